@@ -1,0 +1,31 @@
+# Compiler settings shared by every target.
+set(TLQ_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+
+if(TLQ_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+    add_compile_definitions(TLQ_SANITIZE=1)
+endif()
+
+# Firmware code is embedded code: no exceptions, no RTTI. On the host its `main` is renamed so
+# that the simulator owns the process entry and boots the firmware's main like a reset would.
+function(tlq_firmware_flags target)
+    target_compile_options(${target} PRIVATE ${TLQ_WARNINGS}
+        $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+    target_compile_definitions(${target} PRIVATE main=tlq_firmware_main)
+endfunction()
+
+function(tlq_host_flags target)
+    target_compile_options(${target} PRIVATE ${TLQ_WARNINGS})
+endfunction()
+
+# Sources of a folder tree, found again whenever a file is added.
+function(tlq_glob_sources out)
+    set(result)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            ${dir}/*.cpp ${dir}/*.c)
+        list(APPEND result ${found})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests or the simulator need, when they are missing.
+# Usage: scripts/deps.sh [build|test|all]
+set -euo pipefail
+what=${1:-all}
+
+packages=(cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libbenchmark-dev)
+if [ "$what" != build ]; then
+    # Independent checkers of what the firmware writes, fuzzers, plots and the target toolchain.
+    packages+=(dosfstools mtools clang libclang-rt-14-dev gnuplot-nox
+               gcc-arm-none-eabi libstdc++-arm-none-eabi-newlib libnewlib-arm-none-eabi)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo_cmd apt-get update -qq || true
+    $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
