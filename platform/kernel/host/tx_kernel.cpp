@@ -1,1 +1,785 @@
-// Placeholder translation unit until the kernel lands.
+// The simulated kernel: strict priority preemption (0 highest), first-in first-out waiters, a
+// 100 Hz tick on the virtual clock, and interrupts delivered at interrupt points.
+#include <cstring>
+
+#include "fiber.h"
+#include "tx_api.h"
+#include "tx_sim.h"
+
+namespace {
+
+using sim::Nanos;
+using tlq::host::Fiber;
+
+constexpr ULONG kThreadId = 0x54485244u;     // "THRD"
+constexpr ULONG kSemaphoreId = 0x53454D41u;  // "SEMA"
+constexpr ULONG kQueueId = 0x51554555u;      // "QUEU"
+
+constexpr Nanos kTickPeriod = sim::kSecond / TX_TIMER_TICKS_PER_SECOND;
+constexpr std::size_t kMaxThreads = 64;
+constexpr unsigned kNoLevelLimit = 256;
+
+#if defined(TLQ_SANITIZE)
+constexpr std::size_t kHostStackSize = 2u * 1024u * 1024u;
+#else
+constexpr std::size_t kHostStackSize = 512u * 1024u;
+#endif
+
+enum ThreadState : UINT {
+    kStateReady = 0,
+    kStateCompleted = 1,
+    kStateSuspended = 3,
+    kStateSleep = 4,
+    kStateQueueReceive = 5,
+    kStateSemaphore = 6,
+    kStateIoWait = 13,
+    kStateQueueSend = 14,
+};
+
+struct HostThread {
+    Fiber fiber;
+    TX_THREAD* tcb;
+};
+
+struct Kernel {
+    Fiber host;
+    HostThread threads[kMaxThreads] = {};
+    std::size_t thread_count = 0;
+    TX_THREAD* current = nullptr;
+    TX_THREAD* ready_head[TX_MAX_PRIORITIES] = {};
+    TX_THREAD* ready_tail[TX_MAX_PRIORITIES] = {};
+    std::uint32_t ready_map = 0;
+    ULONG ticks = 0;
+    ULONG timeout_seq = 0;
+    UINT posture = TX_INT_DISABLE;  // the kernel is entered with interrupts disabled
+    unsigned isr_depth = 0;
+    unsigned isr_level_limit = kNoLevelLimit;
+    bool started = false;
+    bool stop_requested = false;
+    bool halted = false;
+    Nanos deadline = sim::kNever;
+    int tick_event = -1;
+    TxTraceFn trace = nullptr;
+    void* trace_context = nullptr;
+};
+
+Kernel k;
+
+void trace(TxTraceKind kind, const char* name) {
+    if (k.trace != nullptr) {
+        k.trace(k.trace_context, TxTraceEvent{sim::clock().now(), kind, name, k.ticks});
+    }
+}
+
+HostThread& host_of(TX_THREAD* t) { return *static_cast<HostThread*>(t->tx_thread_host_context); }
+
+bool in_thread() { return k.current != nullptr && k.isr_depth == 0; }
+
+// ----- ready lists -----
+
+void ready_push_back(TX_THREAD* t) {
+    const UINT p = t->tx_thread_priority;
+    t->tx_thread_state = kStateReady;
+    t->tx_thread_ready_next = nullptr;
+    if (k.ready_tail[p] != nullptr) {
+        k.ready_tail[p]->tx_thread_ready_next = t;
+    } else {
+        k.ready_head[p] = t;
+    }
+    k.ready_tail[p] = t;
+    k.ready_map |= 1u << p;
+}
+
+void ready_push_front(TX_THREAD* t) {
+    const UINT p = t->tx_thread_priority;
+    t->tx_thread_state = kStateReady;
+    t->tx_thread_ready_next = k.ready_head[p];
+    k.ready_head[p] = t;
+    if (k.ready_tail[p] == nullptr) {
+        k.ready_tail[p] = t;
+    }
+    k.ready_map |= 1u << p;
+}
+
+int highest_ready_priority() { return k.ready_map == 0 ? -1 : __builtin_ctz(k.ready_map); }
+
+TX_THREAD* ready_pop_highest() {
+    const int p = highest_ready_priority();
+    if (p < 0) {
+        return nullptr;
+    }
+    TX_THREAD* t = k.ready_head[p];
+    k.ready_head[p] = t->tx_thread_ready_next;
+    if (k.ready_head[p] == nullptr) {
+        k.ready_tail[p] = nullptr;
+        k.ready_map &= ~(1u << p);
+    }
+    t->tx_thread_ready_next = nullptr;
+    return t;
+}
+
+// ----- wait lists -----
+
+void wait_append(TX_WAIT_LIST& list, TX_THREAD* t) {
+    t->tx_thread_wait_next = nullptr;
+    if (list.tail != nullptr) {
+        list.tail->tx_thread_wait_next = t;
+    } else {
+        list.head = t;
+    }
+    list.tail = t;
+    ++list.count;
+}
+
+TX_THREAD* wait_pop(TX_WAIT_LIST& list) {
+    TX_THREAD* t = list.head;
+    if (t == nullptr) {
+        return nullptr;
+    }
+    list.head = t->tx_thread_wait_next;
+    if (list.head == nullptr) {
+        list.tail = nullptr;
+    }
+    --list.count;
+    t->tx_thread_wait_next = nullptr;
+    return t;
+}
+
+void wait_remove(TX_WAIT_LIST& list, TX_THREAD* t) {
+    TX_THREAD* prev = nullptr;
+    for (TX_THREAD* it = list.head; it != nullptr; prev = it, it = it->tx_thread_wait_next) {
+        if (it != t) {
+            continue;
+        }
+        if (prev != nullptr) {
+            prev->tx_thread_wait_next = it->tx_thread_wait_next;
+        } else {
+            list.head = it->tx_thread_wait_next;
+        }
+        if (list.tail == it) {
+            list.tail = prev;
+        }
+        --list.count;
+        it->tx_thread_wait_next = nullptr;
+        return;
+    }
+}
+
+// ----- switching -----
+
+// Leaves the current thread for the scheduler; returns when the thread is dispatched again.
+void switch_to_scheduler() {
+    TX_THREAD* self = k.current;
+    self->tx_thread_posture = k.posture;
+    tlq::host::fiber_switch(host_of(self).fiber, k.host);
+}
+
+// Readies `t` with `status` as the result of its wait.
+void resume_waiter(TX_THREAD* t, UINT status) {
+    t->tx_thread_wait_status = status;
+    t->tx_thread_wait_object = nullptr;
+    t->tx_thread_timeout_active = 0;
+    ready_push_back(t);
+}
+
+bool preemption_due() {
+    const int p = highest_ready_priority();
+    return p >= 0 && k.current != nullptr && static_cast<UINT>(p) < k.current->tx_thread_priority;
+}
+
+// Called by a thread after it readied others: a higher-priority thread runs at once.
+void preempt_if_due() {
+    if (in_thread() && k.posture == TX_INT_ENABLE && !k.halted && preemption_due()) {
+        ready_push_front(k.current);
+        switch_to_scheduler();
+    }
+}
+
+// Suspends the calling thread in `state`; returns the status its waker gave.
+UINT suspend_current(UINT state, void* object, ULONG wait_option) {
+    TX_THREAD* self = k.current;
+    self->tx_thread_state = state;
+    self->tx_thread_wait_object = object;
+    self->tx_thread_wait_status = TX_SUCCESS;
+    if (wait_option != TX_WAIT_FOREVER && state != kStateIoWait) {
+        self->tx_thread_timeout_tick = k.ticks + wait_option;
+        self->tx_thread_timeout_seq = k.timeout_seq++;
+        self->tx_thread_timeout_active = 1;
+    }
+    switch_to_scheduler();
+    return self->tx_thread_wait_status;
+}
+
+// ----- interrupts -----
+
+void deliver_hardware_events() {
+    for (int id = sim::clock().take_pending_hardware(); id >= 0; id = sim::clock().take_pending_hardware()) {
+        sim::clock().fire(id);
+    }
+}
+
+// Runs the pending interrupts the posture allows, in level order.
+void deliver_interrupts() {
+    deliver_hardware_events();
+    if (k.posture != TX_INT_ENABLE || k.halted) {
+        return;
+    }
+    for (;;) {
+        const int id = sim::clock().take_pending(k.isr_level_limit);
+        if (id < 0) {
+            break;
+        }
+        const unsigned saved_limit = k.isr_level_limit;
+        k.isr_level_limit = sim::clock().level(id);
+        ++k.isr_depth;
+        trace(TxTraceKind::Interrupt, sim::clock().name(id));
+        sim::clock().fire(id);
+        --k.isr_depth;
+        k.isr_level_limit = saved_limit;
+        deliver_hardware_events();
+    }
+}
+
+// An interrupt point inside a running thread: deliver, then let a readied thread preempt, and
+// leave for the host when the run was stopped.
+void thread_interrupt_point() {
+    deliver_interrupts();
+    if (!in_thread()) {
+        return;
+    }
+    if (k.stop_requested || (k.posture == TX_INT_ENABLE && !k.halted && preemption_due())) {
+        ready_push_front(k.current);
+        switch_to_scheduler();
+    }
+}
+
+// Moves the clock to `target` one event instant at a time, delivering on the way.
+void advance_delivering(Nanos target) {
+    for (;;) {
+        const Nanos due = sim::clock().next_due();
+        if (due > target) {
+            break;
+        }
+        sim::clock().advance_to(due);
+        deliver_interrupts();
+    }
+    sim::clock().advance_to(target);
+    deliver_interrupts();
+}
+
+void tick_isr(void*) {
+    ++k.ticks;
+    trace(TxTraceKind::Tick, "tick");
+    // Expired timeouts resume in the order the waits began.
+    for (;;) {
+        TX_THREAD* first = nullptr;
+        for (std::size_t i = 0; i < k.thread_count; ++i) {
+            TX_THREAD* t = k.threads[i].tcb;
+            if (t->tx_thread_timeout_active == 0 || static_cast<LONG>(k.ticks - t->tx_thread_timeout_tick) < 0) {
+                continue;
+            }
+            if (first == nullptr || static_cast<LONG>(t->tx_thread_timeout_seq - first->tx_thread_timeout_seq) < 0) {
+                first = t;
+            }
+        }
+        if (first == nullptr) {
+            break;
+        }
+        UINT status = TX_SUCCESS;
+        switch (first->tx_thread_state) {
+        case kStateSemaphore:
+            wait_remove(static_cast<TX_SEMAPHORE*>(first->tx_thread_wait_object)->tx_semaphore_waiters, first);
+            status = TX_NO_INSTANCE;
+            break;
+        case kStateQueueReceive:
+            wait_remove(static_cast<TX_QUEUE*>(first->tx_thread_wait_object)->tx_queue_waiters, first);
+            status = TX_QUEUE_EMPTY;
+            break;
+        case kStateQueueSend:
+            wait_remove(static_cast<TX_QUEUE*>(first->tx_thread_wait_object)->tx_queue_waiters, first);
+            status = TX_QUEUE_FULL;
+            break;
+        default:
+            break;
+        }
+        resume_waiter(first, status);
+    }
+}
+
+void io_complete(void* context) {
+    TX_THREAD* t = static_cast<TX_THREAD*>(context);
+    if (t->tx_thread_state == kStateIoWait) {
+        resume_waiter(t, TX_SUCCESS);
+    }
+}
+
+// ----- the scheduler, on the host stack -----
+
+void run_scheduler() {
+    for (;;) {
+        if (k.stop_requested) {
+            k.stop_requested = false;
+            return;
+        }
+        TX_THREAD* next = k.halted ? nullptr : ready_pop_highest();
+        if (next != nullptr) {
+            k.current = next;
+            ++next->tx_thread_run_count;
+            k.posture = next->tx_thread_posture;
+            trace(TxTraceKind::Dispatch, next->tx_thread_name);
+            tlq::host::fiber_switch(k.host, host_of(next).fiber);
+            k.current = nullptr;
+            k.posture = TX_INT_ENABLE;  // idle runs with interrupts enabled
+            continue;
+        }
+        if (!k.halted && sim::clock().has_pending(kNoLevelLimit)) {
+            deliver_interrupts();
+            continue;
+        }
+        const Nanos due = sim::clock().next_due();
+        if (due > k.deadline || due == sim::kNever) {
+            if (k.deadline != sim::kNever) {
+                sim::clock().advance_to(k.deadline);
+            }
+            return;
+        }
+        sim::clock().advance_to(due);
+        deliver_interrupts();
+    }
+}
+
+void thread_main(void* arg) {
+    TX_THREAD* self = static_cast<TX_THREAD*>(arg);
+    self->tx_thread_entry(self->tx_thread_entry_parameter);
+    self->tx_thread_state = kStateCompleted;
+    trace(TxTraceKind::ThreadEnd, self->tx_thread_name);
+    tlq::host::fiber_switch(host_of(self).fiber, k.host, true);
+}
+
+bool thread_valid(const TX_THREAD* t) { return t != nullptr && t->tx_thread_id == kThreadId; }
+bool semaphore_valid(const TX_SEMAPHORE* s) { return s != nullptr && s->tx_semaphore_id == kSemaphoreId; }
+bool queue_valid(const TX_QUEUE* q) { return q != nullptr && q->tx_queue_id == kQueueId; }
+
+bool may_wait(ULONG wait_option) { return wait_option == TX_NO_WAIT || in_thread(); }
+
+}  // namespace
+
+// ===== host control =====
+
+void tx_sim_reset() {
+    for (std::size_t i = 0; i < k.thread_count; ++i) {
+        if (k.threads[i].tcb != k.current) {
+            tlq::host::fiber_destroy(k.threads[i].fiber);
+        }
+        k.threads[i].tcb->tx_thread_id = 0;
+    }
+    k = Kernel{};
+    sim::clock().reset();
+}
+
+void tx_sim_kernel_enter(void (*define)(void*)) {
+    static unsigned char first_unused_memory[16];
+    k.posture = TX_INT_DISABLE;
+    define(first_unused_memory);
+    k.tick_event = sim::clock().schedule(sim::clock().now() + kTickPeriod, kTickPeriod, sim::kLevelKernelTick,
+                                         &tick_isr, nullptr, "kernel tick");
+    k.started = true;
+    k.posture = TX_INT_ENABLE;
+    run_scheduler();
+}
+
+void tx_sim_set_deadline(Nanos deadline) { k.deadline = deadline; }
+Nanos tx_sim_deadline() { return k.deadline; }
+
+void tx_sim_run_until(Nanos deadline) {
+    k.deadline = deadline;
+    if (k.started && k.current == nullptr) {
+        run_scheduler();
+    }
+}
+
+void tx_sim_stop() {
+    k.stop_requested = true;
+    if (in_thread()) {
+        ready_push_front(k.current);
+        switch_to_scheduler();
+    }
+}
+
+void tx_sim_busy(Nanos duration) {
+    if (!in_thread() || k.posture != TX_INT_ENABLE) {
+        // Interrupts wait (or nest inside an interrupt); nothing else can run meanwhile.
+        advance_delivering(sim::clock().now() + duration);
+        return;
+    }
+    Nanos remaining = duration;
+    while (remaining > 0) {
+        const Nanos start = sim::clock().now();
+        Nanos target = start + remaining;
+        if (target > k.deadline) {
+            target = k.deadline > start ? k.deadline : start;
+        }
+        // One event instant at a time, so that a readied thread preempts at its instant.
+        for (;;) {
+            const Nanos due = sim::clock().next_due();
+            if (due > target) {
+                sim::clock().advance_to(target);
+                deliver_interrupts();
+                break;
+            }
+            sim::clock().advance_to(due);
+            deliver_interrupts();
+            if (preemption_due() || k.stop_requested) {
+                break;
+            }
+        }
+        remaining -= sim::clock().now() - start;
+        if (remaining > 0 && sim::clock().now() >= k.deadline) {
+            k.stop_requested = true;  // resumes the rest of the wait in the next run
+        }
+        if (preemption_due() || k.stop_requested) {
+            ready_push_front(k.current);
+            switch_to_scheduler();
+        }
+    }
+}
+
+void tx_sim_block_for(Nanos duration) {
+    if (!in_thread() || k.posture != TX_INT_ENABLE || k.halted) {
+        tx_sim_busy(duration);
+        return;
+    }
+    const int id = sim::clock().schedule(sim::clock().now() + duration, 0, sim::kLevelDeviceCompletion, &io_complete,
+                                         k.current, "device completion");
+    if (id < 0) {
+        tx_sim_busy(duration);
+        return;
+    }
+    suspend_current(kStateIoWait, nullptr, TX_WAIT_FOREVER);
+}
+
+void tx_sim_interrupt_point() {
+    if (in_thread()) {
+        thread_interrupt_point();
+    } else if (k.isr_depth == 0) {
+        deliver_interrupts();
+    }
+}
+
+void tx_sim_halt_cpu() {
+    k.halted = true;
+    if (in_thread()) {
+        ready_push_front(k.current);
+        switch_to_scheduler();
+    }
+}
+
+bool tx_sim_cpu_halted() { return k.halted; }
+bool tx_sim_started() { return k.started; }
+bool tx_sim_in_thread() { return in_thread(); }
+bool tx_sim_in_interrupt() { return k.isr_depth > 0; }
+std::size_t tx_sim_thread_count() { return k.thread_count; }
+TX_THREAD* tx_sim_thread(std::size_t index) { return index < k.thread_count ? k.threads[index].tcb : nullptr; }
+
+void tx_sim_set_trace(TxTraceFn fn, void* context) {
+    k.trace = fn;
+    k.trace_context = context;
+}
+
+std::size_t tx_sim_host_stack_size() { return kHostStackSize; }
+
+// ===== kernel services =====
+
+extern "C" {
+
+VOID tx_kernel_enter(VOID) { tx_sim_kernel_enter(&tx_application_define); }
+
+UINT tx_thread_create(TX_THREAD* thread, const CHAR* name, VOID (*entry)(ULONG), ULONG entry_input,
+                      VOID* stack_start, ULONG stack_size, UINT priority, UINT preempt_threshold,
+                      ULONG time_slice, UINT auto_start) {
+    (void)preempt_threshold;
+    (void)time_slice;  // no two threads of the system share a priority; slices change nothing
+    if (thread == nullptr || thread_valid(thread)) {
+        return TX_THREAD_ERROR;
+    }
+    if (entry == nullptr || stack_start == nullptr) {
+        return TX_PTR_ERROR;
+    }
+    if (priority >= TX_MAX_PRIORITIES) {
+        return TX_PRIORITY_ERROR;
+    }
+    if (k.thread_count >= kMaxThreads) {
+        return TX_THREAD_ERROR;
+    }
+    std::memset(stack_start, 0xEF, stack_size);
+    HostThread& host = k.threads[k.thread_count];
+    std::memset(thread, 0, sizeof(*thread));
+    if (!tlq::host::fiber_create(host.fiber, kHostStackSize, 0xEF, &thread_main, thread)) {
+        return TX_THREAD_ERROR;
+    }
+    host.tcb = thread;
+    ++k.thread_count;
+    thread->tx_thread_host_context = &host;
+    thread->tx_thread_name = name;
+    thread->tx_thread_entry = entry;
+    thread->tx_thread_entry_parameter = entry_input;
+    thread->tx_thread_priority = priority;
+    thread->tx_thread_stack_start = host.fiber.stack_low;
+    thread->tx_thread_stack_size = static_cast<ULONG>(host.fiber.stack_size);
+    thread->tx_thread_stack_end = static_cast<char*>(host.fiber.stack_low) + host.fiber.stack_size - 1;
+    thread->tx_thread_posture = TX_INT_ENABLE;
+    thread->tx_thread_id = kThreadId;
+    if (auto_start == TX_AUTO_START) {
+        ready_push_back(thread);
+        preempt_if_due();
+    } else {
+        thread->tx_thread_state = kStateSuspended;
+    }
+    return TX_SUCCESS;
+}
+
+UINT tx_thread_sleep(ULONG ticks) {
+    if (!in_thread()) {
+        return TX_CALLER_ERROR;
+    }
+    if (ticks == 0) {
+        return TX_SUCCESS;
+    }
+    return suspend_current(kStateSleep, nullptr, ticks);
+}
+
+VOID tx_thread_relinquish(VOID) {
+    if (!in_thread()) {
+        return;
+    }
+    TX_THREAD* self = k.current;
+    const UINT p = self->tx_thread_priority;
+    if (k.ready_head[p] == nullptr) {
+        return;  // only threads of the same priority get the CPU
+    }
+    ready_push_back(self);
+    switch_to_scheduler();
+}
+
+TX_THREAD* tx_thread_identify(VOID) { return k.isr_depth == 0 ? k.current : nullptr; }
+
+UINT tx_semaphore_create(TX_SEMAPHORE* semaphore, const CHAR* name, ULONG initial_count) {
+    if (semaphore == nullptr || semaphore_valid(semaphore)) {
+        return TX_SEMAPHORE_ERROR;
+    }
+    std::memset(semaphore, 0, sizeof(*semaphore));
+    semaphore->tx_semaphore_name = name;
+    semaphore->tx_semaphore_count = initial_count;
+    semaphore->tx_semaphore_id = kSemaphoreId;
+    return TX_SUCCESS;
+}
+
+UINT tx_semaphore_get(TX_SEMAPHORE* semaphore, ULONG wait_option) {
+    if (!semaphore_valid(semaphore)) {
+        return TX_SEMAPHORE_ERROR;
+    }
+    if (semaphore->tx_semaphore_count > 0) {
+        --semaphore->tx_semaphore_count;
+        return TX_SUCCESS;
+    }
+    if (wait_option == TX_NO_WAIT) {
+        return TX_NO_INSTANCE;
+    }
+    if (!may_wait(wait_option)) {
+        return TX_WAIT_ERROR;
+    }
+    wait_append(semaphore->tx_semaphore_waiters, k.current);
+    return suspend_current(kStateSemaphore, semaphore, wait_option);
+}
+
+UINT tx_semaphore_put(TX_SEMAPHORE* semaphore) {
+    if (!semaphore_valid(semaphore)) {
+        return TX_SEMAPHORE_ERROR;
+    }
+    if (TX_THREAD* waiter = wait_pop(semaphore->tx_semaphore_waiters)) {
+        resume_waiter(waiter, TX_SUCCESS);
+        preempt_if_due();
+        return TX_SUCCESS;
+    }
+    ++semaphore->tx_semaphore_count;
+    return TX_SUCCESS;
+}
+
+UINT tx_semaphore_ceiling_put(TX_SEMAPHORE* semaphore, ULONG ceiling) {
+    if (!semaphore_valid(semaphore)) {
+        return TX_SEMAPHORE_ERROR;
+    }
+    if (ceiling == 0) {
+        return TX_INVALID_CEILING;
+    }
+    if (semaphore->tx_semaphore_waiters.head == nullptr && semaphore->tx_semaphore_count >= ceiling) {
+        return TX_CEILING_EXCEEDED;
+    }
+    return tx_semaphore_put(semaphore);
+}
+
+UINT tx_semaphore_info_get(TX_SEMAPHORE* semaphore, const CHAR** name, ULONG* current_value,
+                           TX_THREAD** first_suspended, ULONG* suspended_count, TX_SEMAPHORE** next) {
+    if (!semaphore_valid(semaphore)) {
+        return TX_SEMAPHORE_ERROR;
+    }
+    if (name != nullptr) {
+        *name = semaphore->tx_semaphore_name;
+    }
+    if (current_value != nullptr) {
+        *current_value = semaphore->tx_semaphore_count;
+    }
+    if (first_suspended != nullptr) {
+        *first_suspended = semaphore->tx_semaphore_waiters.head;
+    }
+    if (suspended_count != nullptr) {
+        *suspended_count = semaphore->tx_semaphore_waiters.count;
+    }
+    if (next != nullptr) {
+        *next = nullptr;
+    }
+    return TX_SUCCESS;
+}
+
+UINT tx_queue_create(TX_QUEUE* queue, const CHAR* name, UINT message_size, VOID* queue_start, ULONG queue_size) {
+    if (queue == nullptr || queue_valid(queue)) {
+        return TX_QUEUE_ERROR;
+    }
+    if (queue_start == nullptr) {
+        return TX_PTR_ERROR;
+    }
+    const ULONG message_bytes = message_size * sizeof(ULONG);
+    if (message_size == 0 || message_size > 16 || queue_size < message_bytes) {
+        return TX_SIZE_ERROR;
+    }
+    std::memset(queue, 0, sizeof(*queue));
+    queue->tx_queue_name = name;
+    queue->tx_queue_message_size = message_size;
+    queue->tx_queue_capacity = queue_size / message_bytes;
+    queue->tx_queue_start = static_cast<ULONG*>(queue_start);
+    queue->tx_queue_end = queue->tx_queue_start + queue->tx_queue_capacity * message_size;
+    queue->tx_queue_read = queue->tx_queue_start;
+    queue->tx_queue_write = queue->tx_queue_start;
+    queue->tx_queue_id = kQueueId;
+    return TX_SUCCESS;
+}
+
+namespace {
+
+void queue_put(TX_QUEUE* queue, const void* source) {
+    std::memcpy(queue->tx_queue_write, source, queue->tx_queue_message_size * sizeof(ULONG));
+    queue->tx_queue_write += queue->tx_queue_message_size;
+    if (queue->tx_queue_write >= queue->tx_queue_end) {
+        queue->tx_queue_write = queue->tx_queue_start;
+    }
+    ++queue->tx_queue_enqueued;
+}
+
+void queue_take(TX_QUEUE* queue, void* destination) {
+    std::memcpy(destination, queue->tx_queue_read, queue->tx_queue_message_size * sizeof(ULONG));
+    queue->tx_queue_read += queue->tx_queue_message_size;
+    if (queue->tx_queue_read >= queue->tx_queue_end) {
+        queue->tx_queue_read = queue->tx_queue_start;
+    }
+    --queue->tx_queue_enqueued;
+}
+
+}  // namespace
+
+UINT tx_queue_send(TX_QUEUE* queue, const VOID* source, ULONG wait_option) {
+    if (!queue_valid(queue)) {
+        return TX_QUEUE_ERROR;
+    }
+    if (source == nullptr) {
+        return TX_PTR_ERROR;
+    }
+    TX_THREAD* receiver = queue->tx_queue_waiters.head;
+    if (receiver != nullptr && receiver->tx_thread_state == kStateQueueReceive) {
+        wait_pop(queue->tx_queue_waiters);
+        std::memcpy(receiver->tx_thread_wait_buffer, source, queue->tx_queue_message_size * sizeof(ULONG));
+        resume_waiter(receiver, TX_SUCCESS);
+        preempt_if_due();
+        return TX_SUCCESS;
+    }
+    if (queue->tx_queue_enqueued < queue->tx_queue_capacity) {
+        queue_put(queue, source);
+        return TX_SUCCESS;
+    }
+    if (wait_option == TX_NO_WAIT) {
+        return TX_QUEUE_FULL;
+    }
+    if (!may_wait(wait_option)) {
+        return TX_WAIT_ERROR;
+    }
+    k.current->tx_thread_wait_buffer = const_cast<VOID*>(source);
+    wait_append(queue->tx_queue_waiters, k.current);
+    return suspend_current(kStateQueueSend, queue, wait_option);
+}
+
+UINT tx_queue_receive(TX_QUEUE* queue, VOID* destination, ULONG wait_option) {
+    if (!queue_valid(queue)) {
+        return TX_QUEUE_ERROR;
+    }
+    if (destination == nullptr) {
+        return TX_PTR_ERROR;
+    }
+    if (queue->tx_queue_enqueued > 0) {
+        queue_take(queue, destination);
+        TX_THREAD* sender = queue->tx_queue_waiters.head;
+        if (sender != nullptr && sender->tx_thread_state == kStateQueueSend) {
+            wait_pop(queue->tx_queue_waiters);
+            queue_put(queue, sender->tx_thread_wait_buffer);
+            resume_waiter(sender, TX_SUCCESS);
+            preempt_if_due();
+        }
+        return TX_SUCCESS;
+    }
+    if (wait_option == TX_NO_WAIT) {
+        return TX_QUEUE_EMPTY;
+    }
+    if (!may_wait(wait_option)) {
+        return TX_WAIT_ERROR;
+    }
+    k.current->tx_thread_wait_buffer = destination;
+    wait_append(queue->tx_queue_waiters, k.current);
+    return suspend_current(kStateQueueReceive, queue, wait_option);
+}
+
+UINT tx_queue_info_get(TX_QUEUE* queue, const CHAR** name, ULONG* enqueued, ULONG* available_storage,
+                       TX_THREAD** first_suspended, ULONG* suspended_count, TX_QUEUE** next) {
+    if (!queue_valid(queue)) {
+        return TX_QUEUE_ERROR;
+    }
+    if (name != nullptr) {
+        *name = queue->tx_queue_name;
+    }
+    if (enqueued != nullptr) {
+        *enqueued = queue->tx_queue_enqueued;
+    }
+    if (available_storage != nullptr) {
+        *available_storage = queue->tx_queue_capacity - queue->tx_queue_enqueued;
+    }
+    if (first_suspended != nullptr) {
+        *first_suspended = queue->tx_queue_waiters.head;
+    }
+    if (suspended_count != nullptr) {
+        *suspended_count = queue->tx_queue_waiters.count;
+    }
+    if (next != nullptr) {
+        *next = nullptr;
+    }
+    return TX_SUCCESS;
+}
+
+ULONG tx_time_get(VOID) { return k.ticks; }
+
+UINT tx_interrupt_control(UINT new_posture) {
+    const UINT previous = k.posture;
+    k.posture = new_posture == TX_INT_DISABLE ? TX_INT_DISABLE : TX_INT_ENABLE;
+    if (previous == TX_INT_DISABLE && k.posture == TX_INT_ENABLE && k.started && k.isr_depth == 0) {
+        tx_sim_interrupt_point();
+    }
+    return previous;
+}
+
+}  // extern "C"

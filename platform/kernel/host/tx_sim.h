@@ -1,0 +1,69 @@
+// Host-side control of the simulated kernel, for the platform layers, the board simulation and
+// the tests. The firmware never includes this.
+//
+// The whole simulated microcontroller runs on one host thread. Each kernel thread is a fiber.
+// Code runs in zero virtual time; time moves only when every thread is blocked (the clock jumps
+// to the next event) or when simulated hardware says an operation takes time (tx_sim_busy for a
+// CPU that waits, tx_sim_block_for for I/O that blocks the calling thread). Interrupts are
+// delivered at interrupt points: kernel calls that may change the posture, those two calls, and
+// the end of an idle jump.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sim/core/virtual_clock.h"
+#include "tx_api.h"
+
+enum class TxTraceKind : std::uint8_t { Dispatch, Interrupt, Tick, ThreadEnd };
+
+struct TxTraceEvent {
+    sim::Nanos time;
+    TxTraceKind kind;
+    const char* name;  // thread or interrupt source
+    ULONG tick;
+};
+
+using TxTraceFn = void (*)(void* context, const TxTraceEvent& event);
+
+// Forgets every thread and object of a previous run and sets the clock back to 0.
+void tx_sim_reset();
+
+// tx_kernel_enter with another definition function; used by kernel tests.
+void tx_sim_kernel_enter(void (*define)(void* first_unused_memory));
+
+// tx_kernel_enter (and tx_sim_kernel_enter) return once virtual time reaches the deadline.
+// Everything due at the deadline itself has happened by then.
+void tx_sim_set_deadline(sim::Nanos deadline);
+sim::Nanos tx_sim_deadline();
+// Schedules again after a return, up to a new deadline.
+void tx_sim_run_until(sim::Nanos deadline);
+// Ends the current run at once; tx_kernel_enter returns. Safe from threads, interrupts and
+// hardware events.
+void tx_sim_stop();
+
+// The CPU is busy for `duration`: interrupts fall due and are delivered on the way; a thread made
+// ready with a higher priority preempts the caller.
+void tx_sim_busy(sim::Nanos duration);
+// The calling thread waits `duration` for a device; lower-priority threads run meanwhile.
+// Outside a thread, or with interrupts disabled, the CPU waits instead.
+void tx_sim_block_for(sim::Nanos duration);
+void tx_sim_interrupt_point();
+
+// The CPU stops (a breakpoint without a debugger): no thread runs and no interrupt is taken;
+// only hardware events go on, so only a watchdog can end it.
+void tx_sim_halt_cpu();
+bool tx_sim_cpu_halted();
+
+bool tx_sim_started();
+bool tx_sim_in_thread();
+bool tx_sim_in_interrupt();
+
+// Threads in creation order.
+std::size_t tx_sim_thread_count();
+TX_THREAD* tx_sim_thread(std::size_t index);
+
+void tx_sim_set_trace(TxTraceFn fn, void* context);
+
+// Host stack given to each thread (the firmware's own stack sizes are for the target's code).
+std::size_t tx_sim_host_stack_size();
