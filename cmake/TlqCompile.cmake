@@ -15,8 +15,9 @@ function(tlq_firmware_flags target)
     target_compile_definitions(${target} PRIVATE main=tlq_firmware_main)
 endfunction()
 
+# GCC 12 reports false -Wrestrict findings inside std::string at -O3.
 function(tlq_host_flags target)
-    target_compile_options(${target} PRIVATE ${TLQ_WARNINGS})
+    target_compile_options(${target} PRIVATE ${TLQ_WARNINGS} -Wno-restrict)
 endfunction()
 
 # Sources of a folder tree, found again whenever a file is added.
