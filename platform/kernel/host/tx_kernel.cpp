@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fiber.h"
+#include "sim/core/cpu_time.h"
 #include "tx_api.h"
 #include "tx_sim.h"
 
@@ -375,11 +376,13 @@ void tx_sim_reset() {
     }
     k = Kernel{};
     sim::clock().reset();
+    sim::set_wait_functions(nullptr, nullptr);
 }
 
 void tx_sim_kernel_enter(void (*define)(void*)) {
     static unsigned char first_unused_memory[16];
     k.posture = TX_INT_DISABLE;
+    sim::set_wait_functions(&tx_sim_busy, &tx_sim_block_for);
     define(first_unused_memory);
     k.tick_event = sim::clock().schedule(sim::clock().now() + kTickPeriod, kTickPeriod, sim::kLevelKernelTick,
                                          &tick_isr, nullptr, "kernel tick");

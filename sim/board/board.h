@@ -1,0 +1,64 @@
+// The simulated board: every device model of the controller, wired together, and its power-on.
+// Tests and the simulator configure it before a boot; the platform layer's host implementations
+// reach the devices through board().
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sim/core/boot_harness.h"
+#include "sim/core/power.h"
+#include "sim/core/virtual_clock.h"
+#include "sim/devices/crc_unit.h"
+#include "sim/devices/data_flash.h"
+#include "sim/devices/gpt_timer.h"
+#include "sim/devices/io_ports.h"
+#include "sim/devices/watchdog.h"
+
+namespace sim {
+
+struct BoardConfig {
+    // Folder of the unit's non-volatile files; created when missing.
+    std::string data_dir = "sim-data";
+    unsigned hardware_version = 0;
+    // Virtual time of the world when this boot's power came on (the clock of the boot starts at 0).
+    Nanos world_time_at_power_on = 0;
+};
+
+class Board {
+public:
+    BoardConfig& config() { return config_; }
+
+    DataFlash& data_flash() { return data_flash_; }
+    CrcUnit& crc() { return crc_; }
+    GptTimer& ms_timer() { return ms_timer_; }
+    GptTimer& control_timer() { return control_timer_; }
+    IoPorts& ports() { return ports_; }
+    Watchdog& watchdog() { return watchdog_; }
+
+    // Brings the board up for a boot of kind `kind`: volatile device state to its reset values,
+    // non-volatile files of the data folder attached, power-cut plan armed. Returns false when the
+    // data folder cannot be used.
+    bool power_on(ResetKind kind);
+
+    ResetKind last_reset() const { return last_reset_; }
+    Nanos world_time() const { return config_.world_time_at_power_on + clock().now(); }
+    std::string data_path(const char* file) const { return config_.data_dir + "/" + file; }
+
+private:
+    BoardConfig config_;
+    DataFlash data_flash_;
+    CrcUnit crc_;
+    GptTimer ms_timer_{"GPT3 1 ms"};
+    GptTimer control_timer_{"GPT4 control"};
+    IoPorts ports_;
+    Watchdog watchdog_;
+    ResetKind last_reset_ = ResetKind::PowerOn;
+};
+
+Board& board();
+
+// Creates `dir` and its parents when missing.
+bool make_directories(const std::string& dir);
+
+}  // namespace sim

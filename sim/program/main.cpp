@@ -1,0 +1,152 @@
+// tlq-sim: boots the firmware on the simulated board, runs it on virtual time, and reports.
+//
+// The parent process never runs the firmware: each boot is a child forked from it, so that every
+// boot starts from the firmware's reset state. The data folder keeps the unit's non-volatile
+// memories and the world's virtual time between boots and between runs.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "sim/board/board.h"
+#include "sim/board/firmware_boot.h"
+#include "sim/core/boot_harness.h"
+#include "sim/program/options.h"
+#include "sim/program/symbols.h"
+
+namespace {
+
+using sim::Nanos;
+using WallClock = std::chrono::steady_clock;
+
+double seconds(Nanos t) { return static_cast<double>(t) / 1e9; }
+
+Nanos load_world_time(const std::string& path) {
+    std::ifstream in(path);
+    unsigned long long ns = 0;
+    return (in >> ns) ? static_cast<Nanos>(ns) : 0;
+}
+
+void save_world_time(const std::string& path, Nanos t) {
+    std::ofstream out(path, std::ios::trunc);
+    out << static_cast<unsigned long long>(t) << "\n";
+}
+
+// Progress on the terminal and real-time pacing, called each virtual second inside a boot.
+struct Progress {
+    const sim::SimOptions* options = nullptr;
+    Nanos done_before = 0;  // virtual time of earlier boots of this run
+    WallClock::time_point wall_start;
+    WallClock::time_point last_print;
+    bool printed = false;
+    bool terminal = false;
+
+    void second() {
+        const Nanos virtual_now = done_before + sim::clock().now();
+        const auto wall_now = WallClock::now();
+        const double wall = std::chrono::duration<double>(wall_now - wall_start).count();
+        if (options->realtime) {
+            const double ahead = seconds(virtual_now) - wall;
+            if (ahead > 0) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+            }
+        }
+        if (terminal && wall_now - last_print > std::chrono::milliseconds(250)) {
+            last_print = wall_now;
+            printed = true;
+            std::fprintf(stderr, "\rtlq-sim: virtual %.0fs of %.0fs  speed %.0fx   ", seconds(virtual_now),
+                         seconds(options->run_for), wall > 0 ? seconds(virtual_now) / wall : 0.0);
+        }
+    }
+    void finish() {
+        if (printed) {
+            std::fputs("\n", stderr);
+        }
+    }
+};
+
+Progress g_progress;
+
+void print_globals(const sim::SimOptions& options) {
+    for (const std::string& spec : options.prints) {
+        std::string value;
+        std::string error;
+        if (sim::read_symbol(spec, value, error)) {
+            std::printf("%s=%s\n", spec.c_str(), value.c_str());
+        } else {
+            std::fprintf(stderr, "tlq-sim: %s\n", error.c_str());
+            sim::boot_report("print-error\n");
+        }
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::SimOptions options;
+    std::string error;
+    if (!sim::parse_options(argc, argv, options, error)) {
+        if (!error.empty()) {
+            std::fprintf(stderr, "tlq-sim: %s\n", error.c_str());
+            return 2;
+        }
+        return 0;
+    }
+    sim::BoardConfig& config = sim::board().config();
+    config.data_dir = options.data_dir;
+    config.hardware_version = options.hardware_version;
+    if (!sim::make_directories(config.data_dir)) {
+        std::fprintf(stderr, "tlq-sim: cannot create data folder %s\n", config.data_dir.c_str());
+        return 2;
+    }
+    const std::string world_file = sim::board().data_path("world-time");
+    Nanos world = load_world_time(world_file);
+
+    g_progress.options = &options;
+    g_progress.wall_start = WallClock::now();
+    g_progress.terminal = options.progress && isatty(STDERR_FILENO);
+
+    sim::BootHarness harness;
+    sim::ResetKind kind = sim::ResetKind::PowerOn;
+    Nanos done = 0;
+    unsigned boots = 0;
+    bool print_failed = false;
+    for (;;) {
+        config.world_time_at_power_on = world;
+        g_progress.done_before = done;
+        sim::FirmwareRun run;
+        run.run_for = options.run_for - done;
+        run.each_second = [] { g_progress.second(); };
+        run.at_end = [&options] {
+            g_progress.finish();
+            print_globals(options);
+        };
+        const sim::BootResult result = harness.boot(kind, [&] { sim::run_firmware(kind, run); });
+        ++boots;
+        world += result.virtual_time;
+        done += result.virtual_time;
+        save_world_time(world_file, world);
+        print_failed = print_failed || harness.report().find("print-error") != std::string::npos;
+        if (result.end == sim::BootEnd::Crashed) {
+            std::fprintf(stderr, "tlq-sim: boot %u crashed (%s %d) at virtual %.3fs\n", boots,
+                         result.signaled ? "signal" : "exit", result.exit_status, seconds(done));
+            return 1;
+        }
+        if (result.end == sim::BootEnd::Deadline || done >= options.run_for) {
+            break;
+        }
+        std::fprintf(stderr, "tlq-sim: boot %u ended by %s at virtual %.3fs\n", boots, sim::boot_end_name(result.end),
+                     seconds(done));
+        const bool warm = result.end == sim::BootEnd::WatchdogReset || result.end == sim::BootEnd::SoftwareReset;
+        kind = warm ? sim::ResetKind::Warm : sim::ResetKind::PowerOn;
+        sim::board().watchdog().set_reset_by_watchdog(result.end == sim::BootEnd::WatchdogReset);
+    }
+    const double wall = std::chrono::duration<double>(WallClock::now() - g_progress.wall_start).count();
+    std::printf("tlq-sim: virtual=%.3fs wall=%.3fs speed=%.0fx boots=%u data=%s\n", seconds(done), wall,
+                wall > 0 ? seconds(done) / wall : 0.0, boots, config.data_dir.c_str());
+    return print_failed ? 1 : 0;
+}

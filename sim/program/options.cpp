@@ -1,0 +1,113 @@
+#include "sim/program/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace sim {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tlq-sim [options]\n"
+    "Boots the incubator controller firmware on the simulated board and runs it on virtual time.\n"
+    "The data folder holds the unit's non-volatile memories, so each run is a power cycle.\n"
+    "\n"
+    "  --data DIR           data folder (default ./sim-data, created when missing)\n"
+    "  --run-for DURATION   virtual time to run, e.g. 90s, 15m, 2h, 1d (default 1h)\n"
+    "  --print SPEC[,SPEC]  print firmware globals at the end as NAME=value; SPEC is NAME or\n"
+    "                       NAME+OFFSET:TYPE (TYPE u8..u64, i8..i64, f32, f64, xN, sN)\n"
+    "  --hw-version N       hardware-version straps P008..P010 (0..7, default 0)\n"
+    "  --realtime           pace virtual time to the wall clock\n"
+    "  --quiet              no progress line\n"
+    "  --help               this text\n";
+
+void split_list(const std::string& text, std::vector<std::string>& out) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::size_t end = comma == std::string::npos ? text.size() : comma;
+        if (end > start) {
+            out.push_back(text.substr(start, end - start));
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+bool parse_duration(const std::string& text, Nanos& out) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || value < 0) {
+        return false;
+    }
+    const std::string unit(end);
+    double scale = 0;
+    if (unit.empty() || unit == "s") {
+        scale = 1e9;
+    } else if (unit == "ms") {
+        scale = 1e6;
+    } else if (unit == "m") {
+        scale = 60e9;
+    } else if (unit == "h") {
+        scale = 3600e9;
+    } else if (unit == "d") {
+        scale = 86400e9;
+    } else {
+        return false;
+    }
+    out = static_cast<Nanos>(value * scale + 0.5);
+    return true;
+}
+
+bool parse_options(int argc, char** argv, SimOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            error.clear();
+            return false;
+        } else if (arg == "--data") {
+            if (!value(options.data_dir)) {
+                return false;
+            }
+        } else if (arg == "--run-for") {
+            if (!value(v) || !parse_duration(v, options.run_for)) {
+                error = "bad duration for --run-for: " + v;
+                return false;
+            }
+        } else if (arg == "--print") {
+            if (!value(v)) {
+                return false;
+            }
+            split_list(v, options.prints);
+        } else if (arg == "--hw-version") {
+            if (!value(v)) {
+                return false;
+            }
+            options.hardware_version = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 0)) & 7u;
+        } else if (arg == "--realtime") {
+            options.realtime = true;
+        } else if (arg == "--quiet") {
+            options.progress = false;
+        } else {
+            error = "unknown option " + arg + "\n" + kUsage;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace sim

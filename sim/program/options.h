@@ -1,0 +1,26 @@
+// Command line of the simulator program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/core/virtual_clock.h"
+
+namespace sim {
+
+struct SimOptions {
+    std::string data_dir = "sim-data";
+    Nanos run_for = 3600 * kSecond;
+    std::vector<std::string> prints;
+    unsigned hardware_version = 0;
+    bool realtime = false;
+    bool progress = true;
+};
+
+// Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).
+bool parse_duration(const std::string& text, Nanos& out);
+
+// Returns false with a message in `error` (or an empty message after --help was printed).
+bool parse_options(int argc, char** argv, SimOptions& options, std::string& error);
+
+}  // namespace sim
