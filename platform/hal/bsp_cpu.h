@@ -1,0 +1,26 @@
+// CPU intrinsics the firmware uses: memory barriers, breakpoint, interrupt masking.
+#pragma once
+
+#include <stdint.h>
+
+#if defined(TLQ_TARGET)
+
+static inline void __DMB(void) { __asm volatile("dmb 0xF" ::: "memory"); }
+static inline void __DSB(void) { __asm volatile("dsb 0xF" ::: "memory"); }
+static inline void __ISB(void) { __asm volatile("isb 0xF" ::: "memory"); }
+static inline void __NOP(void) { __asm volatile("nop"); }
+#define __BKPT(value) __asm volatile("bkpt " #value)
+
+#else
+
+// On the host every simulated thread runs on one host thread; a barrier orders the compiler's
+// accesses the way the target's barrier orders the bus.
+void __DMB(void);
+void __DSB(void);
+void __ISB(void);
+void __NOP(void);
+// A breakpoint without a debugger stops the CPU: nothing runs until a watchdog resets it.
+void tlq_cpu_breakpoint(void);
+#define __BKPT(value) tlq_cpu_breakpoint()
+
+#endif

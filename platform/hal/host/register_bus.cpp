@@ -1,0 +1,74 @@
+#include "register_bus.h"
+
+#include <cstring>
+
+#include "sim/core/cpu_time.h"
+#include "tlq_register.h"
+
+namespace tlq::hal {
+namespace {
+
+struct Attachment {
+    std::uint8_t* base;
+    std::size_t size;
+    RegisterHandler* handler;
+};
+
+constexpr int kMaxBlocks = 64;
+Attachment g_blocks[kMaxBlocks];
+int g_block_count = 0;
+
+const Attachment* find(const void* reg) {
+    const auto* p = static_cast<const std::uint8_t*>(reg);
+    for (int i = 0; i < g_block_count; ++i) {
+        if (p >= g_blocks[i].base && p < g_blocks[i].base + g_blocks[i].size) {
+            return &g_blocks[i];
+        }
+    }
+    return nullptr;
+}
+
+std::uint32_t load(const void* reg, unsigned bytes) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, reg, bytes);
+    return v;
+}
+
+}  // namespace
+
+void attach_registers(void* block, std::size_t size, RegisterHandler* handler) {
+    detach_registers(block);
+    if (g_block_count < kMaxBlocks) {
+        g_blocks[g_block_count++] = Attachment{static_cast<std::uint8_t*>(block), size, handler};
+    }
+}
+
+void detach_registers(void* block) {
+    for (int i = 0; i < g_block_count; ++i) {
+        if (g_blocks[i].base == block) {
+            g_blocks[i] = g_blocks[--g_block_count];
+            return;
+        }
+    }
+}
+
+std::uint32_t register_read(const void* reg, unsigned bytes) {
+    sim::cpu_wait(kRegisterAccessTime);
+    const std::uint32_t stored = load(reg, bytes);
+    const Attachment* a = find(reg);
+    if (a == nullptr || a->handler == nullptr) {
+        return stored;
+    }
+    return a->handler->read(static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(reg) - a->base), bytes, stored);
+}
+
+void register_write(void* reg, unsigned bytes, std::uint32_t value) {
+    sim::cpu_wait(kRegisterAccessTime);
+    const Attachment* a = find(reg);
+    if (a != nullptr && a->handler != nullptr) {
+        value = a->handler->write(static_cast<std::uint32_t>(static_cast<std::uint8_t*>(reg) - a->base), bytes, value);
+    }
+    std::memcpy(reg, &value, bytes);
+}
+
+}  // namespace tlq::hal

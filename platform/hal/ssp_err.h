@@ -1,0 +1,15 @@
+// Status codes returned by the driver and framework interfaces; 0 is success.
+#pragma once
+
+typedef enum e_ssp_err {
+    SSP_SUCCESS = 0,
+    SSP_ERR_ASSERTION = 1,
+    SSP_ERR_INVALID_POINTER = 2,
+    SSP_ERR_INVALID_ARGUMENT = 3,
+    SSP_ERR_UNSUPPORTED = 6,
+    SSP_ERR_NOT_OPEN = 14,
+    SSP_ERR_ABORTED = 18,
+    SSP_ERR_TIMEOUT = 20,
+    SSP_ERR_IN_USE = 100,
+    SSP_ERR_CARD_WRITE_PROTECTED = 40005,
+} ssp_err_t;
