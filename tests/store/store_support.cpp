@@ -1,0 +1,135 @@
+#include "store_support.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace storetest {
+
+std::unique_ptr<jrw_tc_store> new_store()
+{
+    return std::make_unique<jrw_tc_store>();
+}
+
+Record make_record(uint64_t sequence, uint32_t salt)
+{
+    Record r;
+    uint64_t mix = sequence * 0x9E3779B97F4A7C15ull + salt * 0xBF58476D1CE4E5B9ull;
+    r.timestamp = 1000000 + sequence * 60 + salt;
+    r.type = 0x45766E74u ^ static_cast<uint32_t>(mix >> 40);
+    size_t length = static_cast<size_t>((mix >> 20) % 97);
+    r.payload.resize(length);
+    for (size_t i = 0; i < length; ++i) {
+        r.payload[i] = static_cast<uint8_t>((mix >> (i % 56)) + i + salt);
+    }
+    return r;
+}
+
+jrw_status append(jrw_tc_store* store, const Record& record, uint64_t* sequence, jrw_tc_health* health)
+{
+    uint64_t seq = 0;
+    jrw_tc_health h = JRW_TC_HEALTH_LOST;
+    jrw_status status = JrwTripleCircularAppend(store, record.timestamp, record.type, record.payload.data(),
+                                                static_cast<uint32_t>(record.payload.size()), &seq, &h);
+    if (sequence != nullptr) {
+        *sequence = seq;
+    }
+    if (health != nullptr) {
+        *health = h;
+    }
+    return status;
+}
+
+Record to_record(const jrw_tc_record& record, const uint8_t* payload)
+{
+    Record r;
+    r.timestamp = record.view.timestamp;
+    r.type = record.view.type;
+    r.payload.assign(payload, payload + record.view.payload_length);
+    return r;
+}
+
+bool read_equals(jrw_tc_store* store, uint64_t sequence, const Record& expected, jrw_tc_record* out)
+{
+    jrw_tc_record record{};
+    uint8_t payload[JRW_TC_RECORD_PAYLOAD_MAX];
+    if (JrwTripleCircularRead(store, sequence, &record, payload, sizeof(payload)) != JRW_STATUS_OK) {
+        return false;
+    }
+    if (out != nullptr) {
+        *out = record;
+    }
+    return record.view.sequence == sequence && to_record(record, payload) == expected;
+}
+
+OpenState snapshot(const jrw_tc_store* store)
+{
+    OpenState s{};
+    s.media_generation = store->media_generation;
+    s.next_sequence = store->next_sequence;
+    s.oldest_sequence = store->oldest_sequence;
+    s.retirement_generation = store->retirement_generation;
+    s.retirement_active_copy = store->retirement_active_copy;
+    auto bytes = [](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        return std::vector<uint8_t>(b, b + n);
+    };
+    // Lane records hold padding; compare field by field through a packed copy.
+    for (const jrw_tc_lane& l : store->lanes) {
+        const uint64_t fields[] = {l.first_block, l.segment_count, l.active_segment, l.active_records,
+                                   l.active_generation, l.active_first_sequence, l.retired_segments,
+                                   l.oldest_segment, l.oldest_generation, l.oldest_first_sequence,
+                                   l.active_first_timestamp, l.active_last_timestamp, l.active_min_timestamp,
+                                   l.active_max_timestamp, l.oldest_valid, l.active_summary_valid,
+                                   l.active_summary_overflow};
+        auto b = bytes(fields, sizeof(fields));
+        s.lanes.insert(s.lanes.end(), b.begin(), b.end());
+    }
+    // The index as a set per lane: the order of the entries in the array is not state.
+    for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
+        std::vector<std::vector<uint8_t>> entries;
+        for (const jrw_tc_range_entry& e : store->range_index[lane]) {
+            if (e.records != 0) {
+                entries.push_back(bytes(&e, sizeof(e)));
+            }
+        }
+        std::sort(entries.begin(), entries.end());
+        s.index.push_back(0xEE);
+        for (const auto& e : entries) {
+            s.index.insert(s.index.end(), e.begin(), e.end());
+        }
+    }
+    s.retired = bytes(store->retired, sizeof(store->retired));
+    return s;
+}
+
+std::unique_ptr<sim::RamBlockDevice> WriteRecorder::image_after(size_t writes, size_t torn_bytes) const
+{
+    auto image = std::make_unique<sim::RamBlockDevice>(base_);
+    for (size_t i = 0; i < writes && i < tap.writes.size(); ++i) {
+        image->poke(tap.writes[i].block, tap.writes[i].data.data());
+    }
+    if (torn_bytes > 0 && writes < tap.writes.size()) {
+        const auto& w = tap.writes[writes];
+        std::vector<uint8_t> block(w.data.size());
+        image->peek(w.block, block.data());
+        memcpy(block.data(), w.data.data(), torn_bytes < block.size() ? torn_bytes : block.size());
+        image->poke(w.block, block.data());
+    }
+    return image;
+}
+
+jrw_status open_read_only(sim::RamBlockDevice* image, jrw_tc_store* store, uint64_t* writes_tried)
+{
+    sim::BlockDeviceTap tap(image->device());
+    tap.write_fault = [](uint64_t) { return JRW_STATUS_IO_ERROR; };
+    jrw_block_device device = tap.device();
+    jrw_status status = JrwTripleCircularOpenQualification(&device, store);
+    if (writes_tried != nullptr) {
+        *writes_tried = tap.write_calls;
+    }
+    // Later calls go straight to the image.
+    store->device = image->device();
+    return status;
+}
+
+}  // namespace storetest
