@@ -185,17 +185,28 @@ bool validate_lane(jrw_tc_store* store, uint32_t lane)
 {
     jrw_tc_lane* l = &store->lanes[lane];
     const bool active_retired = tc_retired(store, lane, l->active_segment);
+    bool oldest_moves = tc_retired(store, lane, l->oldest_segment);
+    uint32_t next = 0;
+    const bool has_next = tc_adjacent_usable_segment(store, lane, l->active_segment, true, &next);
     if (!active_retired) {
         jrw_tc_segment_fields active{};
-        if (!tc_read_segment_header(store, lane, l->active_segment, &active) ||
-            active.generation != l->active_generation || active.first_sequence != l->active_first_sequence) {
+        if (!tc_read_segment_header(store, lane, l->active_segment, &active)) {
             return false;
+        }
+        if (active.generation != l->active_generation || active.first_sequence != l->active_first_sequence) {
+            // When the active segment is the lane's only usable one, an advance reopens it in
+            // place: it then carries the next generation and a higher first sequence.
+            if (!has_next || next != l->active_segment || active.generation != l->active_generation + 1 ||
+                active.first_sequence <= l->active_first_sequence) {
+                return false;
+            }
+            oldest_moves = oldest_moves || l->oldest_segment == l->active_segment;
+            l->active_generation = active.generation;
+            l->active_first_sequence = active.first_sequence;
         }
     }
 
-    bool oldest_moves = tc_retired(store, lane, l->oldest_segment);
-    uint32_t next = 0;
-    if (tc_adjacent_usable_segment(store, lane, l->active_segment, true, &next) && next != l->active_segment) {
+    if (has_next && next != l->active_segment) {
         jrw_tc_segment_fields fields{};
         if (tc_read_segment_header(store, lane, next, &fields) && fields.generation > l->active_generation) {
             if (fields.generation != l->active_generation + 1 ||

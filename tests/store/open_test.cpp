@@ -384,3 +384,212 @@ TEST(Open, PreparedButNotFinalCommitIsNotCounted)
     EXPECT_EQ(record.valid_lane_mask, 0x3u);
     EXPECT_EQ(record.health, JRW_TC_HEALTH_HEALTHY);
 }
+
+// ---- Recovery where the checkpoint or the chains are not as a plain append leaves them --------
+
+namespace {
+
+// A qualification card on a RAM image that records every write of what is run on it, with a
+// fault on chosen writes or reads.
+struct FaultRun {
+    sim::RamBlockDevice base{kQualificationBlocks};
+    std::unique_ptr<WriteRecorder> rec;
+    std::unique_ptr<jrw_tc_store> store = new_store();
+
+    explicit FaultRun(uint64_t records, uint64_t blocks = kQualificationBlocks) : base(blocks)
+    {
+        base.set_block_counting(false);
+        jrw_block_device d = base.device();
+        bool qualification = blocks == kQualificationBlocks;
+        EXPECT_EQ(qualification ? JrwTripleCircularFormatQualification(&d, store.get())
+                                : JrwTripleCircularFormat(&d, store.get()),
+                  JRW_STATUS_OK);
+        for (uint64_t q = 1; q <= records; ++q) {
+            EXPECT_EQ(append(store.get(), make_record(q)), JRW_STATUS_OK);
+        }
+        rec = std::make_unique<WriteRecorder>(&base);
+        jrw_block_device device = rec->device();
+        EXPECT_EQ(JrwTripleCircularOpenQualification(&device, store.get()), JRW_STATUS_OK);
+    }
+    uint64_t block(uint32_t lane, uint32_t segment, uint32_t offset) const
+    {
+        return tc_segment_block(store.get(), lane, segment) + offset;
+    }
+};
+
+}  // namespace
+
+TEST(Recovery, CheckpointNamingARetiredActiveSegmentRollsForward)
+{
+    FaultRun run(3);
+    const uint64_t bad = run.block(0, 0, 1 + 2 * 3);  // lane 0, data block of slot 3
+    run.rec->tap.write_fault = [&](uint64_t b) { return b == bad ? JRW_STATUS_IO_ERROR : JRW_STATUS_OK; };
+    jrw_tc_health health{};
+    ASSERT_EQ(append(run.store.get(), make_record(4), nullptr, &health), JRW_STATUS_OK);
+    EXPECT_EQ(health, JRW_TC_HEALTH_HEALTHY);
+    EXPECT_EQ(run.store->last_lane_mask, 0x6u);
+    EXPECT_TRUE(tc_retired(run.store.get(), 0, 0));
+    EXPECT_EQ(run.store->lanes[0].active_segment, 1u);
+    EXPECT_EQ(run.store->lanes[0].active_first_sequence, 5u);
+    // Lane 0's writes: slot-4 commit zeroed, retirement commit (bitmap, header), then the
+    // advance: slot-0 commit, header, trailer, retirement commit (bitmap, header).
+    ASSERT_EQ(run.rec->tap.writes[2].block, tc_retirement_copy_block(run.store.get(), 0));
+    for (size_t cut = 3; cut <= 8; ++cut) {
+        auto image = run.rec->image_after(cut);
+        auto s = new_store();
+        ASSERT_EQ(open_read_only(image.get(), s.get()), JRW_STATUS_OK) << "cut after " << cut << " writes";
+        EXPECT_TRUE(tc_retired(s.get(), 0, 0));
+        EXPECT_EQ(s->lanes[0].active_segment, cut >= 5 ? 1u : 0u) << cut;
+        EXPECT_GE(s->next_sequence, 4u);
+        expect_reads_back(s.get(), 1, 4);
+        // The store takes records again in all three lanes.
+        jrw_tc_health h{};
+        uint64_t q = 0;
+        ASSERT_EQ(append(s.get(), make_record(s->next_sequence), &q, &h), JRW_STATUS_OK) << cut;
+        EXPECT_EQ(s->last_lane_mask, 0x7u) << cut;
+        EXPECT_FALSE(s->lanes[0].active_segment == 0 && tc_retired(s.get(), 0, 0));
+        EXPECT_TRUE(read_equals(s.get(), q, make_record(q)));
+        auto again = new_store();
+        ASSERT_EQ(open_read_only(image.get(), again.get()), JRW_STATUS_OK);
+        expect_reads_back(again.get(), 1, 4);
+        EXPECT_TRUE(read_equals(again.get(), q, make_record(q)));
+    }
+}
+
+TEST(Recovery, CheckpointNamingARetiredOldestSegmentMovesTheOldestOn)
+{
+    // Lane 0 wrapped: segment 0 (oldest, 1..8) and segment 1 (9..16). The advance for 17 cannot
+    // open segment 0, retires it and reopens segment 1 behind its own records.
+    FaultRun run(16);
+    const uint64_t bad = run.block(0, 0, 2);
+    run.rec->tap.write_fault = [&](uint64_t b) { return b == bad ? JRW_STATUS_IO_ERROR : JRW_STATUS_OK; };
+    ASSERT_EQ(append(run.store.get(), make_record(17)), JRW_STATUS_OK);
+    EXPECT_EQ(run.store->last_lane_mask, 0x7u);
+    EXPECT_TRUE(tc_retired(run.store.get(), 0, 0));
+    EXPECT_EQ(run.store->lanes[0].active_segment, 1u);
+    EXPECT_EQ(run.store->lanes[0].oldest_segment, 1u);
+    // Lane 0: seal (1), retirement commit (2, 3), then segment 1 reopened (4-6), commit (7, 8).
+    for (size_t cut = 1; cut <= 8; ++cut) {
+        auto image = run.rec->image_after(cut);
+        auto s = new_store();
+        ASSERT_EQ(open_read_only(image.get(), s.get()), JRW_STATUS_OK) << cut;
+        EXPECT_LE(s->lanes[0].oldest_first_sequence, s->lanes[0].active_first_sequence);
+        expect_reads_back(s.get(), 9, 17);  // segment 0's records are gone in lanes 1 and 2 too
+        uint64_t q = 0;
+        ASSERT_EQ(append(s.get(), make_record(s->next_sequence), &q), JRW_STATUS_OK);
+        EXPECT_TRUE(read_equals(s.get(), q, make_record(q)));
+    }
+}
+
+TEST(Recovery, RetirementsInAllThreeLanesKeepEveryChainUsable)
+{
+    // Smallest normal card: lane 0 fails once in segment 1, lanes 1 and 2 once in segment 2.
+    FaultRun run(1033, kSmallestCardBlocks);
+    const uint64_t q_lane0 = 1034;
+    const uint64_t q_lanes12 = 2100;
+    jrw_tc_store* s = run.store.get();
+    for (uint64_t q = 1034; q <= 3200; ++q) {
+        run.rec->tap.write_fault = [&, q](uint64_t b) {
+            bool lane0 = q == q_lane0 && b >= tc_segment_block(s, 0, 1) && b < tc_segment_block(s, 0, 2);
+            bool lanes12 = q == q_lanes12 && b >= tc_segment_block(s, 1, 0) && b < tc_retirement_copy_block(s, 0) &&
+                           (b - tc_segment_block(s, 1, 0)) % (140 * 2048ull) >= 2048 * 2 &&
+                           (b - tc_segment_block(s, 1, 0)) % (140 * 2048ull) < 2048 * 3;
+            return (lane0 || lanes12) ? JRW_STATUS_IO_ERROR : JRW_STATUS_OK;
+        };
+        ASSERT_EQ(append(s, make_record(q)), JRW_STATUS_OK) << q;
+    }
+    for (uint32_t lane = 0; lane < 3; ++lane) {
+        EXPECT_EQ(s->lanes[lane].retired_segments, 1u) << lane;
+    }
+    EXPECT_TRUE(tc_retired(s, 0, 1));
+    EXPECT_TRUE(tc_retired(s, 1, 2));
+    EXPECT_TRUE(tc_retired(s, 2, 2));
+
+    auto reopened = new_store();
+    ASSERT_EQ(open_read_only(&run.rec->work, reopened.get()), JRW_STATUS_OK);
+    EXPECT_EQ(snapshot(reopened.get()), snapshot(s));
+    // A ranged iteration over everything returns every record that a lane still holds.
+    jrw_tc_iterator it{};
+    ASSERT_EQ(JrwTripleCircularIteratorBeginRange(reopened.get(), &it, 1, reopened->next_sequence), JRW_STATUS_OK);
+    jrw_tc_record record{};
+    uint8_t payload[472];
+    uint64_t expected = 1;
+    while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK) {
+        if (expected == q_lanes12) {
+            // Lanes 1 and 2 lost their copies of 2047..2099 with their retired segment, and 2100
+            // reached lane 0 only.
+        }
+        ASSERT_EQ(record.view.sequence, expected);
+        ASSERT_EQ(to_record(record, payload), make_record(expected));
+        expected += 1;
+    }
+    EXPECT_EQ(expected, 3201u);
+}
+
+TEST(Recovery, PartFilledSealedSegmentsAreBoundedByTheNextSegment)
+{
+    // A cut after lane 0's final commit of 501: lanes 1 and 2 missed 501 and seal part-full.
+    FaultRun run(500, kSmallestCardBlocks);
+    ASSERT_EQ(append(run.store.get(), make_record(501)), JRW_STATUS_OK);
+    auto image = run.rec->image_after(4);
+    auto s = new_store();
+    ASSERT_EQ(open_read_only(image.get(), s.get()), JRW_STATUS_OK);
+    EXPECT_EQ(s->next_sequence, 502u);
+    for (uint64_t q = 502; q <= 2000; ++q) {
+        ASSERT_EQ(append(s.get(), make_record(q)), JRW_STATUS_OK);
+    }
+    EXPECT_EQ(s->lanes[1].active_segment, 2u);
+    EXPECT_EQ(s->lanes[1].active_first_sequence, 1525u);
+    auto reopened = new_store();
+    ASSERT_EQ(open_read_only(image.get(), reopened.get()), JRW_STATUS_OK);
+    // Same lanes; the index may count the part-full segment up to the next segment's first
+    // sequence (501 slots where 500 were written), an upper bound that the slot checks make safe.
+    OpenState a = snapshot(reopened.get());
+    OpenState b = snapshot(s.get());
+    a.index.clear();
+    b.index.clear();
+    EXPECT_EQ(a, b);
+    for (bool full : {false, true}) {
+        jrw_tc_iterator it{};
+        if (full) {
+            JrwTripleCircularIteratorBegin(reopened.get(), &it);
+        } else {
+            ASSERT_EQ(JrwTripleCircularIteratorBeginRange(reopened.get(), &it, 1, 2001), JRW_STATUS_OK);
+        }
+        jrw_tc_record record{};
+        uint8_t payload[472];
+        uint64_t expected = 1;
+        while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK) {
+            ASSERT_EQ(record.view.sequence, expected);
+            ASSERT_EQ(to_record(record, payload), make_record(expected));
+            EXPECT_EQ(record.valid_lane_mask, expected == 501 ? 0x1u : 0x7u) << expected;
+            expected += 1;
+        }
+        EXPECT_EQ(expected, 2001u);
+    }
+    jrw_tc_record record{};
+    ASSERT_TRUE(read_equals(reopened.get(), 600, make_record(600), &record));
+    EXPECT_EQ(record.valid_lane_mask, 0x7u);
+}
+
+TEST(Recovery, AdvancePastAnUnreadableSegmentKeepsTheLaneConsistent)
+{
+    // Lane 0 reclaims segment 0 for 17; the segment after it (1, the lane's newest sealed one)
+    // cannot be read at that moment. The new oldest is worked out before the lane switches.
+    FaultRun run(16);
+    const uint64_t header = run.block(0, 1, 0);
+    const uint64_t trailer = run.block(0, 1, 2047);
+    run.rec->tap.read_fault = [&](uint64_t b, uint32_t) {
+        return (b == header || b == trailer) ? JRW_STATUS_IO_ERROR : JRW_STATUS_OK;
+    };
+    ASSERT_EQ(append(run.store.get(), make_record(17)), JRW_STATUS_OK);
+    EXPECT_EQ(run.store->last_lane_mask, 0x7u);
+    EXPECT_EQ(run.store->lanes[0].active_segment, 0u);
+    EXPECT_EQ(run.store->lanes[0].oldest_segment, 0u);
+    run.rec->tap.read_fault = nullptr;
+    ASSERT_EQ(append(run.store.get(), make_record(18)), JRW_STATUS_OK);
+    auto s = new_store();
+    ASSERT_EQ(open_read_only(&run.rec->work, s.get()), JRW_STATUS_OK);
+    EXPECT_EQ(s->next_sequence, 19u);
+    expect_reads_back(s.get(), 9, 19);
+}

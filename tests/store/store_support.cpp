@@ -1,7 +1,10 @@
 #include "store_support.h"
 
+#include "crc32.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace storetest {
 
@@ -102,6 +105,19 @@ OpenState snapshot(const jrw_tc_store* store)
     return s;
 }
 
+void PrintTo(const OpenState& s, std::ostream* os)
+{
+    *os << "{generation " << s.media_generation << ", next " << s.next_sequence << ", oldest " << s.oldest_sequence
+        << ", retirement " << s.retirement_generation << "/" << s.retirement_active_copy << ", lanes";
+    for (size_t i = 0; i + 8 <= s.lanes.size(); i += 8) {
+        uint64_t v = 0;
+        memcpy(&v, &s.lanes[i], 8);
+        *os << (i % (17 * 8) == 0 ? " | " : " ") << v;
+    }
+    *os << ", index " << s.index.size() << " bytes, hash " << std::hash<std::string>{}(std::string(s.index.begin(), s.index.end()))
+        << "}";
+}
+
 std::unique_ptr<sim::RamBlockDevice> WriteRecorder::image_after(size_t writes, size_t torn_bytes) const
 {
     auto image = std::make_unique<sim::RamBlockDevice>(base_);
@@ -116,6 +132,23 @@ std::unique_ptr<sim::RamBlockDevice> WriteRecorder::image_after(size_t writes, s
         image->poke(w.block, block.data());
     }
     return image;
+}
+
+void poke_slot(sim::RamBlockDevice* image, const jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot,
+               uint64_t sequence, const Record& record)
+{
+    uint8_t data[512] = {};
+    jrw_record_header_fields header{sequence, record.timestamp, record.type,
+                                    static_cast<uint32_t>(record.payload.size()),
+                                    jrw_crc32(record.payload.data(), record.payload.size())};
+    jrw_record_header_encode(data, &header);
+    memcpy(data + 40, record.payload.data(), record.payload.size());
+    uint8_t commit[512] = {};
+    jrw_record_commit_fields fields{sequence, jrw_crc32(data, 512), true};
+    jrw_record_commit_encode(commit, &fields);
+    uint64_t block = tc_segment_block(store, lane, segment) + 1 + 2ull * slot;
+    image->poke(block, data);
+    image->poke(block + 1, commit);
 }
 
 jrw_status open_read_only(sim::RamBlockDevice* image, jrw_tc_store* store, uint64_t* writes_tried)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "JrwTripleCircular.h"
@@ -47,6 +48,7 @@ struct OpenState {
     bool operator==(const OpenState&) const = default;
 };
 OpenState snapshot(const jrw_tc_store* store);
+void PrintTo(const OpenState& state, std::ostream* os);
 
 // Runs a scenario on an overlay of a base image with every write recorded, and rebuilds the
 // image as it stood after any number of those writes (optionally with the next one torn).
@@ -68,6 +70,10 @@ public:
     sim::RamBlockDevice work;
     sim::BlockDeviceTap tap;
 };
+
+// Writes a committed record straight into a slot of an image, bypassing the store.
+void poke_slot(sim::RamBlockDevice* image, const jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot,
+               uint64_t sequence, const Record& record);
 
 // Opens `image` through a tap that fails every write; returns the status.
 jrw_status open_read_only(sim::RamBlockDevice* image, jrw_tc_store* store, uint64_t* writes_tried = nullptr);
