@@ -38,6 +38,10 @@ bool Board::power_on(ResetKind kind) {
     ports_.power_on();
     ports_.set_hardware_version(config_.hardware_version);
     watchdog_.power_on();
+    sd_card_.power_on();
+    if (!sd_card_.present() && !config_.sd_card_image.empty()) {
+        sd_card_.insert(config_.sd_card_image);
+    }
     power().power_on();
     return data_flash_.attached() || data_flash_.attach(data_path("dataflash.bin"));
 }

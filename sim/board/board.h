@@ -13,6 +13,7 @@
 #include "sim/devices/data_flash.h"
 #include "sim/devices/gpt_timer.h"
 #include "sim/devices/io_ports.h"
+#include "sim/devices/sd_card.h"
 #include "sim/devices/watchdog.h"
 
 namespace sim {
@@ -23,6 +24,8 @@ struct BoardConfig {
     unsigned hardware_version = 0;
     // Virtual time of the world when this boot's power came on (the clock of the boot starts at 0).
     Nanos world_time_at_power_on = 0;
+    // Image put into the SD card slot at power-on when the slot is empty (none when empty).
+    std::string sd_card_image;
 };
 
 class Board {
@@ -35,6 +38,7 @@ public:
     GptTimer& control_timer() { return control_timer_; }
     IoPorts& ports() { return ports_; }
     Watchdog& watchdog() { return watchdog_; }
+    SdCard& sd_card() { return sd_card_; }
 
     // Brings the board up for a boot of kind `kind`: volatile device state to its reset values,
     // non-volatile files of the data folder attached, power-cut plan armed. Returns false when the
@@ -53,6 +57,7 @@ private:
     GptTimer control_timer_{"GPT4 control"};
     IoPorts ports_;
     Watchdog watchdog_;
+    SdCard sd_card_;
     ResetKind last_reset_ = ResetKind::PowerOn;
 };
 

@@ -103,6 +103,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tlq-sim: cannot create data folder %s\n", config.data_dir.c_str());
         return 2;
     }
+    const std::string default_card = sim::board().data_path("sdcard.img");
+    if (options.sd_card.empty() && access(default_card.c_str(), F_OK) == 0) {
+        config.sd_card_image = default_card;
+    } else if (options.sd_card != "none") {
+        config.sd_card_image = options.sd_card;
+    }
     const std::string world_file = sim::board().data_path("world-time");
     Nanos world = load_world_time(world_file);
 

@@ -17,6 +17,8 @@ constexpr const char* kUsage =
     "  --print SPEC[,SPEC]  print firmware globals at the end as NAME=value; SPEC is NAME or\n"
     "                       NAME+OFFSET:TYPE (TYPE u8..u64, i8..i64, f32, f64, xN, sN)\n"
     "  --hw-version N       hardware-version straps P008..P010 (0..7, default 0)\n"
+    "  --sd-card IMAGE      card image in the SD slot (default DIR/sdcard.img when it exists,\n"
+    "                       \"none\" for an empty slot; tlq-sdcard creates images)\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -98,6 +100,10 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 return false;
             }
             options.hardware_version = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 0)) & 7u;
+        } else if (arg == "--sd-card") {
+            if (!value(options.sd_card)) {
+                return false;
+            }
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

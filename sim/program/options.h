@@ -13,6 +13,8 @@ struct SimOptions {
     Nanos run_for = 3600 * kSecond;
     std::vector<std::string> prints;
     unsigned hardware_version = 0;
+    // Card image in the SD slot; empty: DIR/sdcard.img when it exists; "none": an empty slot.
+    std::string sd_card;
     bool realtime = false;
     bool progress = true;
 };

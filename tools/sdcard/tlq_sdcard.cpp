@@ -1,0 +1,252 @@
+// tlq-sdcard: creates and inspects SD card images for the simulated board's card slot.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sim/devices/sd_card.h"
+#include "sim/devices/sd_card_image.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tlq-sdcard COMMAND IMAGE [options]\n"
+    "Creates and inspects the SD card images of the simulated board. A card is a sparse image file\n"
+    "of 512-byte sectors plus IMAGE.cid, which holds the card's identity (CID), its kind and its\n"
+    "write-protect switch.\n"
+    "\n"
+    "  create IMAGE --size SIZE   new zero-filled sparse card; SIZE in bytes with K/M/G/T (binary)\n"
+    "                             or KB/MB/GB/TB (decimal), in sectors with s, or \"min\" (the\n"
+    "                             smallest card the log store takes); from min to 32G unless --force\n"
+    "      --cid HEX              the CID (30 or 32 hex digits)\n"
+    "      --serial N             a default CID with this serial number\n"
+    "      --emmc                 an eMMC device (its CID is not kept by the driver)\n"
+    "      --write-protect        the card's write-protect switch on\n"
+    "      --random SEED          fill with pseudo-random bytes ...\n"
+    "      --random-span MIB      ... only the first and the last MIB mebibytes\n"
+    "      --force                any size\n"
+    "  set IMAGE [--cid HEX] [--serial N] [--write-protect on|off] [--emmc|--sd]\n"
+    "  info IMAGE                 size, identity, and what the first and last sectors hold\n"
+    "  dump IMAGE SECTOR [COUNT]  hex dump of sectors\n";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tlq-sdcard: %s\n", message.c_str());
+    return 1;
+}
+
+std::string printable(const std::uint8_t* bytes, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += bytes[i] >= 32 && bytes[i] <= 126 ? static_cast<char>(bytes[i]) : '?';
+    }
+    return out;
+}
+
+struct Args {
+    std::vector<std::string> positional;
+    std::string size, cid, serial, random, random_span, write_protect;
+    bool emmc = false, sd = false, force = false, write_protect_flag = false;
+};
+
+bool parse(int argc, char** argv, Args& a, std::string& error) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        bool ok = true;
+        if (arg == "--size") {
+            ok = value(a.size);
+        } else if (arg == "--cid") {
+            ok = value(a.cid);
+        } else if (arg == "--serial") {
+            ok = value(a.serial);
+        } else if (arg == "--random") {
+            ok = value(a.random);
+        } else if (arg == "--random-span") {
+            ok = value(a.random_span);
+        } else if (arg == "--write-protect") {
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                ok = value(a.write_protect);
+            } else {
+                a.write_protect_flag = true;
+            }
+        } else if (arg == "--emmc") {
+            a.emmc = true;
+        } else if (arg == "--sd") {
+            a.sd = true;
+        } else if (arg == "--force") {
+            a.force = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            error = "unknown option " + arg;
+            return false;
+        } else {
+            a.positional.push_back(arg);
+        }
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool apply_identity(const Args& a, sim::SdCardProperties& p, std::string& error) {
+    if (!a.cid.empty() && !sim::SdCid::parse(a.cid, p.cid)) {
+        error = "bad --cid " + a.cid;
+        return false;
+    }
+    if (!a.serial.empty()) {
+        const sim::SdCid base = sim::default_sd_cid();
+        p.cid = sim::SdCid::make(base.raw[0], "SD", "SC01G", base.raw[8],
+                                 static_cast<std::uint32_t>(std::strtoul(a.serial.c_str(), nullptr, 0)), 2024, 6);
+    }
+    if (a.emmc) {
+        p.kind = sim::SdCardKind::Emmc;
+    } else if (a.sd) {
+        p.kind = sim::SdCardKind::SdMemory;
+    }
+    if (a.write_protect_flag || a.write_protect == "on" || a.write_protect == "1") {
+        p.write_protected = true;
+    } else if (a.write_protect == "off" || a.write_protect == "0") {
+        p.write_protected = false;
+    }
+    return true;
+}
+
+int create(const std::string& image, const Args& a) {
+    std::uint64_t sectors = 0;
+    if (!sim::parse_sd_size(a.size, sectors)) {
+        return fail("bad or missing --size: " + a.size);
+    }
+    if (!a.force && (sectors < sim::kSdMinStoreSectors || sectors > sim::kSdMaxToolSectors)) {
+        return fail("size outside min (860182 sectors) .. 32G; use --force for other sizes");
+    }
+    sim::SdCardProperties p{sim::default_sd_cid(), sim::SdCardKind::SdMemory, false};
+    std::string error;
+    if (!apply_identity(a, p, error) || !sim::create_sd_image(image, sectors, p, error)) {
+        return fail(error);
+    }
+    if (!a.random.empty()) {
+        const auto seed = static_cast<std::uint32_t>(std::strtoul(a.random.c_str(), nullptr, 0));
+        std::uint64_t span = sectors;
+        if (!a.random_span.empty()) {
+            span = std::strtoull(a.random_span.c_str(), nullptr, 0) * (1u << 20) / sim::SdCard::kSectorSize;
+        }
+        if (span * 2 >= sectors) {
+            span = sectors;
+        }
+        if (!sim::fill_sd_image_random(image, seed, 0, span, error) ||
+            (span < sectors && !sim::fill_sd_image_random(image, seed, sectors - span, span, error))) {
+            return fail(error);
+        }
+    }
+    std::printf("%s: %llu sectors (%.1f MiB), cid %s\n", image.c_str(), static_cast<unsigned long long>(sectors),
+                static_cast<double>(sectors) * sim::SdCard::kSectorSize / (1 << 20), p.cid.hex().c_str());
+    return 0;
+}
+
+int set(const std::string& image, const Args& a) {
+    sim::SdCardProperties p{sim::default_sd_cid(), sim::SdCardKind::SdMemory, false};
+    sim::load_sd_properties(image, p);
+    std::string error;
+    if (!apply_identity(a, p, error)) {
+        return fail(error);
+    }
+    if (!sim::save_sd_properties(image, p)) {
+        return fail("cannot write " + sim::sd_properties_path(image));
+    }
+    return 0;
+}
+
+int info(const std::string& image) {
+    sim::SdCard card;
+    if (!card.insert(image)) {
+        return fail(image + ": not a card image (missing, empty or not whole sectors)");
+    }
+    const sim::SdCardProperties& p = card.properties();
+    const sim::SdCid& c = p.cid;
+    const std::uint32_t n = card.sector_count();
+    std::printf("image        %s\n", image.c_str());
+    std::printf("sectors      %u (%.1f MiB)\n", n, static_cast<double>(n) * sim::SdCard::kSectorSize / (1 << 20));
+    std::printf("kind         %s%s\n", p.kind == sim::SdCardKind::Emmc ? "eMMC" : "SD memory card",
+                p.write_protected ? ", write-protected" : "");
+    std::printf("cid          %s%s\n", c.hex().c_str(),
+                sim::sd_crc7(c.raw.data(), 15) == c.raw[15] >> 1 ? "" : " (CRC-7 does not match)");
+    std::printf("  manufacturer 0x%02X, OEM \"%s\", product \"%s\", revision %u.%u\n", c.raw[0],
+                printable(&c.raw[1], 2).c_str(), printable(&c.raw[3], 5).c_str(), c.raw[8] >> 4, c.raw[8] & 15u);
+    std::printf("  serial 0x%08X, made %u-%02u\n", c.serial(), c.year(), c.month());
+    const std::uint64_t s = n >= 22 ? (n - 22ull) / 6144 : 0;
+    std::printf("store layout %s (%llu segments per lane)\n",
+                s >= 140 && s <= 11000 ? "fits" : (s < 140 ? "card too small" : "card too large"),
+                static_cast<unsigned long long>(s));
+    std::uint8_t sector[sim::SdCard::kSectorSize];
+    for (std::uint32_t at : {0u, n - 1}) {
+        if (card.peek(at, sector)) {
+            std::printf("sector %-6u %s\n", at, sim::describe_sd_sector(sector).c_str());
+        }
+    }
+    return 0;
+}
+
+int dump(const std::string& image, const Args& a) {
+    sim::SdCard card;
+    if (a.positional.size() < 2 || !card.insert(image)) {
+        return fail("usage: tlq-sdcard dump IMAGE SECTOR [COUNT]");
+    }
+    const auto first = static_cast<std::uint32_t>(std::strtoul(a.positional[1].c_str(), nullptr, 0));
+    const auto count =
+        a.positional.size() > 2 ? static_cast<std::uint32_t>(std::strtoul(a.positional[2].c_str(), nullptr, 0)) : 1u;
+    std::uint8_t sector[sim::SdCard::kSectorSize];
+    for (std::uint32_t s = first; s - first < count; ++s) {
+        if (!card.peek(s, sector)) {
+            return fail("sector " + std::to_string(s) + " is beyond the card");
+        }
+        std::printf("sector %u:\n", s);
+        for (std::uint32_t row = 0; row < sim::SdCard::kSectorSize; row += 16) {
+            std::printf("  %03x ", row);
+            for (std::uint32_t i = 0; i < 16; ++i) {
+                std::printf(" %02x", sector[row + i]);
+            }
+            std::printf("  %s\n", printable(sector + row, 16).c_str());
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string command = argv[1];
+    Args a;
+    std::string error;
+    if (!parse(argc, argv, a, error)) {
+        return fail(error);
+    }
+    if (a.positional.empty()) {
+        return fail("no IMAGE given\n" + std::string(kUsage));
+    }
+    const std::string& image = a.positional[0];
+    if (command == "create") {
+        return create(image, a);
+    }
+    if (command == "set") {
+        return set(image, a);
+    }
+    if (command == "info") {
+        return info(image);
+    }
+    if (command == "dump") {
+        return dump(image, a);
+    }
+    return fail("unknown command " + command + "\n" + kUsage);
+}
