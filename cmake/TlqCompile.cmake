@@ -8,11 +8,19 @@ if(TLQ_SANITIZE)
 endif()
 
 # Firmware code is embedded code: no exceptions, no RTTI. On the host its `main` is renamed so
-# that the simulator owns the process entry and boots the firmware's main like a reset would.
+# that the simulator owns the process entry and boots the firmware's main like a reset would. For
+# the board it is optimised for size, one section per function and object (so that sizes and
+# references can be told per symbol), with stack usage and call graph files for the stack check.
 function(tlq_firmware_flags target)
     target_compile_options(${target} PRIVATE ${TLQ_WARNINGS}
         $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
-    target_compile_definitions(${target} PRIVATE main=tlq_firmware_main)
+    if(TLQ_TARGET_BUILD)
+        target_compile_options(${target} PRIVATE -Os -ffunction-sections -fdata-sections
+            -fstack-usage -fcallgraph-info=su)
+        target_compile_definitions(${target} PRIVATE TLQ_TARGET)
+    else()
+        target_compile_definitions(${target} PRIVATE main=tlq_firmware_main)
+    endif()
 endfunction()
 
 # GCC 12 reports false -Wrestrict findings inside std::string at -O3.

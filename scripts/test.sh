@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Checks the firmware's board build, then builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh all
+scripts/target.sh
 jobs=$(nproc)
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLQ_SANITIZE=ON
 cmake --build build/asan -j "$jobs"

@@ -1,0 +1,148 @@
+"""The whole check on small firmware trees compiled for the board, as CI runs it."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import target_report
+
+REPO = os.environ.get("TLQ_SOURCE_DIR", os.path.abspath("../.."))
+CXX = "arm-none-eabi-g++"
+FLAGS = ["-mcpu=cortex-m4", "-mthumb", "-mfpu=fpv4-sp-d16", "-mfloat-abi=hard", "-std=c++20", "-Os",
+         "-fno-exceptions", "-fno-rtti", "-fno-threadsafe-statics", "-ffunction-sections", "-fdata-sections",
+         "-fstack-usage", "-fcallgraph-info=su", "-DTLQ_TARGET", "-Wall", "-Wextra", "-Werror"]
+
+THREADS = """
+#include "tx_api.h"
+static TX_THREAD control_thread;
+static uint8_t control_stack[1024];
+extern void control_loop(void);
+static void control_func(ULONG) {
+    for (;;) {
+        control_loop();
+        tx_thread_sleep(100);
+    }
+}
+void threads_create(void) {
+    tx_thread_create(&control_thread, (CHAR*)"Control Thread", control_func, 0, control_stack,
+                     sizeof(control_stack), 6, 6, 1, TX_AUTO_START);
+}
+"""
+
+FITS = """
+#include <stdint.h>
+#include <string.h>
+#include "bsp_api.h"
+uint8_t gChart[4096] __attribute__((section(".tlq_chart")));
+uint32_t gAlive TLQ_NOINIT;
+uint32_t gSum;
+void control_loop(void) {
+    static uint8_t work[2000];  // large buffers are static
+    memset(work, (int)gSum, sizeof(work));
+    gSum = gSum + work[gSum % sizeof(work)] + gChart[gSum % sizeof(gChart)] + gAlive;
+}
+"""
+
+UNFIT = """
+#include <stdint.h>
+#include <string.h>
+uint32_t gSum;
+int* gCell;
+void fill(uint8_t* buffer, unsigned bytes) { memset(buffer, (int)gSum, bytes); }
+void control_loop(void) {
+    uint8_t work[1200];  // on a 1 KiB stack
+    fill(work, sizeof(work));
+    gSum = gSum + work[gSum % sizeof(work)];
+}
+void make_cell(void) { gCell = new int(3); }
+"""
+
+
+@unittest.skipUnless(shutil.which(CXX), "arm-none-eabi toolchain not installed (scripts/deps.sh)")
+class BoardBuildTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="tlq-target-")
+        self.addCleanup(shutil.rmtree, self.root)
+        for iface in ("kernel", "hal"):
+            dst = os.path.join(self.root, "platform", iface)
+            os.makedirs(dst)
+            src = os.path.join(REPO, "platform", iface)
+            for name in os.listdir(src):
+                if name.endswith(".h"):
+                    shutil.copy(os.path.join(src, name), dst)
+
+    def build(self, files):
+        build = os.path.join(self.root, "build")
+        os.makedirs(build, exist_ok=True)
+        commands, objects = [], []
+        for rel, text in files.items():
+            path = os.path.join(self.root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+            obj = os.path.join(build, rel + ".obj")
+            os.makedirs(os.path.dirname(obj), exist_ok=True)
+            args = [CXX, *FLAGS, "-I" + os.path.join(self.root, "platform/kernel"),
+                    "-I" + os.path.join(self.root, "platform/hal"), "-o", obj, "-c", path]
+            subprocess.run(args, check=True, cwd=build)
+            commands.append({"directory": build, "arguments": args, "file": path, "output": obj})
+            objects.append(obj)
+        with open(os.path.join(build, "compile_commands.json"), "w") as f:
+            json.dump(commands, f)
+        with open(os.path.join(build, "objects.txt"), "w") as f:
+            f.write("\n".join(objects) + "\n")
+        status = target_report.main(["--source-dir", self.root, "--build-dir", build,
+                                     "--objects", os.path.join(build, "objects.txt"),
+                                     "--compile-commands", os.path.join(build, "compile_commands.json"),
+                                     "--check"])
+        with open(os.path.join(build, "target-report.json")) as f:
+            return status, json.load(f)
+
+    def thread(self, report, name):
+        (t,) = [t for t in report["threads"] if t["thread"] == name]
+        return t
+
+    def test_fitting_firmware_passes_and_is_accounted(self):
+        status, report = self.build({"src/synergy_gen/threads.cpp": THREADS, "src/control.cpp": FITS})
+        self.assertEqual(status, 0, report["failures"])
+        t = self.thread(report, "Control Thread")
+        self.assertEqual(t["stack"], 1024)
+        self.assertEqual(t["chain"][0]["function"], "control_func")
+        self.assertEqual(t["worst"], t["chain_bytes"] + t["context"])
+        self.assertLess(t["worst"], 1024)
+        self.assertIn("tx_thread_sleep", t["platform"]["kernel"])
+        self.assertIn("memset", t["library"])
+        memory = report["memory"]
+        self.assertEqual(memory["total"]["sdram"], 4096)
+        self.assertEqual(memory["sdram_sections"], {".tlq_chart": 4096})
+        self.assertEqual(memory["total"]["noinit"], 4)
+        self.assertGreaterEqual(memory["folders"]["src"]["bss"], 2004)
+        self.assertGreaterEqual(memory["folders"]["src/synergy_gen"]["bss"], 1024)
+        self.assertTrue(os.path.exists(os.path.join(self.root, "build", "tlq_firmware.o")))
+        missing = {t["thread"] for t in report["threads"] if t.get("created") is False}
+        self.assertIn("SD Card Thread", missing)
+
+    def test_deep_stack_and_heap_use_fail(self):
+        status, report = self.build({"src/synergy_gen/threads.cpp": THREADS, "src/control.cpp": UNFIT})
+        self.assertEqual(status, 1)
+        failures = {f["category"]: f["message"] for f in report["failures"]}
+        self.assertIn("stack", failures)
+        self.assertIn('"Control Thread"', failures["stack"])
+        self.assertIn("heap", failures)
+        self.assertIn("operator new", failures["heap"])
+        self.assertIn("make_cell", failures["heap"])
+        t = self.thread(report, "Control Thread")
+        self.assertGreater(t["worst"], 1200)
+        self.assertEqual([s["function"] for s in t["chain"]][:3], ["control_func", "control_loop", "fill"])
+
+    def test_thread_whose_entry_is_not_written_yet_is_reported_not_failed(self):
+        status, report = self.build({"src/synergy_gen/threads.cpp": THREADS})
+        self.assertEqual(status, 0)
+        t = self.thread(report, "Control Thread")
+        self.assertEqual(t["missing"], ["control_loop"])
+
+
+if __name__ == "__main__":
+    unittest.main()

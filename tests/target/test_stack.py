@@ -1,0 +1,141 @@
+"""Worst-case stack over the call graph GCC writes (-fcallgraph-info=su)."""
+import unittest
+
+from tlqtarget import allowances, callgraph, names, stack
+
+ALLOWANCES = allowances.parse("""
+context 208
+interface kernel 128
+interface fs 1024
+interface * 512
+function fx_system_date_ 64
+pointer 256
+library 100
+""")
+
+
+def node(title, label_tail, signature=None):
+    sig = signature or f"void {title}()"
+    return f'node: {{ title: "{title}" label: "{sig}\\n{label_tail}" }}'
+
+
+def defined(title, frame, qualifier="static", path="/repo/src/a.cpp"):
+    return node(title, f"{path}:1:1\\n{frame} bytes ({qualifier})")
+
+
+def declared(title, path):
+    return f'node: {{ title: "{title}" label: "void {title}()\\n{path}:3:6" shape : ellipse }}'
+
+
+def edge(a, b, site="/repo/src/a.cpp:9:3"):
+    return f'edge: {{ sourcename: "{a}" targetname: "{b}" label: "{site}" }}'
+
+
+class Lib:
+    """A C library with one measured function."""
+
+    def depth(self, name):
+        from tlqtarget.libstack import Depth
+        return Depth(300, ["snprintf", "_malloc_r"]) if name == "snprintf" else None
+
+
+def analyse(*ci_texts, hints=None):
+    graph = callgraph.CallGraph()
+    for i, text in enumerate(ci_texts):
+        callgraph.parse_ci('graph: { title: "x"\n' + text + "\n}\n", graph, f"unit{i}.ci")
+    demangle = names.Demangler()
+    return stack.StackAnalysis(graph, stack.Classifier("/repo"), ALLOWANCES, demangle, Lib(), hints)
+
+
+class WorstCaseTest(unittest.TestCase):
+    def test_deepest_path_adds_frames_and_allowances(self):
+        a = analyse("\n".join([
+            defined("entry", 16), defined("shallow", 8), defined("deep", 40),
+            declared("tx_thread_sleep", "/repo/platform/kernel/tx_api.h"),
+            declared("fx_file_write", "/repo/platform/fs/fx_api.h"),
+            declared("fx_system_date_set", "/repo/platform/fs/fx_api.h"),
+            declared("sf_thing", "/repo/platform/frameworks/sf_api.h"),
+            edge("entry", "shallow"), edge("entry", "deep"),
+            edge("shallow", "tx_thread_sleep"), edge("deep", "fx_system_date_set"), edge("deep", "sf_thing"),
+        ]))
+        w = a.worst("entry")
+        # entry 16 + deep 40 + the frameworks call counted under '*' (512)
+        self.assertEqual(w.bytes, 16 + 40 + 512)
+        self.assertEqual([s.name for s in w.chain], ["entry", "deep", "sf_thing"])
+        self.assertEqual(w.findings.platform, {"kernel": {"tx_thread_sleep"}, "fs": {"fx_system_date_set"},
+                                               "frameworks": {"sf_thing"}})
+        self.assertEqual(ALLOWANCES.platform("fs", "fx_system_date_set"), 64)
+        self.assertEqual(ALLOWANCES.platform("fs", "fx_file_write"), 1024)
+
+    def test_functions_defined_in_another_unit_are_followed(self):
+        a = analyse("\n".join([defined("entry", 16), declared("_Z6helperv", "/repo/src/helper.h"),
+                               edge("entry", "_Z6helperv")]),
+                    defined("_Z6helperv", 700, path="/repo/src/helper.cpp"))
+        self.assertEqual(a.worst("entry").bytes, 716)
+        self.assertEqual(a.worst("entry").findings.missing, set())
+
+    def test_inline_function_in_several_units_keeps_its_largest_frame(self):
+        a = analyse(defined("_Z3inlv", 24), defined("_Z3inlv", 56))
+        self.assertEqual(a.worst("_Z3inlv").bytes, 56)
+
+    def test_unwritten_pointer_recursive_and_library_calls_are_reported(self):
+        a = analyse("\n".join([
+            defined("entry", 16), defined("rec", 32), defined("viaptr", 8),
+            declared("not_yet", "/repo/src/later.h"),
+            node("snprintf", "/usr/include/newlib/stdio.h:266:5", signature=")"),
+            node("__aeabi_uldivmod", "<built-in>", signature="__aeabi_uldivmod"),
+            'node: { title: "__indirect_call" label: "Indirect Call Placeholder" shape : ellipse }',
+            edge("entry", "rec"), edge("rec", "rec"), edge("entry", "not_yet"), edge("entry", "viaptr"),
+            edge("viaptr", "__indirect_call", "/repo/src/a.cpp:20:7"), edge("entry", "snprintf"),
+            edge("entry", "__aeabi_uldivmod"),
+        ]))
+        w = a.worst("entry")
+        f = w.findings
+        self.assertEqual(f.missing, {"not_yet"})
+        self.assertEqual(f.recursion, {"rec"})
+        self.assertEqual(f.pointer_calls, {("viaptr", "/repo/src/a.cpp:20:7")})
+        self.assertEqual(f.library, {"snprintf", "__aeabi_uldivmod"})
+        self.assertEqual(f.library_heap, {"snprintf": ["snprintf", "_malloc_r"]})
+        # The measured library call (300) beats the pointer allowance (8 + 256) and the
+        # unmeasured helper (library allowance 100).
+        self.assertEqual(w.bytes, 16 + 300)
+
+    def test_hints_name_the_targets_of_pointer_calls(self):
+        text = "\n".join([
+            defined("entry", 16), defined("dispatch", 8), defined("_Z8sd_writePv", 600),
+            defined("_Z10mock_writePv", 40),
+            'node: { title: "__indirect_call" label: "Indirect Call Placeholder" shape : ellipse }',
+            edge("entry", "dispatch"), edge("dispatch", "__indirect_call")])
+        a = analyse(text, hints={"dispatch": ["sd_write", "mock_write"]})
+        w = a.worst("entry")
+        self.assertEqual(w.bytes, 16 + 8 + 600)
+        self.assertEqual(w.findings.pointer_calls, set())
+        a = analyse(text, hints={"dispatch": ["@fs"]})
+        self.assertEqual(a.worst("entry").bytes, 16 + 8 + 1024)
+        a = analyse(text, hints={"dispatch": ["gone"]})
+        self.assertIn("gone (pointer target of dispatch)", a.worst("entry").findings.missing)
+
+    def test_run_time_sized_frames_are_reported(self):
+        a = analyse(defined("vla", 8, "dynamic"))
+        self.assertEqual(a.worst("vla").findings.dynamic, {("vla", "dynamic")})
+
+
+class AllowanceFileTest(unittest.TestCase):
+    def test_the_repository_file_reads(self):
+        import os
+        a = allowances.read(os.path.join(os.environ.get("TLQ_SOURCE_DIR", "../.."),
+                                         "tools/target/platform_stack.txt"))
+        self.assertGreater(a.context, 0)
+        self.assertGreater(a.platform("kernel", "tx_queue_send"), 0)
+
+    def test_bad_lines_are_refused_with_their_place(self):
+        for text in ("context", "interface kernel lots", "pointer 1 2", "function 9x 4"):
+            with self.subTest(text=text):
+                with self.assertRaisesRegex(allowances.AllowanceError, "<memory>:1"):
+                    allowances.parse(text)
+        with self.assertRaises(allowances.AllowanceError):
+            allowances.parse_hints("dispatch sd_write")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,205 @@
+"""Worst-case stack depth over the call graph.
+
+The depth of a function is its own frame plus the deepest of its callees. Callees outside the
+firmware are counted with a stated allowance (platform calls), their measured depth (C library
+and compiler helpers) or nothing (firmware functions not written yet, reported). Calls through
+pointers follow the targets named in the hints file, else count the pointer allowance. Recursion
+is cut after one pass and reported: its true depth is unbounded by this analysis.
+"""
+import os
+import sys
+from dataclasses import dataclass, field
+
+from . import names
+from .callgraph import INDIRECT, location_path
+
+
+@dataclass
+class Step:
+    name: str  # display name
+    bytes: int  # the step's own contribution
+    note: str = ""  # why an external step counts what it counts
+
+
+@dataclass
+class Findings:
+    recursion: set = field(default_factory=set)  # display names of functions on a call cycle
+    pointer_calls: set = field(default_factory=set)  # (caller display, call site) not resolved by hints
+    missing: set = field(default_factory=set)  # firmware functions declared but not in the build
+    dynamic: set = field(default_factory=set)  # (function display, qualifier)
+    platform: dict = field(default_factory=dict)  # interface -> set of function names
+    library: set = field(default_factory=set)  # C library and compiler helper functions
+    library_heap: dict = field(default_factory=dict)  # library function -> chain to heap use
+    library_unbounded: set = field(default_factory=set)  # library functions with unknown depth parts
+
+    def merge(self, other):
+        self.recursion |= other.recursion
+        self.pointer_calls |= other.pointer_calls
+        self.missing |= other.missing
+        self.dynamic |= other.dynamic
+        for k, v in other.platform.items():
+            self.platform.setdefault(k, set()).update(v)
+        self.library |= other.library
+        self.library_heap.update(other.library_heap)
+        self.library_unbounded |= other.library_unbounded
+
+
+@dataclass
+class WorstCase:
+    bytes: int
+    chain: list  # list of Step, outermost first
+    findings: Findings
+
+
+class Classifier:
+    """Tells where a called function lives from where it is declared."""
+
+    def __init__(self, source_dir, firmware_roots=("src", "synergy"), platform_root="platform"):
+        self.source_dir = os.path.realpath(source_dir)
+        self.firmware_roots = firmware_roots
+        self.platform_root = platform_root
+
+    def kind(self, node):
+        """('firmware'|'platform'|'library'|'missing'|'pointer', interface or None)."""
+        if node.defined:
+            return "firmware", None
+        if node.title == INDIRECT:
+            return "pointer", None
+        path = location_path(node.location)
+        if path is None:
+            return "library", None  # built-ins and compiler helpers
+        rel = os.path.relpath(os.path.realpath(path), self.source_dir)
+        if rel.startswith(".."):
+            return "library", None
+        parts = rel.split(os.sep)
+        if parts[0] == self.platform_root and len(parts) > 1:
+            return "platform", parts[1]
+        return "missing", None
+
+
+class StackAnalysis:
+    def __init__(self, graph, classifier, allowances, demangle, library=None, hints=None):
+        self.graph = graph
+        self.classifier = classifier
+        self.allowances = allowances
+        self.demangle = demangle
+        self.library = library
+        self.hints = hints or {}
+        self._memo = {}
+        self._active = set()
+        self._by_base = None
+        demangle.prime(names.symbol_of_title(t) for t in graph.nodes)
+
+    def display(self, title):
+        return names.strip_params(self.demangle(names.symbol_of_title(title)))
+
+    def defined_by_base(self, base):
+        if self._by_base is None:
+            self._by_base = {}
+            for title, node in self.graph.nodes.items():
+                if node.defined:
+                    self._by_base.setdefault(names.base_name(self.display(title)), []).append(title)
+        return self._by_base.get(base, [])
+
+    def worst(self, title):
+        old = sys.getrecursionlimit()
+        sys.setrecursionlimit(max(old, 20000))
+        try:
+            total, findings = self._visit(title)
+            return WorstCase(total, self._chain(title), findings)
+        finally:
+            sys.setrecursionlimit(old)
+
+    # Each memo entry: (bytes, Findings, next step: ('node', title) or ('ext', Step) or None).
+    def _visit(self, title):
+        if title in self._memo:
+            m = self._memo[title]
+            return m[0], m[1]
+        node = self.graph.nodes[title]
+        findings = Findings()
+        if title in self._active:
+            findings.recursion.add(self.display(title))
+            return 0, findings
+        self._active.add(title)
+        me = self.display(title)
+        if node.qualifier.startswith("dynamic"):
+            findings.dynamic.add((me, node.qualifier))
+        best, best_next = 0, None
+        for edge in self.graph.edges.get(title, []):
+            for cost, nxt, f in self._callee(title, me, edge):
+                findings.merge(f)
+                if cost > best or best_next is None:
+                    best, best_next = cost, nxt
+        self._active.discard(title)
+        if findings.recursion and me in findings.recursion:
+            pass  # reported already; one pass of the cycle is counted
+        total = node.frame + best
+        self._memo[title] = (total, findings, best_next)
+        return total, findings
+
+    def _callee(self, caller_title, caller, edge):
+        """Yields (bytes, next step, Findings) for each possible target of one call."""
+        target = self.graph.nodes.get(edge.target)
+        kind, iface = self.classifier.kind(target)
+        f = Findings()
+        if kind == "firmware":
+            cost, sub = self._visit(edge.target)
+            yield cost, ("node", edge.target), sub
+            return
+        name = self.display(edge.target)
+        if kind == "pointer":
+            targets = self.hints.get(names.base_name(caller))
+            if targets:
+                for base in targets:
+                    if base.startswith("@"):
+                        cost = self.allowances.platform(base[1:], "")
+                        f.platform.setdefault(base[1:], set()).add(f"(pointer call in {caller})")
+                        yield cost, ("ext", Step(f"(pointer call into {base[1:]})", cost, f"{base[1:]} allowance")), f
+                        continue
+                    titles = self.defined_by_base(base)
+                    if not titles:
+                        f.missing.add(f"{base} (pointer target of {caller})")
+                        yield 0, None, f
+                    for t in titles:
+                        cost, sub = self._visit(t)
+                        yield cost, ("node", t), sub
+                return
+            f.pointer_calls.add((caller, edge.site))
+            cost = self.allowances.pointer
+            yield cost, ("ext", Step("(call through pointer)", cost, "pointer allowance")), f
+            return
+        if kind == "platform":
+            cost = self.allowances.platform(iface, name)
+            f.platform.setdefault(iface, set()).add(name)
+            yield cost, ("ext", Step(name, cost, f"{iface} allowance")), f
+            return
+        if kind == "library":
+            f.library.add(name)
+            measured = self.library.depth(name) if self.library else None
+            if measured is None:
+                cost = self.allowances.library
+                yield cost, ("ext", Step(name, cost, "C library allowance")), f
+                return
+            if measured.heap_chain:
+                f.library_heap[name] = measured.heap_chain
+            if measured.unbounded:
+                f.library_unbounded.add(name)
+            yield measured.bytes, ("ext", Step(name, measured.bytes, "C library, measured")), f
+            return
+        f.missing.add(name)
+        yield 0, ("ext", Step(name, 0, "not in the firmware yet")), f
+
+    def _chain(self, title):
+        steps, seen = [], set()
+        cur = ("node", title)
+        while cur is not None:
+            if cur[0] == "ext":
+                steps.append(cur[1])
+                break
+            t = cur[1]
+            if t in seen or t not in self._memo:
+                break
+            seen.add(t)
+            steps.append(Step(self.display(t), self.graph.nodes[t].frame))
+            cur = self._memo[t][2]
+        return steps
