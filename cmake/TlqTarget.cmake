@@ -20,6 +20,13 @@ file(GLOB TLQ_TARGET_TOOL_FILES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tools/target/*.txt
     ${PROJECT_SOURCE_DIR}/tools/target/tlqtarget/*.py)
 
+# Every header is compiled on its own for the board too, so the check reruns when one changes.
+file(GLOB_RECURSE TLQ_TARGET_HEADERS CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/synergy/*.h)
+# Written only when the list changes: a removed header reruns the check too.
+string(JOIN "\n" TLQ_TARGET_HEADER_LIST ${TLQ_TARGET_HEADERS})
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tlq_target_headers.txt CONTENT "${TLQ_TARGET_HEADER_LIST}\n")
+
 set(TLQ_TARGET_REPORT ${CMAKE_BINARY_DIR}/target-report.txt)
 add_custom_command(
     OUTPUT ${TLQ_TARGET_REPORT} ${CMAKE_BINARY_DIR}/target-report.json ${CMAKE_BINARY_DIR}/tlq_firmware.o
@@ -31,7 +38,8 @@ add_custom_command(
         --tool-prefix arm-none-eabi-
         "--cpu-flags=${TLQ_TARGET_CPU_FLAGS}"
         --check
-    DEPENDS tlq_firmware ${TLQ_TARGET_OBJECT_LIST} ${TLQ_TARGET_TOOL_FILES}
+    DEPENDS tlq_firmware ${TLQ_TARGET_OBJECT_LIST} ${TLQ_TARGET_TOOL_FILES} ${TLQ_TARGET_HEADERS}
+        ${CMAKE_BINARY_DIR}/tlq_target_headers.txt
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     COMMENT "Firmware fitness for the board: heap, exceptions, memories, thread stacks"
     VERBATIM)

@@ -143,6 +143,16 @@ class BoardBuildTest(unittest.TestCase):
         t = self.thread(report, "Control Thread")
         self.assertEqual(t["missing"], ["control_loop"])
 
+    def test_header_without_its_board_form_is_reported(self):
+        with open(os.path.join(self.root, "platform/hal/host_only.h"), "w") as f:
+            f.write("#pragma once\n#include <string>\ninline std::string host_name() { return \"sim\"; }\n"
+                    "#if defined(TLQ_TARGET)\n#error no board form\n#endif\n")
+        status, report = self.build({"src/synergy_gen/threads.cpp": THREADS})
+        self.assertEqual(status, 0)
+        notes = [w for w in report["warnings"] if "host_only.h" in w]
+        self.assertEqual(len(notes), 1)
+        self.assertIn("no board form", notes[0])
+
 
 if __name__ == "__main__":
     unittest.main()

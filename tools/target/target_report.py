@@ -17,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from tlqtarget import allowances as allowances_mod  # noqa: E402
-from tlqtarget import callgraph, elf, forbidden, libstack, names, sizes, stack, threads  # noqa: E402
+from tlqtarget import callgraph, elf, forbidden, headers, libstack, names, sizes, stack, threads  # noqa: E402
 from tlqtarget.report import Report  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -132,6 +132,15 @@ def main(argv):
     for source, function in usage.constructors:
         report.warn(f"start-up work before main: {demangle(function)} ({source})")
 
+    # Headers on their own, with the flags and include folders of a firmware source.
+    entries = [e for _, _, e in parsed if e]
+    if entries:
+        found = headers.headers_under(source_dir, ("platform", "src", "synergy"))
+        for header, error in sorted(headers.check(found, headers.compile_flags(entries[0]),
+                                                  entries[0].get("directory", build_dir)).items()):
+            report.warn(f"{os.path.relpath(header, source_dir)} does not compile for the board on its own: "
+                        f"{report.rel(error) if isinstance(error, str) else error}")
+
     # Call graph.
     ci_files = []
     for obj, source, _ in parsed:
@@ -231,6 +240,7 @@ def main(argv):
         if name not in created:
             report.warn(f"thread \"{name}\" is not created by the firmware yet")
     report.threads(rows, allowances, read_expected(args.expected_threads))
+    report.deepest(analysis, count=15)
     report.allowance_notes(allowances, args.libc, archives)
 
     header = (f"Board build of the firmware: Cortex-M4F, arm-none-eabi-g++ {compiler_version(args.tool_prefix)} "

@@ -147,6 +147,33 @@ class Report:
         self.sections.append(("Thread stacks (bytes)", lines))
         self.data["threads"] = data
 
+    def deepest(self, analysis, count):
+        """The deepest call paths from functions no firmware function calls (thread entries,
+        callbacks, interface functions not used yet): what a thread calling them will need."""
+        graph = analysis.graph
+        called = {e.target for edges in graph.edges.values() for e in edges}
+        roots = [t for t, n in graph.nodes.items() if n.defined and t not in called]
+        worst = sorted(((analysis.worst(t), t) for t in roots), key=lambda w: (-w[0].bytes, w[1]))[:count]
+        rows, data = [], []
+        for w, t in worst:
+            f = w.findings
+            notes = []
+            if f.pointer_calls:
+                notes.append(f"{len(f.pointer_calls)} pointer call{'s' if len(f.pointer_calls) > 1 else ''}")
+            if f.recursion:
+                notes.append("recursion")
+            if f.missing:
+                notes.append(f"{len(f.missing)} unwritten")
+            chain = " > ".join(f"{s.name} {s.bytes}" for s in w.chain)
+            rows.append([f"`{analysis.display(t)}`", w.bytes, chain, ", ".join(notes)])
+            data.append({"function": analysis.display(t), "bytes": w.bytes, "chain": chain, "notes": notes})
+        lines = table(["function", "bytes", "deepest path", "notes"], rows, ["l", "r", "l", "l"])
+        lines.append("")
+        lines.append("Functions no firmware function calls, by the depth of their deepest path (without "
+                     "the thread context).")
+        self.sections.append(("Deepest call paths", lines))
+        self.data["deepest"] = data
+
     def allowance_notes(self, a, libc, archives):
         lines = [f"- interrupt and switch context on each thread's stack: {a.context}",
                  "- platform calls: " + ", ".join(f"{k} {v}" for k, v in sorted(a.interfaces.items()))
