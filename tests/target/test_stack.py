@@ -39,12 +39,12 @@ class Lib:
         return Depth(300, ["snprintf", "_malloc_r"]) if name == "snprintf" else None
 
 
-def analyse(*ci_texts, hints=None):
+def analyse(*ci_texts, hints=None, cut=None):
     graph = callgraph.CallGraph()
     for i, text in enumerate(ci_texts):
         callgraph.parse_ci('graph: { title: "x"\n' + text + "\n}\n", graph, f"unit{i}.ci")
     demangle = names.Demangler()
-    return stack.StackAnalysis(graph, stack.Classifier("/repo"), ALLOWANCES, demangle, Lib(), hints)
+    return stack.StackAnalysis(graph, stack.Classifier("/repo"), ALLOWANCES, demangle, Lib(), hints, cut)
 
 
 class WorstCaseTest(unittest.TestCase):
@@ -115,6 +115,34 @@ class WorstCaseTest(unittest.TestCase):
         a = analyse(text, hints={"dispatch": ["gone"]})
         self.assertIn("gone (pointer target of dispatch)", a.worst("entry").findings.missing)
 
+    def test_calls_through_driver_tables_count_as_platform_calls(self):
+        import tempfile
+        with tempfile.NamedTemporaryFile("w", suffix=".cpp", delete=False) as f:
+            f.write("void a() {\n"
+                    "    err = g_flash_hp.p_api->write(g_flash_hp.p_ctrl, src, dst, n);\n"
+                    "    g_sf_audio_playback.p_api->open(ctrl, cfg);\n"
+                    "    ops->read(ctx, buffer);\n"
+                    "}\n")
+        self.addCleanup(__import__("os").unlink, f.name)
+        site = f.name + ":{}:{}"
+        a = analyse("\n".join([
+            defined("a", 16),
+            'node: { title: "__indirect_call" label: "Indirect Call Placeholder" shape : ellipse }',
+            edge("a", "__indirect_call", site.format(2, 34)), edge("a", "__indirect_call", site.format(3, 36)),
+            edge("a", "__indirect_call", site.format(4, 14))]))
+        w = a.worst("a")
+        self.assertEqual(w.findings.platform, {"hal": {"g_flash_hp.write"}, "frameworks": {"g_sf_audio_playback.open"}})
+        self.assertEqual(w.findings.pointer_calls, {("a", site.format(4, 14))})
+        self.assertEqual(w.bytes, 16 + 512)
+
+    def test_functions_of_another_thread_are_cut(self):
+        text = "\n".join([defined("entry", 16), defined("g_hal_init", 900), defined("gate", 8),
+                          edge("entry", "gate"), edge("gate", "g_hal_init")])
+        self.assertEqual(analyse(text).worst("entry").bytes, 16 + 8 + 900)
+        w = analyse(text, cut={"g_hal_init": "runs on the HMI thread only"}).worst("entry")
+        self.assertEqual(w.bytes, 16 + 8)
+        self.assertEqual(w.findings.elsewhere, {"g_hal_init (runs on the HMI thread only)"})
+
     def test_run_time_sized_frames_are_reported(self):
         a = analyse(defined("vla", 8, "dynamic"))
         self.assertEqual(a.worst("vla").findings.dynamic, {("vla", "dynamic")})
@@ -135,6 +163,10 @@ class AllowanceFileTest(unittest.TestCase):
                     allowances.parse(text)
         with self.assertRaises(allowances.AllowanceError):
             allowances.parse_hints("dispatch sd_write")
+        with self.assertRaises(allowances.AllowanceError):
+            allowances.parse_thread_only("g_hal_init HMI Display Thread")
+        self.assertEqual(allowances.parse_thread_only('g_hal_init: "HMI Display Thread"'),
+                         {"g_hal_init": "HMI Display Thread"})
 
 
 if __name__ == "__main__":

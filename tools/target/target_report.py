@@ -44,6 +44,7 @@ def parse_args(argv):
                    help="C library the image links: newlib-nano (default) or newlib")
     p.add_argument("--allowances", default=os.path.join(HERE, "platform_stack.txt"))
     p.add_argument("--call-targets", default=os.path.join(HERE, "call_targets.txt"))
+    p.add_argument("--thread-only", default=os.path.join(HERE, "thread_only.txt"))
     p.add_argument("--expected-threads", default=os.path.join(HERE, "threads_expected.txt"))
     p.add_argument("--check", action="store_true", help="exit with status 1 when the firmware does not fit")
     return p.parse_args(argv)
@@ -178,7 +179,9 @@ def main(argv):
     lib = libstack.LibraryStack.from_archives(args.tool_prefix + "objdump", archives, allowances.library_pointer)
     if not archives:
         report.warn("C library archives not found: library calls count the stated library allowance")
-    analysis = stack.StackAnalysis(graph, stack.Classifier(source_dir), allowances, demangle, lib, hints)
+    thread_only = allowances_mod.read_thread_only(args.thread_only) if os.path.exists(args.thread_only) else {}
+    classifier, sources = stack.Classifier(source_dir), stack.SourceLines()
+    analysis = stack.StackAnalysis(graph, classifier, allowances, demangle, lib, hints, sources=sources)
 
     # Thread table.
     symbol_sizes = {}
@@ -229,7 +232,9 @@ def main(argv):
             rows.append((c, None))
             report.warn(f"thread \"{c.name}\": entry {c.entry} is not in the firmware yet")
             continue
-        worst = max((analysis.worst(t) for t in titles), key=lambda w: w.bytes)
+        cut = {f: f"runs on the {t} only" for f, t in thread_only.items() if t != c.name}
+        per_thread = stack.StackAnalysis(graph, classifier, allowances, demangle, lib, hints, cut, sources)
+        worst = max((per_thread.worst(t) for t in titles), key=lambda w: w.bytes)
         rows.append((c, worst))
         total = worst.bytes + allowances.context
         if total > c.stack_size:

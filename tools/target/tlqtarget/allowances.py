@@ -74,3 +74,23 @@ def parse_hints(text, source="<memory>"):
 def read_hints(path):
     with open(path, encoding="utf-8") as f:
         return parse_hints(f.read(), path)
+
+
+def parse_thread_only(text, source="<memory>"):
+    """Functions that run on one thread only: lines 'function: Thread name'. Returns
+    {function: thread name}."""
+    rules = {}
+    for number, raw in enumerate(text.splitlines(), 1):
+        line = raw.split("#", 1)[0].strip()
+        if not line:
+            continue
+        function, sep, thread = line.partition(":")
+        if not sep or not re.fullmatch(r"[A-Za-z_]\w*", function.strip()) or not thread.strip():
+            raise AllowanceError(f"{source}:{number}: cannot read '{raw.strip()}'")
+        rules[function.strip()] = thread.strip().strip('"')
+    return rules
+
+
+def read_thread_only(path):
+    with open(path, encoding="utf-8") as f:
+        return parse_thread_only(f.read(), path)

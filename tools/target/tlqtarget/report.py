@@ -113,7 +113,8 @@ class Report:
                          "missing": sorted(f.missing), "recursion": sorted(f.recursion),
                          "pointer_calls": sorted(f"{a} at {self.rel(b)}" for a, b in f.pointer_calls),
                          "platform": {k: sorted(v) for k, v in f.platform.items()},
-                         "library": sorted(f.library), "library_heap": f.library_heap})
+                         "library": sorted(f.library), "library_heap": f.library_heap,
+                         "elsewhere": sorted(f.elsewhere)})
             details.append(f'"{c.name}" (created at {c.site}):')
             chain = " > ".join(f"{s.name} {s.bytes}" + (f" [{s.note}]" if s.note else "") for s in worst.chain)
             details.append(f"- deepest path: {chain}; + {allowances.context} context = {total}")
@@ -132,6 +133,8 @@ class Report:
                 details.append("- frames sized at run time: " + ", ".join(f"{n} ({q})" for n, q in sorted(f.dynamic)))
             if f.missing:
                 details.append(f"- not in the firmware yet: {', '.join(sorted(f.missing))}")
+            if f.elsewhere:
+                details.append(f"- not counted here: {', '.join(sorted(f.elsewhere))}")
         created = {c.name for c, _ in rows}
         for name in expected:
             if name not in created:

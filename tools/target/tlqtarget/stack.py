@@ -7,11 +7,53 @@ pointers follow the targets named in the hints file, else count the pointer allo
 is cut after one pass and reported: its true depth is unbounded by this analysis.
 """
 import os
+import re
 import sys
 from dataclasses import dataclass, field
 
 from . import names
 from .callgraph import INDIRECT, location_path
+
+
+# A call through a driver instance's interface table: `g_flash_hp.p_api->write(` or `p_api->open(`.
+_DRIVER_CALL = re.compile(r"(?:([A-Za-z_]\w*)\s*(?:\.|->)\s*)?p_api\s*->\s*(\w+)\s*\(?$")
+
+
+class SourceLines:
+    """Reads the text of a call up to its '(' at a 'path:line:col' call site."""
+
+    def __init__(self):
+        self.files = {}
+
+    def before(self, site):
+        path = location_path(site)
+        if path is None:
+            return None
+        try:
+            line, col = (int(x) for x in site[len(path) + 1:].split(":")[:2])
+        except ValueError:
+            return None
+        if path not in self.files:
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    self.files[path] = f.read().splitlines()
+            except OSError:
+                self.files[path] = []
+        lines = self.files[path]
+        if not 0 < line <= len(lines):
+            return None
+        return lines[line - 1][:max(0, col)].rstrip()
+
+
+def driver_call(text):
+    """(interface, 'instance.function') for a call through a driver interface table, else None.
+    Framework instances are named g_sf_...; every other instance is a HAL driver."""
+    m = _DRIVER_CALL.search(text or "")
+    if not m:
+        return None
+    instance = m.group(1) or "p_api"
+    iface = "frameworks" if instance.startswith(("g_sf_", "sf_")) else "hal"
+    return iface, f"{instance}.{m.group(2)}"
 
 
 @dataclass
@@ -31,6 +73,7 @@ class Findings:
     library: set = field(default_factory=set)  # C library and compiler helper functions
     library_heap: dict = field(default_factory=dict)  # library function -> chain to heap use
     library_unbounded: set = field(default_factory=set)  # library functions with unknown depth parts
+    elsewhere: set = field(default_factory=set)  # functions that run on another thread, not counted
 
     def merge(self, other):
         self.recursion |= other.recursion
@@ -42,6 +85,7 @@ class Findings:
         self.library |= other.library
         self.library_heap.update(other.library_heap)
         self.library_unbounded |= other.library_unbounded
+        self.elsewhere |= other.elsewhere
 
 
 @dataclass
@@ -78,7 +122,11 @@ class Classifier:
 
 
 class StackAnalysis:
-    def __init__(self, graph, classifier, allowances, demangle, library=None, hints=None):
+    def __init__(self, graph, classifier, allowances, demangle, library=None, hints=None, cut=None,
+                 sources=None):
+        """cut: {function base name: why} for functions not counted on the thread analysed."""
+        self.cut = cut or {}
+        self.sources = sources or SourceLines()
         self.graph = graph
         self.classifier = classifier
         self.allowances = allowances
@@ -143,11 +191,23 @@ class StackAnalysis:
         kind, iface = self.classifier.kind(target)
         f = Findings()
         if kind == "firmware":
+            why = self.cut.get(names.base_name(self.display(edge.target)))
+            if why:
+                f.elsewhere.add(f"{self.display(edge.target)} ({why})")
+                yield 0, None, f
+                return
             cost, sub = self._visit(edge.target)
             yield cost, ("node", edge.target), sub
             return
         name = self.display(edge.target)
         if kind == "pointer":
+            driver = driver_call(self.sources.before(edge.site))
+            if driver and names.base_name(caller) not in self.hints:
+                iface, call = driver
+                cost = self.allowances.platform(iface, call.split(".")[-1])
+                f.platform.setdefault(iface, set()).add(call)
+                yield cost, ("ext", Step(call, cost, f"{iface} allowance")), f
+                return
             targets = self.hints.get(names.base_name(caller))
             if targets:
                 for base in targets:
