@@ -43,7 +43,30 @@ bool Board::power_on(ResetKind kind) {
         sd_card_.insert(config_.sd_card_image);
     }
     power().power_on();
+    if (!power_on_memories_and_clock(kind)) {
+        return false;
+    }
     return data_flash_.attached() || data_flash_.attach(data_path("dataflash.bin"));
+}
+
+bool Board::power_on_memories_and_clock(ResetKind kind) {
+    if (qspi_nor_.chip() != config_.qspi_chip) {
+        qspi_nor_.set_chip(config_.qspi_chip);
+    }
+    const bool files = (qspi_nor_.attached() || qspi_nor_.attach(data_path("qspi-nor.bin"))) &&
+                       (rtc_.attached() || rtc_.attach(data_path("rtc.bin")));
+    if (!files || !qspi_.attach_window(qspi_nor_.path())) {
+        return false;
+    }
+    qspi_nor_.power_on(kind);
+    qspi_.power_on();
+    sdram_.power_on();
+    rtc_.power_on(config_.world_time_at_power_on);
+    agt_.power_on();
+    system_registers_.power_on();
+    audio_.power_on();
+    reference_pulses_.power_on();
+    return true;
 }
 
 }  // namespace sim

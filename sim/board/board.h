@@ -15,6 +15,14 @@
 #include "sim/devices/io_ports.h"
 #include "sim/devices/sd_card.h"
 #include "sim/devices/watchdog.h"
+#include "sim/devices/agt_timers.h"
+#include "sim/devices/audio_out.h"
+#include "sim/devices/qspi_controller.h"
+#include "sim/devices/qspi_nor.h"
+#include "sim/devices/reference_pulses.h"
+#include "sim/devices/rtc.h"
+#include "sim/devices/sdram_controller.h"
+#include "sim/devices/system_registers.h"
 
 namespace sim {
 
@@ -26,6 +34,8 @@ struct BoardConfig {
     Nanos world_time_at_power_on = 0;
     // Image put into the SD card slot at power-on when the slot is empty (none when empty).
     std::string sd_card_image;
+    // The serial NOR flash fitted on the QSPI controller.
+    QspiNor::Chip qspi_chip = QspiNor::Chip::Issi;
 };
 
 class Board {
@@ -39,6 +49,14 @@ public:
     IoPorts& ports() { return ports_; }
     Watchdog& watchdog() { return watchdog_; }
     SdCard& sd_card() { return sd_card_; }
+    QspiNor& qspi_nor() { return qspi_nor_; }
+    QspiController& qspi() { return qspi_; }
+    SdramController& sdram() { return sdram_; }
+    RealTimeClock& rtc() { return rtc_; }
+    AgtTimers& agt() { return agt_; }
+    SystemRegisters& system_registers() { return system_registers_; }
+    AudioOut& audio() { return audio_; }
+    ReferencePulses& reference_pulses() { return reference_pulses_; }
 
     // Brings the board up for a boot of kind `kind`: volatile device state to its reset values,
     // non-volatile files of the data folder attached, power-cut plan armed. Returns false when the
@@ -50,6 +68,8 @@ public:
     std::string data_path(const char* file) const { return config_.data_dir + "/" + file; }
 
 private:
+    bool power_on_memories_and_clock(ResetKind kind);
+
     BoardConfig config_;
     DataFlash data_flash_;
     CrcUnit crc_;
@@ -58,6 +78,14 @@ private:
     IoPorts ports_;
     Watchdog watchdog_;
     SdCard sd_card_;
+    QspiNor qspi_nor_;
+    QspiController qspi_{qspi_nor_};
+    SdramController sdram_;
+    RealTimeClock rtc_;
+    AgtTimers agt_{rtc_};
+    SystemRegisters system_registers_{rtc_, qspi_};
+    AudioOut audio_;
+    ReferencePulses reference_pulses_;
     ResetKind last_reset_ = ResetKind::PowerOn;
 };
 

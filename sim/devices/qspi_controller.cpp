@@ -1,0 +1,171 @@
+#include "sim/devices/qspi_controller.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace sim {
+namespace {
+
+// One address range per process for the window, so that the pointer the firmware gets stays
+// valid across boots.
+std::uint8_t* reserve_window() {
+    static std::uint8_t* base = [] {
+        void* p = mmap(nullptr, QspiNor::kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+    }();
+    return base;
+}
+
+}  // namespace
+
+bool QspiController::attach_window(const std::string& path) {
+    window_ = reserve_window();
+    if (window_ == nullptr) {
+        return false;
+    }
+    if (window_fd_ >= 0) {
+        ::close(window_fd_);
+    }
+    window_fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (window_fd_ < 0) {
+        return false;
+    }
+    window_zeros_mapped_ = true;  // force the file mapping below
+    apply_window_protection();
+    return true;
+}
+
+void QspiController::apply_window_protection() {
+    if (window_ == nullptr || window_fd_ < 0) {
+        return;
+    }
+    if (!direct_) {
+        if (window_zeros_mapped_) {
+            mmap(window_, QspiNor::kSize, PROT_READ, MAP_SHARED | MAP_FIXED, window_fd_, 0);
+            window_zeros_mapped_ = false;
+        } else {
+            mprotect(window_, QspiNor::kSize, PROT_READ);
+        }
+        return;
+    }
+    if (direct_window_ == DirectModeWindow::Zeros) {
+        mmap(window_, QspiNor::kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+        window_zeros_mapped_ = true;
+    } else if (!window_zeros_mapped_) {
+        mprotect(window_, QspiNor::kSize, PROT_NONE);
+    } else {
+        mmap(window_, QspiNor::kSize, PROT_NONE, MAP_SHARED | MAP_FIXED, window_fd_, 0);
+        window_zeros_mapped_ = false;
+    }
+}
+
+void QspiController::set_direct(bool direct) {
+    if (direct == direct_) {
+        return;
+    }
+    direct_ = direct;
+    ++stats_.mode_switches;
+    apply_window_protection();
+}
+
+void QspiController::end_command() {
+    if (selected_) {
+        chip_.deselect();
+        selected_ = false;
+        busy_polls_ = busy_polls_setting_;
+    }
+}
+
+std::uint32_t QspiController::read(std::uint32_t offset, unsigned bytes, std::uint32_t stored) {
+    (void)bytes;
+    if (stopped_) {
+        ++stats_.accesses_while_stopped;
+        return 0;
+    }
+    switch (offset) {
+    case kSFMCOM:
+        if (!direct_) {
+            return 0;
+        }
+        if (!selected_) {
+            chip_.select();
+            selected_ = true;
+        }
+        return chip_.transfer(0xFF);
+    case kSFMCMD: return direct_ ? 1u : 0u;
+    case kSFMCST:
+        if (busy_polls_ > 0) {
+            --busy_polls_;
+            return cst_ | 1u;
+        }
+        return cst_;
+    case kSFMSDC: return (sdc_ & ~0x40u) | (xip_enabled() && chip_.continuous_read() ? 0x40u : 0u);
+    default: return stored;
+    }
+}
+
+std::uint32_t QspiController::write(std::uint32_t offset, unsigned bytes, std::uint32_t value) {
+    (void)bytes;
+    if (stopped_) {
+        ++stats_.accesses_while_stopped;
+        return 0;
+    }
+    switch (offset) {
+    case kSFMCOM:
+        if (direct_) {
+            if (!selected_) {
+                chip_.select();
+                selected_ = true;
+            }
+            chip_.transfer(static_cast<std::uint8_t>(value));
+        }
+        return value & 0xFFu;
+    case kSFMCMD:
+        end_command();
+        set_direct((value & 1u) != 0);
+        return value & 1u;
+    case kSFMCST:
+        if ((value & 0x80u) == 0) {  // the ROM access error flag is cleared by writing 0
+            cst_ &= ~0x80u;
+        }
+        return cst_;
+    case kSFMSDC:
+        sdc_ = value & 0xFFCFu;
+        return sdc_;
+    default: return value;
+    }
+}
+
+std::uint32_t QspiController::window_read32(std::uint32_t offset) {
+    if (stopped_) {
+        ++stats_.accesses_while_stopped;
+        return 0;
+    }
+    ++stats_.window_transactions;
+    if (direct_) {
+        ++stats_.window_reads_in_direct_mode;
+        cst_ |= 0x80u;  // ROM access error
+        return 0;
+    }
+    chip_.window_read(xip_enabled(), static_cast<std::uint8_t>(sdc_ >> 8));
+    std::uint32_t v = 0;
+    std::memcpy(&v, chip_.array() + (offset & (QspiNor::kSize - 4)), sizeof(v));
+    return v;
+}
+
+void QspiController::power_on() {
+    selected_ = false;
+    stopped_ = true;
+    sdc_ = 0;
+    cst_ = 0;
+    busy_polls_ = 0;
+    stats_ = Stats{};
+    direct_ = true;
+    set_direct(false);
+    stats_.mode_switches = 0;
+}
+
+}  // namespace sim
