@@ -53,8 +53,11 @@ bool Board::power_on_memories_and_clock(ResetKind kind) {
     if (qspi_nor_.chip() != config_.qspi_chip) {
         qspi_nor_.set_chip(config_.qspi_chip);
     }
-    const bool files = (qspi_nor_.attached() || qspi_nor_.attach(data_path("qspi-nor.bin"))) &&
-                       (rtc_.attached() || rtc_.attach(data_path("rtc.bin")));
+    // The files of the current data folder (a test may change folders between boots).
+    const std::string nor_path = data_path("qspi-nor.bin");
+    const std::string rtc_path = data_path("rtc.bin");
+    const bool files = (qspi_nor_.path() == nor_path || qspi_nor_.attach(nor_path)) &&
+                       (rtc_.path() == rtc_path || rtc_.attach(rtc_path));
     if (!files || !qspi_.attach_window(qspi_nor_.path())) {
         return false;
     }

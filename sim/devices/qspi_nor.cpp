@@ -48,6 +48,7 @@ void QspiNor::set_jedec_id(std::uint8_t manufacturer, std::uint8_t type, std::ui
 
 bool QspiNor::attach(const std::string& path) {
     if (!file_.open(path, kFileSize, 0xFF)) {
+        path_.clear();
         return false;
     }
     path_ = path;

@@ -7,8 +7,10 @@ namespace sim {
 
 bool RealTimeClock::attach(const std::string& path) {
     if (!file_.open(path, 4096, 0)) {
+        path_.clear();
         return false;
     }
+    path_ = path;
     if (b().magic != kMagic) {
         clear_battery();
     }

@@ -42,6 +42,7 @@ public:
 
     bool attach(const std::string& path);
     bool attached() const { return file_.is_open(); }
+    const std::string& path() const { return path_; }
     // Starts a boot: `world_time_at_power_on` is the world's time when this boot's clock is 0.
     void power_on(Nanos world_time_at_power_on);
     Nanos world_now() const;
@@ -126,6 +127,7 @@ private:
     std::uint64_t phase_at(std::uint64_t cycles) const;
 
     NvFile file_;
+    std::string path_;
     Nanos world_at_power_on_ = 0;
     Nanos settle_ = 500 * kMillisecond;
     bool oscillator_fails_ = false;
