@@ -73,6 +73,23 @@ TEST(SdCardTool, CreatesSparseCardsAndReportsThem) {
     ASSERT_EQ(0, run_tool("create " + dir.file("small.img") + " --size 100M --force", out)) << out;
 }
 
+TEST(SdCardTool, FormatsStoresAndWritesOlderRecordLogs) {
+    tlq::test::TempDir dir;
+    std::string out;
+    ASSERT_EQ(0, run_tool("create " + dir.file("store.img") + " --size 1GB --format", out)) << out;
+    ASSERT_EQ(0, run_tool("info " + dir.file("store.img"), out)) << out;
+    EXPECT_NE(std::string::npos, out.find("sector 0      triple-circular log store superblock (JCT2)")) << out;
+    EXPECT_NE(std::string::npos, out.find("log store    OK")) << out;
+    EXPECT_NE(std::string::npos, out.find("lane 2: 317 segments from block 1298433")) << out;
+
+    ASSERT_EQ(0, run_tool("create " + dir.file("old.img") + " --size min --legacy 1100", out)) << out;
+    ASSERT_EQ(0, run_tool("info " + dir.file("old.img"), out)) << out;
+    EXPECT_NE(std::string::npos, out.find("log store    CORRUPT")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("single-copy media 1.0: 420 segments of 2048 blocks, 1100 records, segment 1 open"))
+        << out;
+}
+
 TEST(SdCardTool, RandomFillCoversTheEndsAndRepeatsForASeed) {
     tlq::test::TempDir dir;
     std::string out;

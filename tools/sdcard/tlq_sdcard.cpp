@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "JrwTripleCircular.h"
+#include "log_store.h"
 #include "sim/devices/sd_card.h"
 #include "sim/devices/sd_card_image.h"
+#include "sim/media/file_block_device.h"
+#include "sim/media/legacy_log_image.h"
 
 namespace {
 
@@ -25,9 +31,12 @@ constexpr const char* kUsage =
     "      --write-protect        the card's write-protect switch on\n"
     "      --random SEED          fill with pseudo-random bytes ...\n"
     "      --random-span MIB      ... only the first and the last MIB mebibytes\n"
+    "      --format               format the triple-circular log store on it\n"
+    "      --legacy RECORDS       write an older single-copy record log with RECORDS records\n"
     "      --force                any size\n"
     "  set IMAGE [--cid HEX] [--serial N] [--write-protect on|off] [--emmc|--sd]\n"
-    "  info IMAGE                 size, identity, and what the first and last sectors hold\n"
+    "  info IMAGE                 size, identity, what the first and last sectors hold, and the\n"
+    "                             log store or record log on the card\n"
     "  dump IMAGE SECTOR [COUNT]  hex dump of sectors\n";
 
 int fail(const std::string& message) {
@@ -45,8 +54,8 @@ std::string printable(const std::uint8_t* bytes, int count) {
 
 struct Args {
     std::vector<std::string> positional;
-    std::string size, cid, serial, random, random_span, write_protect;
-    bool emmc = false, sd = false, force = false, write_protect_flag = false;
+    std::string size, cid, serial, random, random_span, write_protect, legacy;
+    bool emmc = false, sd = false, force = false, write_protect_flag = false, format = false;
 };
 
 bool parse(int argc, char** argv, Args& a, std::string& error) {
@@ -77,6 +86,10 @@ bool parse(int argc, char** argv, Args& a, std::string& error) {
             } else {
                 a.write_protect_flag = true;
             }
+        } else if (arg == "--legacy") {
+            ok = value(a.legacy);
+        } else if (arg == "--format") {
+            a.format = true;
         } else if (arg == "--emmc") {
             a.emmc = true;
         } else if (arg == "--sd") {
@@ -146,6 +159,22 @@ int create(const std::string& image, const Args& a) {
             return fail(error);
         }
     }
+    if (a.format) {
+        sim::FileBlockDevice file(image, sectors);
+        const jrw_block_device device = file.device();
+        auto store = std::make_unique<jrw_tc_store>();
+        const jrw_status status = JrwTripleCircularFormat(&device, store.get());
+        if (status != JRW_STATUS_OK) {
+            return fail("format failed with store status " + std::to_string(status));
+        }
+    }
+    if (!a.legacy.empty()) {
+        sim::FileBlockDevice file(image, sectors);
+        sim::LegacyLogLayout layout;
+        layout.block_count = sectors;
+        sim::write_legacy_log(layout, std::strtoull(a.legacy.c_str(), nullptr, 0),
+                              [&](uint64_t block, const std::uint8_t* data) { file.write(block, 1, data); });
+    }
     std::printf("%s: %llu sectors (%.1f MiB), cid %s\n", image.c_str(), static_cast<unsigned long long>(sectors),
                 static_cast<double>(sectors) * sim::SdCard::kSectorSize / (1 << 20), p.cid.hex().c_str());
     return 0;
@@ -162,6 +191,44 @@ int set(const std::string& image, const Args& a) {
         return fail("cannot write " + sim::sd_properties_path(image));
     }
     return 0;
+}
+
+const char* status_name(jrw_status status) {
+    static const char* const kNames[] = {"OK", "INVALID_ARGUMENT", "OUT_OF_RANGE", "IO_ERROR", "UNSUPPORTED",
+                                         "CORRUPT", "UNCOMMITTED", "FULL", "END"};
+    return status <= JRW_STATUS_END ? kNames[status] : "?";
+}
+
+// Opens what the card holds (the store opens without writing) and prints its state.
+void describe_log(const std::string& image, std::uint32_t sectors) {
+    sim::FileBlockDevice file(image, sectors);
+    const jrw_block_device device = file.device();
+    auto store = std::make_unique<jrw_tc_store>();
+    const jrw_status status = JrwTripleCircularOpenQualification(&device, store.get());
+    std::printf("log store    %s\n", status_name(status));
+    if (status == JRW_STATUS_OK) {
+        std::printf("  media generation %llu, %s layout, records %llu to %llu\n",
+                    static_cast<unsigned long long>(store->media_generation),
+                    store->qualification_media ? "qualification" : "normal",
+                    static_cast<unsigned long long>(store->oldest_sequence),
+                    static_cast<unsigned long long>(store->next_sequence - 1));
+        for (std::uint32_t l = 0; l < JRW_TC_LANES; ++l) {
+            const jrw_tc_lane& lane = store->lanes[l];
+            std::printf("  lane %u: %u segments from block %llu, active %u with %u records, %u retired\n", l,
+                        lane.segment_count, static_cast<unsigned long long>(lane.first_block), lane.active_segment,
+                        lane.active_records, lane.retired_segments);
+        }
+        return;
+    }
+    auto legacy = std::make_unique<jrw_log_store>();
+    const jrw_status old = jrw_log_store_open(&device, legacy.get());
+    if (old == JRW_STATUS_OK) {
+        std::printf("record log   single-copy media 1.0: %u segments of %u blocks, %llu records, segment %u open\n",
+                    legacy->segment_count, legacy->segment_blocks,
+                    static_cast<unsigned long long>(legacy->next_sequence - 1), legacy->active_segment);
+    } else if (old != JRW_STATUS_CORRUPT) {
+        std::printf("record log   %s\n", status_name(old));
+    }
 }
 
 int info(const std::string& image) {
@@ -191,6 +258,7 @@ int info(const std::string& image) {
             std::printf("sector %-6u %s\n", at, sim::describe_sd_sector(sector).c_str());
         }
     }
+    describe_log(image, n);
     return 0;
 }
 
