@@ -20,7 +20,7 @@ bool committed(const uint8_t* in, uint32_t offset)
 }
 
 // Reads one block into the handle's buffer; a failure is noted as the store's first error.
-jrw_status read_block(jrw_log_store* store, uint64_t block)
+jrw_status legacy_read_block(jrw_log_store* store, uint64_t block)
 {
     jrw_status status = store->device.read(store->device.context, block, 1, store->block);
     if (status != JRW_STATUS_OK && !store->has_storage_error) {
@@ -45,7 +45,7 @@ jrw_status scan_segment(jrw_log_store* store, uint32_t index, bool* closed)
     const uint32_t slots = (store->segment_blocks - 2) / 2;
     uint32_t records = 0;
     for (uint32_t k = 0; k < slots; ++k) {
-        jrw_status status = read_block(store, first + 2 + 2ull * k);
+        jrw_status status = legacy_read_block(store, first + 2 + 2ull * k);
         if (status != JRW_STATUS_OK) {
             return status;
         }
@@ -53,7 +53,7 @@ jrw_status scan_segment(jrw_log_store* store, uint32_t index, bool* closed)
         if (!jrw_record_commit_decode(store->block, &commit) || !commit.committed) {
             break;  // the first slot that was never committed ends the segment's records
         }
-        status = read_block(store, first + 1 + 2ull * k);
+        status = legacy_read_block(store, first + 1 + 2ull * k);
         if (status != JRW_STATUS_OK) {
             return status;
         }
@@ -70,7 +70,7 @@ jrw_status scan_segment(jrw_log_store* store, uint32_t index, bool* closed)
     }
     store->active_segment = index;
     store->active_records = records;
-    jrw_status status = read_block(store, first + store->segment_blocks - 1);
+    jrw_status status = legacy_read_block(store, first + store->segment_blocks - 1);
     if (status != JRW_STATUS_OK) {
         return status;
     }
@@ -144,9 +144,9 @@ jrw_status jrw_log_store_recognise(const jrw_block_device* device, jrw_log_store
 
     jrw_log_superblock_fields first{};
     jrw_log_superblock_fields last{};
-    const bool first_read = read_block(store, 0) == JRW_STATUS_OK;
+    const bool first_read = legacy_read_block(store, 0) == JRW_STATUS_OK;
     const bool first_valid = first_read && jrw_log_superblock_decode(store->block, &first);
-    const bool last_read = read_block(store, n - 1) == JRW_STATUS_OK;
+    const bool last_read = legacy_read_block(store, n - 1) == JRW_STATUS_OK;
     const bool last_valid = last_read && jrw_log_superblock_decode(store->block, &last);
     if (!first_valid && !last_valid) {
         return (!first_read || !last_read) ? JRW_STATUS_IO_ERROR : JRW_STATUS_CORRUPT;
@@ -182,7 +182,7 @@ jrw_status jrw_log_store_open(const jrw_block_device* device, jrw_log_store* sto
     }
     uint32_t index = 0;
     for (; index < store->segment_count; ++index) {
-        status = read_block(store, 1 + static_cast<uint64_t>(index) * store->segment_blocks);
+        status = legacy_read_block(store, 1 + static_cast<uint64_t>(index) * store->segment_blocks);
         if (status != JRW_STATUS_OK) {
             return status;
         }
