@@ -593,3 +593,45 @@ TEST(Recovery, AdvancePastAnUnreadableSegmentKeepsTheLaneConsistent)
     EXPECT_EQ(s->next_sequence, 19u);
     expect_reads_back(s.get(), 9, 19);
 }
+
+TEST(Recovery, RetiredOldestCandidateKeepsTheRestOfAWrappedLane)
+{
+    // Lane 0 keeps only segments 0..3 usable, so it wraps after four segments.
+    FaultRun run(0, kSmallestCardBlocks);
+    jrw_tc_store* s = run.store.get();
+    for (uint32_t segment = 4; segment < 140; ++segment) {
+        ASSERT_EQ(tc_retire(s, 0, segment), JRW_STATUS_OK);
+    }
+    for (uint64_t q = 1; q <= 4 * 1023; ++q) {
+        ASSERT_EQ(append(s, make_record(q)), JRW_STATUS_OK);
+    }
+    ASSERT_EQ(s->lanes[0].active_segment, 3u);
+    ASSERT_EQ(s->lanes[0].oldest_segment, 0u);
+    // The next record needs segment 0, the oldest, which cannot be opened: it is retired and
+    // segment 1 is opened instead. Segments 2 and 3 still hold 2047..4092 in lane 0.
+    const uint64_t bad = run.block(0, 0, 2);
+    run.rec->tap.write_fault = [&](uint64_t b) { return b == bad ? JRW_STATUS_IO_ERROR : JRW_STATUS_OK; };
+    ASSERT_EQ(append(s, make_record(4093)), JRW_STATUS_OK);
+    run.rec->tap.write_fault = nullptr;
+    EXPECT_EQ(s->last_lane_mask, 0x7u);
+    EXPECT_TRUE(tc_retired(s, 0, 0));
+    EXPECT_EQ(s->lanes[0].active_segment, 1u);
+    EXPECT_EQ(s->lanes[0].oldest_segment, 2u);
+    EXPECT_EQ(s->lanes[0].oldest_first_sequence, 2047u);
+    auto reopened = new_store();
+    ASSERT_EQ(open_read_only(&run.rec->work, reopened.get()), JRW_STATUS_OK);
+    for (jrw_tc_store* store : {s, reopened.get()}) {
+        jrw_tc_record record{};
+        ASSERT_TRUE(read_equals(store, 3000, make_record(3000), &record));
+        EXPECT_EQ(record.valid_lane_mask, 0x7u);
+        jrw_tc_iterator it{};
+        ASSERT_EQ(JrwTripleCircularIteratorBeginRange(store, &it, 2047, 4094), JRW_STATUS_OK);
+        uint8_t payload[472];
+        uint64_t n = 0;
+        while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK) {
+            ASSERT_EQ(record.valid_lane_mask, 0x7u) << record.view.sequence;
+            ++n;
+        }
+        EXPECT_EQ(n, 4094u - 2047);
+    }
+}
