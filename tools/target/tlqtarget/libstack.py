@@ -207,7 +207,8 @@ class LibraryStack:
                 target = fn.local.get(call) or self.functions.get(call)
                 sub = self._depth(target, active) if target else Depth(0, [], True)
             unbounded = unbounded or sub.unbounded
-            if sub.heap_chain and not heap:
+            # Keep one path to the heap, preferring one that allocates over one that frees.
+            if sub.heap_chain and (not heap or ("free" in heap[-1] and "free" not in sub.heap_chain[-1])):
                 heap = sub.heap_chain
             if sub.bytes > best.bytes:
                 best = sub

@@ -123,7 +123,7 @@ class Report:
             if f.library:
                 details.append(f"- C library: {', '.join(sorted(f.library))}")
             for name, chain in sorted(f.library_heap.items()):
-                details.append(f"- C library heap use: {' > '.join(chain)}")
+                details.append(f"- C library code reached from here uses the heap: {' > '.join(chain)}")
             for caller, site in sorted(f.pointer_calls):
                 details.append(f"- call through pointer in {caller} at {self.rel(site)}: "
                                f"{allowances.pointer} bytes counted")
