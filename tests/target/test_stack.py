@@ -115,6 +115,22 @@ class WorstCaseTest(unittest.TestCase):
         a = analyse(text, hints={"dispatch": ["gone"]})
         self.assertIn("gone (pointer target of dispatch)", a.worst("entry").findings.missing)
 
+    def test_hints_may_name_functions_of_one_file(self):
+        # Two file-local functions of the same name, each dispatching through a pointer.
+        ptr = 'node: { title: "__indirect_call" label: "Indirect Call Placeholder" shape : ellipse }'
+        a_read = "/repo/src/a.cpp:read_block"
+        b_read = "/repo/src/b.cpp:read_block"
+        text = "\n".join([
+            node(a_read, "/repo/src/a.cpp:5:1\\n8 bytes (static)", "int read_block()"),
+            node(b_read, "/repo/src/b.cpp:5:1\\n16 bytes (static)", "int read_block()"),
+            defined("sd_read", 300), defined("ram_read", 40), ptr,
+            edge(a_read, "__indirect_call"), edge(b_read, "__indirect_call")])
+        a = analyse(text, hints=allowances.parse_hints("a.cpp:read_block: sd_read\nb.cpp:read_block: ram_read"))
+        self.assertEqual(a.worst(a_read).bytes, 8 + 300)
+        self.assertEqual(a.worst(b_read).bytes, 16 + 40)
+        a = analyse(text, hints=allowances.parse_hints("a.cpp:read_block: b.cpp:read_block"))
+        self.assertEqual(a.worst(a_read).bytes, 8 + 16 + 256, "the b.cpp one, whose own pointer call is unresolved")
+
     def test_calls_through_driver_tables_count_as_platform_calls(self):
         import tempfile
         with tempfile.NamedTemporaryFile("w", suffix=".cpp", delete=False) as f:

@@ -58,14 +58,18 @@ def read(path):
 
 
 def parse_hints(text, source="<memory>"):
-    """Targets of pointer calls: lines 'caller: target target ...'. Returns {caller: [targets]}."""
+    """Targets of pointer calls: lines 'caller: target target ...', where a name may be given with
+    its source file ('log_store.cpp:read_block') to tell apart functions of the same name.
+    Returns {caller: [targets]}."""
     hints = {}
     for number, raw in enumerate(text.splitlines(), 1):
         line = raw.split("#", 1)[0].strip()
         if not line:
             continue
-        caller, sep, targets = line.partition(":")
-        if not sep or not re.fullmatch(r"[A-Za-z_]\w*", caller.strip()) or not targets.split():
+        caller, sep, targets = line.rpartition(": ")
+        if not sep:
+            caller, sep, targets = line.rpartition(":")
+        if not sep or not re.fullmatch(r"([\w.+-]+\.\w+:)?[A-Za-z_]\w*", caller.strip()) or not targets.split():
             raise AllowanceError(f"{source}:{number}: cannot read '{raw.strip()}'")
         hints.setdefault(caller.strip(), []).extend(targets.split())
     return hints

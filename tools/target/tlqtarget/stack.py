@@ -141,7 +141,20 @@ class StackAnalysis:
     def display(self, title):
         return names.strip_params(self.demangle(names.symbol_of_title(title)))
 
+    def hint_key(self, title):
+        """'file.cpp:name' of a defined function, for hints that name a function of one file."""
+        path = location_path(self.graph.nodes[title].location)
+        return f"{os.path.basename(path)}:{names.base_name(self.display(title))}" if path else None
+
+    def hints_for(self, title):
+        return self.hints.get(self.hint_key(title)) or self.hints.get(names.base_name(self.display(title)))
+
     def defined_by_base(self, base):
+        """Defined functions named base, or 'file.cpp:base' for the one of that file."""
+        if ":" in base:
+            file, _, name = base.rpartition(":")
+            return [t for t in self.defined_by_base(name)
+                    if os.path.basename(location_path(self.graph.nodes[t].location) or "") == file]
         if self._by_base is None:
             self._by_base = {}
             for title, node in self.graph.nodes.items():
@@ -201,14 +214,14 @@ class StackAnalysis:
             return
         name = self.display(edge.target)
         if kind == "pointer":
+            targets = self.hints_for(caller_title)
             driver = driver_call(self.sources.before(edge.site))
-            if driver and names.base_name(caller) not in self.hints:
+            if driver and not targets:
                 iface, call = driver
                 cost = self.allowances.platform(iface, call.split(".")[-1])
                 f.platform.setdefault(iface, set()).add(call)
                 yield cost, ("ext", Step(call, cost, f"{iface} allowance")), f
                 return
-            targets = self.hints.get(names.base_name(caller))
             if targets:
                 for base in targets:
                     if base.startswith("@"):
