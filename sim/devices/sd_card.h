@@ -6,8 +6,9 @@
 // card only because its commands stop being answered, until it identifies the card again (the
 // slot has no card-detect pin). Faults: a failing identification, per-sector read and write
 // failures, a write that programs wrong data, the card pulled at the k-th write. Every command
-// takes virtual time (sim::io_wait), and every write asks sim::power() first, so a power cut can
-// end the boot at any write, optionally leaving that write torn.
+// takes virtual time (sim::io_wait), and every write the card is about to program asks
+// sim::power() first, so a power cut can end the boot at any write, optionally leaving that write
+// torn (refused writes change nothing and are not counted).
 #pragma once
 
 #include <array>
