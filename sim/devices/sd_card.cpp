@@ -186,17 +186,16 @@ void SdCard::power_on() {
 }
 
 int SdCard::take_fault(std::map<std::uint32_t, SectorFault>& faults, std::uint32_t first, std::uint32_t count) {
-    if (faults.empty()) {
+    // The first faulty sector the command covers decides.
+    const auto it = faults.lower_bound(first);
+    if (it == faults.end() || it->first - first >= count) {
         return kOk;
     }
-    for (auto it = faults.lower_bound(first); it != faults.end() && it->first - first < count; ++it) {
-        const int status = it->second.status;
-        if (it->second.times != 0 && --it->second.times == 0) {
-            faults.erase(it);
-        }
-        return status;
+    const int status = it->second.status;
+    if (it->second.times != 0 && --it->second.times == 0) {
+        faults.erase(it);
     }
-    return kOk;
+    return status;
 }
 
 int SdCard::identify(Identification& out) {
