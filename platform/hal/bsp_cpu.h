@@ -9,6 +9,7 @@ static inline void __DMB(void) { __asm volatile("dmb 0xF" ::: "memory"); }
 static inline void __DSB(void) { __asm volatile("dsb 0xF" ::: "memory"); }
 static inline void __ISB(void) { __asm volatile("isb 0xF" ::: "memory"); }
 static inline void __NOP(void) { __asm volatile("nop"); }
+static inline void __WFI(void) { __asm volatile("wfi"); }
 #define __BKPT(value) __asm volatile("bkpt " #value)
 
 #else
@@ -19,6 +20,8 @@ void __DMB(void);
 void __DSB(void);
 void __ISB(void);
 void __NOP(void);
+// Waits for an interrupt (lets virtual time pass).
+void __WFI(void);
 // A breakpoint without a debugger stops the CPU: nothing runs until a watchdog resets it.
 void tlq_cpu_breakpoint(void);
 #define __BKPT(value) tlq_cpu_breakpoint()

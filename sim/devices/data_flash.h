@@ -29,6 +29,8 @@ public:
         int corrupt_write_block = -1;  // write into this block "succeeds" but flips a bit
         std::uint8_t stuck_low_mask = 0;  // bits that never read as 1 in `stuck_block`
         int stuck_block = -1;
+        bool open_fails = false;          // the flash driver's open is refused
+        bool clock_update_fails = false;  // the flash driver's clock update is refused
     };
 
     struct Timing {

@@ -1,42 +1,40 @@
-// Smallest boot that exercises the kernel: the eight application threads with their priorities,
-// each sleeping in a loop.
+// Reset entry: pins to their reset settings, interrupts off, then the kernel, which calls
+// tx_application_define before it schedules the first thread.
+#include "Thread_Com485.h"
+#include "Thread_Controller.h"
+#include "Thread_DoorSw.h"
+#include "Thread_HMI.h"
+#include "Thread_Misc.h"
+#include "Thread_SdCard.h"
+#include "Thread_SystemMonitor.h"
+#include "Thread_Usb.h"
+#include "common_data.h"
+#include "hal_data.h"
+#include "hal_entry.h"
 #include "tx_api.h"
 
-namespace {
-
-struct BootThread {
-    const char* name;
-    UINT priority;
-    ULONG sleep_ticks;
-};
-
-constexpr BootThread kThreads[] = {
-    {"HMI Display Thread", 5, 10},     {"Comm Interface PCB RS485", 7, 1}, {"Control Thread", 6, 100},
-    {"System Monitor Thread", 8, 100}, {"Misc Thread", 11, 1},             {"USB Thread", 13, 5},
-    {"SD Card Thread", 14, 10},        {"Door Switch Thread", 16, 5},
-};
-constexpr unsigned kThreadCount = sizeof(kThreads) / sizeof(kThreads[0]);
-
-TX_THREAD gBootThreads[kThreadCount];
-unsigned char gBootStacks[kThreadCount][1024];
-
-void bootThreadEntry(ULONG index) {
-    for (;;) {
-        tx_thread_sleep(kThreads[index].sleep_ticks);
-    }
-}
-
-}  // namespace
-
 int main(void) {
+    g_ioport.p_api->init(&g_bsp_pin_cfg);
+    tx_interrupt_control(TX_INT_DISABLE);
     tx_kernel_enter();
     return 0;
 }
 
 void tx_application_define(void* first_unused_memory) {
     (void)first_unused_memory;
-    for (unsigned i = 0; i < kThreadCount; ++i) {
-        tx_thread_create(&gBootThreads[i], kThreads[i].name, bootThreadEntry, i, gBootStacks[i],
-                         sizeof(gBootStacks[i]), kThreads[i].priority, kThreads[i].priority, 1, TX_AUTO_START);
+    g_ssp_common_thread_count = 0;
+    g_ssp_common_initialized = false;
+    const UINT err = tx_semaphore_create(&g_ssp_common_initialized_semaphore, "SSP Common Init Sem", 1);
+    if (err != TX_SUCCESS) {
+        synergy_gen_error_trap(&g_ssp_common_initialized_semaphore, err);
     }
+    Thread_HMI_create();
+    Thread_Com485_create();
+    Thread_Controller_create();
+    Thread_SystemMonitor_create();
+    Thread_Misc_create();
+    Thread_Usb_create();
+    Thread_SdCard_create();
+    Thread_DoorSw_create();
+    tx_application_define_user();
 }

@@ -7,4 +7,5 @@ void __DMB(void) { std::atomic_thread_fence(std::memory_order_seq_cst); }
 void __DSB(void) { std::atomic_thread_fence(std::memory_order_seq_cst); }
 void __ISB(void) { std::atomic_signal_fence(std::memory_order_seq_cst); }
 void __NOP(void) {}
+void __WFI(void) { tx_sim_busy(sim::kMillisecond); }
 void tlq_cpu_breakpoint(void) { tx_sim_halt_cpu(); }

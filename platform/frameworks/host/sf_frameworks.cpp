@@ -1,0 +1,122 @@
+// The frameworks' open, start and close on the host.
+#include "platform/frameworks/host/frameworks_host.h"
+#include "sf_audio_playback_api.h"
+#include "sf_message_api.h"
+#include "sf_touch_panel_v2_api.h"
+
+namespace {
+
+constexpr uint32_t kOpened = 0x4F50454Eu;  // "OPEN"
+
+tlq::host::FrameworkFaults g_faults;
+unsigned g_message_opens = 0;
+
+ssp_err_t message_open(sf_message_ctrl_t* p_ctrl, sf_message_cfg_t const* p_cfg) {
+    if (p_ctrl == nullptr || p_cfg == nullptr || p_cfg->p_work_memory_start == nullptr || p_cfg->buffer_size == 0) {
+        return SSP_ERR_ASSERTION;
+    }
+    if (p_ctrl->opened == kOpened) {
+        return SSP_ERR_ALREADY_OPEN;
+    }
+    if (g_faults.message_open_fails) {
+        return SSP_ERR_ASSERTION;
+    }
+    for (auto list = p_cfg->pp_subscriber_lists; list != nullptr && *list != nullptr; ++list) {
+        for (uint16_t i = 0; i < (*list)->number_of_nodes; ++i) {
+            if ((*list)->pp_subscriber_group[i] == nullptr || (*list)->pp_subscriber_group[i]->p_queue == nullptr) {
+                return SSP_ERR_ASSERTION;
+            }
+        }
+    }
+    p_ctrl->p_cfg = p_cfg;
+    p_ctrl->buffer_count = p_cfg->work_memory_size_bytes / p_cfg->buffer_size;
+    p_ctrl->opened = kOpened;
+    ++g_message_opens;
+    return SSP_SUCCESS;
+}
+
+ssp_err_t message_close(sf_message_ctrl_t* p_ctrl) {
+    if (p_ctrl == nullptr) {
+        return SSP_ERR_ASSERTION;
+    }
+    if (p_ctrl->opened != kOpened) {
+        return SSP_ERR_NOT_OPEN;
+    }
+    p_ctrl->opened = 0;
+    return SSP_SUCCESS;
+}
+
+ssp_err_t touch_open(sf_touch_panel_v2_ctrl_t* p_ctrl, sf_touch_panel_v2_cfg_t const* p_cfg) {
+    if (p_ctrl == nullptr || p_cfg == nullptr) {
+        return SSP_ERR_ASSERTION;
+    }
+    if (p_ctrl->opened == kOpened) {
+        return SSP_ERR_ALREADY_OPEN;
+    }
+    if (g_faults.touch_panel_open_fails) {
+        return SSP_ERR_ASSERTION;
+    }
+    p_ctrl->p_cfg = p_cfg;
+    p_ctrl->opened = kOpened;
+    return SSP_SUCCESS;
+}
+
+ssp_err_t touch_start(sf_touch_panel_v2_ctrl_t* p_ctrl) {
+    if (p_ctrl == nullptr) {
+        return SSP_ERR_ASSERTION;
+    }
+    if (p_ctrl->opened != kOpened) {
+        return SSP_ERR_NOT_OPEN;
+    }
+    p_ctrl->running = 1;
+    return SSP_SUCCESS;
+}
+
+ssp_err_t touch_close(sf_touch_panel_v2_ctrl_t* p_ctrl) {
+    if (p_ctrl == nullptr) {
+        return SSP_ERR_ASSERTION;
+    }
+    if (p_ctrl->opened != kOpened) {
+        return SSP_ERR_NOT_OPEN;
+    }
+    p_ctrl->opened = 0;
+    p_ctrl->running = 0;
+    return SSP_SUCCESS;
+}
+
+ssp_err_t audio_open(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_cfg_t const* p_cfg) {
+    if (p_ctrl == nullptr || p_cfg == nullptr) {
+        return SSP_ERR_ASSERTION;
+    }
+    if (p_ctrl->opened == kOpened) {
+        return SSP_ERR_ALREADY_OPEN;
+    }
+    if (g_faults.audio_playback_open_fails) {
+        return SSP_ERR_ASSERTION;
+    }
+    p_ctrl->p_cfg = p_cfg;
+    p_ctrl->opened = kOpened;
+    return SSP_SUCCESS;
+}
+
+ssp_err_t audio_close(sf_audio_playback_ctrl_t* p_ctrl) {
+    if (p_ctrl == nullptr) {
+        return SSP_ERR_ASSERTION;
+    }
+    if (p_ctrl->opened != kOpened) {
+        return SSP_ERR_NOT_OPEN;
+    }
+    p_ctrl->opened = 0;
+    return SSP_SUCCESS;
+}
+
+}  // namespace
+
+namespace tlq::host {
+FrameworkFaults& framework_faults() { return g_faults; }
+unsigned message_framework_open_count() { return g_message_opens; }
+}  // namespace tlq::host
+
+const sf_message_api_t g_sf_message_on_sf_message = {message_open, message_close};
+const sf_touch_panel_v2_api_t g_sf_touch_panel_v2_on_sf_touch_panel_v2 = {touch_open, touch_start, touch_close};
+const sf_audio_playback_api_t g_sf_audio_playback_on_sf_audio_playback = {audio_open, audio_close};

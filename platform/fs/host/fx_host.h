@@ -1,0 +1,10 @@
+// Host-side view of the file system layer, for tests.
+#pragma once
+
+namespace tlq::host {
+
+// Number of file-system starts since the last reset of the layer.
+unsigned fx_system_initialize_count();
+void fx_host_reset();
+
+}  // namespace tlq::host

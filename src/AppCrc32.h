@@ -1,0 +1,11 @@
+// CRC-32 of the configuration copies, the NV RAM blocks and the update images: polynomial
+// 0x04C11DB7, not reflected, a seed per calculation, no final inversion, over little-endian
+// 32-bit words each taken from bit 31 down. The CRC unit computes it; when the unit is not
+// available (it failed to open or refuses the calculation) the same value is computed in
+// software, so a failed unit never makes good data look corrupt.
+#pragma once
+
+#include <stdint.h>
+
+uint32_t AppCrc32Words(const void* words, uint32_t num_words, uint32_t seed);
+uint32_t AppCrc32WordsSoftware(const void* words, uint32_t num_words, uint32_t seed);

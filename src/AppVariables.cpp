@@ -1,0 +1,44 @@
+#include "AppVariables.h"
+
+S_Config gRamConfig;
+S_Config gRamConfigCache;
+volatile uint32_t gIsSaveConfigToEeprom;
+volatile uint32_t gIsRestoreFactoryDefaults;
+
+volatile uint32_t gMsTicks;
+volatile uint32_t gUserMsTicks;
+volatile uint32_t gSeconds2017;
+volatile int32_t gTlqMainHeaterOnTicks;
+
+volatile uint32_t gIsDoorCommunicationsWatchdogAllowed;
+volatile uint32_t gSer_9_MsSinceLastCharTicks;
+volatile uint32_t gSer_9_IsComTimeoutError;
+TX_SEMAPHORE g_process_Door_msg_semaphore;
+
+uint32_t gHardwareVersion;
+uint32_t HalErr;
+volatile uint32_t gPowerOnStatus;
+volatile uint32_t gMainSystemErrors;
+volatile uint32_t gIsWatchdogTimerEnabled;
+
+volatile uint32_t gIsSdCardAvailable;
+volatile uint32_t gSdCardState;
+volatile uint32_t gSdCardLastStatus;
+
+void AppPowerOnStatusSet(uint32_t bits) {
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    gPowerOnStatus = gPowerOnStatus | bits;
+    tx_interrupt_control(posture);
+}
+
+void AppSystemErrorSet(uint32_t bits) {
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    gMainSystemErrors = gMainSystemErrors | bits;
+    tx_interrupt_control(posture);
+}
+
+void AppSystemErrorClear(uint32_t bits) {
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    gMainSystemErrors = gMainSystemErrors & ~bits;
+    tx_interrupt_control(posture);
+}

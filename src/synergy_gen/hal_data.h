@@ -1,0 +1,29 @@
+// Driver instances of the board with their settings, and the common platform start.
+#pragma once
+
+#include "r_crc_api.h"
+#include "r_flash_api.h"
+#include "r_ioport_api.h"
+#include "r_timer_api.h"
+#include "r_wdt.h"
+
+// Flash driver: blocking data-flash operations, no callback.
+extern const flash_instance_t g_flash_hp;
+// CRC unit: CRC-32 polynomial, most significant bit first.
+extern const crc_instance_t g_crc;
+// General-purpose timer 3: periodic 1 ms, interrupt level 1, MsTimerIsr.
+extern const timer_instance_t g_ms_timer;
+// General-purpose timer 4: periodic 10 ms, interrupt level 0, ControlTimerIsr.
+extern const timer_instance_t g_control_timer;
+extern const ioport_instance_t g_ioport;
+// Pin settings applied at reset.
+extern const ioport_cfg_t g_bsp_pin_cfg;
+
+#define MS_TIMER_INTERRUPT_LEVEL 1u
+#define CONTROL_TIMER_INTERRUPT_LEVEL 0u
+
+void MsTimerIsr(timer_callback_args_t* p_args);
+void ControlTimerIsr(timer_callback_args_t* p_args);
+
+// The common platform start: run once by the first thread through the start-up gate.
+void g_hal_init(void);
