@@ -5,16 +5,25 @@
 
 namespace {
 unsigned g_initialize_count = 0;
-}
+const char* g_initialize_caller = "";
+}  // namespace
 
 namespace tlq::host {
 unsigned fx_system_initialize_count() { return g_initialize_count; }
-void fx_host_reset() { g_initialize_count = 0; }
+const char* fx_system_initialize_caller() { return g_initialize_caller; }
+void fx_host_reset() {
+    g_initialize_count = 0;
+    g_initialize_caller = "";
+}
 }  // namespace tlq::host
 
 extern "C" {
 
-VOID fx_system_initialize(VOID) { ++g_initialize_count; }
+VOID fx_system_initialize(VOID) {
+    ++g_initialize_count;
+    const TX_THREAD* caller = tx_thread_identify();
+    g_initialize_caller = caller != nullptr ? caller->tx_thread_name : "";
+}
 
 UINT fx_media_open(FX_MEDIA* media, const CHAR* name, VOID (*driver)(FX_MEDIA* media), VOID* driver_info,
                    VOID* memory, ULONG memory_size) {
