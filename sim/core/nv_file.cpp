@@ -47,7 +47,9 @@ bool NvFile::open_anonymous(std::size_t size, std::uint8_t fill) {
     data_ = static_cast<std::uint8_t*>(p);
     size_ = size;
     created_ = true;
-    std::memset(data_, fill, size_);
+    if (fill != 0) {  // a new anonymous mapping reads as zeros; leaving it untouched keeps forks cheap
+        std::memset(data_, fill, size_);
+    }
     return true;
 }
 
