@@ -2,6 +2,8 @@
 
 #include "AppVariables.h"
 #include "AppVeeprom.h"
+#include "Jrw_Qspi.h"
+#include "bsp_sdram.h"
 #include "bsp_api.h"
 #include "hal_data.h"
 
@@ -28,7 +30,8 @@ void tx_application_define_user(void) {
     gSeconds2017 = FIRMWARE_BUILD_TIME_SECONDS2017;
     gHardwareVersion = bsp_read_hw_version();
 
-    // The QSPI NOR flash and the SDRAM are started here by the board drivers.
+    JrwQspiInit();
+    bsp_sdram_init();
 
     // Each platform call leaves its status in HalErr (SSP_ERR_UNSUPPORTED until it returns).
     HalErr = SSP_ERR_UNSUPPORTED;

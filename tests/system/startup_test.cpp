@@ -78,7 +78,10 @@ struct StartupReport {
     bool copies_equal;
     std::uint64_t erases;
     std::uint64_t writes;
-    sim::Nanos heater_high[3];  // P203 high time in seconds 1, 2 and 3
+    // Heater pulses: start and length of each time P203 was high.
+    std::size_t heater_pulses;
+    sim::Nanos pulse_start[4];
+    sim::Nanos pulse_length[4];
 };
 
 
@@ -135,8 +138,15 @@ void report_startup() {
     r.copies_equal = std::memcmp(configBlock(0), configBlock(1), VEEPROM_SIZEOF_STRUCTURE) == 0;
     r.erases = sim::board().data_flash().erase_count();
     r.writes = sim::board().data_flash().write_count();
-    for (int s = 0; s < 3; ++s) {
-        r.heater_high[s] = sim::board().ports().high_time(sim::kPinHeater, (s + 1) * kSecond, (s + 2) * kSecond);
+    sim::Nanos rise = 0;
+    for (const sim::IoPorts::Edge& e : sim::board().ports().edges(sim::kPinHeater)) {
+        if (e.level) {
+            rise = e.time;
+        } else if (r.heater_pulses < 4) {
+            r.pulse_start[r.heater_pulses] = rise;
+            r.pulse_length[r.heater_pulses] = e.time - rise;
+            ++r.heater_pulses;
+        }
     }
     sim::boot_report(&r, sizeof(r));
 }
@@ -230,7 +240,7 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     // The commit ran with interrupts off before the scheduler started; the 1 ms interrupts
     // that fell due meanwhile were taken once.
     EXPECT_GT(r.ms_ticks, 9900u);
-    EXPECT_LT(r.ms_ticks, 10000u);
+    EXPECT_LT(r.ms_ticks, 9999u);
     EXPECT_EQ(FIRMWARE_BUILD_TIME_SECONDS2017 + r.ms_ticks / 1000, r.seconds2017);
 
     // A second power-on loads the saved record and writes nothing.
@@ -243,8 +253,9 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     EXPECT_EQ(CONFIG_PERSISTENCE_COMMITTED, r.persistence.State);
     EXPECT_EQ(1u, r.persistence.CommittedGeneration);
     EXPECT_EQ(0u, r.erases + r.writes);
-    EXPECT_EQ(10000u, r.ms_ticks);
-    EXPECT_EQ(FIRMWARE_BUILD_TIME_SECONDS2017 + 10, r.seconds2017);
+    // The 1 ms timer starts after the QSPI and SDRAM start, a fraction of a millisecond in.
+    EXPECT_EQ(9999u, r.ms_ticks);
+    EXPECT_EQ(FIRMWARE_BUILD_TIME_SECONDS2017 + 9, r.seconds2017);
     EXPECT_EQ(5u, r.hardware_version);
 }
 
@@ -255,9 +266,13 @@ TEST_F(Startup, HeaterFollowsTheOnTimeOfEachSecond) {
                                           gTlqMainHeaterOnTicks = t == 1 * kSecond ? 300 : t == 2 * kSecond ? 1000 : 0;
                                       }).end);
     const StartupReport r = report();
-    EXPECT_EQ(300 * kMillisecond, r.heater_high[0]);
-    EXPECT_EQ(1000 * kMillisecond, r.heater_high[1]);
-    EXPECT_EQ(0u, r.heater_high[2]);
+    // On from the first millisecond interrupt after each control step, for the on-time.
+    ASSERT_EQ(2u, r.heater_pulses);
+    EXPECT_EQ(300 * kMillisecond, r.pulse_length[0]);
+    EXPECT_EQ(1000 * kMillisecond, r.pulse_length[1]);
+    EXPECT_GT(r.pulse_start[0], 1 * kSecond);
+    EXPECT_LE(r.pulse_start[0], 1 * kSecond + kMillisecond);
+    EXPECT_EQ(r.pulse_start[0] + kSecond, r.pulse_start[1]);
 }
 
 // A driver that fails to open at start-up is recorded in the system error word; start-up goes on
@@ -296,7 +311,7 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         EXPECT_EQ(0u, r.erases + r.writes);
         EXPECT_TRUE(r.operational);
         EXPECT_NE(0u, r.power_on_status & POWER_ON_EEPROM_OK);
-        EXPECT_EQ(c.ms_timer_runs ? 2000u : 0u, r.ms_ticks);
+        EXPECT_EQ(c.ms_timer_runs ? 1999u : 0u, r.ms_ticks);
     }
 }
 
