@@ -2,6 +2,8 @@
 // repairs, rebuilds or refuses, and what that leaves in flash. Each row is its own boot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "tests/support/config_boot.h"
@@ -116,6 +118,62 @@ TEST(ConfigLoader, ChoosesRepairsOrRebuildsTheCopies) {
         const bool storage_valid = (c.events & SF) == 0;
         EXPECT_EQ(storage_valid ? r.loaded.Sys_UpdateCount : 0u, r.persistence.CommittedGeneration);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The commit diagnostic lives in RAM that start-up does not clear: a warm reset keeps the last
+// commit's stage for the start-up status; after a power-on it holds unknown bytes, which are not
+// published.
+TEST(ConfigLoader, CommitDiagnosticSurvivesAWarmResetOnly) {
+    tlq::test::TempDir dir;
+    sim::board().config().data_dir = dir.path();
+    sim::BootHarness harness{64 * 1024};
+    const S_Config unit = configured_record(5);
+    tlq::test::TempDir::write(dir.file("dataflash.bin"), flash_image(copy_image(unit), copy_image(unit)));
+    ASSERT_EQ(sim::BootEnd::SoftwareReset, harness
+                                               .boot(sim::ResetKind::PowerOn,
+                                                     [] {
+                                                         tlq::test::load_configuration_in_boot();
+                                                         gRamConfig.MainTemp_SetPoint = 38.0f;
+                                                         SaveConfigToEeprom();
+                                                         sim::end_boot(sim::BootEnd::SoftwareReset);
+                                                     })
+                                               .end);
+    struct Seen {
+        S_ConfigCommitDiagnostic diagnostic;
+        S_ConfigPersistenceStatus status;
+    };
+    auto load = [&](sim::ResetKind kind) {
+        harness.boot(kind, [] {
+            tlq::test::load_configuration_in_boot();
+            Seen seen;
+            seen.diagnostic = gConfigCommitDiagnostic;
+            AppConfigGetPersistenceStatus(&seen.status);
+            sim::boot_report(&seen, sizeof(seen));
+        });
+        Seen seen;
+        std::memset(&seen, 0, sizeof(seen));
+        const std::string bytes = harness.report();
+        EXPECT_EQ(sizeof(seen), bytes.size());
+        std::memcpy(&seen, bytes.data(), std::min(bytes.size(), sizeof(seen)));
+        return seen;
+    };
+    const Seen warm = load(sim::ResetKind::Warm);
+    EXPECT_EQ(CONFIG_COMMIT_DIAGNOSTIC_MAGIC, warm.diagnostic.Magic);
+    EXPECT_EQ(1u, warm.diagnostic.Attempt);
+    EXPECT_EQ(CONFIG_COMMIT_STAGE_COMPLETE, warm.diagnostic.Stage);
+    EXPECT_EQ(VEEPROM_BLOCK_1, warm.diagnostic.FlashAddress);
+    EXPECT_EQ(CONFIG_COMMIT_STAGE_COMPLETE, warm.status.LastStage);
+    EXPECT_EQ(6u, warm.status.CommittedGeneration);
+
+    const Seen cold = load(sim::ResetKind::PowerOn);
+    EXPECT_NE(CONFIG_COMMIT_DIAGNOSTIC_MAGIC, cold.diagnostic.Magic);
+    EXPECT_EQ(0u, cold.status.LastStage);
+    EXPECT_EQ(0u, cold.status.LastError);
+    EXPECT_EQ(CONFIG_PERSISTENCE_COMMITTED, cold.status.State);
 }
 
 }  // namespace
