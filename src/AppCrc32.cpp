@@ -9,7 +9,7 @@ uint32_t AppCrc32WordsSoftware(const void* words, uint32_t num_words, uint32_t s
     uint32_t crc = seed;
     for (uint32_t i = 0; i < num_words; ++i) {
         uint32_t word;
-        memcpy(&word, bytes + 4u * i, sizeof(word));  // the words lie little-endian in memory
+        memcpy(&word, bytes + 4u * i, sizeof(word)); // the words lie little-endian in memory
         crc ^= word;
         for (int bit = 0; bit < 32; ++bit) {
             crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;

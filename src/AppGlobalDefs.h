@@ -49,7 +49,7 @@ typedef enum E_FatalErrors {
 #define BOARD_HWVER_1 1u
 
 // Pins.
-#define MAIN_HEATER IOPORT_PORT_04_PIN_15  // heater pin of older boards, not driven
+#define MAIN_HEATER IOPORT_PORT_04_PIN_15 // heater pin of older boards, not driven
 #define TLQ_HEATER_PIN IOPORT_PORT_02_PIN_03
 #define TLQ_HEATER_ON IOPORT_LEVEL_HIGH
 #define TLQ_HEATER_OFF IOPORT_LEVEL_LOW

@@ -15,34 +15,34 @@ extern S_Config gRamConfig;
 // Snapshot of the live record taken by the soft factory reset; the settings screens' edit copy.
 extern S_Config gRamConfigCache;
 // Request words of the configuration store (served by the Misc thread).
-extern volatile uint32_t gIsSaveConfigToEeprom;      // 1: save gRamConfig
-extern volatile uint32_t gIsRestoreFactoryDefaults;  // CONFIG_RESTORE_FULL/SOFT_FACTORY_DEFAULTS
+extern volatile uint32_t gIsSaveConfigToEeprom;     // 1: save gRamConfig
+extern volatile uint32_t gIsRestoreFactoryDefaults; // CONFIG_RESTORE_FULL/SOFT_FACTORY_DEFAULTS
 
 // ----- millisecond timebase -----
-extern volatile uint32_t gMsTicks;      // milliseconds since start, wraps
-extern volatile uint32_t gUserMsTicks;  // second millisecond counter, for screen timers
+extern volatile uint32_t gMsTicks;     // milliseconds since start, wraps
+extern volatile uint32_t gUserMsTicks; // second millisecond counter, for screen timers
 // System time in seconds since 2017-01-01 00:00 UTC.
 extern volatile uint32_t gSeconds2017;
 // Heater on-time left in the current second, in milliseconds.
 extern volatile int32_t gTlqMainHeaterOnTicks;
 
 // ----- door-sensor link time-out -----
-extern volatile uint32_t gIsDoorCommunicationsWatchdogAllowed;  // 1 while the door thread waits
-extern volatile uint32_t gSer_9_MsSinceLastCharTicks;           // ms since the last character
-extern volatile uint32_t gSer_9_IsComTimeoutError;              // set on a time-out
+extern volatile uint32_t gIsDoorCommunicationsWatchdogAllowed; // 1 while the door thread waits
+extern volatile uint32_t gSer_9_MsSinceLastCharTicks;          // ms since the last character
+extern volatile uint32_t gSer_9_IsComTimeoutError;             // set on a time-out
 // "Recv Door Msg semaphore": a door frame or a character time-out.
 extern TX_SEMAPHORE g_process_Door_msg_semaphore;
 
 // ----- start-up and system state -----
-extern uint32_t gHardwareVersion;  // board variant from the straps, 0..7
-extern uint32_t HalErr;            // status of the last platform call of the start-up hook
-extern volatile uint32_t gPowerOnStatus;     // POWER_ON_ bits
-extern volatile uint32_t gMainSystemErrors;  // E_SYSTEM_WIDE_ERROR_BITS
-extern volatile uint32_t gIsWatchdogTimerEnabled;  // 1 once the watchdog was started
+extern uint32_t gHardwareVersion;                 // board variant from the straps, 0..7
+extern uint32_t HalErr;                           // status of the last platform call of the start-up hook
+extern volatile uint32_t gPowerOnStatus;          // POWER_ON_ bits
+extern volatile uint32_t gMainSystemErrors;       // E_SYSTEM_WIDE_ERROR_BITS
+extern volatile uint32_t gIsWatchdogTimerEnabled; // 1 once the watchdog was started
 
 // ----- SD card service state set at start-up -----
 extern volatile uint32_t gIsSdCardAvailable;
-extern volatile uint32_t gSdCardState;  // E_SdCardState
+extern volatile uint32_t gSdCardState; // E_SdCardState
 extern volatile uint32_t gSdCardLastStatus;
 
 // Sets bits of gPowerOnStatus and of gMainSystemErrors without losing another thread's bits.

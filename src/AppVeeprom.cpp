@@ -20,9 +20,11 @@ U_Config mSaveBlock;
 
 namespace {
 
-uint32_t copyAddress(uint32_t copy) { return copy == 0 ? VEEPROM_BLOCK_0 : VEEPROM_BLOCK_1; }
+uint32_t copyAddress(uint32_t copy) {
+    return copy == 0 ? VEEPROM_BLOCK_0 : VEEPROM_BLOCK_1;
+}
 
-}  // namespace
+} // namespace
 
 const U_Config* configBlock(uint32_t copy) {
     return reinterpret_cast<const U_Config*>(flash_data_flash_view(copyAddress(copy)));
@@ -38,7 +40,9 @@ bool configBlockIsValid(uint32_t copy) {
            block->Copy.Crc == configCopyCrc(block);
 }
 
-bool generationIsNewer(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
+bool generationIsNewer(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b) > 0;
+}
 
 void refreshWatchdogForConfigCommit(void) {
     if (gIsWatchdogTimerEnabled != 1u) {
@@ -84,8 +88,9 @@ bool saveSnapshotToDataFlash(uint32_t copy_address, const S_Config* record) {
         diag.Offset = offset;
         refreshWatchdogForConfigCommit();
         const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
-        error = g_flash_hp.p_api->write(g_flash_hp.p_ctrl, reinterpret_cast<uintptr_t>(&mSaveBlock.Bytes[offset]),
-                                        copy_address + offset, CONFIG_FLASH_CHUNK_BYTES);
+        error =
+            g_flash_hp.p_api->write(g_flash_hp.p_ctrl, reinterpret_cast<uintptr_t>(&mSaveBlock.Bytes[offset]),
+                                    copy_address + offset, CONFIG_FLASH_CHUNK_BYTES);
         tx_interrupt_control(posture);
         diag.Error = error;
         diag.Stage = CONFIG_COMMIT_STAGE_WRITTEN + n;
@@ -112,7 +117,8 @@ bool commitConfigSnapshot(const S_Config* record) {
     if (valid0 && !valid1) {
         first = 1;
     } else if (valid0 && valid1 &&
-               generationIsNewer(configBlock(0)->Copy.Record.Sys_UpdateCount, configBlock(1)->Copy.Record.Sys_UpdateCount)) {
+               generationIsNewer(configBlock(0)->Copy.Record.Sys_UpdateCount,
+                                 configBlock(1)->Copy.Record.Sys_UpdateCount)) {
         first = 1;
     }
     if (!saveSnapshotToDataFlash(copyAddress(first), record)) {

@@ -24,9 +24,9 @@
 
 typedef struct S_ConfigSemanticStatus {
     uint32_t Findings;
-    uint32_t Changed;                // the validation rewrote a field of the record it checked
-    uint32_t ControlsInhibited;      // control-enable flags it switched off
-    uint32_t CommissioningRequired;  // no valid model identity, or still "Not Configured"
+    uint32_t Changed;               // the validation rewrote a field of the record it checked
+    uint32_t ControlsInhibited;     // control-enable flags it switched off
+    uint32_t CommissioningRequired; // no valid model identity, or still "Not Configured"
     uint32_t StartupEvents;
 } S_ConfigSemanticStatus;
 static_assert(sizeof(S_ConfigSemanticStatus) == 20);
@@ -58,8 +58,8 @@ static_assert(offsetof(S_Config, Rh_LoopSeconds) - CONFIG_RH_BLOCK_OFFSET ==
               offsetof(S_ConfigChannelProfile, LoopSeconds));
 
 // Request values of gIsRestoreFactoryDefaults.
-#define CONFIG_RESTORE_FULL_FACTORY_DEFAULTS 0x46554C4Cu  // "FULL"
-#define CONFIG_RESTORE_SOFT_FACTORY_DEFAULTS 0x534F4654u  // "SOFT"
+#define CONFIG_RESTORE_FULL_FACTORY_DEFAULTS 0x46554C4Cu // "FULL"
+#define CONFIG_RESTORE_SOFT_FACTORY_DEFAULTS 0x534F4654u // "SOFT"
 
 // Validates and repairs `record` in place; the result goes to gConfigSemanticStatus and, when
 // given, to `status_out`. A missing record yields a model-identity finding in `status_out` only.
@@ -88,7 +88,7 @@ bool validOptionalProfile(const S_ConfigChannelProfile* profile);
 // ----- the copies in data flash -----
 
 #define VEEPROM_SIZEOF_STRUCTURE 2048u
-#define VEEPROM_SIZEOF_CONFIG_DATA 2044u  // bytes covered by the CRC
+#define VEEPROM_SIZEOF_CONFIG_DATA 2044u // bytes covered by the CRC
 #define VEEPROM_BLOCK_0 0x40100000u
 #define VEEPROM_BLOCK_1 0x40100800u
 #define CONFIG_FLASH_CHUNK_BYTES 64u
@@ -105,7 +105,8 @@ typedef union U_Config {
     uint32_t Words[VEEPROM_SIZEOF_STRUCTURE / 4];
     uint8_t Bytes[VEEPROM_SIZEOF_STRUCTURE];
 } U_Config;
-static_assert(sizeof(U_Config) == VEEPROM_SIZEOF_STRUCTURE && offsetof(U_Config, Copy.Crc) == VEEPROM_SIZEOF_CONFIG_DATA);
+static_assert(sizeof(U_Config) == VEEPROM_SIZEOF_STRUCTURE &&
+              offsetof(U_Config, Copy.Crc) == VEEPROM_SIZEOF_CONFIG_DATA);
 
 // ----- status of the last save, published with a sequence counter -----
 
@@ -127,10 +128,10 @@ typedef enum E_ConfigPersistenceReason {
 #define CONFIG_SAVE_MAX_ATTEMPTS 3u
 
 typedef struct S_ConfigPersistenceStatus {
-    uint32_t Sequence;  // odd while the block is being written
+    uint32_t Sequence; // odd while the block is being written
     uint32_t Transaction;
-    uint32_t State;   // E_ConfigPersistenceState
-    uint32_t Reason;  // E_ConfigPersistenceReason
+    uint32_t State;  // E_ConfigPersistenceState
+    uint32_t Reason; // E_ConfigPersistenceReason
     uint32_t Attempt;
     uint32_t MaxAttempts;
     uint32_t Terminal;
@@ -148,30 +149,30 @@ static_assert(sizeof(S_ConfigPersistenceStatus) == 64);
 
 // ----- progress of a commit, kept through a warm reset for a debugger -----
 
-#define CONFIG_COMMIT_DIAGNOSTIC_MAGIC 0x43464744u  // "CFGD"
+#define CONFIG_COMMIT_DIAGNOSTIC_MAGIC 0x43464744u // "CFGD"
 
 #define CONFIG_COMMIT_STAGE_SAVE_STARTED 0x0100u
 #define CONFIG_COMMIT_STAGE_ACCEPTED 0x0200u
 #define CONFIG_COMMIT_STAGE_REJECTED 0x0E00u
 #define CONFIG_COMMIT_STAGE_FAILED 0x0F00u
-#define CONFIG_COMMIT_STAGE_ERASING 0x1000u  // + block
-#define CONFIG_COMMIT_STAGE_ERASED 0x1100u   // + block
-#define CONFIG_COMMIT_STAGE_WRITING 0x2000u  // + block
-#define CONFIG_COMMIT_STAGE_WRITTEN 0x2100u  // + block
+#define CONFIG_COMMIT_STAGE_ERASING 0x1000u // + block
+#define CONFIG_COMMIT_STAGE_ERASED 0x1100u  // + block
+#define CONFIG_COMMIT_STAGE_WRITING 0x2000u // + block
+#define CONFIG_COMMIT_STAGE_WRITTEN 0x2100u // + block
 #define CONFIG_COMMIT_STAGE_COMPARING 0x3000u
 #define CONFIG_COMMIT_STAGE_VERIFIED 0x3FFFu
 #define CONFIG_COMMIT_STAGE_COMPLETE 0xFFFFu
 
 typedef struct S_ConfigCommitDiagnostic {
     uint32_t Magic;
-    uint32_t Attempt;  // save attempts since the record was created
+    uint32_t Attempt; // save attempts since the record was created
     uint32_t Stage;
-    uint32_t FlashAddress;  // copy being written
-    uint32_t Offset;        // byte offset of the current block
-    uint32_t Error;         // status of the last erase or write
+    uint32_t FlashAddress; // copy being written
+    uint32_t Offset;       // byte offset of the current block
+    uint32_t Error;        // status of the last erase or write
     uint32_t WatchdogStatusBefore;
     uint32_t WatchdogStatusAfter;
-    uint32_t WatchdogRefreshCount;  // refreshes in this save
+    uint32_t WatchdogRefreshCount; // refreshes in this save
 } S_ConfigCommitDiagnostic;
 static_assert(sizeof(S_ConfigCommitDiagnostic) == 36);
 

@@ -35,8 +35,12 @@ struct KeptByReset {
 };
 
 KeptByReset noteKeptByReset(const S_Config& live) {
-    return KeptByReset{AppConfigHasCurrentFingerprint(&live), live.R_RTC__RADJ_b_PMADJ, live.R_RTC__RADJ_b_ADJ,
-                       live.R_RTC__RCR2_b_AADJE,                live.R_RTC__RCR2_b_AADJP,  live.Log_LastFmtTimestamp,
+    return KeptByReset{AppConfigHasCurrentFingerprint(&live),
+                       live.R_RTC__RADJ_b_PMADJ,
+                       live.R_RTC__RADJ_b_ADJ,
+                       live.R_RTC__RCR2_b_AADJE,
+                       live.R_RTC__RCR2_b_AADJP,
+                       live.Log_LastFmtTimestamp,
                        live.Log_LastFmtStatus};
 }
 
@@ -88,7 +92,7 @@ void copyPartId(char* destination, const char* source) {
     memcpy(destination, source, n);
 }
 
-}  // namespace
+} // namespace
 
 void applyCurrentFingerprint(S_Config* record) {
     record->Sys_ConfigVersion = APP_CONFIG_VERSION;

@@ -12,7 +12,9 @@ namespace {
 
 constexpr int kReadTries = 3;
 
-volatile uint32_t& sequence() { return gConfigPersistenceStatus.Sequence; }
+volatile uint32_t& sequence() {
+    return gConfigPersistenceStatus.Sequence;
+}
 
 void beginUpdate() {
     sequence() = sequence() + 1u;
@@ -24,7 +26,9 @@ void endUpdate() {
     sequence() = sequence() + 1u;
 }
 
-uint32_t nextTransaction(uint32_t transaction) { return transaction + 1u != 0 ? transaction + 1u : 1u; }
+uint32_t nextTransaction(uint32_t transaction) {
+    return transaction + 1u != 0 ? transaction + 1u : 1u;
+}
 
 // Stage and error of the last commit, when the diagnostic record holds one (after a power-on
 // it holds unknown bytes until the first save).
@@ -34,9 +38,11 @@ void lastCommitStep(uint32_t& stage, uint32_t& error) {
     error = present ? gConfigCommitDiagnostic.Error : 0;
 }
 
-}  // namespace
+} // namespace
 
-bool AppConfigIsOperational(void) { return gConfigOperational; }
+bool AppConfigIsOperational(void) {
+    return gConfigOperational;
+}
 
 void publishConfigStartupStatus(bool storage_valid, const S_ConfigSemanticStatus* status) {
     S_ConfigPersistenceStatus& s = gConfigPersistenceStatus;
@@ -70,7 +76,7 @@ void beginConfigSaveAttempt(bool operational) {
     S_ConfigPersistenceStatus& s = gConfigPersistenceStatus;
     beginUpdate();
     if (s.State == CONFIG_PERSISTENCE_RETRY_PENDING) {
-        s.Attempt += 1u;  // the same transaction and generation again
+        s.Attempt += 1u; // the same transaction and generation again
     } else {
         s.Transaction = nextTransaction(s.Transaction);
         s.Attempt = 1;
@@ -92,8 +98,9 @@ void beginConfigSaveAttempt(bool operational) {
 
 void finishConfigSaveAttempt(bool success, const S_ConfigSemanticStatus* status) {
     S_ConfigPersistenceStatus& s = gConfigPersistenceStatus;
-    const uint32_t failure_reason = status->Findings != 0 ? static_cast<uint32_t>(CONFIG_PERSISTENCE_REASON_SEMANTIC)
-                                                          : static_cast<uint32_t>(CONFIG_PERSISTENCE_REASON_STORAGE);
+    const uint32_t failure_reason = status->Findings != 0
+                                        ? static_cast<uint32_t>(CONFIG_PERSISTENCE_REASON_SEMANTIC)
+                                        : static_cast<uint32_t>(CONFIG_PERSISTENCE_REASON_STORAGE);
     beginUpdate();
     s.Reason = success ? static_cast<uint32_t>(CONFIG_PERSISTENCE_REASON_NONE) : failure_reason;
     if (success) {

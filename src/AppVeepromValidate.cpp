@@ -17,10 +17,12 @@ constexpr uint32_t kLoopSecondsMin = 1;
 constexpr uint32_t kLoopSecondsMax = 600;
 constexpr uint32_t kAlarmDelayMaxMin = 20;
 
-constexpr uint32_t kChannelBlocks[] = {CONFIG_DOOR_TEMP_BLOCK_OFFSET, CONFIG_CO2_BLOCK_OFFSET, CONFIG_O2_BLOCK_OFFSET,
-                                       CONFIG_RH_BLOCK_OFFSET};
+constexpr uint32_t kChannelBlocks[] = {CONFIG_DOOR_TEMP_BLOCK_OFFSET, CONFIG_CO2_BLOCK_OFFSET,
+                                       CONFIG_O2_BLOCK_OFFSET, CONFIG_RH_BLOCK_OFFSET};
 
-uint32_t* asWord(int32_t* field) { return reinterpret_cast<uint32_t*>(field); }
+uint32_t* asWord(int32_t* field) {
+    return reinterpret_cast<uint32_t*>(field);
+}
 
 S_ConfigChannelProfile readChannel(const S_Config& record, uint32_t offset) {
     S_ConfigChannelProfile profile;
@@ -35,9 +37,10 @@ void writeChannel(S_Config& record, uint32_t offset, const S_ConfigChannelProfil
 bool validMainProfile(const S_Config& r) {
     return finiteRange(r.MainTemp_SetPoint, 0.0f, 70.1f) && r.MainTemp_LoopSeconds >= kLoopSecondsMin &&
            r.MainTemp_LoopSeconds <= kLoopSecondsMax && finiteRange(r.MainTemp_K_P, kGainMin, 5000.0f) &&
-           finiteRange(r.MainTemp_K_I, kGainMin, 5000.0f) && finiteRange(r.MainTemp_K_D, kGainMin, 10000.0f) &&
-           finiteRange(r.MainTemp_Gain, kGainMin, 1000.0f) && AppConfigIsMainTempOffsetValid(r.MainTemp_Offset) &&
-           std::isfinite(r.MainTemp_UserEnteredOffset) &&
+           finiteRange(r.MainTemp_K_I, kGainMin, 5000.0f) &&
+           finiteRange(r.MainTemp_K_D, kGainMin, 10000.0f) &&
+           finiteRange(r.MainTemp_Gain, kGainMin, 1000.0f) &&
+           AppConfigIsMainTempOffsetValid(r.MainTemp_Offset) && std::isfinite(r.MainTemp_UserEnteredOffset) &&
            validCalibration(r.MainTemp_ProbeCalType, r.MainTemp_LowRefValue, r.MainTemp_LowA2d,
                             r.MainTemp_HighRefValue, r.MainTemp_HighA2d) &&
            // The integral-limit anchors rise with temperature.
@@ -49,7 +52,7 @@ bool validMainProfile(const S_Config& r) {
            finiteRange(r.MainTemp_Ilim_Factor, kGainMin, 1000.0f);
 }
 
-}  // namespace
+} // namespace
 
 bool finiteRange(float value, float minimum, float maximum) {
     return std::isfinite(value) && value >= minimum && value <= maximum;
@@ -97,7 +100,9 @@ bool AppConfigIsMainTempOffsetValid(float offset) {
     return finiteRange(offset, MAIN_TEMP_OFFSET_MIN_C, MAIN_TEMP_OFFSET_MAX_C);
 }
 
-const S_ConfigSemanticStatus* AppConfigGetSemanticStatus(void) { return &gConfigSemanticStatus; }
+const S_ConfigSemanticStatus* AppConfigGetSemanticStatus(void) {
+    return &gConfigSemanticStatus;
+}
 
 void AppConfigValidateSemantics(S_Config* record, S_ConfigSemanticStatus* status_out) {
     if (record == nullptr) {
@@ -141,7 +146,7 @@ void AppConfigValidateSemantics(S_Config* record, S_ConfigSemanticStatus* status
     normalizeBoolean(&r.IsOverRideDoorSw, &s);
     normalizeBoolean(&r.MainTemp_IsEnabled, &s);
     normalizeBoolean(&r.MainTemp_IsControlEnabled, &s);
-    normalizeBoolean(asWord(&r.MainTemp_IsAlarmEnabled), &s);  // negative values are invalid too
+    normalizeBoolean(asWord(&r.MainTemp_IsAlarmEnabled), &s); // negative values are invalid too
     for (const uint32_t block : kChannelBlocks) {
         S_ConfigChannelProfile p = readChannel(r, block);
         normalizeBoolean(&p.IsEnabled, &s);
@@ -186,9 +191,9 @@ void AppConfigValidateSemantics(S_Config* record, S_ConfigSemanticStatus* status
     }
 
     // 8. Main temperature alarm.
-    if (r.MainTemp_IsAlarmEnabled != 0 &&
-        !(finiteRange(r.MainTemp_AlarmSetPointAbove, 0.0f, 100.0f) &&
-          finiteRange(r.MainTemp_AlarmSetPointBelow, 0.0f, 100.0f) && r.MainTemp_AlarmDelayMin <= kAlarmDelayMaxMin)) {
+    if (r.MainTemp_IsAlarmEnabled != 0 && !(finiteRange(r.MainTemp_AlarmSetPointAbove, 0.0f, 100.0f) &&
+                                            finiteRange(r.MainTemp_AlarmSetPointBelow, 0.0f, 100.0f) &&
+                                            r.MainTemp_AlarmDelayMin <= kAlarmDelayMaxMin)) {
         r.MainTemp_IsAlarmEnabled = 0;
         s.Findings |= CONFIG_FINDING_MAIN_TEMP_PROFILE;
         s.Changed = 1;
@@ -204,7 +209,8 @@ void AppConfigValidateSemantics(S_Config* record, S_ConfigSemanticStatus* status
             s.Findings |= CONFIG_FINDING_OPTIONAL_PROFILE | CONFIG_FINDING_CALIBRATION;
             inhibitControl(&p.IsControlEnabled, &s);
         }
-        if (p.IsAlarmEnabled != 0 && !(finiteRange(p.AlarmSetPoint, 0.0f, 100.0f) && p.AlarmDelayMin <= kAlarmDelayMaxMin)) {
+        if (p.IsAlarmEnabled != 0 &&
+            !(finiteRange(p.AlarmSetPoint, 0.0f, 100.0f) && p.AlarmDelayMin <= kAlarmDelayMaxMin)) {
             p.IsAlarmEnabled = 0;
             s.Findings |= CONFIG_FINDING_OPTIONAL_PROFILE;
             s.Changed = 1;

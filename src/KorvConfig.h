@@ -19,7 +19,7 @@
 #define TLQ_CONFIG_NOT_CONFIGURED "Not Configured"
 
 // Default access codes; the codes are settings of the record.
-#define CONFIG_DEFAULT_OPERATOR_ACCESS_CODE 0u  // 0: no operator code
+#define CONFIG_DEFAULT_OPERATOR_ACCESS_CODE 0u // 0: no operator code
 #define CONFIG_DEFAULT_SERVICE_ACCESS_CODE 7263u
 #define CONFIG_DEFAULT_FACTORY_ACCESS_CODE 8047u
 
@@ -48,8 +48,8 @@ typedef enum S_MainScreenTimeDisplayed {
 } S_MainScreenTimeDisplayed;
 
 typedef enum E_DoorSensorType {
-    DOOR_SENSOR_TYPE_MAGNETIC = 0,  // serial door sensor
-    DOOR_SENSOR_TYPE_SWITCH = 1,    // contact
+    DOOR_SENSOR_TYPE_MAGNETIC = 0, // serial door sensor
+    DOOR_SENSOR_TYPE_SWITCH = 1,   // contact
 } E_DoorSensorType;
 
 typedef struct S_AccessCodes {
@@ -67,38 +67,38 @@ typedef struct S_AccessCodes {
 #define CONFIG_CHANNEL_BLOCK_BYTES 200u
 
 typedef struct S_Config {
-    uint32_t Sys_ConfigVersion;                   // APP_CONFIG_VERSION
-    uint32_t Sys_UpdateCount;                     // generation, raised on every commit; 0 is never valid
+    uint32_t Sys_ConfigVersion; // APP_CONFIG_VERSION
+    uint32_t Sys_UpdateCount;   // generation, raised on every commit; 0 is never valid
     uint32_t Sys_SerialNumber;
-    uint32_t Sys_MachineType;                     // S_MachineTypes
-    uint32_t Sys_ModelNumber;                     // row of the model table, 0 = not configured
-    uint32_t Sys_SystemSpares[20];                // [0..2] fingerprint words; [3..12] qualification power checkpoint
+    uint32_t Sys_MachineType;      // S_MachineTypes
+    uint32_t Sys_ModelNumber;      // row of the model table, 0 = not configured
+    uint32_t Sys_SystemSpares[20]; // [0..2] fingerprint words; [3..12] qualification power checkpoint
     int32_t Ui_TimeZoneSeconds;
     uint32_t Ui_IsDaylightSavingsOn;
     uint32_t Ui_IsDisplayTimeMilitary;
     uint32_t Ui_IsMetric;
     S_AccessCodes Ui_AccessCodes;
-    uint32_t Ui_MainScreenTimeDisplayed;          // S_MainScreenTimeDisplayed
+    uint32_t Ui_MainScreenTimeDisplayed; // S_MainScreenTimeDisplayed
     uint32_t Ui_UiDefineSpares[19];
-    uint32_t R_RTC__RADJ_b_PMADJ;                 // clock trim: adjustment sign, 0..2
-    uint32_t R_RTC__RADJ_b_ADJ;                   // clock trim: adjustment amount, 0..63
-    uint32_t R_RTC__RCR2_b_AADJE;                 // clock trim: automatic adjustment enable
-    uint32_t R_RTC__RCR2_b_AADJP;                 // clock trim: automatic adjustment period
+    uint32_t R_RTC__RADJ_b_PMADJ; // clock trim: adjustment sign, 0..2
+    uint32_t R_RTC__RADJ_b_ADJ;   // clock trim: adjustment amount, 0..63
+    uint32_t R_RTC__RCR2_b_AADJE; // clock trim: automatic adjustment enable
+    uint32_t R_RTC__RCR2_b_AADJP; // clock trim: automatic adjustment period
     float RailTempOffsetFromMain;
     uint32_t Door_1_ClosedCounts;
     uint32_t Door_1_AjarCounts;
     uint32_t Door_2_ClosedCounts;
     uint32_t Door_2_AjarCounts;
     uint32_t IsTwoDoors;
-    uint32_t Is_4_20_Calibrated;                  // bit 0: 4 mA point, bit 1: 20 mA point
+    uint32_t Is_4_20_Calibrated; // bit 0: 4 mA point, bit 1: 20 mA point
     uint32_t Counts_4_ma_Out;
     uint32_t Counts_20_ma_Out;
     uint32_t IsOverRideDoorSw;
-    uint32_t Door_SensorType;                     // E_DoorSensorType
+    uint32_t Door_SensorType; // E_DoorSensorType
     uint32_t Cntrl_ControllerSpares[14];
     uint32_t MainTemp_IsEnabled;
     uint32_t MainTemp_IsControlEnabled;
-    float MainTemp_SetPoint;                      // degrees Celsius
+    float MainTemp_SetPoint; // degrees Celsius
     int32_t MainTemp_IsAlarmEnabled;
     float MainTemp_AlarmSetPoint;
     float MainTemp_AlarmSetPointAbove;
@@ -202,15 +202,16 @@ typedef struct S_Config {
     uint32_t Rh_TotalCycleSeconds;
     uint32_t Rh_PiezoOnSeconds;
     uint32_t RhSpares[30];
-    char PartId[64];                              // part ID text, NUL-terminated
+    char PartId[64]; // part ID text, NUL-terminated
     uint32_t Log_LastFmtTimestamp;
     uint32_t Log_LastFmtStatus;
-    uint32_t Log_Spares[8];                       // SD qualification journal
+    uint32_t Log_Spares[8]; // SD qualification journal
 } S_Config;
 
 static_assert(std::endian::native == std::endian::little, "the record is stored as it lies in memory");
 static_assert(std::numeric_limits<float>::is_iec559, "floats are IEEE-754 single precision");
-static_assert(sizeof(float) == 4 && sizeof(S_Config) == TLQ_CONFIG_RECORD_BYTES, "the record is a storage format");
+static_assert(sizeof(float) == 4 && sizeof(S_Config) == TLQ_CONFIG_RECORD_BYTES,
+              "the record is a storage format");
 static_assert(sizeof(S_AccessCodes) == 12);
 static_assert(offsetof(S_Config, Sys_ConfigVersion) == 0);
 static_assert(offsetof(S_Config, Sys_UpdateCount) == 4);

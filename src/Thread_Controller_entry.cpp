@@ -3,7 +3,9 @@
 #include "Thread_Controller.h"
 #include "hal_data.h"
 
-void ControlTimerIsr(timer_callback_args_t* p_args) { (void)p_args; }
+void ControlTimerIsr(timer_callback_args_t* p_args) {
+    (void)p_args;
+}
 
 void Thread_Controller_entry(void) {
     AppPowerOnStatusSet(POWER_ON_CONTROL_OK);

@@ -2,7 +2,9 @@
 #include "AppVariables.h"
 #include "Thread_HMI.h"
 
-void touch_panel_0_callback(sf_touch_panel_v2_callback_args_t* p_args) { (void)p_args; }
+void touch_panel_0_callback(sf_touch_panel_v2_callback_args_t* p_args) {
+    (void)p_args;
+}
 
 void Thread_HMI_entry(void) {
     for (;;) {

@@ -16,4 +16,4 @@ uint32_t bsp_read_hw_version(void);
 // that stops is reset rather than left stopped with the heater on.
 void SystemPrepareForProcessorStop(void);
 
-extern uint32_t gLastFatalError;  // E_FatalErrors of the last fatal stop
+extern uint32_t gLastFatalError; // E_FatalErrors of the last fatal stop

@@ -27,9 +27,14 @@ void BM_FirmwareVirtualSecondsPerWallSecond(benchmark::State& state) {
             return;
         }
     }
-    state.counters["virtual_s_per_wall_s"] = benchmark::Counter(
-        static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["virtual_s_per_wall_s"] =
+        benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FirmwareVirtualSecondsPerWallSecond)->Arg(3600)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FirmwareVirtualSecondsPerWallSecond)
+    ->Arg(3600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
-}  // namespace
+} // namespace

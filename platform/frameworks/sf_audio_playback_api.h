@@ -12,9 +12,9 @@ typedef struct st_sf_audio_playback_callback_args {
 } sf_audio_playback_callback_args_t;
 
 typedef struct st_sf_audio_playback_cfg {
-    uint8_t priority;              // of the framework's thread
+    uint8_t priority; // of the framework's thread
     uint32_t sampling_rate_hz;
-    TX_QUEUE* p_queue;             // where the framework reports
+    TX_QUEUE* p_queue; // where the framework reports
     void (*p_callback)(sf_audio_playback_callback_args_t* p_args);
     void const* p_context;
 } sf_audio_playback_cfg_t;

@@ -26,8 +26,8 @@ typedef struct st_sf_message_subscriber_list {
 typedef struct st_sf_message_cfg {
     uint8_t* p_work_memory_start;
     uint32_t work_memory_size_bytes;
-    uint32_t buffer_size;  // bytes per message buffer
-    sf_message_subscriber_list_t const* const* pp_subscriber_lists;  // ends with a null entry
+    uint32_t buffer_size;                                           // bytes per message buffer
+    sf_message_subscriber_list_t const* const* pp_subscriber_lists; // ends with a null entry
 } sf_message_cfg_t;
 
 typedef struct st_sf_message_ctrl {

@@ -30,8 +30,8 @@ typedef struct st_sf_touch_panel_v2_callback_args {
 typedef struct st_sf_touch_panel_v2_cfg {
     uint16_t hsize_pixels;
     uint16_t vsize_pixels;
-    uint8_t priority;        // of the framework's thread
-    uint8_t update_hz;       // reports per second
+    uint8_t priority;  // of the framework's thread
+    uint8_t update_hz; // reports per second
     void (*p_callback)(sf_touch_panel_v2_callback_args_t* p_args);
     void const* p_context;
 } sf_touch_panel_v2_cfg_t;

@@ -11,7 +11,7 @@
 #define FX_PTR_ERROR ((UINT)0x18)
 #define FX_IO_ERROR ((UINT)0x90)
 
-#define FX_MEDIA_ID ((ULONG)0x4D454449)  // "MEDI": the media is open
+#define FX_MEDIA_ID ((ULONG)0x4D454449) // "MEDI": the media is open
 
 typedef struct FX_MEDIA_STRUCT {
     ULONG fx_media_id;

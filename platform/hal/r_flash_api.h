@@ -16,14 +16,15 @@ typedef struct st_flash_ctrl {
 } flash_ctrl_t;
 
 typedef struct st_flash_cfg {
-    bool data_flash_bgo;  // false: every operation returns when it is done
+    bool data_flash_bgo; // false: every operation returns when it is done
     void (*p_callback)(void* p_args);
 } flash_cfg_t;
 
 typedef struct st_flash_api {
     ssp_err_t (*open)(flash_ctrl_t* p_ctrl, flash_cfg_t const* p_cfg);
     // Writes `num_bytes` (a multiple of 4) from memory at `src_address` to the flash at `flash_address`.
-    ssp_err_t (*write)(flash_ctrl_t* p_ctrl, uintptr_t src_address, uint32_t flash_address, uint32_t num_bytes);
+    ssp_err_t (*write)(flash_ctrl_t* p_ctrl, uintptr_t src_address, uint32_t flash_address,
+                       uint32_t num_bytes);
     // Erases `num_blocks` blocks from the block-aligned `address`.
     ssp_err_t (*erase)(flash_ctrl_t* p_ctrl, uint32_t address, uint32_t num_blocks);
     ssp_err_t (*close)(flash_ctrl_t* p_ctrl);

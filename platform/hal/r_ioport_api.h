@@ -42,7 +42,7 @@ typedef enum e_ioport_direction {
 typedef struct st_ioport_pin_cfg {
     ioport_port_pin_t pin;
     ioport_direction_t direction;
-    ioport_level_t initial_level;  // for outputs
+    ioport_level_t initial_level; // for outputs
 } ioport_pin_cfg_t;
 
 typedef struct st_ioport_cfg {

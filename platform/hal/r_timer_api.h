@@ -34,7 +34,7 @@ typedef struct st_timer_cfg {
     timer_unit_t unit;
     uint8_t channel;
     bool autostart;
-    uint8_t irq_ipl;  // interrupt priority level, 0 highest
+    uint8_t irq_ipl; // interrupt priority level, 0 highest
     void (*p_callback)(timer_callback_args_t* p_args);
     void const* p_context;
 } timer_cfg_t;

@@ -8,13 +8,13 @@
 #include "tlq_register.h"
 
 typedef struct {
-    tlq_reg8_t WDTRR;  // refresh: 0x00 then 0xFF
+    tlq_reg8_t WDTRR; // refresh: 0x00 then 0xFF
     uint8_t reserved0;
-    tlq_reg16_t WDTCR;  // control: time-out and clock division; starts the counter
-    tlq_reg16_t WDTSR;  // status: counter value in bits 13..0
-    tlq_reg8_t WDTRCR;  // reset control
+    tlq_reg16_t WDTCR; // control: time-out and clock division; starts the counter
+    tlq_reg16_t WDTSR; // status: counter value in bits 13..0
+    tlq_reg8_t WDTRCR; // reset control
     uint8_t reserved1;
-    tlq_reg8_t WDTCSTPR;  // count stop control
+    tlq_reg8_t WDTCSTPR; // count stop control
 } R_WDT_Type;
 
 static_assert(offsetof(R_WDT_Type, WDTCR) == 2 && offsetof(R_WDT_Type, WDTSR) == 4 &&

@@ -29,7 +29,7 @@ struct UX_HOST_CLASS_COMMAND_STRUCT;
 typedef struct UX_HOST_CLASS_STRUCT {
     CHAR ux_host_class_name[UX_MAX_CLASS_NAME_LENGTH + 1];
     UINT (*ux_host_class_entry_function)(struct UX_HOST_CLASS_COMMAND_STRUCT* command);
-    VOID* ux_host_class_media;  // the class's media slots (mass storage)
+    VOID* ux_host_class_media; // the class's media slots (mass storage)
 } UX_HOST_CLASS;
 
 typedef struct UX_HOST_CLASS_COMMAND_STRUCT {
@@ -66,7 +66,8 @@ UINT ux_system_initialize(VOID* regular_memory, ULONG regular_size, VOID* cache_
 UINT ux_host_stack_initialize(UX_HOST_CHANGE_FUNCTION change_function);
 UINT ux_host_stack_class_register(const CHAR* class_name, UINT (*entry)(UX_HOST_CLASS_COMMAND* command));
 UINT ux_host_stack_class_get(const CHAR* class_name, UX_HOST_CLASS** host_class);
-UINT ux_host_stack_hcd_register(const CHAR* hcd_name, UINT (*init)(UX_HCD* hcd), ULONG hcd_param1, ULONG hcd_param2);
+UINT ux_host_stack_hcd_register(const CHAR* hcd_name, UINT (*init)(UX_HCD* hcd), ULONG hcd_param1,
+                                ULONG hcd_param2);
 // The mass-storage class and the high-speed host controller.
 UINT ux_host_class_storage_entry(UX_HOST_CLASS_COMMAND* command);
 UINT ux_hcd_synergy_initialize(UX_HCD* hcd);

@@ -13,13 +13,13 @@ void Thread_Com485_func(ULONG thread_input) {
     Thread_Com485_entry();
 }
 
-}  // namespace
+} // namespace
 
 void Thread_Com485_create(void) {
     g_ssp_common_thread_count = g_ssp_common_thread_count + 1u;
-    const UINT err = tx_thread_create(&Thread_Com485, "Comm Interface PCB RS485", Thread_Com485_func, 0, Thread_Com485_stack,
-                                      sizeof(Thread_Com485_stack), THREAD_COM485_PRIORITY, THREAD_COM485_PRIORITY, 1,
-                                      TX_AUTO_START);
+    const UINT err = tx_thread_create(&Thread_Com485, "Comm Interface PCB RS485", Thread_Com485_func, 0,
+                                      Thread_Com485_stack, sizeof(Thread_Com485_stack),
+                                      THREAD_COM485_PRIORITY, THREAD_COM485_PRIORITY, 1, TX_AUTO_START);
     if (err != TX_SUCCESS) {
         synergy_gen_error_trap(&Thread_Com485, err);
     }

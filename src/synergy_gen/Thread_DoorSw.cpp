@@ -13,13 +13,13 @@ void Thread_DoorSw_func(ULONG thread_input) {
     Thread_DoorSw_entry();
 }
 
-}  // namespace
+} // namespace
 
 void Thread_DoorSw_create(void) {
     g_ssp_common_thread_count = g_ssp_common_thread_count + 1u;
-    const UINT err = tx_thread_create(&Thread_DoorSw, "Door Switch Thread", Thread_DoorSw_func, 0, Thread_DoorSw_stack,
-                                      sizeof(Thread_DoorSw_stack), THREAD_DOOR_SW_PRIORITY, THREAD_DOOR_SW_PRIORITY, 1,
-                                      TX_AUTO_START);
+    const UINT err = tx_thread_create(&Thread_DoorSw, "Door Switch Thread", Thread_DoorSw_func, 0,
+                                      Thread_DoorSw_stack, sizeof(Thread_DoorSw_stack),
+                                      THREAD_DOOR_SW_PRIORITY, THREAD_DOOR_SW_PRIORITY, 1, TX_AUTO_START);
     if (err != TX_SUCCESS) {
         synergy_gen_error_trap(&Thread_DoorSw, err);
     }

@@ -8,15 +8,16 @@ uint8_t Thread_Misc_stack[THREAD_MISC_STACK_BYTES] __attribute__((aligned(8)));
 
 namespace {
 sf_audio_playback_ctrl_t g_sf_audio_playback_ctrl;
-const sf_audio_playback_cfg_t g_sf_audio_playback_cfg = {4, 44100, &Thread_Misc_message_queue, sf_audio_playback_callback,
-                                                         nullptr};
-}  // namespace
+const sf_audio_playback_cfg_t g_sf_audio_playback_cfg = {4, 44100, &Thread_Misc_message_queue,
+                                                         sf_audio_playback_callback, nullptr};
+} // namespace
 
 const sf_audio_playback_instance_t g_sf_audio_playback = {&g_sf_audio_playback_ctrl, &g_sf_audio_playback_cfg,
                                                           &g_sf_audio_playback_on_sf_audio_playback};
 
 void sf_audio_playback_init(void) {
-    const ssp_err_t err = g_sf_audio_playback.p_api->open(g_sf_audio_playback.p_ctrl, g_sf_audio_playback.p_cfg);
+    const ssp_err_t err =
+        g_sf_audio_playback.p_api->open(g_sf_audio_playback.p_ctrl, g_sf_audio_playback.p_cfg);
     if (err != SSP_SUCCESS) {
         synergy_gen_error_trap(&g_sf_audio_playback, err);
     }
@@ -31,13 +32,13 @@ void Thread_Misc_func(ULONG thread_input) {
     Thread_Misc_entry();
 }
 
-}  // namespace
+} // namespace
 
 void Thread_Misc_create(void) {
     g_ssp_common_thread_count = g_ssp_common_thread_count + 1u;
     const UINT err = tx_thread_create(&Thread_Misc, "Misc Thread", Thread_Misc_func, 0, Thread_Misc_stack,
-                                      sizeof(Thread_Misc_stack), THREAD_MISC_PRIORITY, THREAD_MISC_PRIORITY, 1,
-                                      TX_AUTO_START);
+                                      sizeof(Thread_Misc_stack), THREAD_MISC_PRIORITY, THREAD_MISC_PRIORITY,
+                                      1, TX_AUTO_START);
     if (err != TX_SUCCESS) {
         synergy_gen_error_trap(&Thread_Misc, err);
     }

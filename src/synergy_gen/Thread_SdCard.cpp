@@ -13,13 +13,13 @@ void Thread_SdCard_func(ULONG thread_input) {
     Thread_SdCard_entry();
 }
 
-}  // namespace
+} // namespace
 
 void Thread_SdCard_create(void) {
     g_ssp_common_thread_count = g_ssp_common_thread_count + 1u;
-    const UINT err = tx_thread_create(&Thread_SdCard, "SD Card Thread", Thread_SdCard_func, 0, Thread_SdCard_stack,
-                                      sizeof(Thread_SdCard_stack), THREAD_SD_CARD_PRIORITY, THREAD_SD_CARD_PRIORITY, 1,
-                                      TX_AUTO_START);
+    const UINT err = tx_thread_create(&Thread_SdCard, "SD Card Thread", Thread_SdCard_func, 0,
+                                      Thread_SdCard_stack, sizeof(Thread_SdCard_stack),
+                                      THREAD_SD_CARD_PRIORITY, THREAD_SD_CARD_PRIORITY, 1, TX_AUTO_START);
     if (err != TX_SUCCESS) {
         synergy_gen_error_trap(&Thread_SdCard, err);
     }

@@ -13,13 +13,14 @@ void Thread_SystemMonitor_func(ULONG thread_input) {
     Thread_SystemMonitor_entry();
 }
 
-}  // namespace
+} // namespace
 
 void Thread_SystemMonitor_create(void) {
     g_ssp_common_thread_count = g_ssp_common_thread_count + 1u;
-    const UINT err = tx_thread_create(&Thread_SystemMonitor, "System Monitor Thread", Thread_SystemMonitor_func, 0, Thread_SystemMonitor_stack,
-                                      sizeof(Thread_SystemMonitor_stack), THREAD_SYSTEM_MONITOR_PRIORITY, THREAD_SYSTEM_MONITOR_PRIORITY, 1,
-                                      TX_AUTO_START);
+    const UINT err =
+        tx_thread_create(&Thread_SystemMonitor, "System Monitor Thread", Thread_SystemMonitor_func, 0,
+                         Thread_SystemMonitor_stack, sizeof(Thread_SystemMonitor_stack),
+                         THREAD_SYSTEM_MONITOR_PRIORITY, THREAD_SYSTEM_MONITOR_PRIORITY, 1, TX_AUTO_START);
     if (err != TX_SUCCESS) {
         synergy_gen_error_trap(&Thread_SystemMonitor, err);
     }

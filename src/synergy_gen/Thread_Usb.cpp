@@ -13,7 +13,7 @@ void Thread_Usb_func(ULONG thread_input) {
     Thread_Usb_entry();
 }
 
-}  // namespace
+} // namespace
 
 void Thread_Usb_create(void) {
     g_ssp_common_thread_count = g_ssp_common_thread_count + 1u;

@@ -18,7 +18,7 @@ UX_HOST_CLASS_STORAGE* g_ux_new_host_storage_instance;
 namespace {
 uint8_t g_media_memory_g_fx_media_sd[G_FX_MEDIA_SD_MEMORY_BYTES] __attribute__((aligned(4)));
 uint8_t g_ux_pool_memory[USB_HOST_STACK_MEMORY_BYTES] __attribute__((aligned(4)));
-}  // namespace
+} // namespace
 
 void tx_startup_common_init(void) {
     UINT err = tx_semaphore_get(&g_ssp_common_initialized_semaphore, TX_WAIT_FOREVER);
@@ -49,12 +49,14 @@ void g_common_init(void) {
     sf_message_init();
 }
 
-void fx_common_init0(void) { fx_system_initialize(); }
+void fx_common_init0(void) {
+    fx_system_initialize();
+}
 
 void fx_media_init0(void) {
     // The SD card's block media is the FAT media's driver once the SD card layer provides it.
-    UINT status = fx_media_open(&g_fx_media_sd, "g_fx_media_sd", nullptr, nullptr, g_media_memory_g_fx_media_sd,
-                                sizeof(g_media_memory_g_fx_media_sd));
+    UINT status = fx_media_open(&g_fx_media_sd, "g_fx_media_sd", nullptr, nullptr,
+                                g_media_memory_g_fx_media_sd, sizeof(g_media_memory_g_fx_media_sd));
     if (status != FX_SUCCESS) {
         g_fx_media_sd_err_callback(&g_fx_media_sd, &status);
     }
@@ -74,9 +76,10 @@ void ux_common_init0(void) {
         ux_v2_err_callback(nullptr, &status);
     }
     // The insertion semaphore is created once.
-    if (tx_semaphore_info_get(&ux_host_storage_semaphore_insertion, nullptr, nullptr, nullptr, nullptr, nullptr) !=
-        TX_SUCCESS) {
-        status = tx_semaphore_create(&ux_host_storage_semaphore_insertion, "ux_host_storage_semaphore_insertion", 0);
+    if (tx_semaphore_info_get(&ux_host_storage_semaphore_insertion, nullptr, nullptr, nullptr, nullptr,
+                              nullptr) != TX_SUCCESS) {
+        status = tx_semaphore_create(&ux_host_storage_semaphore_insertion,
+                                     "ux_host_storage_semaphore_insertion", 0);
         if (status != TX_SUCCESS) {
             synergy_gen_error_trap(&ux_host_storage_semaphore_insertion, status);
         }
@@ -109,8 +112,8 @@ UINT ux_system_host_storage_change_function(ULONG event, VOID* instance) {
     return UX_SUCCESS;
 }
 
-UINT ux_system_host_storage_fx_media_get(UX_HOST_CLASS_STORAGE* instance, UX_HOST_CLASS_STORAGE_MEDIA** storage_media,
-                                         FX_MEDIA** fx_media) {
+UINT ux_system_host_storage_fx_media_get(UX_HOST_CLASS_STORAGE* instance,
+                                         UX_HOST_CLASS_STORAGE_MEDIA** storage_media, FX_MEDIA** fx_media) {
     UX_HOST_CLASS* storage_class = nullptr;
     if (ux_host_stack_class_get(UX_HOST_CLASS_STORAGE_NAME, &storage_class) != UX_SUCCESS ||
         storage_class->ux_host_class_media == nullptr) {

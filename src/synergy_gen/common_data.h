@@ -11,8 +11,8 @@
 
 // ----- the start-up gate -----
 extern bool g_ssp_common_initialized;
-extern uint32_t g_ssp_common_thread_count;  // threads created that still have to pass
-extern TX_SEMAPHORE g_ssp_common_initialized_semaphore;  // "SSP Common Init Sem", count 1
+extern uint32_t g_ssp_common_thread_count;              // threads created that still have to pass
+extern TX_SEMAPHORE g_ssp_common_initialized_semaphore; // "SSP Common Init Sem", count 1
 
 // Every thread calls this before its entry.
 void tx_startup_common_init(void);
@@ -35,14 +35,14 @@ void g_fx_media_sd_err_callback(void* p_instance, void* p_data);
 #define USB_HOST_STACK_MEMORY_BYTES 63488u
 #define UX_HOST_CLASS_STORAGE_NAME "ux_host_class_storage"
 #define UX_HCD_HS_NAME "g_sf_el_ux_hcd_hs_0"
-extern TX_SEMAPHORE ux_host_storage_semaphore_insertion;  // put on every drive insertion
+extern TX_SEMAPHORE ux_host_storage_semaphore_insertion; // put on every drive insertion
 extern UX_HOST_CLASS_STORAGE* g_ux_new_host_storage_instance;
 void ux_common_init0(void);
 void ux_host_init0(void);
 UINT ux_system_host_change_function(ULONG event, UX_HOST_CLASS* host_class, VOID* instance);
 UINT ux_system_host_storage_change_function(ULONG event, VOID* instance);
-UINT ux_system_host_storage_fx_media_get(UX_HOST_CLASS_STORAGE* instance, UX_HOST_CLASS_STORAGE_MEDIA** storage_media,
-                                         FX_MEDIA** fx_media);
+UINT ux_system_host_storage_fx_media_get(UX_HOST_CLASS_STORAGE* instance,
+                                         UX_HOST_CLASS_STORAGE_MEDIA** storage_media, FX_MEDIA** fx_media);
 // The USB service's plug-event handler and the error callback of the USB host stack's start.
 UINT usb_host_plug_event_notification(ULONG event, UX_HOST_CLASS* host_class, VOID* instance);
 void ux_v2_err_callback(void* p_instance, void* p_data);

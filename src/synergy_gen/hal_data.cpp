@@ -17,24 +17,28 @@ const timer_cfg_t g_ms_timer_cfg = {
 
 timer_ctrl_t g_control_timer_ctrl;
 const timer_cfg_t g_control_timer_cfg = {
-    TIMER_MODE_PERIODIC, 10, TIMER_UNIT_PERIOD_MSEC, 4, false, CONTROL_TIMER_INTERRUPT_LEVEL, ControlTimerIsr, nullptr,
+    TIMER_MODE_PERIODIC, 10,      TIMER_UNIT_PERIOD_MSEC, 4, false, CONTROL_TIMER_INTERRUPT_LEVEL,
+    ControlTimerIsr,     nullptr,
 };
 
 const ioport_pin_cfg_t g_bsp_pin_cfg_data[] = {
-    {IOPORT_PORT_00_PIN_08, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},   // hardware version strap 0
-    {IOPORT_PORT_00_PIN_09, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},   // hardware version strap 1
-    {IOPORT_PORT_00_PIN_10, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},   // hardware version strap 2
-    {IOPORT_PORT_02_PIN_03, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // heater
-    {IOPORT_PORT_07_PIN_03, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // alarm output
+    {IOPORT_PORT_00_PIN_08, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},  // hardware version strap 0
+    {IOPORT_PORT_00_PIN_09, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},  // hardware version strap 1
+    {IOPORT_PORT_00_PIN_10, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},  // hardware version strap 2
+    {IOPORT_PORT_02_PIN_03, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW}, // heater
+    {IOPORT_PORT_07_PIN_03, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW}, // alarm output
 };
 
-}  // namespace
+} // namespace
 
 const flash_instance_t g_flash_hp = {&g_flash_hp_ctrl, &g_flash_hp_cfg, &g_flash_on_flash_hp};
 const crc_instance_t g_crc = {&g_crc_ctrl, &g_crc_cfg, &g_crc_on_crc};
 const timer_instance_t g_ms_timer = {&g_ms_timer_ctrl, &g_ms_timer_cfg, &g_timer_on_gpt};
 const timer_instance_t g_control_timer = {&g_control_timer_ctrl, &g_control_timer_cfg, &g_timer_on_gpt};
 const ioport_instance_t g_ioport = {&g_ioport_on_ioport};
-const ioport_cfg_t g_bsp_pin_cfg = {sizeof(g_bsp_pin_cfg_data) / sizeof(g_bsp_pin_cfg_data[0]), g_bsp_pin_cfg_data};
+const ioport_cfg_t g_bsp_pin_cfg = {sizeof(g_bsp_pin_cfg_data) / sizeof(g_bsp_pin_cfg_data[0]),
+                                    g_bsp_pin_cfg_data};
 
-void g_hal_init(void) { g_common_init(); }
+void g_hal_init(void) {
+    g_common_init();
+}

@@ -9,8 +9,8 @@
 #define SF_MESSAGE_WORK_BUFFER_BYTES 2048u
 #define SF_MESSAGE_BUFFER_BYTES 24u
 
-extern TX_QUEUE Thread_HMI_message_queue;   // "HMI Display Thread Message Queue"
-extern TX_QUEUE Thread_Misc_message_queue;  // "Misc Thread Message Queue"
+extern TX_QUEUE Thread_HMI_message_queue;  // "HMI Display Thread Message Queue"
+extern TX_QUEUE Thread_Misc_message_queue; // "Misc Thread Message Queue"
 extern const sf_message_instance_t g_sf_message0;
 
 // Creates the queues.

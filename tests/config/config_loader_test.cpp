@@ -27,7 +27,7 @@ struct LoaderCase {
     std::uint32_t events;
     bool operational;
     std::uint32_t state;
-    bool rewrites;  // both copies written (64 erases and 64 writes)
+    bool rewrites; // both copies written (64 erases and 64 writes)
 };
 
 S_Config with(S_Config r, void (*change)(S_Config&)) {
@@ -59,25 +59,30 @@ TEST(ConfigLoader, ChoosesRepairsOrRebuildsTheCopies) {
 
     const LoaderCase cases[] = {
         {"blank flash", "", "", '\xFF', kDefaults, FD, true, COMMITTED, true},
-        {"all-zero flash: the CRC holds but no fingerprint", zeros, zeros, '\0', kDefaults, FD, true, COMMITTED, true},
+        {"all-zero flash: the CRC holds but no fingerprint", zeros, zeros, '\0', kDefaults, FD, true,
+         COMMITTED, true},
         {"only copy 0 valid", copy_image(g5), "", '\xFF', kCopy0, RR, true, COMMITTED, true},
         {"only copy 1 valid", "", copy_image(g5), '\xFF', kCopy1, RR, true, COMMITTED, true},
         {"copy 0 newer", copy_image(g6), copy_image(g5), '\xFF', kCopy0, RR, true, COMMITTED, true},
         {"copy 1 newer", copy_image(g5), copy_image(g6), '\xFF', kCopy1, RR, true, COMMITTED, true},
-        {"generation 1 is newer than 0xFFFFFFFF", copy_image(top), copy_image(one), '\xFF', kCopy1, RR, true, COMMITTED,
-         true},
-        {"0xFFFFFFFF is older than 1, whichever copy", copy_image(one), copy_image(top), '\xFF', kCopy0, RR, true,
+        {"generation 1 is newer than 0xFFFFFFFF", copy_image(top), copy_image(one), '\xFF', kCopy1, RR, true,
          COMMITTED, true},
-        {"same generation, same record", copy_image(g5), copy_image(g5), '\xFF', kCopy1, 0, true, COMMITTED, false},
+        {"0xFFFFFFFF is older than 1, whichever copy", copy_image(one), copy_image(top), '\xFF', kCopy0, RR,
+         true, COMMITTED, true},
+        {"same generation, same record", copy_image(g5), copy_image(g5), '\xFF', kCopy1, 0, true, COMMITTED,
+         false},
         {"same generation, different records", copy_image(g5), copy_image(g5b), '\xFF', kCopy1, SF, false,
          CONFIG_PERSISTENCE_FAILED_STORAGE, false},
-        {"bad CRC in the newer copy", copy_image(g6, true), copy_image(g5), '\xFF', kCopy1, RR, true, COMMITTED, true},
-        {"bad CRC in both", copy_image(g6, true), copy_image(g5, true), '\xFF', kDefaults, FD, true, COMMITTED, true},
-        {"generation 0 is never valid", copy_image(gen0), copy_image(g5), '\xFF', kCopy1, RR, true, COMMITTED, true},
-        {"earlier release's record", copy_image(earlier_release_record()), copy_image(earlier_release_record()), '\xFF',
-         kDefaults, FD, true, COMMITTED, true},
-        {"valid copies with findings: loaded, not repaired, not operational", copy_image(bad), copy_image(bad), '\xFF',
-         kCopy1, 0, false, CONFIG_PERSISTENCE_FAILED_INVALID, false},
+        {"bad CRC in the newer copy", copy_image(g6, true), copy_image(g5), '\xFF', kCopy1, RR, true,
+         COMMITTED, true},
+        {"bad CRC in both", copy_image(g6, true), copy_image(g5, true), '\xFF', kDefaults, FD, true,
+         COMMITTED, true},
+        {"generation 0 is never valid", copy_image(gen0), copy_image(g5), '\xFF', kCopy1, RR, true, COMMITTED,
+         true},
+        {"earlier release's record", copy_image(earlier_release_record()),
+         copy_image(earlier_release_record()), '\xFF', kDefaults, FD, true, COMMITTED, true},
+        {"valid copies with findings: loaded, not repaired, not operational", copy_image(bad),
+         copy_image(bad), '\xFF', kCopy1, 0, false, CONFIG_PERSISTENCE_FAILED_INVALID, false},
         {"a single copy with findings is not repaired", copy_image(bad), "", '\xFF', kCopy0, 0, false,
          CONFIG_PERSISTENCE_FAILED_INVALID, false},
     };
@@ -120,7 +125,7 @@ TEST(ConfigLoader, ChoosesRepairsOrRebuildsTheCopies) {
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -176,4 +181,4 @@ TEST(ConfigLoader, CommitDiagnosticSurvivesAWarmResetOnly) {
     EXPECT_EQ(CONFIG_PERSISTENCE_COMMITTED, cold.status.State);
 }
 
-}  // namespace
+} // namespace

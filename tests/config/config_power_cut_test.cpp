@@ -20,12 +20,12 @@ using tlq::test::copy_image;
 using tlq::test::flash_image;
 using tlq::test::record_bytes;
 
-constexpr std::uint64_t kCommitOperations = 2 * 2 * VEEPROM_BLOCKS_PER_STRUCTURE;  // 2 copies, erase + write
+constexpr std::uint64_t kCommitOperations = 2 * 2 * VEEPROM_BLOCKS_PER_STRUCTURE; // 2 copies, erase + write
 
 struct Scenario {
     const char* name;
     std::string image;
-    void (*action)();  // after the power-on load
+    void (*action)(); // after the power-on load
     std::string before;
     std::string after;
     // Which record a power-on after a cut at operation k (torn or not) finds.
@@ -34,7 +34,7 @@ struct Scenario {
 };
 
 class ConfigPowerCut : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { sim::board().config().data_dir = dir.path(); }
     void TearDown() override { sim::power().set_plan({}); }
 
@@ -52,7 +52,8 @@ protected:
         int cut_points = 0;
         for (std::uint64_t k = 1; k <= operations; ++k) {
             for (const bool torn : {false, true}) {
-                SCOPED_TRACE(std::string(s.name) + ": operation " + std::to_string(k) + (torn ? " torn" : ""));
+                SCOPED_TRACE(std::string(s.name) + ": operation " + std::to_string(k) +
+                             (torn ? " torn" : ""));
                 tlq::test::TempDir::write(dir.file("dataflash.bin"), s.image);
                 sim::PowerCutPlan plan;
                 plan.armed = true;
@@ -81,8 +82,9 @@ protected:
                   [] {
                       tlq::test::load_configuration_in_boot();
                       g_action();
-                      const std::uint64_t operations = sim::power().operations(sim::NvDevice::DataFlash, sim::NvOp::Erase) +
-                                                       sim::power().operations(sim::NvDevice::DataFlash, sim::NvOp::Write);
+                      const std::uint64_t operations =
+                          sim::power().operations(sim::NvDevice::DataFlash, sim::NvOp::Erase) +
+                          sim::power().operations(sim::NvDevice::DataFlash, sim::NvOp::Write);
                       sim::boot_report(&operations, sizeof(operations));
                   })
             .end;
@@ -111,7 +113,9 @@ protected:
     sim::BootHarness harness{64 * 1024};
 };
 
-S_Config unit() { return configured_record(5); }
+S_Config unit() {
+    return configured_record(5);
+}
 
 S_Config saved_unit() {
     S_Config r = configured_record(6);
@@ -119,10 +123,14 @@ S_Config saved_unit() {
     return r;
 }
 
-std::string both_copies(const S_Config& r) { return flash_image(copy_image(r), copy_image(r)); }
+std::string both_copies(const S_Config& r) {
+    return flash_image(copy_image(r), copy_image(r));
+}
 
 // Copy 0 is written first (equal generations), so the commit is visible once copy 0 is complete.
-bool after_copy0(std::uint64_t k, bool) { return k > kCommitOperations / 2; }
+bool after_copy0(std::uint64_t k, bool) {
+    return k > kCommitOperations / 2;
+}
 
 TEST_F(ConfigPowerCut, Save) {
     sweep({"save", both_copies(unit()),
@@ -136,7 +144,8 @@ TEST_F(ConfigPowerCut, Save) {
 TEST_F(ConfigPowerCut, PowerOnRepair) {
     // Copy 0 holds the newer record; the power-on rewrites copy 1 first, then copy 0.
     sweep({"power-on repair", flash_image(copy_image(saved_unit()), copy_image(unit())), [] {},
-           record_bytes(saved_unit()), record_bytes(saved_unit()), [](std::uint64_t, bool) { return true; }, true});
+           record_bytes(saved_unit()), record_bytes(saved_unit()), [](std::uint64_t, bool) { return true; },
+           true});
 }
 
 TEST_F(ConfigPowerCut, FullFactoryReset) {
@@ -146,9 +155,11 @@ TEST_F(ConfigPowerCut, FullFactoryReset) {
     defaults.R_RTC__RADJ_b_ADJ = unit().R_RTC__RADJ_b_ADJ;
     // The defaults carry generation 1: while copy 1 still holds the previous record whole, that
     // older record is the newer generation and wins.
-    sweep({"full factory reset", both_copies(unit()), [] { InitConfigToFactoryDefaults(0); }, record_bytes(unit()),
-           record_bytes(defaults),
-           [](std::uint64_t k, bool torn) { return k > kCommitOperations / 2 + 1 || (k == kCommitOperations / 2 + 1 && torn); },
+    sweep({"full factory reset", both_copies(unit()), [] { InitConfigToFactoryDefaults(0); },
+           record_bytes(unit()), record_bytes(defaults),
+           [](std::uint64_t k, bool torn) {
+               return k > kCommitOperations / 2 + 1 || (k == kCommitOperations / 2 + 1 && torn);
+           },
            true});
 }
 
@@ -175,8 +186,8 @@ TEST_F(ConfigPowerCut, SoftFactoryReset) {
     ASSERT_STREQ(unit().PartId, m.PartId);
     sim::board().config().data_dir = dir.path();
 
-    sweep({"soft factory reset", both_copies(unit()), [] { InitConfigToSoftFactoryDefaults(0); }, record_bytes(unit()),
-           merged, after_copy0, true});
+    sweep({"soft factory reset", both_copies(unit()), [] { InitConfigToSoftFactoryDefaults(0); },
+           record_bytes(unit()), merged, after_copy0, true});
 }
 
 TEST_F(ConfigPowerCut, FirstPowerOnOfABlankUnit) {
@@ -186,4 +197,4 @@ TEST_F(ConfigPowerCut, FirstPowerOnOfABlankUnit) {
            [](std::uint64_t, bool) { return true; }, false});
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@
 namespace tlq::test {
 
 class ConfigStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::board().config().data_dir = dir.path();
         sim::board().data_flash().faults() = {};
@@ -52,4 +52,4 @@ protected:
     TempDir dir;
 };
 
-}  // namespace tlq::test
+} // namespace tlq::test

@@ -18,7 +18,7 @@ using tlq::test::flash_image;
 using tlq::test::record_bytes;
 
 class ConfigStore : public tlq::test::ConfigStoreTest {
-protected:
+  protected:
     // Both copies hold `record`, loaded at power-on.
     void start_with(const S_Config& record) {
         set_image(flash_image(copy_image(record), copy_image(record)));
@@ -60,7 +60,8 @@ TEST(ConfigCrc, UnitSoftwareAndByteFormAgree) {
         b = static_cast<std::uint8_t>(random());
     }
     for (const std::uint32_t seed : {0u, 57u, 59u}) {
-        const std::uint32_t unit = sim::CrcUnit::compute(reinterpret_cast<const std::uint32_t*>(data), 511, seed);
+        const std::uint32_t unit =
+            sim::CrcUnit::compute(reinterpret_cast<const std::uint32_t*>(data), 511, seed);
         EXPECT_EQ(unit, AppCrc32WordsSoftware(data, 511, seed));
         EXPECT_EQ(unit, tlq::test::reference_crc(data, sizeof(data), seed));
     }
@@ -145,7 +146,7 @@ TEST_F(ConfigStore, RecordWithFindingsIsRejectedAndNothingIsWritten) {
     EXPECT_EQ(CONFIG_FINDING_MAIN_TEMP_PROFILE | CONFIG_FINDING_CALIBRATION, s.Findings);
     EXPECT_EQ(CONFIG_COMMIT_STAGE_REJECTED, s.LastStage);
     EXPECT_EQ(5u, s.CommittedGeneration);
-    EXPECT_EQ(0u, gRamConfig.MainTemp_LoopSeconds);  // the live record keeps the entry
+    EXPECT_EQ(0u, gRamConfig.MainTemp_LoopSeconds); // the live record keeps the entry
     // Fixing the value and saving again makes the configuration operational.
     gRamConfig.MainTemp_LoopSeconds = 300;
     EXPECT_TRUE(SaveConfigToEeprom());
@@ -159,7 +160,7 @@ TEST_F(ConfigStore, StorageFailureIsRetriedThenFinal) {
     open_crc();
     start_with(configured_record(5));
     const std::string old_copy1 = copy_bytes(1);
-    sim::board().data_flash().faults().fail_write_block = 3;  // copy 0, written first
+    sim::board().data_flash().faults().fail_write_block = 3; // copy 0, written first
     gRamConfig.MainTemp_SetPoint = 36.0f;
     gIsSaveConfigToEeprom = 1;
     const std::uint32_t transaction = persistence().Transaction + 1;
@@ -194,7 +195,7 @@ TEST_F(ConfigStore, StorageFailureIsRetriedThenFinal) {
     }
     EXPECT_EQ(0u, gIsSaveConfigToEeprom);
     EXPECT_FALSE(misc_pass());
-    EXPECT_EQ(6u, gRamConfig.Sys_UpdateCount);  // the same generation on every attempt
+    EXPECT_EQ(6u, gRamConfig.Sys_UpdateCount); // the same generation on every attempt
 
     // A later successful save opens a new transaction and lifts the inhibition.
     sim::board().data_flash().faults().fail_write_block = -1;
@@ -248,8 +249,10 @@ TEST_F(ConfigStore, CommitWritesTheOtherCopyFirst) {
         {"neither valid", copy_image(gen5, true), "", 0},
         {"copy 0 newer", copy_image(gen6), copy_image(gen5), 1},
         {"copy 1 newer", copy_image(gen5), copy_image(gen6), 0},
-        {"0xFFFFFFFF is older than 1", copy_image(configured_record(0xFFFFFFFFu)), copy_image(configured_record(1)), 0},
-        {"1 is newer than 0xFFFFFFFF", copy_image(configured_record(1)), copy_image(configured_record(0xFFFFFFFFu)), 1},
+        {"0xFFFFFFFF is older than 1", copy_image(configured_record(0xFFFFFFFFu)),
+         copy_image(configured_record(1)), 0},
+        {"1 is newer than 0xFFFFFFFF", copy_image(configured_record(1)),
+         copy_image(configured_record(0xFFFFFFFFu)), 1},
     };
     const S_Config record = configured_record(9);
     for (const Case& c : cases) {
@@ -257,7 +260,7 @@ TEST_F(ConfigStore, CommitWritesTheOtherCopyFirst) {
         set_image(flash_image(c.copy0, c.copy1));
         const std::string before0 = copy_bytes(0);
         const std::string before1 = copy_bytes(1);
-        sim::board().data_flash().faults().fail_erase_block = VEEPROM_BLOCKS_PER_STRUCTURE;  // copy 1, block 0
+        sim::board().data_flash().faults().fail_erase_block = VEEPROM_BLOCKS_PER_STRUCTURE; // copy 1, block 0
         EXPECT_FALSE(commitConfigSnapshot(&record));
         sim::board().data_flash().faults().fail_erase_block = -1;
         if (c.first == 0) {
@@ -273,7 +276,7 @@ TEST_F(ConfigStore, CopyThatDoesNotReadBackIsAFailure) {
     open_crc();
     start_with(configured_record(5));
     const std::string old_copy1 = copy_bytes(1);
-    sim::board().data_flash().faults().corrupt_write_block = 10;  // programs wrong data in copy 0
+    sim::board().data_flash().faults().corrupt_write_block = 10; // programs wrong data in copy 0
     EXPECT_FALSE(SaveConfigToEeprom());
     EXPECT_EQ(CONFIG_COMMIT_STAGE_FAILED, gConfigCommitDiagnostic.Stage);
     EXPECT_EQ(CONFIG_COMMIT_STAGE_COMPARING, persistence().LastStage);
@@ -325,7 +328,7 @@ TEST_F(ConfigStore, ReaderOfAStatusBeingWrittenGetsZeros) {
     S_ConfigPersistenceStatus s = persistence();
     EXPECT_EQ(CONFIG_PERSISTENCE_COMMITTED, s.State);
     EXPECT_EQ(0, std::memcmp(&s, &gConfigPersistenceStatus, sizeof(s)));
-    gConfigPersistenceStatus.Sequence += 1;  // a writer in the middle of an update
+    gConfigPersistenceStatus.Sequence += 1; // a writer in the middle of an update
     std::memset(&s, 0xAB, sizeof(s));
     AppConfigGetPersistenceStatus(&s);
     const S_ConfigPersistenceStatus zeros = {};
@@ -334,4 +337,4 @@ TEST_F(ConfigStore, ReaderOfAStatusBeingWrittenGetsZeros) {
     AppConfigGetPersistenceStatus(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@ using tlq::test::flash_image;
 using tlq::test::record_bytes;
 
 class FactoryReset : public tlq::test::ConfigStoreTest {
-protected:
+  protected:
     void SetUp() override {
         ConfigStoreTest::SetUp();
         open_crc();
@@ -122,8 +122,10 @@ TEST_F(FactoryReset, FullResetKeepsTheClockTrimOnlyWhenAllOfItIsSane) {
 TEST_F(FactoryReset, FullResetWithAFailingWriteRunsOnDefaultsWithoutHeating) {
     sim::board().data_flash().faults().fail_write_block = 0;
     InitConfigToFactoryDefaults(0);
-    EXPECT_TRUE(tlq::test::same_bytes(record_bytes(defaults_keeping_clock_and_format()), record_bytes(gRamConfig)));
-    EXPECT_EQ(CONFIG_EVENT_FACTORY_DEFAULTS | CONFIG_EVENT_STORAGE_FAILURE, gConfigSemanticStatus.StartupEvents);
+    EXPECT_TRUE(
+        tlq::test::same_bytes(record_bytes(defaults_keeping_clock_and_format()), record_bytes(gRamConfig)));
+    EXPECT_EQ(CONFIG_EVENT_FACTORY_DEFAULTS | CONFIG_EVENT_STORAGE_FAILURE,
+              gConfigSemanticStatus.StartupEvents);
     EXPECT_FALSE(AppConfigIsOperational());
     EXPECT_FALSE(gLastConfigCommitSucceeded);
     EXPECT_EQ(CONFIG_PERSISTENCE_FAILED_STORAGE, persistence().State);
@@ -193,11 +195,11 @@ TEST_F(FactoryReset, SoftResetCommitsTheMergedRecordOnce) {
     EXPECT_TRUE(AppConfigIsOperational());
     EXPECT_EQ(CONFIG_PERSISTENCE_COMMITTED, persistence().State);
     EXPECT_EQ(10u, persistence().CommittedGeneration);
-    EXPECT_EQ(0u, gIsSaveConfigToEeprom);  // nothing left for a second save
+    EXPECT_EQ(0u, gIsSaveConfigToEeprom); // nothing left for a second save
 }
 
 TEST_F(FactoryReset, SoftResetKeepsAtMost63CharactersOfThePartId) {
-    std::memset(gRamConfig.PartId, 'Q', sizeof(gRamConfig.PartId));  // no terminator in the live record
+    std::memset(gRamConfig.PartId, 'Q', sizeof(gRamConfig.PartId)); // no terminator in the live record
     InitConfigToSoftFactoryDefaults(0);
     EXPECT_EQ(std::string(63, 'Q'), std::string(gRamConfig.PartId));
     EXPECT_EQ(0, gRamConfig.PartId[63]);
@@ -207,10 +209,11 @@ TEST_F(FactoryReset, SoftResetKeepsAtMost63CharactersOfThePartId) {
 // A refused write leaves the unit's previous configuration in the other copy: the next power-on
 // brings back its identity and calibrations, never bare defaults.
 TEST_F(FactoryReset, SoftResetWithARefusedWriteKeepsThePreviousRecordInFlash) {
-    sim::board().data_flash().faults().fail_write_block = 5;  // copy 0, written first
+    sim::board().data_flash().faults().fail_write_block = 5; // copy 0, written first
     InitConfigToSoftFactoryDefaults(0);
     EXPECT_FALSE(AppConfigIsOperational());
-    EXPECT_EQ(CONFIG_EVENT_FACTORY_DEFAULTS | CONFIG_EVENT_STORAGE_FAILURE, gConfigSemanticStatus.StartupEvents);
+    EXPECT_EQ(CONFIG_EVENT_FACTORY_DEFAULTS | CONFIG_EVENT_STORAGE_FAILURE,
+              gConfigSemanticStatus.StartupEvents);
     EXPECT_TRUE(tlq::test::same_bytes(copy_image(unit), copy_bytes(1)));
     sim::board().data_flash().faults().fail_write_block = -1;
     PowerOnGetConfig();
@@ -221,7 +224,7 @@ TEST_F(FactoryReset, SoftResetWithARefusedWriteKeepsThePreviousRecordInFlash) {
 
 // A merged record that does not validate is not written at all: flash keeps the previous record.
 TEST_F(FactoryReset, SoftResetOfAnInvalidLiveRecordWritesNothing) {
-    gRamConfig.MainTemp_AlarmDelayMin = 21;  // edited in RAM, never saved
+    gRamConfig.MainTemp_AlarmDelayMin = 21; // edited in RAM, never saved
     InitConfigToSoftFactoryDefaults(0);
     EXPECT_EQ(0u, erases() + writes());
     EXPECT_FALSE(AppConfigIsOperational());
@@ -232,4 +235,4 @@ TEST_F(FactoryReset, SoftResetOfAnInvalidLiveRecordWritesNothing) {
     EXPECT_TRUE(tlq::test::same_bytes(copy_image(unit), copy_bytes(1)));
 }
 
-}  // namespace
+} // namespace

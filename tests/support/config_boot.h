@@ -59,4 +59,4 @@ inline bool read_configuration_load(const sim::BootHarness& harness, ConfigLoad&
     return true;
 }
 
-}  // namespace tlq::test
+} // namespace tlq::test

@@ -52,7 +52,8 @@ inline S_Config configured_record(std::uint32_t generation) {
 inline std::string copy_image(const S_Config& record, bool break_crc = false) {
     std::string copy(VEEPROM_SIZEOF_STRUCTURE, '\0');
     std::memcpy(copy.data(), &record, sizeof(record));
-    std::uint32_t crc = reference_crc(reinterpret_cast<const std::uint8_t*>(copy.data()), VEEPROM_SIZEOF_CONFIG_DATA, 0);
+    std::uint32_t crc =
+        reference_crc(reinterpret_cast<const std::uint8_t*>(copy.data()), VEEPROM_SIZEOF_CONFIG_DATA, 0);
     if (break_crc) {
         crc ^= 0x00010000u;
     }
@@ -81,12 +82,12 @@ inline ::testing::AssertionResult same_bytes(const std::string& expected, const 
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
         ++at;
     }
-    return ::testing::AssertionFailure() << "sizes " << expected.size() << " and " << actual.size()
-                                         << ", first difference at byte " << at;
+    return ::testing::AssertionFailure()
+           << "sizes " << expected.size() << " and " << actual.size() << ", first difference at byte " << at;
 }
 
 inline std::string record_bytes(const S_Config& r) {
     return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
 }
 
-}  // namespace tlq::test
+} // namespace tlq::test

@@ -12,13 +12,14 @@ namespace {
 using sim::kMillisecond;
 
 class MsTimer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::clock().reset();
         sim::board().ports().power_on();
         sim::board().ports().set_output(sim::kPinHeater, true);
         sim::board().ports().watch(sim::kPinHeater);
-        ASSERT_EQ(TX_SUCCESS, tx_semaphore_create(&g_process_Door_msg_semaphore, "Recv Door Msg semaphore", 0));
+        ASSERT_EQ(TX_SUCCESS,
+                  tx_semaphore_create(&g_process_Door_msg_semaphore, "Recv Door Msg semaphore", 0));
     }
     void TearDown() override { g_process_Door_msg_semaphore = TX_SEMAPHORE{}; }
 
@@ -53,7 +54,8 @@ TEST_F(MsTimer, HeaterIsOnForTheOnTimeOfEachSecond) {
         }
         // From the first interrupt of the second to the first of the next.
         tick();
-        EXPECT_EQ(c.high, sim::board().ports().high_time(sim::kPinHeater, start + kMillisecond, start + 1001 * kMillisecond));
+        EXPECT_EQ(c.high, sim::board().ports().high_time(sim::kPinHeater, start + kMillisecond,
+                                                         start + 1001 * kMillisecond));
         EXPECT_EQ(c.high_at_end, sim::board().ports().read(sim::kPinHeater));
         // Counted down to 0; a negative on-time is left as it is.
         EXPECT_EQ(c.on_time > 1001 ? c.on_time - 1001 : c.on_time > 0 ? 0 : c.on_time, gTlqMainHeaterOnTicks);
@@ -73,7 +75,7 @@ TEST_F(MsTimer, ExactlyOneSecondPerThousandInterrupts) {
     EXPECT_EQ(301580194u, gSeconds2017);
     EXPECT_EQ(0u, mSecondsTick);
     for (int ms = 0; ms < 250000; ++ms) {
-        MsTimerIsr(nullptr);  // independent of time and of the kernel tick
+        MsTimerIsr(nullptr); // independent of time and of the kernel tick
     }
     EXPECT_EQ(301580194u + 250u, gSeconds2017);
     EXPECT_EQ(251000u, gMsTicks);
@@ -116,7 +118,7 @@ TEST_F(MsTimer, DoorLinkTimeOutCountsFromTheLastCharacter) {
     gSer_9_IsComTimeoutError = 0;
     EXPECT_EQ(1, wait_ms());
     EXPECT_EQ(1u, gSer_9_IsComTimeoutError);
-    EXPECT_EQ(1u, door_semaphore_count());  // put with a ceiling of 1
+    EXPECT_EQ(1u, door_semaphore_count()); // put with a ceiling of 1
     EXPECT_EQ(1, wait_ms());
 
     // A character arrives: the receiver clears the count.
@@ -138,4 +140,4 @@ TEST_F(MsTimer, DoorLinkTimeOutCountsFromTheLastCharacter) {
     EXPECT_EQ(1u, gIsDoorCommunicationsWatchdogAllowed);
 }
 
-}  // namespace
+} // namespace

@@ -42,9 +42,10 @@ struct ThreadRow {
 
 // Creation order, names, stacks and priorities.
 constexpr ThreadRow kThreadTable[kThreads] = {
-    {"HMI Display Thread", 5, 2048},    {"Comm Interface PCB RS485", 7, 1024}, {"Control Thread", 6, 1024},
-    {"System Monitor Thread", 8, 1024}, {"Misc Thread", 11, 1024},             {"USB Thread", 13, 8192},
-    {"SD Card Thread", 14, 4096},       {"Door Switch Thread", 16, 1024},
+    {"HMI Display Thread", 5, 2048}, {"Comm Interface PCB RS485", 7, 1024},
+    {"Control Thread", 6, 1024},     {"System Monitor Thread", 8, 1024},
+    {"Misc Thread", 11, 1024},       {"USB Thread", 13, 8192},
+    {"SD Card Thread", 14, 4096},    {"Door Switch Thread", 16, 1024},
 };
 
 struct StartupReport {
@@ -52,7 +53,7 @@ struct StartupReport {
     char names[kThreads][32];
     UINT priorities[kThreads];
     ULONG run_counts[kThreads];
-    bool stack_filled[kThreads];  // the thread's own stack was handed to the kernel, whole
+    bool stack_filled[kThreads]; // the thread's own stack was handed to the kernel, whole
     std::size_t stack_bytes[kThreads];
     bool gate_done;
     std::uint32_t gate_thread_count;
@@ -84,7 +85,6 @@ struct StartupReport {
     sim::Nanos pulse_length[4];
 };
 
-
 void report_startup() {
     StartupReport r;
     std::memset(&r, 0, sizeof(r));
@@ -95,13 +95,13 @@ void report_startup() {
         r.priorities[i] = t->tx_thread_priority;
         r.run_counts[i] = t->tx_thread_run_count;
     }
-    const std::uint8_t* const stacks[kThreads] = {Thread_HMI_stack,  Thread_Com485_stack, Thread_Controller_stack,
-                                                  Thread_SystemMonitor_stack, Thread_Misc_stack, Thread_Usb_stack,
-                                                  Thread_SdCard_stack, Thread_DoorSw_stack};
-    const std::size_t sizes[kThreads] = {sizeof(Thread_HMI_stack),    sizeof(Thread_Com485_stack),
+    const std::uint8_t* const stacks[kThreads] = {
+        Thread_HMI_stack,  Thread_Com485_stack, Thread_Controller_stack, Thread_SystemMonitor_stack,
+        Thread_Misc_stack, Thread_Usb_stack,    Thread_SdCard_stack,     Thread_DoorSw_stack};
+    const std::size_t sizes[kThreads] = {sizeof(Thread_HMI_stack),        sizeof(Thread_Com485_stack),
                                          sizeof(Thread_Controller_stack), sizeof(Thread_SystemMonitor_stack),
-                                         sizeof(Thread_Misc_stack),   sizeof(Thread_Usb_stack),
-                                         sizeof(Thread_SdCard_stack), sizeof(Thread_DoorSw_stack)};
+                                         sizeof(Thread_Misc_stack),       sizeof(Thread_Usb_stack),
+                                         sizeof(Thread_SdCard_stack),     sizeof(Thread_DoorSw_stack)};
     for (unsigned i = 0; i < kThreads; ++i) {
         r.stack_bytes[i] = sizes[i];
         r.stack_filled[i] = true;
@@ -111,10 +111,11 @@ void report_startup() {
     }
     r.gate_done = g_ssp_common_initialized;
     r.gate_thread_count = g_ssp_common_thread_count;
-    tx_semaphore_info_get(&g_ssp_common_initialized_semaphore, nullptr, &r.gate_semaphore_count, nullptr, nullptr,
-                          nullptr);
+    tx_semaphore_info_get(&g_ssp_common_initialized_semaphore, nullptr, &r.gate_semaphore_count, nullptr,
+                          nullptr, nullptr);
     r.file_system_starts = tlq::host::fx_system_initialize_count();
-    std::strncpy(r.file_system_started_by, tlq::host::fx_system_initialize_caller(), sizeof(r.file_system_started_by) - 1);
+    std::strncpy(r.file_system_started_by, tlq::host::fx_system_initialize_caller(),
+                 sizeof(r.file_system_started_by) - 1);
     r.message_framework_opens = tlq::host::message_framework_open_count();
     TX_QUEUE* const queues[2] = {&Thread_HMI_message_queue, &Thread_Misc_message_queue};
     for (int q = 0; q < 2; ++q) {
@@ -152,7 +153,7 @@ void report_startup() {
 }
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::board().config().data_dir = dir.path();
         sim::board().config().hardware_version = 0;
@@ -203,7 +204,7 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
         EXPECT_EQ(kThreadTable[i].priority, r.priorities[i]);
         EXPECT_EQ(kThreadTable[i].stack, r.stack_bytes[i]);
         EXPECT_TRUE(r.stack_filled[i]);
-        EXPECT_GE(r.run_counts[i], 2u);  // through the gate and into its own loop
+        EXPECT_GE(r.run_counts[i], 2u); // through the gate and into its own loop
     }
     // The HMI thread went through the gate first and ran the common start, once; the others were
     // let through and did not run it again.
@@ -219,13 +220,13 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     EXPECT_EQ(16u, r.queue_capacity[1]);
 
     // Start-up bits of the threads built so far and of the configuration load.
-    EXPECT_EQ(POWER_ON_TEMPERATURE_OK | POWER_ON_DOOR_OK | POWER_ON_CONTROL_OK | POWER_ON_MONITOR_OK | POWER_ON_USB_OK |
-                  POWER_ON_SD_CARD_OK | POWER_ON_EEPROM_OK,
+    EXPECT_EQ(POWER_ON_TEMPERATURE_OK | POWER_ON_DOOR_OK | POWER_ON_CONTROL_OK | POWER_ON_MONITOR_OK |
+                  POWER_ON_USB_OK | POWER_ON_SD_CARD_OK | POWER_ON_EEPROM_OK,
               r.power_on_status);
     EXPECT_EQ(0u, r.system_errors);
     EXPECT_EQ(0u, r.hardware_version);
     EXPECT_EQ(SD_CARD_STATE_UNINITIALIZED, r.sd_card_state);
-    EXPECT_NE(0xFFFFFFFFu, r.sd_card_last_status);  // the SD media open at start failed and said so
+    EXPECT_NE(0xFFFFFFFFu, r.sd_card_last_status); // the SD media open at start failed and said so
 
     // The configuration was rebuilt from the factory defaults and committed to both copies.
     S_Config defaults;
@@ -261,10 +262,11 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
 
 // The heater pin follows the on-time written at each second, through the 1 ms timer.
 TEST_F(Startup, HeaterFollowsTheOnTimeOfEachSecond) {
-    ASSERT_EQ(sim::BootEnd::Deadline, boot(4 * kSecond, [] {
-                                          const sim::Nanos t = sim::clock().now();
-                                          gTlqMainHeaterOnTicks = t == 1 * kSecond ? 300 : t == 2 * kSecond ? 1000 : 0;
-                                      }).end);
+    ASSERT_EQ(sim::BootEnd::Deadline,
+              boot(4 * kSecond, [] {
+                  const sim::Nanos t = sim::clock().now();
+                  gTlqMainHeaterOnTicks = t == 1 * kSecond ? 300 : t == 2 * kSecond ? 1000 : 0;
+              }).end);
     const StartupReport r = report();
     // On from the first millisecond interrupt after each control step, for the on-time.
     ASSERT_EQ(2u, r.heater_pulses);
@@ -283,11 +285,12 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         const char* name;
         void (*inject)();
         bool ms_timer_runs;
-        bool stored;  // the saved record is still loaded from flash
+        bool stored; // the saved record is still loaded from flash
     };
     const Case cases[] = {
         {"flash driver open", [] { sim::board().data_flash().faults().open_fails = true; }, true, true},
-        {"flash clock update", [] { sim::board().data_flash().faults().clock_update_fails = true; }, true, true},
+        {"flash clock update", [] { sim::board().data_flash().faults().clock_update_fails = true; }, true,
+         true},
         {"1 ms timer open", [] { sim::board().ms_timer().faults().open_fails = true; }, false, true},
         {"CRC unit open", [] { sim::board().crc().faults().open_fails = true; }, true, true},
     };
@@ -307,7 +310,8 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         const StartupReport r = report();
         EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_INITIALIZE_SYSTEM), r.system_errors);
         EXPECT_EQ(kThreads, r.thread_count);
-        EXPECT_TRUE(tlq::test::same_bytes(tlq::test::record_bytes(healthy.loaded), tlq::test::record_bytes(r.loaded)));
+        EXPECT_TRUE(tlq::test::same_bytes(tlq::test::record_bytes(healthy.loaded),
+                                          tlq::test::record_bytes(r.loaded)));
         EXPECT_EQ(0u, r.erases + r.writes);
         EXPECT_TRUE(r.operational);
         EXPECT_NE(0u, r.power_on_status & POWER_ON_EEPROM_OK);
@@ -373,8 +377,9 @@ TEST_F(Startup, FatalStopTurnsTheHeaterOffAndResetsTheUnit) {
         sim::clock().schedule_hardware(
             2 * kSecond, 0,
             [](void*) {
-                Seen seen = {tx_sim_cpu_halted(), sim::board().ports().level_at(sim::kPinHeater, 499 * kMillisecond),
-                             sim::board().ports().read(sim::kPinHeater), gLastFatalError, gIsWatchdogTimerEnabled};
+                Seen seen = {
+                    tx_sim_cpu_halted(), sim::board().ports().level_at(sim::kPinHeater, 499 * kMillisecond),
+                    sim::board().ports().read(sim::kPinHeater), gLastFatalError, gIsWatchdogTimerEnabled};
                 sim::boot_report(&seen, sizeof(seen));
             },
             nullptr, "look");
@@ -406,4 +411,4 @@ TEST_F(Startup, FatalStopTurnsTheHeaterOffAndResetsTheUnit) {
     EXPECT_EQ(1u, seen.watchdog_enabled);
 }
 
-}  // namespace
+} // namespace

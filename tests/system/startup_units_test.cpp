@@ -16,8 +16,9 @@ TEST(HardwareVersion, StrapsReadLowSetTheirBits) {
         bool p008_low, p009_low, p010_low;
         std::uint32_t version;
     };
-    for (const Case c : {Case{false, false, false, 0}, Case{true, false, false, 1}, Case{false, true, false, 2},
-                         Case{false, false, true, 4}, Case{true, false, true, 5}, Case{true, true, true, 7}}) {
+    for (const Case c :
+         {Case{false, false, false, 0}, Case{true, false, false, 1}, Case{false, true, false, 2},
+          Case{false, false, true, 4}, Case{true, false, true, 5}, Case{true, true, true, 7}}) {
         sim::board().ports().set_input(sim::kPinStrap0, !c.p008_low);
         sim::board().ports().set_input(sim::kPinStrap1, !c.p009_low);
         sim::board().ports().set_input(sim::kPinStrap2, !c.p010_low);
@@ -26,7 +27,7 @@ TEST(HardwareVersion, StrapsReadLowSetTheirBits) {
 }
 
 class UsbChange : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tlq::host::ux_host_reset();
         ux_common_init0();
@@ -35,7 +36,8 @@ protected:
     }
     static ULONG insertions() {
         ULONG count = 0;
-        tx_semaphore_info_get(&ux_host_storage_semaphore_insertion, nullptr, &count, nullptr, nullptr, nullptr);
+        tx_semaphore_info_get(&ux_host_storage_semaphore_insertion, nullptr, &count, nullptr, nullptr,
+                              nullptr);
         return count;
     }
     UX_HOST_CLASS* storage = nullptr;
@@ -73,8 +75,8 @@ TEST_F(UsbChange, MediaOfADriveIsItsClassSlot) {
 
 TEST_F(UsbChange, InsertionSemaphoreIsCreatedOnce) {
     tlq::host::ux_host_notify(UX_DEVICE_INSERTION, storage, &drive);
-    ux_common_init0();  // a second start keeps the semaphore and its count
+    ux_common_init0(); // a second start keeps the semaphore and its count
     EXPECT_EQ(1u, insertions());
 }
 
-}  // namespace
+} // namespace

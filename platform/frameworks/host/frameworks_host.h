@@ -13,4 +13,4 @@ FrameworkFaults& framework_faults();
 // Opens of the message framework that succeeded.
 unsigned message_framework_open_count();
 
-}  // namespace tlq::host
+} // namespace tlq::host

@@ -6,13 +6,14 @@
 
 namespace {
 
-constexpr uint32_t kOpened = 0x4F50454Eu;  // "OPEN"
+constexpr uint32_t kOpened = 0x4F50454Eu; // "OPEN"
 
 tlq::host::FrameworkFaults g_faults;
 unsigned g_message_opens = 0;
 
 ssp_err_t message_open(sf_message_ctrl_t* p_ctrl, sf_message_cfg_t const* p_cfg) {
-    if (p_ctrl == nullptr || p_cfg == nullptr || p_cfg->p_work_memory_start == nullptr || p_cfg->buffer_size == 0) {
+    if (p_ctrl == nullptr || p_cfg == nullptr || p_cfg->p_work_memory_start == nullptr ||
+        p_cfg->buffer_size == 0) {
         return SSP_ERR_ASSERTION;
     }
     if (p_ctrl->opened == kOpened) {
@@ -23,7 +24,8 @@ ssp_err_t message_open(sf_message_ctrl_t* p_ctrl, sf_message_cfg_t const* p_cfg)
     }
     for (auto list = p_cfg->pp_subscriber_lists; list != nullptr && *list != nullptr; ++list) {
         for (uint16_t i = 0; i < (*list)->number_of_nodes; ++i) {
-            if ((*list)->pp_subscriber_group[i] == nullptr || (*list)->pp_subscriber_group[i]->p_queue == nullptr) {
+            if ((*list)->pp_subscriber_group[i] == nullptr ||
+                (*list)->pp_subscriber_group[i]->p_queue == nullptr) {
                 return SSP_ERR_ASSERTION;
             }
         }
@@ -110,13 +112,18 @@ ssp_err_t audio_close(sf_audio_playback_ctrl_t* p_ctrl) {
     return SSP_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 namespace tlq::host {
-FrameworkFaults& framework_faults() { return g_faults; }
-unsigned message_framework_open_count() { return g_message_opens; }
-}  // namespace tlq::host
+FrameworkFaults& framework_faults() {
+    return g_faults;
+}
+unsigned message_framework_open_count() {
+    return g_message_opens;
+}
+} // namespace tlq::host
 
 const sf_message_api_t g_sf_message_on_sf_message = {message_open, message_close};
-const sf_touch_panel_v2_api_t g_sf_touch_panel_v2_on_sf_touch_panel_v2 = {touch_open, touch_start, touch_close};
+const sf_touch_panel_v2_api_t g_sf_touch_panel_v2_on_sf_touch_panel_v2 = {touch_open, touch_start,
+                                                                          touch_close};
 const sf_audio_playback_api_t g_sf_audio_playback_on_sf_audio_playback = {audio_open, audio_close};

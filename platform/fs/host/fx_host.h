@@ -9,4 +9,4 @@ unsigned fx_system_initialize_count();
 const char* fx_system_initialize_caller();
 void fx_host_reset();
 
-}  // namespace tlq::host
+} // namespace tlq::host

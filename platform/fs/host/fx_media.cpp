@@ -6,16 +6,20 @@
 namespace {
 unsigned g_initialize_count = 0;
 const char* g_initialize_caller = "";
-}  // namespace
+} // namespace
 
 namespace tlq::host {
-unsigned fx_system_initialize_count() { return g_initialize_count; }
-const char* fx_system_initialize_caller() { return g_initialize_caller; }
+unsigned fx_system_initialize_count() {
+    return g_initialize_count;
+}
+const char* fx_system_initialize_caller() {
+    return g_initialize_caller;
+}
 void fx_host_reset() {
     g_initialize_count = 0;
     g_initialize_caller = "";
 }
-}  // namespace tlq::host
+} // namespace tlq::host
 
 extern "C" {
 
@@ -39,4 +43,4 @@ UINT fx_media_open(FX_MEDIA* media, const CHAR* name, VOID (*driver)(FX_MEDIA* m
     return FX_IO_ERROR;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t kOpened = 0x43524355u;  // "CRCU"
+constexpr uint32_t kOpened = 0x43524355u; // "CRCU"
 
 ssp_err_t crc_open(crc_ctrl_t* p_ctrl, crc_cfg_t const* p_cfg) {
     if (p_ctrl == nullptr || p_cfg == nullptr) {
@@ -39,15 +39,16 @@ ssp_err_t crc_calculate(crc_ctrl_t* p_ctrl, void const* p_input, uint32_t num_wo
         return SSP_ERR_ASSERTION;
     }
     if (reinterpret_cast<uintptr_t>(p_input) % 4u != 0) {
-        return SSP_ERR_INVALID_POINTER;  // the unit is fed whole 32-bit words
+        return SSP_ERR_INVALID_POINTER; // the unit is fed whole 32-bit words
     }
     if (p_ctrl->opened != kOpened) {
         return SSP_ERR_NOT_OPEN;
     }
-    const int status = sim::board().crc().calculate(static_cast<const uint32_t*>(p_input), num_words, seed, p_result);
+    const int status =
+        sim::board().crc().calculate(static_cast<const uint32_t*>(p_input), num_words, seed, p_result);
     return status == 0 ? SSP_SUCCESS : SSP_ERR_ASSERTION;
 }
 
-}  // namespace
+} // namespace
 
 const crc_api_t g_crc_on_crc = {crc_open, crc_close, crc_calculate};

@@ -6,13 +6,16 @@ namespace {
 
 using sim::DataFlash;
 
-constexpr uint32_t kOpened = 0x464C4153u;  // "FLAS"
+constexpr uint32_t kOpened = 0x464C4153u; // "FLAS"
 
 ssp_err_t status_of(int model_status, ssp_err_t failed) {
     switch (model_status) {
-    case DataFlash::kOk: return SSP_SUCCESS;
-    case DataFlash::kErrorAddress: return SSP_ERR_INVALID_ADDRESS;
-    default: return failed;
+    case DataFlash::kOk:
+        return SSP_SUCCESS;
+    case DataFlash::kErrorAddress:
+        return SSP_ERR_INVALID_ADDRESS;
+    default:
+        return failed;
     }
 }
 
@@ -30,7 +33,8 @@ ssp_err_t flash_open(flash_ctrl_t* p_ctrl, flash_cfg_t const* p_cfg) {
     return SSP_SUCCESS;
 }
 
-ssp_err_t flash_write(flash_ctrl_t* p_ctrl, uintptr_t src_address, uint32_t flash_address, uint32_t num_bytes) {
+ssp_err_t flash_write(flash_ctrl_t* p_ctrl, uintptr_t src_address, uint32_t flash_address,
+                      uint32_t num_bytes) {
     if (p_ctrl == nullptr || src_address == 0) {
         return SSP_ERR_ASSERTION;
     }
@@ -40,7 +44,8 @@ ssp_err_t flash_write(flash_ctrl_t* p_ctrl, uintptr_t src_address, uint32_t flas
     if (num_bytes == 0 || num_bytes % 4u != 0) {
         return SSP_ERR_INVALID_SIZE;
     }
-    const int status = sim::board().data_flash().write(reinterpret_cast<const void*>(src_address), flash_address, num_bytes);
+    const int status =
+        sim::board().data_flash().write(reinterpret_cast<const void*>(src_address), flash_address, num_bytes);
     return status_of(status, SSP_ERR_WRITE_FAILED);
 }
 
@@ -73,7 +78,7 @@ ssp_err_t flash_update_clock(flash_ctrl_t* p_ctrl) {
     return sim::board().data_flash().faults().clock_update_fails ? SSP_ERR_ASSERTION : SSP_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 const flash_api_t g_flash_on_flash_hp = {
     flash_open, flash_write, flash_erase, flash_close, flash_update_clock,
@@ -81,7 +86,8 @@ const flash_api_t g_flash_on_flash_hp = {
 
 const uint8_t* flash_data_flash_view(uint32_t address) {
     const DataFlash& flash = sim::board().data_flash();
-    if (!flash.attached() || address < DataFlash::kBaseAddress || address - DataFlash::kBaseAddress >= DataFlash::kSize) {
+    if (!flash.attached() || address < DataFlash::kBaseAddress ||
+        address - DataFlash::kBaseAddress >= DataFlash::kSize) {
         return nullptr;
     }
     return flash.memory() + (address - DataFlash::kBaseAddress);

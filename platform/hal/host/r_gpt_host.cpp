@@ -5,24 +5,32 @@
 
 namespace {
 
-constexpr uint32_t kOpened = 0x47505454u;  // "GPTT"
+constexpr uint32_t kOpened = 0x47505454u; // "GPTT"
 
 sim::GptTimer* timer_of(uint8_t channel) {
     switch (channel) {
-    case 3: return &sim::board().ms_timer();
-    case 4: return &sim::board().control_timer();
-    default: return nullptr;
+    case 3:
+        return &sim::board().ms_timer();
+    case 4:
+        return &sim::board().control_timer();
+    default:
+        return nullptr;
     }
 }
 
 sim::Nanos period_of(const timer_cfg_t& cfg) {
     const sim::Nanos p = cfg.period;
     switch (cfg.unit) {
-    case TIMER_UNIT_PERIOD_NSEC: return p;
-    case TIMER_UNIT_PERIOD_USEC: return p * sim::kMicrosecond;
-    case TIMER_UNIT_PERIOD_MSEC: return p * sim::kMillisecond;
-    case TIMER_UNIT_PERIOD_SEC: return p * sim::kSecond;
-    case TIMER_UNIT_FREQUENCY_HZ: return p == 0 ? 0 : sim::kSecond / p;
+    case TIMER_UNIT_PERIOD_NSEC:
+        return p;
+    case TIMER_UNIT_PERIOD_USEC:
+        return p * sim::kMicrosecond;
+    case TIMER_UNIT_PERIOD_MSEC:
+        return p * sim::kMillisecond;
+    case TIMER_UNIT_PERIOD_SEC:
+        return p * sim::kSecond;
+    case TIMER_UNIT_FREQUENCY_HZ:
+        return p == 0 ? 0 : sim::kSecond / p;
     }
     return 0;
 }
@@ -90,6 +98,6 @@ ssp_err_t gpt_close(timer_ctrl_t* p_ctrl) {
     return SSP_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 const timer_api_t g_timer_on_gpt = {gpt_open, gpt_start, gpt_stop, gpt_close};

@@ -38,6 +38,7 @@ ssp_err_t ioport_pin_direction_set(ioport_port_pin_t pin, ioport_direction_t dir
     return SSP_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
-const ioport_api_t g_ioport_on_ioport = {ioport_init, ioport_pin_read, ioport_pin_write, ioport_pin_direction_set};
+const ioport_api_t g_ioport_on_ioport = {ioport_init, ioport_pin_read, ioport_pin_write,
+                                         ioport_pin_direction_set};

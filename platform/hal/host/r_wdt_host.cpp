@@ -10,7 +10,7 @@ R_WDT_Type g_R_WDT_host;
 namespace {
 
 class WatchdogRegisters : public tlq::hal::RegisterHandler {
-public:
+  public:
     std::uint32_t read(std::uint32_t offset, unsigned, std::uint32_t stored) override {
         if (offset == offsetof(R_WDT_Type, WDTSR)) {
             return sim::board().watchdog().read_status();
@@ -33,4 +33,4 @@ struct Attach {
     Attach() { tlq::hal::attach_registers(g_R_WDT_host, &g_handler); }
 } g_attach;
 
-}  // namespace
+} // namespace

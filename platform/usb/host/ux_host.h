@@ -12,4 +12,4 @@ unsigned ux_host_hcd_count();
 UINT ux_host_notify(ULONG event, UX_HOST_CLASS* host_class, VOID* instance);
 void ux_host_reset();
 
-}  // namespace tlq::host
+} // namespace tlq::host

@@ -21,16 +21,22 @@ struct Stack {
 
 Stack g_stack;
 
-}  // namespace
+} // namespace
 
 namespace tlq::host {
-UX_HOST_CHANGE_FUNCTION ux_host_change_function() { return g_stack.change; }
-unsigned ux_host_hcd_count() { return g_stack.hcd_count; }
+UX_HOST_CHANGE_FUNCTION ux_host_change_function() {
+    return g_stack.change;
+}
+unsigned ux_host_hcd_count() {
+    return g_stack.hcd_count;
+}
 UINT ux_host_notify(ULONG event, UX_HOST_CLASS* host_class, VOID* instance) {
     return g_stack.change != nullptr ? g_stack.change(event, host_class, instance) : UX_ERROR;
 }
-void ux_host_reset() { g_stack = Stack{}; }
-}  // namespace tlq::host
+void ux_host_reset() {
+    g_stack = Stack{};
+}
+} // namespace tlq::host
 
 extern "C" {
 
@@ -85,7 +91,8 @@ UINT ux_host_stack_class_get(const CHAR* class_name, UX_HOST_CLASS** host_class)
     return UX_NO_CLASS_MATCH;
 }
 
-UINT ux_host_stack_hcd_register(const CHAR* hcd_name, UINT (*init)(UX_HCD* hcd), ULONG hcd_param1, ULONG hcd_param2) {
+UINT ux_host_stack_hcd_register(const CHAR* hcd_name, UINT (*init)(UX_HCD* hcd), ULONG hcd_param1,
+                                ULONG hcd_param2) {
     if (hcd_name == nullptr || init == nullptr || !g_stack.system_ready || g_stack.hcd_count == kMaxHcds) {
         return UX_ERROR;
     }
@@ -104,6 +111,8 @@ UINT ux_host_class_storage_entry(UX_HOST_CLASS_COMMAND* command) {
     return command != nullptr ? UX_SUCCESS : UX_ERROR;
 }
 
-UINT ux_hcd_synergy_initialize(UX_HCD* hcd) { return hcd != nullptr ? UX_SUCCESS : UX_ERROR; }
+UINT ux_hcd_synergy_initialize(UX_HCD* hcd) {
+    return hcd != nullptr ? UX_SUCCESS : UX_ERROR;
+}
 
-}  // extern "C"
+} // extern "C"
