@@ -38,34 +38,45 @@ class ConfigPowerCut : public ::testing::Test {
     void SetUp() override { sim::board().config().data_dir = dir.path(); }
     void TearDown() override { sim::power().set_plan({}); }
 
+    // Each boot checks the power-on after the previous cut, then runs the scenario again from its
+    // image up to the next cut: one boot per cut point.
     void sweep(const Scenario& s) {
-        // Without a cut: the scenario's commit is exactly one commit of both copies.
         tlq::test::TempDir::write(dir.file("dataflash.bin"), s.image);
-        sim::power().set_plan({});
-        run_scenario(s.action);
+        g_image = s.image;
+        g_action = s.action;
+
+        // Without a cut: the scenario's commit is exactly one commit of both copies.
+        ASSERT_EQ(sim::BootEnd::Deadline, run(false, {}, true));
         std::uint64_t operations = 0;
         ASSERT_EQ(sizeof(operations), harness.report().size());
         std::memcpy(&operations, harness.report().data(), sizeof(operations));
         ASSERT_EQ(kCommitOperations, operations);
-        check_power_on(s, s.after);
 
+        std::string expected = s.after;
+        std::string after_what = "the commit without a cut";
         int cut_points = 0;
-        for (std::uint64_t k = 1; k <= operations; ++k) {
+        for (std::uint64_t k = 1; k <= operations + 1; ++k) {
             for (const bool torn : {false, true}) {
-                SCOPED_TRACE(std::string(s.name) + ": operation " + std::to_string(k) +
-                             (torn ? " torn" : ""));
-                tlq::test::TempDir::write(dir.file("dataflash.bin"), s.image);
+                const bool cut = k <= operations;
                 sim::PowerCutPlan plan;
-                plan.armed = true;
+                plan.armed = cut;
                 plan.device = sim::NvDevice::DataFlash;
                 plan.at_operation = k;
                 plan.tear = torn;
-                sim::power().set_plan(plan);
-                ASSERT_EQ(sim::BootEnd::PowerCut, run_scenario(s.action));
-                sim::power().set_plan({});
-                check_power_on(s, s.finds_after(k, torn) ? s.after : s.before);
+                const sim::BootEnd end = run(true, plan, cut);
+                {
+                    SCOPED_TRACE(std::string(s.name) + ": power-on after " + after_what);
+                    check_power_on(s, expected);
+                }
+                if (!cut) {
+                    EXPECT_EQ(sim::BootEnd::Deadline, end);
+                    break;
+                }
+                ASSERT_EQ(sim::BootEnd::PowerCut, end);
+                expected = s.finds_after(k, torn) ? s.after : s.before;
+                after_what = "a cut at operation " + std::to_string(k) + (torn ? ", torn" : "");
                 ++cut_points;
-                if (HasFatalFailure()) {
+                if (HasFailure()) {
                     return;
                 }
             }
@@ -74,32 +85,43 @@ class ConfigPowerCut : public ::testing::Test {
         std::printf("%s: %d cut points covered\n", s.name, cut_points);
     }
 
-    sim::BootEnd run_scenario(void (*action)()) {
-        static void (*g_action)() = nullptr;
-        g_action = action;
+    // A boot: the power-on load reported first when `verify`, then the scenario from its image
+    // with `plan`, when `scenario`.
+    sim::BootEnd run(bool verify, const sim::PowerCutPlan& plan, bool scenario) {
+        g_verify = verify;
+        g_plan = plan;
+        g_scenario = scenario;
+        sim::power().set_plan({});
         return harness
             .boot(sim::ResetKind::PowerOn,
                   [] {
-                      tlq::test::load_configuration_in_boot();
+                      if (g_verify) {
+                          tlq::test::load_configuration_in_boot();
+                          tlq::test::report_configuration_load();
+                      }
+                      if (!g_scenario) {
+                          return;
+                      }
+                      sim::board().power_on(sim::ResetKind::PowerOn);
+                      std::memcpy(sim::board().data_flash().image(), g_image.data(), g_image.size());
+                      sim::power().set_plan(g_plan);
+                      tlq::test::load_configuration_in_boot(); // counts operations from here
                       g_action();
-                      const std::uint64_t operations =
-                          sim::power().operations(sim::NvDevice::DataFlash, sim::NvOp::Erase) +
-                          sim::power().operations(sim::NvDevice::DataFlash, sim::NvOp::Write);
-                      sim::boot_report(&operations, sizeof(operations));
+                      if (!g_verify) {
+                          const std::uint64_t operations =
+                              sim::power().operations(sim::NvDevice::DataFlash, sim::NvOp::Erase) +
+                              sim::power().operations(sim::NvDevice::DataFlash, sim::NvOp::Write);
+                          sim::boot_report(&operations, sizeof(operations));
+                      }
                   })
             .end;
     }
 
     void check_power_on(const Scenario& s, const std::string& expected) {
-        ASSERT_EQ(sim::BootEnd::Deadline, harness
-                                              .boot(sim::ResetKind::PowerOn,
-                                                    [] {
-                                                        tlq::test::load_configuration_in_boot();
-                                                        tlq::test::report_configuration_load();
-                                                    })
-                                              .end);
         tlq::test::ConfigLoad r;
-        ASSERT_TRUE(tlq::test::read_configuration_load(harness, r));
+        const std::string report = harness.report();
+        ASSERT_GE(report.size(), sizeof(r));
+        std::memcpy(&r, report.data(), sizeof(r));
         EXPECT_TRUE(tlq::test::same_bytes(expected, record_bytes(r.loaded)));
         EXPECT_TRUE(r.operational);
         EXPECT_EQ(0u, r.status.Findings);
@@ -108,6 +130,12 @@ class ConfigPowerCut : public ::testing::Test {
         }
         EXPECT_TRUE(r.valid0 && r.valid1 && r.copies_equal);
     }
+
+    static inline std::string g_image;
+    static inline void (*g_action)() = nullptr;
+    static inline bool g_verify = false;
+    static inline bool g_scenario = false;
+    static inline sim::PowerCutPlan g_plan;
 
     tlq::test::TempDir dir;
     sim::BootHarness harness{64 * 1024};
