@@ -23,9 +23,9 @@ function(tlq_firmware_flags target)
     endif()
 endfunction()
 
-# GCC 12 reports false -Wrestrict findings inside std::string at -O3.
+# GCC 12 reports false -Wrestrict and -Wstringop-overread findings inside the standard library at -O3.
 function(tlq_host_flags target)
-    target_compile_options(${target} PRIVATE ${TLQ_WARNINGS} -Wno-restrict)
+    target_compile_options(${target} PRIVATE ${TLQ_WARNINGS} -Wno-restrict -Wno-stringop-overread)
 endfunction()
 
 # Sources of a folder tree, found again whenever a file is added.
