@@ -214,7 +214,7 @@ def main(argv):
             continue
         creations.extend(threads.find_creations(text, source, sizeof, source_dir))
 
-    rows = []
+    rows, entry_titles = [], set()
     for c in creations:
         if not c.understood:
             report.warn(f"thread creation at {c.site} not understood: {'; '.join(c.problems)}")
@@ -228,6 +228,7 @@ def main(argv):
                  and os.path.relpath(os.path.realpath(callgraph.location_path(graph.nodes[t].location)),
                                      source_dir) == src_file]
         titles = local or titles
+        entry_titles.update(titles)
         if not titles:
             rows.append((c, None))
             report.warn(f"thread \"{c.name}\": entry {c.entry} is not in the firmware yet")
@@ -245,7 +246,7 @@ def main(argv):
         if name not in created:
             report.warn(f"thread \"{name}\" is not created by the firmware yet")
     report.threads(rows, allowances, read_expected(args.expected_threads))
-    report.deepest(analysis, count=15)
+    report.deepest(analysis, count=15, entries=entry_titles)
     report.allowance_notes(allowances, args.libc, archives)
 
     header = (f"Board build of the firmware: Cortex-M4F, arm-none-eabi-g++ {compiler_version(args.tool_prefix)} "

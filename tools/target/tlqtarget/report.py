@@ -150,11 +150,11 @@ class Report:
         self.sections.append(("Thread stacks (bytes)", lines))
         self.data["threads"] = data
 
-    def deepest(self, analysis, count):
-        """The deepest call paths from functions no firmware function calls (thread entries,
-        callbacks, interface functions not used yet): what a thread calling them will need."""
+    def deepest(self, analysis, count, entries=()):
+        """The deepest call paths from functions no firmware function calls other than the thread
+        entries (callbacks, interface functions not used yet): what a thread calling them needs."""
         graph = analysis.graph
-        called = {e.target for edges in graph.edges.values() for e in edges}
+        called = {e.target for edges in graph.edges.values() for e in edges} | set(entries)
         roots = [t for t, n in graph.nodes.items() if n.defined and t not in called]
         worst = sorted(((analysis.worst(t), t) for t in roots), key=lambda w: (-w[0].bytes, w[1]))[:count]
         rows, data = [], []
@@ -172,8 +172,8 @@ class Report:
             data.append({"function": analysis.display(t), "bytes": w.bytes, "chain": chain, "notes": notes})
         lines = table(["function", "bytes", "deepest path", "notes"], rows, ["l", "r", "l", "l"])
         lines.append("")
-        lines.append("Functions no firmware function calls, by the depth of their deepest path (without "
-                     "the thread context).")
+        lines.append("Functions that neither a firmware function nor a thread calls, by the depth of their "
+                     "deepest path (without the thread context).")
         self.sections.append(("Deepest call paths", lines))
         self.data["deepest"] = data
 
