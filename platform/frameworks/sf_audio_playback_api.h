@@ -1,15 +1,31 @@
 // Audio playback framework: plays buffers of samples through a D/A converter fed by a timer and
-// reports each played buffer. For now its open and close; playback comes with the sound player.
+// reports each played buffer. A buffer is handed over as an audio data message taken from the
+// message framework's pool; the framework plays it in place (the caller must not change it until
+// the callback has reported it played) and gives the message buffer back.
 #pragma once
 
 #include <stdint.h>
 
+#include "sf_message_api.h"
 #include "ssp_err.h"
 #include "tx_api.h"
 
 typedef struct st_sf_audio_playback_callback_args {
     void const* p_context;
 } sf_audio_playback_callback_args_t;
+
+typedef struct st_sf_audio_playback_data_type {
+    uint8_t scale_bits_max;  // bits of a sample: 16
+    uint8_t is_signed;
+} sf_audio_playback_data_type_t;
+
+// An audio data message: header event code SF_MESSAGE_EVENT_AUDIO_START, then the samples.
+typedef struct st_sf_audio_playback_data {
+    sf_message_header_t header;
+    sf_audio_playback_data_type_t type;
+    uint32_t size_bytes;
+    void const* p_data;
+} sf_audio_playback_data_t;
 
 typedef struct st_sf_audio_playback_cfg {
     uint8_t priority; // of the framework's thread
@@ -27,6 +43,8 @@ typedef struct st_sf_audio_playback_ctrl {
 typedef struct st_sf_audio_playback_api {
     ssp_err_t (*open)(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_cfg_t const* p_cfg);
     ssp_err_t (*close)(sf_audio_playback_ctrl_t* p_ctrl);
+    // Queues one buffer for playback; its message buffer is released by the framework.
+    ssp_err_t (*start)(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_data_t* p_data, UINT timeout);
 } sf_audio_playback_api_t;
 
 typedef struct st_sf_audio_playback_instance {

@@ -21,6 +21,21 @@ const timer_cfg_t g_control_timer_cfg = {
     ControlTimerIsr,     nullptr,
 };
 
+timer_ctrl_t g_agt_timer_0_ctrl;
+const timer_on_agt_cfg_t g_agt_timer_0_extend = {AGT_COUNT_SOURCE_PCLKB};
+const timer_cfg_t g_agt_timer_0_cfg = {
+    TIMER_MODE_PERIODIC, 10, TIMER_UNIT_PERIOD_USEC, 0, true, 15, nullptr, nullptr, &g_agt_timer_0_extend,
+};
+
+timer_ctrl_t g_agt_timer_1_ctrl;
+const timer_on_agt_cfg_t g_agt_timer_1_extend = {AGT_COUNT_SOURCE_AGT0_UNDERFLOW};
+const timer_cfg_t g_agt_timer_1_cfg = {
+    TIMER_MODE_PERIODIC, 0xFFFF, TIMER_UNIT_PERIOD_RAW_COUNTS, 1, false, 15, nullptr, nullptr, &g_agt_timer_1_extend,
+};
+
+dac_ctrl_t g_volume_dac_ctrl;
+const dac_cfg_t g_volume_dac_cfg = {1, DAC_DATA_FORMAT_FLUSH_RIGHT, false};
+
 const ioport_pin_cfg_t g_bsp_pin_cfg_data[] = {
     {IOPORT_PORT_00_PIN_08, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},  // hardware version strap 0
     {IOPORT_PORT_00_PIN_09, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},  // hardware version strap 1
@@ -35,6 +50,9 @@ const flash_instance_t g_flash_hp = {&g_flash_hp_ctrl, &g_flash_hp_cfg, &g_flash
 const crc_instance_t g_crc = {&g_crc_ctrl, &g_crc_cfg, &g_crc_on_crc};
 const timer_instance_t g_ms_timer = {&g_ms_timer_ctrl, &g_ms_timer_cfg, &g_timer_on_gpt};
 const timer_instance_t g_control_timer = {&g_control_timer_ctrl, &g_control_timer_cfg, &g_timer_on_gpt};
+const timer_instance_t g_agt_timer_0 = {&g_agt_timer_0_ctrl, &g_agt_timer_0_cfg, &g_timer_on_agt};
+const timer_instance_t g_agt_timer_1 = {&g_agt_timer_1_ctrl, &g_agt_timer_1_cfg, &g_timer_on_agt};
+const dac_instance_t g_volume_dac = {&g_volume_dac_ctrl, &g_volume_dac_cfg, &g_dac_on_dac};
 const ioport_instance_t g_ioport = {&g_ioport_on_ioport};
 const ioport_cfg_t g_bsp_pin_cfg = {sizeof(g_bsp_pin_cfg_data) / sizeof(g_bsp_pin_cfg_data[0]),
                                     g_bsp_pin_cfg_data};

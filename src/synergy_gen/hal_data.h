@@ -1,7 +1,9 @@
 // Driver instances of the board with their settings, and the common platform start.
 #pragma once
 
+#include "r_agt.h"
 #include "r_crc_api.h"
+#include "r_dac_api.h"
 #include "r_flash_api.h"
 #include "r_ioport_api.h"
 #include "r_timer_api.h"
@@ -15,6 +17,12 @@ extern const crc_instance_t g_crc;
 extern const timer_instance_t g_ms_timer;
 // General-purpose timer 4: periodic 10 ms, interrupt level 0, ControlTimerIsr.
 extern const timer_instance_t g_control_timer;
+// Low-power timer 0: periodic 10 us from the peripheral clock, started at open.
+extern const timer_instance_t g_agt_timer_0;
+// Low-power timer 1: counts the underflows of timer 0, period 0xFFFF.
+extern const timer_instance_t g_agt_timer_1;
+// D/A converter 1, right-aligned data: the sound volume.
+extern const dac_instance_t g_volume_dac;
 extern const ioport_instance_t g_ioport;
 // Pin settings applied at reset.
 extern const ioport_cfg_t g_bsp_pin_cfg;

@@ -1,5 +1,6 @@
 // The frameworks' open, start and close on the host.
 #include "platform/frameworks/host/frameworks_host.h"
+#include "platform/frameworks/host/sf_audio_and_messages.h"
 #include "sf_audio_playback_api.h"
 #include "sf_message_api.h"
 #include "sf_touch_panel_v2_api.h"
@@ -32,6 +33,7 @@ ssp_err_t message_open(sf_message_ctrl_t* p_ctrl, sf_message_cfg_t const* p_cfg)
     }
     p_ctrl->p_cfg = p_cfg;
     p_ctrl->buffer_count = p_cfg->work_memory_size_bytes / p_cfg->buffer_size;
+    tlq::host::message_pool_open(p_ctrl);
     p_ctrl->opened = kOpened;
     ++g_message_opens;
     return SSP_SUCCESS;
@@ -123,7 +125,8 @@ unsigned message_framework_open_count() {
 }
 } // namespace tlq::host
 
-const sf_message_api_t g_sf_message_on_sf_message = {message_open, message_close};
-const sf_touch_panel_v2_api_t g_sf_touch_panel_v2_on_sf_touch_panel_v2 = {touch_open, touch_start,
-                                                                          touch_close};
-const sf_audio_playback_api_t g_sf_audio_playback_on_sf_audio_playback = {audio_open, audio_close};
+const sf_message_api_t g_sf_message_on_sf_message = {message_open, message_close, tlq::host::message_buffer_acquire,
+                                                      tlq::host::message_buffer_release};
+const sf_touch_panel_v2_api_t g_sf_touch_panel_v2_on_sf_touch_panel_v2 = {touch_open, touch_start, touch_close};
+const sf_audio_playback_api_t g_sf_audio_playback_on_sf_audio_playback = {audio_open, audio_close,
+                                                                          tlq::host::audio_playback_start};

@@ -31,6 +31,8 @@ sim::Nanos period_of(const timer_cfg_t& cfg) {
         return p * sim::kSecond;
     case TIMER_UNIT_FREQUENCY_HZ:
         return p == 0 ? 0 : sim::kSecond / p;
+    case TIMER_UNIT_PERIOD_RAW_COUNTS:
+        return 0;  // counts of the source: not for these timers
     }
     return 0;
 }
