@@ -65,6 +65,9 @@ bool Board::power_on_memories_and_clock(ResetKind kind) {
     qspi_.power_on();
     sdram_.power_on();
     rtc_.power_on(config_.world_time_at_power_on);
+    if (config_.set_rtc_crystal) {
+        rtc_.set_crystal_error_ppb(config_.rtc_crystal_ppb);
+    }
     agt_.power_on();
     system_registers_.power_on();
     audio_.power_on();

@@ -36,6 +36,9 @@ struct BoardConfig {
     std::string sd_card_image;
     // The serial NOR flash fitted on the QSPI controller.
     QspiNor::Chip qspi_chip = QspiNor::Chip::Issi;
+    // When set, the real-time clock's crystal gets this error (in parts per billion) at power-on.
+    bool set_rtc_crystal = false;
+    std::int64_t rtc_crystal_ppb = 0;
 };
 
 class Board {

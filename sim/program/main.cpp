@@ -99,6 +99,11 @@ int main(int argc, char** argv) {
     sim::BoardConfig& config = sim::board().config();
     config.data_dir = options.data_dir;
     config.hardware_version = options.hardware_version;
+    config.qspi_chip = options.qspi_chip == "cypress" ? sim::QspiNor::Chip::Cypress
+                       : options.qspi_chip == "other" ? sim::QspiNor::Chip::Other
+                                                      : sim::QspiNor::Chip::Issi;
+    config.set_rtc_crystal = options.set_rtc_ppm;
+    config.rtc_crystal_ppb = static_cast<std::int64_t>(options.rtc_ppm * 1000.0 + (options.rtc_ppm < 0 ? -0.5 : 0.5));
     if (!sim::make_directories(config.data_dir)) {
         std::fprintf(stderr, "tlq-sim: cannot create data folder %s\n", config.data_dir.c_str());
         return 2;

@@ -19,6 +19,9 @@ constexpr const char* kUsage =
     "  --hw-version N       hardware-version straps P008..P010 (0..7, default 0)\n"
     "  --sd-card IMAGE      card image in the SD slot (default DIR/sdcard.img when it exists,\n"
     "                       \"none\" for an empty slot; tlq-sdcard creates images)\n"
+    "  --qspi-chip CHIP     serial NOR flash fitted: issi (default), cypress or other\n"
+    "  --rtc-ppm PPM        error of the real-time clock's crystal, e.g. 50 or -20.5 (kept by the\n"
+    "                       unit until changed)\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -104,6 +107,19 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             if (!value(options.sd_card)) {
                 return false;
             }
+        } else if (arg == "--qspi-chip") {
+            if (!value(options.qspi_chip) ||
+                (options.qspi_chip != "issi" && options.qspi_chip != "cypress" && options.qspi_chip != "other")) {
+                error = "--qspi-chip takes issi, cypress or other";
+                return false;
+            }
+        } else if (arg == "--rtc-ppm") {
+            char* end = nullptr;
+            if (!value(v) || (options.rtc_ppm = std::strtod(v.c_str(), &end), end == v.c_str() || *end != '\0')) {
+                error = "bad value for --rtc-ppm: " + v;
+                return false;
+            }
+            options.set_rtc_ppm = true;
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

@@ -15,6 +15,11 @@ struct SimOptions {
     unsigned hardware_version = 0;
     // Card image in the SD slot; empty: DIR/sdcard.img when it exists; "none": an empty slot.
     std::string sd_card;
+    // The serial NOR flash fitted ("issi", "cypress" or "other"), and the sub-clock crystal's
+    // error in ppm (applied when given).
+    std::string qspi_chip = "issi";
+    bool set_rtc_ppm = false;
+    double rtc_ppm = 0;
     bool realtime = false;
     bool progress = true;
 };

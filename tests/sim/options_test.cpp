@@ -37,6 +37,19 @@ TEST(SimOptions, CommandLine) {
     EXPECT_EQ(2u, options.hardware_version);
     EXPECT_FALSE(options.progress);
 
+    const char* chips[] = {"tlq-sim", "--qspi-chip", "cypress", "--rtc-ppm", "-20.5"};
+    ASSERT_TRUE(sim::parse_options(5, const_cast<char**>(chips), options, error)) << error;
+    EXPECT_EQ("cypress", options.qspi_chip);
+    EXPECT_TRUE(options.set_rtc_ppm);
+    EXPECT_DOUBLE_EQ(-20.5, options.rtc_ppm);
+    for (const char* wrong : {"--qspi-chip=intel", "--rtc-ppm=fast"}) {
+        const std::string text(wrong);
+        const std::string name = text.substr(0, text.find('='));
+        const std::string val = text.substr(text.find('=') + 1);
+        const char* args[] = {"tlq-sim", name.c_str(), val.c_str()};
+        EXPECT_FALSE(sim::parse_options(3, const_cast<char**>(args), options, error)) << wrong;
+    }
+
     const char* bad[] = {"tlq-sim", "--run-for", "soon"};
     EXPECT_FALSE(sim::parse_options(3, const_cast<char**>(bad), options, error));
     EXPECT_FALSE(error.empty());
