@@ -102,7 +102,11 @@ std::uint32_t QspiController::read(std::uint32_t offset, unsigned bytes, std::ui
             return cst_ | 1u;
         }
         return cst_;
-    case kSFMSDC: return (sdc_ & ~0x40u) | (xip_enabled() && chip_.continuous_read() ? 0x40u : 0u);
+    case kSFMSDC: {
+        ++xip_status_reads_;
+        const bool status = xip_status_stuck_ >= 0 ? xip_status_stuck_ != 0 : xip_enabled() && chip_.continuous_read();
+        return (sdc_ & ~0x40u) | (status ? 0x40u : 0u);
+    }
     default: return stored;
     }
 }

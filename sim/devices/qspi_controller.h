@@ -51,6 +51,9 @@ public:
     void set_direct_mode_window(DirectModeWindow w) { direct_window_ = w; }
     // Polls of the communication status register that report busy after each command.
     void set_busy_polls(unsigned polls) { busy_polls_setting_ = polls; }
+    // Fault: the XIP status bit reads `value` (0 or 1) whatever happens; -1 for none.
+    void set_xip_status_stuck(int value) { xip_status_stuck_ = value; }
+    std::uint64_t xip_status_reads() const { return xip_status_reads_; }
     // The module-stop bit: a stopped module ignores writes and reads as zero.
     void set_module_stopped(bool stopped) { stopped_ = stopped; }
     bool module_stopped() const { return stopped_; }
@@ -78,6 +81,8 @@ private:
     std::uint32_t cst_ = 0;
     unsigned busy_polls_setting_ = 0;
     unsigned busy_polls_ = 0;
+    int xip_status_stuck_ = -1;
+    std::uint64_t xip_status_reads_ = 0;
     Stats stats_;
 };
 

@@ -165,6 +165,23 @@ TEST_F(QspiDriverTest, StartAfterAWarmResetLeavesTheChipsContinuousReadMode) {
     EXPECT_FALSE(nor().continuous_read());
 }
 
+// An XIP status bit that never follows ends each switch after 4095 polls.
+TEST_F(QspiDriverTest, XipSwitchesGiveUpAfterTheirPolls) {
+    JrwQspiInit();
+    for (const int stuck : {0, 1}) {
+        sim::board().qspi().set_xip_status_stuck(stuck);
+        const std::uint64_t reads = sim::board().qspi().xip_status_reads();
+        if (stuck == 0) {
+            EXPECT_EQ(1u, JrwQspiClose());  // enter: the status never sets
+        } else {
+            EXPECT_EQ(0u, JrwQspiOpen());  // leave: the status never clears
+        }
+        // Read-modify-writes of the register come on top of the polls.
+        EXPECT_GE(sim::board().qspi().xip_status_reads() - reads, 4095u);
+        EXPECT_LE(sim::board().qspi().xip_status_reads() - reads, 4095u + 3u);
+    }
+}
+
 TEST_F(QspiDriverTest, WindowReadsFaultInCommandMode) {
     JrwQspiInit();
     JrwQspiOpen();
