@@ -8,7 +8,8 @@
 #include "bsp_memory_windows.h"
 #include "message_data.h"
 
-static_assert(sizeof(sf_audio_playback_data_t) <= SF_MESSAGE_BUFFER_BYTES, "an audio message fits a message buffer");
+static_assert(sizeof(sf_audio_playback_data_t) <= SF_MESSAGE_BUFFER_BYTES,
+              "an audio message fits a message buffer");
 
 volatile uint8_t gAudioControlState;
 volatile uint8_t gCurrentSound;
@@ -44,7 +45,7 @@ static void playCurrentBuffer(void) {
     sf_message_header_t* p_header = NULL;
     const sf_message_acquire_cfg_t acquire = {false};
     ssp_err_t err = g_sf_message0.p_api->bufferAcquire(g_sf_message0.p_ctrl, &p_header, &acquire,
-                                                        AUDIO_MESSAGE_WAIT_TICKS);
+                                                       AUDIO_MESSAGE_WAIT_TICKS);
     if (err != SSP_SUCCESS || p_header == NULL) {
         MiscCountError((uint32_t)(err != SSP_SUCCESS ? err : SSP_ERR_ASSERTION));
         return;
@@ -67,7 +68,7 @@ void MiscAudioServeRequest(void) {
         return;
     }
     if (state != AUDIO_START_PLAYING) {
-        return;  // playing and stop requests carry on: a clip is not cut short
+        return; // playing and stop requests carry on: a clip is not cut short
     }
     // The sound area can only be read through the memory window, which a QSPI job in command
     // mode takes away: the request waits for the job to end.
@@ -83,7 +84,8 @@ void MiscAudioServeRequest(void) {
     }
     const uint32_t address = readWindowWord(START_ADDR_AUDIO_INDEX + 4u * sound);
     const uint32_t length = readWindowWord(START_ADDR_AUDIO_LENGTHS + 4u * sound);
-    if (address < START_ADDR_AUDIO_FILES || address > END_ADDR_AUDIO_FILES || length > AUDIO_QSPI_CAPACITY_BYTES ||
+    if (address < START_ADDR_AUDIO_FILES || address > END_ADDR_AUDIO_FILES ||
+        length > AUDIO_QSPI_CAPACITY_BYTES ||
         (uint64_t)address + length > (uint64_t)END_ADDR_AUDIO_FILES + 1u) {
         gAudioControlState = AUDIO_IDLE;
         mIsAudioPlaying = 0;
@@ -99,7 +101,7 @@ void MiscAudioServeRequest(void) {
     mBytesPlayed = 0;
     mBytestoPlay = length;
     (void)tx_semaphore_ceiling_put(&g_sf_audio_playback_semaphore, 1);
-    playCurrentBuffer();  // the first buffer is silence; the clip follows in the next
+    playCurrentBuffer(); // the first buffer is silence; the clip follows in the next
     mIsAudioPlaying = 1;
     gAudioControlState = AUDIO_PLAYING;
 }

@@ -9,8 +9,8 @@
 #include "tx_api.h"
 
 // Sound area of the QSPI flash (memory-window addresses).
-#define START_ADDR_AUDIO_INDEX 0x60480000u    // clip start addresses, one 32-bit word per clip
-#define START_ADDR_AUDIO_LENGTHS 0x60480400u  // clip lengths in bytes
+#define START_ADDR_AUDIO_INDEX 0x60480000u   // clip start addresses, one 32-bit word per clip
+#define START_ADDR_AUDIO_LENGTHS 0x60480400u // clip lengths in bytes
 #define START_ADDR_AUDIO_FILES 0x60480800u
 #define END_ADDR_AUDIO_FILES 0x607FFFFFu
 #define AUDIO_QSPI_CAPACITY_BYTES 0x37F800u
@@ -39,8 +39,8 @@ typedef enum e_sounds {
 } E_Sounds;
 
 // Request: the operator interface writes gCurrentSound, then AUDIO_START_PLAYING.
-extern volatile uint8_t gAudioControlState;  // E_AudioControlStates
-extern volatile uint8_t gCurrentSound;       // E_Sounds
+extern volatile uint8_t gAudioControlState; // E_AudioControlStates
+extern volatile uint8_t gCurrentSound;      // E_Sounds
 
 extern uint8_t g_file_buffer[2][AUDIO_BUFFER_BYTES];
 extern uint32_t g_actual_size[2];

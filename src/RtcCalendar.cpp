@@ -16,7 +16,6 @@ static int64_t floorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-
 void PopulateTimeDateFromUtc(struct tm* p_time, int64_t utc_seconds) {
     const int64_t days = floorDiv(utc_seconds, 86400);
     const int64_t secondOfDay = utc_seconds - days * 86400;
@@ -37,7 +36,7 @@ void PopulateTimeDateFromUtc(struct tm* p_time, int64_t utc_seconds) {
     p_time->tm_mday = (int)day;
     p_time->tm_mon = (int)(month - 1);
     p_time->tm_year = (int)(year - 1900);
-    p_time->tm_wday = (int)(floorDiv(days + 4, 7) * -7 + days + 4);  // 1970-01-01 was a Thursday
+    p_time->tm_wday = (int)(floorDiv(days + 4, 7) * -7 + days + 4); // 1970-01-01 was a Thursday
     p_time->tm_yday = (int)(days - daysFromCivil(year, 1, 1));
     p_time->tm_isdst = 0;
 }

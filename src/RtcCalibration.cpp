@@ -45,10 +45,11 @@ static void recordAgtStatus(ssp_err_t err) {
 void initAgtTimerForCountingRtcCrystal(void) {
     recordAgtStatus(g_agt_timer_0.p_api->open(g_agt_timer_0.p_ctrl, g_agt_timer_0.p_cfg));
     recordAgtStatus(g_agt_timer_1.p_api->open(g_agt_timer_1.p_ctrl, g_agt_timer_1.p_cfg));
-    R_AGT0->AGTMR1 = (uint8_t)((R_AGT0->AGTMR1 & ~R_AGT_AGTMR1_TCK_Msk) | (R_AGT_AGTMR1_TCK_SUBCLOCK << R_AGT_AGTMR1_TCK_Pos));
+    R_AGT0->AGTMR1 = (uint8_t)((R_AGT0->AGTMR1 & ~R_AGT_AGTMR1_TCK_Msk) |
+                               (R_AGT_AGTMR1_TCK_SUBCLOCK << R_AGT_AGTMR1_TCK_Pos));
     R_AGT0->AGTMR2 = (uint8_t)(R_AGT0->AGTMR2 & ~R_AGT_AGTMR2_CKS_Msk);
-    R_AGT1->AGTMR1 =
-        (uint8_t)((R_AGT1->AGTMR1 & ~R_AGT_AGTMR1_TCK_Msk) | (R_AGT_AGTMR1_TCK_AGT0_UNDERFLOW << R_AGT_AGTMR1_TCK_Pos));
+    R_AGT1->AGTMR1 = (uint8_t)((R_AGT1->AGTMR1 & ~R_AGT_AGTMR1_TCK_Msk) |
+                               (R_AGT_AGTMR1_TCK_AGT0_UNDERFLOW << R_AGT_AGTMR1_TCK_Pos));
     R_AGT1->AGTMR2 = (uint8_t)(R_AGT1->AGTMR2 & ~R_AGT_AGTMR2_CKS_Msk);
 }
 
@@ -83,10 +84,10 @@ void RtcCalibrationEvaluate(uint32_t cycles) {
     uint32_t pmadj = 0u;
     uint32_t adj = 0u;
     if (cycles > RTC_CALIBRATION_NOMINAL_CYCLES) {
-        pmadj = 2u;  // crystal fast: subtract
+        pmadj = 2u; // crystal fast: subtract
         adj = (uint32_t)((float)(cycles - RTC_CALIBRATION_NOMINAL_CYCLES) / 6.0f * 0.8f);
     } else if (cycles < RTC_CALIBRATION_NOMINAL_CYCLES) {
-        pmadj = 1u;  // crystal slow: add
+        pmadj = 1u; // crystal slow: add
         adj = (uint32_t)((float)(RTC_CALIBRATION_NOMINAL_CYCLES - cycles) / 6.0f * 0.8f);
     } else {
         aadje = 0u;

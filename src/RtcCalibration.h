@@ -15,8 +15,8 @@
 
 // gClockCalibrationResult.
 #define RTC_CALIBRATION_NONE 0u
-#define RTC_CALIBRATION_SAVED 1u              // trim stored and a save requested
-#define RTC_CALIBRATION_OUT_OF_RANGE 2u       // the error needs more than the trim can give: nothing stored
+#define RTC_CALIBRATION_SAVED 1u        // trim stored and a save requested
+#define RTC_CALIBRATION_OUT_OF_RANGE 2u // the error needs more than the trim can give: nothing stored
 
 #define RTC_ACCURACY_NEXT_PULSE_MS 1500u
 #define RTC_ACCURACY_CATCH_UP_LIMIT 86400u
@@ -25,10 +25,10 @@
 
 // Calibration (started by the calibration screen: counters cleared, then gIsCalibratingClock = 1).
 extern volatile uint32_t gIsCalibratingClock;
-extern volatile uint32_t gCalibrationSeconds;  // reference pulses counted
-extern volatile uint32_t gTotalRtcCycles;      // sub-clock cycles counted over 60 reference seconds
-extern volatile uint32_t m_frame_error_count;  // line errors taken as calibration pulses
-extern uint32_t mAgtErr;                        // last failed status of the low-power timers
+extern volatile uint32_t gCalibrationSeconds; // reference pulses counted
+extern volatile uint32_t gTotalRtcCycles;     // sub-clock cycles counted over 60 reference seconds
+extern volatile uint32_t m_frame_error_count; // line errors taken as calibration pulses
+extern uint32_t mAgtErr;                      // last failed status of the low-power timers
 extern volatile uint32_t gClockCalibrationResult;
 // Pulses that did not come a reference second after the previous one: counting started again.
 extern volatile uint32_t gClockCalibrationRestarts;

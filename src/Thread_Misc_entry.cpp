@@ -29,7 +29,8 @@ void MiscCountError(uint32_t status) {
 
 static void syncFileSystemClock(void) {
     const uint32_t now = gSeconds2017;
-    if (now >= mLastFileSystemClockSync && now - mLastFileSystemClockSync < MISC_FILE_SYSTEM_CLOCK_SYNC_SECONDS) {
+    if (now >= mLastFileSystemClockSync &&
+        now - mLastFileSystemClockSync < MISC_FILE_SYSTEM_CLOCK_SYNC_SECONDS) {
         return;
     }
     const UINT status = FileXSyncSystemClockFromRtc();
@@ -47,7 +48,7 @@ static void saveConfiguration(void) {
         return;
     }
     if ((AppConfigGetSemanticStatus()->StartupEvents & CONFIG_EVENT_STORAGE_FAILURE) == 0u) {
-        mSaveFailureCount = 0;  // the record was rejected: saving it again would not help
+        mSaveFailureCount = 0; // the record was rejected: saving it again would not help
         return;
     }
     mSaveFailureCount = mSaveFailureCount + 1u;
@@ -75,7 +76,8 @@ static void serveConfigurationRequests(void) {
 
 static void startAudio(void) {
     MiscCountError((uint32_t)g_sf_audio_playback.p_api->close(g_sf_audio_playback.p_ctrl));
-    MiscCountError((uint32_t)g_sf_audio_playback.p_api->open(g_sf_audio_playback.p_ctrl, g_sf_audio_playback.p_cfg));
+    MiscCountError(
+        (uint32_t)g_sf_audio_playback.p_api->open(g_sf_audio_playback.p_ctrl, g_sf_audio_playback.p_cfg));
     MiscCountError((uint32_t)g_volume_dac.p_api->open(g_volume_dac.p_ctrl, g_volume_dac.p_cfg));
     MiscCountError((uint32_t)g_volume_dac.p_api->write(g_volume_dac.p_ctrl, MISC_VOLUME_FULL_SCALE));
 }

@@ -14,10 +14,16 @@
 
 #if defined(TLQ_TARGET)
 
-static inline const uint8_t* tlq_qspi_window(uint32_t address) { return (const uint8_t*)address; }
+static inline const uint8_t* tlq_qspi_window(uint32_t address) {
+    return (const uint8_t*)address;
+}
 // One read transaction on the window (the controller sends the XIP mode byte with it).
-static inline uint32_t tlq_qspi_window_read32(uint32_t address) { return *(const volatile uint32_t*)address; }
-static inline uint8_t* tlq_sdram(uint32_t address) { return (uint8_t*)address; }
+static inline uint32_t tlq_qspi_window_read32(uint32_t address) {
+    return *(const volatile uint32_t*)address;
+}
+static inline uint8_t* tlq_sdram(uint32_t address) {
+    return (uint8_t*)address;
+}
 
 #else
 

@@ -8,13 +8,13 @@
 #include "tlq_register.h"
 
 typedef struct {
-    tlq_reg16_t AGT;     // 0x00 counter; a write sets the reload value and, while stopped, the counter
-    tlq_reg16_t AGTCMA;  // 0x02
-    tlq_reg16_t AGTCMB;  // 0x04
+    tlq_reg16_t AGT;    // 0x00 counter; a write sets the reload value and, while stopped, the counter
+    tlq_reg16_t AGTCMA; // 0x02
+    tlq_reg16_t AGTCMB; // 0x04
     uint8_t reserved_06[2];
-    tlq_reg8_t AGTCR;    // 0x08 bit 0 start, bit 1 counting status, bit 2 forced stop
-    tlq_reg8_t AGTMR1;   // 0x09 bits 2..0 mode, bits 6..4 count source
-    tlq_reg8_t AGTMR2;   // 0x0A bits 2..0 divider of the low-speed sources
+    tlq_reg8_t AGTCR;  // 0x08 bit 0 start, bit 1 counting status, bit 2 forced stop
+    tlq_reg8_t AGTMR1; // 0x09 bits 2..0 mode, bits 6..4 count source
+    tlq_reg8_t AGTMR2; // 0x0A bits 2..0 divider of the low-speed sources
     uint8_t reserved_0b;
     tlq_reg8_t AGTIOC;   // 0x0C
     tlq_reg8_t AGTISR;   // 0x0D

@@ -8,23 +8,23 @@
 #include "tlq_register.h"
 
 typedef struct {
-    tlq_reg8_t R64CNT;  // 0x00
+    tlq_reg8_t R64CNT; // 0x00
     uint8_t reserved_01;
-    tlq_reg8_t BCNT0;   // 0x02
+    tlq_reg8_t BCNT0; // 0x02
     uint8_t reserved_03;
-    tlq_reg8_t BCNT1;   // 0x04
+    tlq_reg8_t BCNT1; // 0x04
     uint8_t reserved_05;
-    tlq_reg8_t BCNT2;   // 0x06
+    tlq_reg8_t BCNT2; // 0x06
     uint8_t reserved_07;
-    tlq_reg8_t BCNT3;   // 0x08
+    tlq_reg8_t BCNT3; // 0x08
     uint8_t reserved_09[0x22 - 0x09];
-    tlq_reg8_t RCR1;    // 0x22 interrupt control
+    tlq_reg8_t RCR1; // 0x22 interrupt control
     uint8_t reserved_23;
-    tlq_reg8_t RCR2;    // 0x24 bit 0 start, bit 1 reset, bit 4 AADJE, bit 5 AADJP, bit 7 binary mode
+    tlq_reg8_t RCR2; // 0x24 bit 0 start, bit 1 reset, bit 4 AADJE, bit 5 AADJP, bit 7 binary mode
     uint8_t reserved_25[3];
-    tlq_reg8_t RCR4;    // 0x28 clock source: 0 sub-clock
+    tlq_reg8_t RCR4; // 0x28 clock source: 0 sub-clock
     uint8_t reserved_29[0x2E - 0x29];
-    tlq_reg8_t RADJ;    // 0x2E bits 7..6 PMADJ, bits 5..0 ADJ
+    tlq_reg8_t RADJ; // 0x2E bits 7..6 PMADJ, bits 5..0 ADJ
     uint8_t reserved_2f;
 } R_RTC_Type;
 

@@ -7,25 +7,26 @@
 #include "tlq_register.h"
 
 typedef struct {
-    tlq_reg8_t SDCCR;    // 0x00 bit 0 access enable, bits 5..4 bus size (0 = 16 bit)
-    tlq_reg8_t SDCMOD;   // 0x01 bit 0 endian (0 = little)
-    tlq_reg8_t SDAMOD;   // 0x02 bit 0 continuous access
+    tlq_reg8_t SDCCR;  // 0x00 bit 0 access enable, bits 5..4 bus size (0 = 16 bit)
+    tlq_reg8_t SDCMOD; // 0x01 bit 0 endian (0 = little)
+    tlq_reg8_t SDAMOD; // 0x02 bit 0 continuous access
     uint8_t reserved_03[0x10 - 0x03];
-    tlq_reg8_t SDSELF;   // 0x10 self refresh
+    tlq_reg8_t SDSELF; // 0x10 self refresh
     uint8_t reserved_11[3];
-    tlq_reg16_t SDRFCR;  // 0x14 refresh: bits 11..0 interval, bits 15..12 cycle count
-    tlq_reg8_t SDRFEN;   // 0x16 bit 0 auto-refresh
+    tlq_reg16_t SDRFCR; // 0x14 refresh: bits 11..0 interval, bits 15..12 cycle count
+    tlq_reg8_t SDRFEN;  // 0x16 bit 0 auto-refresh
     uint8_t reserved_17[0x20 - 0x17];
-    tlq_reg8_t SDICR;    // 0x20 bit 0 start the initialisation sequence
+    tlq_reg8_t SDICR; // 0x20 bit 0 start the initialisation sequence
     uint8_t reserved_21[3];
-    tlq_reg16_t SDIR;    // 0x24 initialisation: bits 3..0 refresh interval, 7..4 refresh count, 10..8 precharge cycle
+    tlq_reg16_t
+        SDIR; // 0x24 initialisation: bits 3..0 refresh interval, 7..4 refresh count, 10..8 precharge cycle
     uint8_t reserved_26[0x40 - 0x26];
-    tlq_reg8_t SDADR;    // 0x40 address multiplex
+    tlq_reg8_t SDADR; // 0x40 address multiplex
     uint8_t reserved_41[3];
-    tlq_reg32_t SDTR;    // 0x44 timing: 2..0 CL, 8 WR, 11..9 RP, 18..16 RCD, 21..19 RAS
-    tlq_reg16_t SDMOD;   // 0x48 mode register value
+    tlq_reg32_t SDTR;  // 0x44 timing: 2..0 CL, 8 WR, 11..9 RP, 18..16 RCD, 21..19 RAS
+    tlq_reg16_t SDMOD; // 0x48 mode register value
     uint8_t reserved_4a[0x50 - 0x4A];
-    tlq_reg8_t SDSR;     // 0x50 status: bit 0 mode set, bit 3 initialisation, bit 4 self refresh
+    tlq_reg8_t SDSR; // 0x50 status: bit 0 mode set, bit 3 initialisation, bit 4 self refresh
 } R_SDRAM_Type;
 
 static_assert(offsetof(R_SDRAM_Type, SDRFCR) == 0x14, "SDRAM layout");

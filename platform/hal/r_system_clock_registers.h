@@ -9,10 +9,10 @@
 
 // From PRCR at 0x4001E3FE.
 typedef struct {
-    tlq_reg16_t PRCR;    // 0x00 protection: key 0xA5 in bits 15..8, bit 0 clock generation, bit 1 low power
+    tlq_reg16_t PRCR; // 0x00 protection: key 0xA5 in bits 15..8, bit 0 clock generation, bit 1 low power
     uint8_t reserved_02[0x82 - 0x02];
-    tlq_reg8_t SOSCCR;   // 0x82 sub-clock oscillator: bit 0 stopped
-    tlq_reg8_t SOMCR;    // 0x83 sub-clock drive capability (bits 1..0)
+    tlq_reg8_t SOSCCR; // 0x82 sub-clock oscillator: bit 0 stopped
+    tlq_reg8_t SOMCR;  // 0x83 sub-clock drive capability (bits 1..0)
 } R_SYSTEM_CLOCK_Type;
 
 static_assert(offsetof(R_SYSTEM_CLOCK_Type, SOSCCR) == 0x82, "system clock layout");

@@ -7,13 +7,20 @@ std::uint64_t AgtTimers::source(int unit) const {
     const unsigned tck = (u.mr1 >> 4) & 7u;
     const auto ns = static_cast<unsigned __int128>(clock().now());
     switch (tck) {
-    case 0: return static_cast<std::uint64_t>(ns * pclkb_hz_ / kSecond);
-    case 1: return static_cast<std::uint64_t>(ns * pclkb_hz_ / kSecond / 8);
-    case 3: return static_cast<std::uint64_t>(ns * pclkb_hz_ / kSecond / 2);
-    case 4: return static_cast<std::uint64_t>(ns * RealTimeClock::kNominalHz / kSecond) >> (u.mr2 & 7u);
-    case 5: return unit == 1 ? underflows(0) : 0;
-    case 6: return subclock_.subclock_cycles() >> (u.mr2 & 7u);
-    default: return 0;
+    case 0:
+        return static_cast<std::uint64_t>(ns * pclkb_hz_ / kSecond);
+    case 1:
+        return static_cast<std::uint64_t>(ns * pclkb_hz_ / kSecond / 8);
+    case 3:
+        return static_cast<std::uint64_t>(ns * pclkb_hz_ / kSecond / 2);
+    case 4:
+        return static_cast<std::uint64_t>(ns * RealTimeClock::kNominalHz / kSecond) >> (u.mr2 & 7u);
+    case 5:
+        return unit == 1 ? underflows(0) : 0;
+    case 6:
+        return subclock_.subclock_cycles() >> (u.mr2 & 7u);
+    default:
+        return 0;
     }
 }
 
@@ -27,7 +34,8 @@ std::uint16_t AgtTimers::count(int unit) const {
     if (n <= u.counter_a) {
         return static_cast<std::uint16_t>(u.counter_a - n);
     }
-    return static_cast<std::uint16_t>(u.reload - (n - u.counter_a - 1) % (static_cast<std::uint64_t>(u.reload) + 1));
+    return static_cast<std::uint16_t>(u.reload -
+                                      (n - u.counter_a - 1) % (static_cast<std::uint64_t>(u.reload) + 1));
 }
 
 std::uint64_t AgtTimers::underflows(int unit) const {
@@ -56,11 +64,16 @@ std::uint32_t AgtTimers::read(int unit, std::uint32_t offset, unsigned bytes, st
     (void)bytes;
     const Unit& u = units_[unit];
     switch (offset) {
-    case kAGT: return count(unit);
-    case kAGTCR: return u.running ? 0x03u : 0x00u;
-    case kAGTMR1: return u.mr1;
-    case kAGTMR2: return u.mr2;
-    default: return stored;
+    case kAGT:
+        return count(unit);
+    case kAGTCR:
+        return u.running ? 0x03u : 0x00u;
+    case kAGTMR1:
+        return u.mr1;
+    case kAGTMR2:
+        return u.mr2;
+    default:
+        return stored;
     }
 }
 
@@ -77,7 +90,7 @@ std::uint32_t AgtTimers::write(int unit, std::uint32_t offset, unsigned bytes, s
         break;
     case kAGTCR:
         anchor(unit);
-        if ((value & 0x04u) != 0) {  // forced stop
+        if ((value & 0x04u) != 0) { // forced stop
             u.running = false;
             u.counter_a = u.reload;
         } else {
@@ -90,7 +103,8 @@ std::uint32_t AgtTimers::write(int unit, std::uint32_t offset, unsigned bytes, s
         (offset == kAGTMR1 ? u.mr1 : u.mr2) = static_cast<std::uint8_t>(value);
         u.source_a = source(unit);
         break;
-    default: break;
+    default:
+        break;
     }
     return value;
 }
@@ -100,4 +114,4 @@ void AgtTimers::power_on() {
     units_[1] = Unit{};
 }
 
-}  // namespace sim
+} // namespace sim

@@ -11,7 +11,7 @@
 namespace sim {
 
 class AgtTimers {
-public:
+  public:
     static constexpr std::uint32_t kAGT = 0x00;
     static constexpr std::uint32_t kAGTCR = 0x08;
     static constexpr std::uint32_t kAGTMR1 = 0x09;
@@ -29,7 +29,7 @@ public:
 
     void power_on();
 
-private:
+  private:
     struct Unit {
         bool running = false;
         std::uint16_t reload = 0xFFFF;
@@ -49,4 +49,4 @@ private:
     Unit units_[2];
 };
 
-}  // namespace sim
+} // namespace sim

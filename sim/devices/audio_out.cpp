@@ -28,8 +28,9 @@ void AudioOut::start_next(Nanos at) {
 
 void AudioOut::schedule_chunk() {
     const std::uint32_t next = std::min(captured_ + kChunkSamples, current_.count);
-    clock().schedule_hardware(sample_time(current_start_, next), 0, [](void* self) { static_cast<AudioOut*>(self)->chunk(); },
-                              this, "audio DAC");
+    clock().schedule_hardware(
+        sample_time(current_start_, next), 0, [](void* self) { static_cast<AudioOut*>(self)->chunk(); }, this,
+        "audio DAC");
 }
 
 void AudioOut::chunk() {
@@ -83,4 +84,4 @@ void AudioOut::power_on() {
     volume_ = 0;
 }
 
-}  // namespace sim
+} // namespace sim

@@ -15,7 +15,7 @@
 namespace sim {
 
 class AudioOut {
-public:
+  public:
     static constexpr std::uint32_t kSampleRate = 44100;
     static constexpr std::uint32_t kChunkSamples = 128;
     static constexpr std::uint8_t kInterruptLevel = 6;
@@ -52,7 +52,7 @@ public:
 
     void power_on();
 
-private:
+  private:
     struct Buffer {
         const std::int16_t* data;
         std::uint32_t count;
@@ -76,4 +76,4 @@ private:
     std::uint16_t volume_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -13,13 +13,14 @@ namespace {
 // valid across boots.
 std::uint8_t* reserve_window() {
     static std::uint8_t* base = [] {
-        void* p = mmap(nullptr, QspiNor::kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* p =
+            mmap(nullptr, QspiNor::kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
     }();
     return base;
 }
 
-}  // namespace
+} // namespace
 
 bool QspiController::attach_window(const std::string& path) {
     window_ = reserve_window();
@@ -33,7 +34,7 @@ bool QspiController::attach_window(const std::string& path) {
     if (window_fd_ < 0) {
         return false;
     }
-    window_zeros_mapped_ = true;  // force the file mapping below
+    window_zeros_mapped_ = true; // force the file mapping below
     apply_window_protection();
     return true;
 }
@@ -52,7 +53,8 @@ void QspiController::apply_window_protection() {
         return;
     }
     if (direct_window_ == DirectModeWindow::Zeros) {
-        mmap(window_, QspiNor::kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+        mmap(window_, QspiNor::kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1,
+             0);
         window_zeros_mapped_ = true;
     } else if (!window_zeros_mapped_) {
         mprotect(window_, QspiNor::kSize, PROT_NONE);
@@ -95,7 +97,8 @@ std::uint32_t QspiController::read(std::uint32_t offset, unsigned bytes, std::ui
             selected_ = true;
         }
         return chip_.transfer(0xFF);
-    case kSFMCMD: return direct_ ? 1u : 0u;
+    case kSFMCMD:
+        return direct_ ? 1u : 0u;
     case kSFMCST:
         if (busy_polls_ > 0) {
             --busy_polls_;
@@ -104,10 +107,12 @@ std::uint32_t QspiController::read(std::uint32_t offset, unsigned bytes, std::ui
         return cst_;
     case kSFMSDC: {
         ++xip_status_reads_;
-        const bool status = xip_status_stuck_ >= 0 ? xip_status_stuck_ != 0 : xip_enabled() && chip_.continuous_read();
+        const bool status =
+            xip_status_stuck_ >= 0 ? xip_status_stuck_ != 0 : xip_enabled() && chip_.continuous_read();
         return (sdc_ & ~0x40u) | (status ? 0x40u : 0u);
     }
-    default: return stored;
+    default:
+        return stored;
     }
 }
 
@@ -132,14 +137,15 @@ std::uint32_t QspiController::write(std::uint32_t offset, unsigned bytes, std::u
         set_direct((value & 1u) != 0);
         return value & 1u;
     case kSFMCST:
-        if ((value & 0x80u) == 0) {  // the ROM access error flag is cleared by writing 0
+        if ((value & 0x80u) == 0) { // the ROM access error flag is cleared by writing 0
             cst_ &= ~0x80u;
         }
         return cst_;
     case kSFMSDC:
         sdc_ = value & 0xFFCFu;
         return sdc_;
-    default: return value;
+    default:
+        return value;
     }
 }
 
@@ -151,7 +157,7 @@ std::uint32_t QspiController::window_read32(std::uint32_t offset) {
     ++stats_.window_transactions;
     if (direct_) {
         ++stats_.window_reads_in_direct_mode;
-        cst_ |= 0x80u;  // ROM access error
+        cst_ |= 0x80u; // ROM access error
         return 0;
     }
     chip_.window_read(xip_enabled(), static_cast<std::uint8_t>(sdc_ >> 8));
@@ -172,4 +178,4 @@ void QspiController::power_on() {
     stats_.mode_switches = 0;
 }
 
-}  // namespace sim
+} // namespace sim

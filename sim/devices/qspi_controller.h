@@ -17,7 +17,7 @@
 namespace sim {
 
 class QspiController {
-public:
+  public:
     enum class DirectModeWindow : std::uint8_t { Fault, Zeros };
 
     // Register offsets in the block.
@@ -30,7 +30,7 @@ public:
 
     struct Stats {
         std::uint64_t mode_switches = 0;
-        std::uint64_t window_transactions = 0;  // read transactions the firmware issued explicitly
+        std::uint64_t window_transactions = 0; // read transactions the firmware issued explicitly
         std::uint64_t window_reads_in_direct_mode = 0;
         std::uint64_t accesses_while_stopped = 0;
     };
@@ -64,7 +64,7 @@ public:
     // Power-on and warm reset: ROM access mode, registers at their reset values, module stopped.
     void power_on();
 
-private:
+  private:
     void end_command();
     void set_direct(bool direct);
     void apply_window_protection();
@@ -86,4 +86,4 @@ private:
     Stats stats_;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -21,7 +21,7 @@ constexpr std::uint8_t kCmdReadId = 0x9F;
 constexpr std::uint8_t kCmdBlockErase = 0xD8;
 constexpr std::uint8_t kCmdModeReset = 0xFF;
 
-}  // namespace
+} // namespace
 
 void QspiNor::set_chip(Chip chip) {
     chip_ = chip;
@@ -59,7 +59,9 @@ bool QspiNor::attach(const std::string& path) {
     return true;
 }
 
-bool QspiNor::busy() const { return clock().now() < busy_until_; }
+bool QspiNor::busy() const {
+    return clock().now() < busy_until_;
+}
 
 std::uint8_t QspiNor::status1() const {
     std::uint8_t s = static_cast<std::uint8_t>(state().status_nv & 0xFC);
@@ -72,13 +74,18 @@ std::uint8_t QspiNor::status1() const {
     return s;
 }
 
-std::uint8_t QspiNor::configuration() const { return chip_ == Chip::Cypress ? state().config_nv : 0xFF; }
+std::uint8_t QspiNor::configuration() const {
+    return chip_ == Chip::Cypress ? state().config_nv : 0xFF;
+}
 
 bool QspiNor::quad_enabled() const {
     switch (chip_) {
-    case Chip::Issi: return (state().status_nv & kIssiQuadEnable) != 0;
-    case Chip::Cypress: return (state().config_nv & kCypressQuad) != 0;
-    case Chip::Other: return false;
+    case Chip::Issi:
+        return (state().status_nv & kIssiQuadEnable) != 0;
+    case Chip::Cypress:
+        return (state().config_nv & kCypressQuad) != 0;
+    case Chip::Other:
+        return false;
     }
     return false;
 }
@@ -92,7 +99,8 @@ void QspiNor::select() {
 }
 
 std::uint32_t QspiNor::address() const {
-    return (static_cast<std::uint32_t>(bytes_[0]) << 16 | static_cast<std::uint32_t>(bytes_[1]) << 8 | bytes_[2]) &
+    return (static_cast<std::uint32_t>(bytes_[0]) << 16 | static_cast<std::uint32_t>(bytes_[1]) << 8 |
+            bytes_[2]) &
            (kSize - 1);
 }
 
@@ -129,9 +137,12 @@ std::uint8_t QspiNor::transfer(std::uint8_t out) {
     }
     const std::uint32_t data = index - 1;
     switch (command_) {
-    case kCmdReadStatus: return status1();
-    case kCmdReadConfig: return configuration();
-    case kCmdReadId: return data < 3 ? id_[data] : 0xFF;
+    case kCmdReadStatus:
+        return status1();
+    case kCmdReadConfig:
+        return configuration();
+    case kCmdReadId:
+        return data < 3 ? id_[data] : 0xFF;
     case kCmdRead:
         if (data < 3) {
             bytes_[data] = out;
@@ -160,7 +171,8 @@ std::uint8_t QspiNor::transfer(std::uint8_t out) {
             page_bytes_ = std::min<std::uint32_t>(page_bytes_ + 1, kPageSize);
         }
         return 0xFF;
-    default: return 0xFF;
+    default:
+        return 0xFF;
     }
 }
 
@@ -177,9 +189,15 @@ void QspiNor::deselect() {
 
 void QspiNor::execute() {
     switch (command_) {
-    case kCmdWriteEnable: state().wel = 1; break;
-    case kCmdWriteDisable: state().wel = 0; break;
-    case kCmdResetEnable: reset_enabled_ = true; break;
+    case kCmdWriteEnable:
+        state().wel = 1;
+        break;
+    case kCmdWriteDisable:
+        state().wel = 0;
+        break;
+    case kCmdResetEnable:
+        reset_enabled_ = true;
+        break;
     case kCmdReset:
         if (reset_enabled_) {
             ++stats_.resets;
@@ -204,7 +222,8 @@ void QspiNor::execute() {
             program_page();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -214,9 +233,11 @@ void QspiNor::write_status() {
         return;
     }
     switch (power().before(NvDevice::QspiNor, NvOp::Write)) {
-    case NvDecision::Proceed: break;
+    case NvDecision::Proceed:
+        break;
     case NvDecision::Cut:
-    case NvDecision::Tear: power().power_cut_now();
+    case NvDecision::Tear:
+        power().power_cut_now();
     }
     ++stats_.status_writes;
     state().status_nv = static_cast<std::uint8_t>(bytes_[0] & 0xFC);
@@ -234,8 +255,10 @@ void QspiNor::erase_sector() {
     }
     std::uint8_t* sector = file_.data() + (address() & ~(kSectorSize - 1));
     switch (power().before(NvDevice::QspiNor, NvOp::Erase)) {
-    case NvDecision::Proceed: break;
-    case NvDecision::Cut: power().power_cut_now();
+    case NvDecision::Proceed:
+        break;
+    case NvDecision::Cut:
+        power().power_cut_now();
     case NvDecision::Tear:
         std::memset(sector, 0xFF, kSectorSize / 2);
         power().power_cut_now();
@@ -254,9 +277,13 @@ void QspiNor::program_page() {
     std::uint8_t* page = file_.data() + (address() & ~(kPageSize - 1));
     std::uint32_t limit = kPageSize;
     switch (power().before(NvDevice::QspiNor, NvOp::Write)) {
-    case NvDecision::Proceed: break;
-    case NvDecision::Cut: power().power_cut_now();
-    case NvDecision::Tear: limit = kPageSize / 2; break;
+    case NvDecision::Proceed:
+        break;
+    case NvDecision::Cut:
+        power().power_cut_now();
+    case NvDecision::Tear:
+        limit = kPageSize / 2;
+        break;
     }
     for (std::uint32_t i = 0; i < limit; ++i) {
         page[i] &= page_[i];
@@ -291,4 +318,4 @@ void QspiNor::power_on(ResetKind kind) {
     }
 }
 
-}  // namespace sim
+} // namespace sim

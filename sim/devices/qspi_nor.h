@@ -21,7 +21,7 @@
 namespace sim {
 
 class QspiNor {
-public:
+  public:
     enum class Chip : std::uint8_t { Issi, Cypress, Other };
 
     static constexpr std::uint32_t kSize = 16u << 20;
@@ -45,9 +45,9 @@ public:
         std::uint64_t programs = 0;
         std::uint64_t status_writes = 0;
         std::uint64_t resets = 0;
-        std::uint64_t ignored_busy = 0;           // commands other than status reads while busy
-        std::uint64_t ignored_not_enabled = 0;    // erase, program or status write without write enable
-        std::uint64_t ignored_continuous = 0;     // commands sent while in continuous-read mode
+        std::uint64_t ignored_busy = 0;        // commands other than status reads while busy
+        std::uint64_t ignored_not_enabled = 0; // erase, program or status write without write enable
+        std::uint64_t ignored_continuous = 0;  // commands sent while in continuous-read mode
         std::uint64_t window_reads_without_quad = 0;
     };
 
@@ -86,7 +86,7 @@ public:
     // (it is not reset with the microcontroller).
     void power_on(ResetKind kind);
 
-private:
+  private:
     // Register state kept after the array in the file: non-volatile bits, and the state that
     // lasts as long as the chip has power (kept through the controller's warm resets).
     struct Registers {
@@ -117,7 +117,7 @@ private:
 
     bool selected_ = false;
     bool ignoring_ = false;
-    std::uint32_t count_ = 0;  // bytes of the current command, command byte included
+    std::uint32_t count_ = 0; // bytes of the current command, command byte included
     std::uint8_t command_ = 0;
     std::uint8_t bytes_[8] = {};
     std::uint8_t page_[kPageSize] = {};
@@ -126,4 +126,4 @@ private:
     Nanos busy_until_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

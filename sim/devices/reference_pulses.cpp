@@ -8,8 +8,9 @@ void ReferencePulses::start(const Plan& plan) {
     stop();
     plan_ = plan;
     index_ = 0;
-    event_ = clock().schedule(plan_.first, plan_.period, kInterruptLevel,
-                              [](void* self) { static_cast<ReferencePulses*>(self)->pulse(); }, this, "reference pulse");
+    event_ = clock().schedule(
+        plan_.first, plan_.period, kInterruptLevel,
+        [](void* self) { static_cast<ReferencePulses*>(self)->pulse(); }, this, "reference pulse");
 }
 
 void ReferencePulses::stop() {
@@ -37,4 +38,4 @@ void ReferencePulses::power_on() {
     sent_ = 0;
 }
 
-}  // namespace sim
+} // namespace sim

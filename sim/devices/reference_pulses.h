@@ -13,7 +13,7 @@
 namespace sim {
 
 class ReferencePulses {
-public:
+  public:
     static constexpr std::uint8_t kInterruptLevel = 1;
     static constexpr std::uint32_t kFramingError = 8;
 
@@ -25,11 +25,11 @@ public:
     }
 
     struct Plan {
-        Nanos first = kSecond;  // time of the first pulse, since power-on
+        Nanos first = kSecond; // time of the first pulse, since power-on
         Nanos period = kSecond;
-        std::uint32_t count = 0;  // 0: until stopped
+        std::uint32_t count = 0; // 0: until stopped
         std::uint32_t event = kFramingError;
-        std::vector<std::uint32_t> missing;  // indexes (from 0) of pulses not sent
+        std::vector<std::uint32_t> missing; // indexes (from 0) of pulses not sent
     };
     void start(const Plan& plan);
     void stop();
@@ -38,7 +38,7 @@ public:
 
     void power_on();
 
-private:
+  private:
     void pulse();
 
     Handler handler_ = nullptr;
@@ -49,4 +49,4 @@ private:
     std::uint32_t sent_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

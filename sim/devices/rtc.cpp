@@ -22,11 +22,17 @@ void RealTimeClock::clear_battery() {
     b().magic = kMagic;
 }
 
-void RealTimeClock::remove_battery() { clear_battery(); }
+void RealTimeClock::remove_battery() {
+    clear_battery();
+}
 
-void RealTimeClock::power_on(Nanos world_time_at_power_on) { world_at_power_on_ = world_time_at_power_on; }
+void RealTimeClock::power_on(Nanos world_time_at_power_on) {
+    world_at_power_on_ = world_time_at_power_on;
+}
 
-Nanos RealTimeClock::world_now() const { return world_at_power_on_ + clock().now(); }
+Nanos RealTimeClock::world_now() const {
+    return world_at_power_on_ + clock().now();
+}
 
 std::uint64_t RealTimeClock::subclock_cycles() const {
     const Battery& s = b();
@@ -71,9 +77,12 @@ RealTimeClock::Period RealTimeClock::period() const {
     const std::uint64_t seconds = (s.rcr2 & kAdjustEvery10s) != 0 ? 10 : 60;
     const std::uint64_t adj = s.radj & 0x3Fu;
     switch (s.radj >> 6) {
-    case 1: return Period{seconds, seconds * kNominalHz - adj};  // add: the period ends earlier
-    case 2: return Period{seconds, seconds * kNominalHz + adj};  // subtract: it ends later
-    default: return Period{seconds, seconds * kNominalHz};
+    case 1:
+        return Period{seconds, seconds * kNominalHz - adj}; // add: the period ends earlier
+    case 2:
+        return Period{seconds, seconds * kNominalHz + adj}; // subtract: it ends later
+    default:
+        return Period{seconds, seconds * kNominalHz};
     }
 }
 
@@ -122,7 +131,7 @@ void RealTimeClock::settle() {
         if (start_due && (!reset_due || s.pending_start_cycle <= s.pending_reset_cycle)) {
             const std::uint64_t at = s.pending_start_cycle;
             if (s.pending_start == 1) {
-                s.cycles_a = at;  // the prescaler goes on from where it stopped
+                s.cycles_a = at; // the prescaler goes on from where it stopped
                 s.running = 1;
             } else {
                 const Period p = period();
@@ -137,7 +146,7 @@ void RealTimeClock::settle() {
         } else {
             const std::uint64_t at = s.pending_reset_cycle;
             s.count_a = count_at(at);
-            s.pos_a = 0;  // the prescaler restarts
+            s.pos_a = 0; // the prescaler restarts
             s.cycles_a = std::max(at, s.cycles_a);
             s.radj = 0;
             s.pending_reset = 0;
@@ -150,16 +159,23 @@ std::uint32_t RealTimeClock::read(std::uint32_t offset, unsigned bytes, std::uin
     settle();
     const std::uint64_t cycles = subclock_cycles();
     switch (offset) {
-    case kR64CNT: return static_cast<std::uint32_t>(phase_at(cycles) / 512);
+    case kR64CNT:
+        return static_cast<std::uint32_t>(phase_at(cycles) / 512);
     case kBCNT0:
     case kBCNT0 + 2:
     case kBCNT0 + 4:
-    case kBCNT3: return count_at(cycles) >> (8 * ((offset - kBCNT0) / 2)) & 0xFFu;
-    case kRCR1: return b().rcr1;
-    case kRCR2: return rcr2();
-    case kRCR4: return b().rcr4;
-    case kRADJ: return b().radj;
-    default: return stored;
+    case kBCNT3:
+        return count_at(cycles) >> (8 * ((offset - kBCNT0) / 2)) & 0xFFu;
+    case kRCR1:
+        return b().rcr1;
+    case kRCR2:
+        return rcr2();
+    case kRCR4:
+        return b().rcr4;
+    case kRADJ:
+        return b().radj;
+    default:
+        return stored;
     }
 }
 
@@ -179,7 +195,9 @@ std::uint32_t RealTimeClock::write(std::uint32_t offset, unsigned bytes, std::ui
             s.count_a = (s.count_a & ~(0xFFu << shift)) | static_cast<std::uint32_t>(byte) << shift;
         }
         break;
-    case kRCR1: s.rcr1 = byte; break;
+    case kRCR1:
+        s.rcr1 = byte;
+        break;
     case kRCR2: {
         const auto bits = static_cast<std::uint8_t>(byte & ~(kStart | kReset));
         if (((bits ^ s.rcr2) & (kAutoAdjust | kAdjustEvery10s)) != 0) {
@@ -199,19 +217,23 @@ std::uint32_t RealTimeClock::write(std::uint32_t offset, unsigned bytes, std::ui
         }
         break;
     }
-    case kRCR4: s.rcr4 = byte; break;
+    case kRCR4:
+        s.rcr4 = byte;
+        break;
     case kRADJ:
         reanchor(cycles);
         s.radj = byte;
         break;
-    default: break;
+    default:
+        break;
     }
     return value;
 }
 
 std::uint8_t RealTimeClock::rcr2() {
     settle();
-    return static_cast<std::uint8_t>(b().rcr2 | (b().running != 0 ? kStart : 0) | (b().pending_reset != 0 ? kReset : 0));
+    return static_cast<std::uint8_t>(b().rcr2 | (b().running != 0 ? kStart : 0) |
+                                     (b().pending_reset != 0 ? kReset : 0));
 }
 
 std::uint32_t RealTimeClock::seconds() {
@@ -241,4 +263,4 @@ void RealTimeClock::preset_running(std::uint32_t seconds, std::uint8_t rcr2, std
     s.cycles_a = 1;
 }
 
-}  // namespace sim
+} // namespace sim

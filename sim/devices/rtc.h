@@ -22,7 +22,7 @@
 namespace sim {
 
 class RealTimeClock {
-public:
+  public:
     static constexpr std::uint64_t kNominalHz = 32768;
 
     // Register offsets in the clock's block.
@@ -83,17 +83,17 @@ public:
     std::uint8_t rcr4() const { return b().rcr4; }
     std::uint8_t radj() const { return b().radj; }
 
-private:
+  private:
     struct Battery {
         std::uint32_t magic;
         std::uint8_t osc_on;
         std::uint8_t somcr;
         std::uint8_t rcr1;
-        std::uint8_t rcr2;  // without the start and reset bits
+        std::uint8_t rcr2; // without the start and reset bits
         std::uint8_t rcr4;
         std::uint8_t radj;
         std::uint8_t running;
-        std::uint8_t pending_start;  // 0 none, 1 start, 2 stop
+        std::uint8_t pending_start; // 0 none, 1 start, 2 stop
         std::uint8_t pending_reset;
         std::uint8_t reserved[7];
         std::int64_t ppb;
@@ -102,15 +102,15 @@ private:
         std::uint64_t osc_settled_world;
         std::uint64_t pending_start_cycle;
         std::uint64_t pending_reset_cycle;
-        std::uint64_t cycles_a;  // sub-clock count at the counter's anchor
-        std::uint64_t pos_a;     // prescaler position in the adjustment period at the anchor
-        std::uint32_t count_a;   // counter at the anchor
+        std::uint64_t cycles_a; // sub-clock count at the counter's anchor
+        std::uint64_t pos_a;    // prescaler position in the adjustment period at the anchor
+        std::uint32_t count_a;  // counter at the anchor
     };
     static constexpr std::uint32_t kMagic = 0x52544331u;
 
     struct Period {
-        std::uint64_t seconds;  // seconds per adjustment period
-        std::uint64_t cycles;   // sub-clock cycles per adjustment period
+        std::uint64_t seconds; // seconds per adjustment period
+        std::uint64_t cycles;  // sub-clock cycles per adjustment period
     };
 
     Battery& b() { return *reinterpret_cast<Battery*>(file_.data()); }
@@ -135,4 +135,4 @@ private:
     bool stuck_reset_ = false;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -11,13 +11,14 @@ constexpr std::uint8_t kStatusSetup = 0x10;
 
 std::uint8_t* reserve_sdram() {
     static std::uint8_t* base = [] {
-        void* p = mmap(nullptr, SdramController::kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* p = mmap(nullptr, SdramController::kSize, PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
     }();
     return base;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t SdramController::read(std::uint32_t offset, unsigned bytes, std::uint32_t stored) {
     (void)bytes;
@@ -52,7 +53,7 @@ std::uint32_t SdramController::write(std::uint32_t offset, unsigned bytes, std::
             initialised_ = true;
             busy(kStatusInitialising);
         }
-        return 0;  // the start bit clears itself
+        return 0; // the start bit clears itself
     case kSDMOD:
         if (!initialised_) {
             problem("mode register set before the initialisation sequence");
@@ -94,11 +95,20 @@ std::uint32_t SdramController::write(std::uint32_t offset, unsigned bytes, std::
         }
         busy(kStatusSetup);
         break;
-    case kSDTR: timing_ = value; break;
-    case kSDADR: address_multiplex_ = static_cast<std::uint8_t>(value); break;
-    case kSDRFCR: refresh_ = static_cast<std::uint16_t>(value); break;
-    case kSDRFEN: refresh_enabled_ = (value & 1u) != 0; break;
-    default: break;
+    case kSDTR:
+        timing_ = value;
+        break;
+    case kSDADR:
+        address_multiplex_ = static_cast<std::uint8_t>(value);
+        break;
+    case kSDRFCR:
+        refresh_ = static_cast<std::uint16_t>(value);
+        break;
+    case kSDRFEN:
+        refresh_enabled_ = (value & 1u) != 0;
+        break;
+    default:
+        break;
     }
     return value;
 }
@@ -124,4 +134,4 @@ void SdramController::power_on() {
     problems_.clear();
 }
 
-}  // namespace sim
+} // namespace sim

@@ -15,7 +15,7 @@
 namespace sim {
 
 class SdramController {
-public:
+  public:
     static constexpr std::uint32_t kSize = 32u << 20;
 
     static constexpr std::uint32_t kSDCCR = 0x00;
@@ -51,7 +51,7 @@ public:
 
     void power_on();
 
-private:
+  private:
     void busy(std::uint8_t bits) {
         status_ = bits;
         busy_left_ = busy_reads_;
@@ -76,4 +76,4 @@ private:
     std::vector<std::string> problems_;
 };
 
-}  // namespace sim
+} // namespace sim

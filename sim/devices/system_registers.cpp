@@ -4,10 +4,14 @@ namespace sim {
 
 std::uint32_t SystemRegisters::read_clock(std::uint32_t offset, std::uint32_t stored) {
     switch (offset) {
-    case kPRCR: return prcr_;
-    case kSOSCCR: return rtc_.sosccr();
-    case kSOMCR: return rtc_.somcr();
-    default: return stored;
+    case kPRCR:
+        return prcr_;
+    case kSOSCCR:
+        return rtc_.sosccr();
+    case kSOMCR:
+        return rtc_.somcr();
+    default:
+        return stored;
     }
 }
 
@@ -30,7 +34,8 @@ std::uint32_t SystemRegisters::write_clock(std::uint32_t offset, std::uint32_t v
             rtc_.write_somcr(static_cast<std::uint8_t>(value));
         }
         return value;
-    default: return value;
+    default:
+        return value;
     }
 }
 
@@ -46,4 +51,4 @@ void SystemRegisters::power_on() {
     refused_ = 0;
 }
 
-}  // namespace sim
+} // namespace sim

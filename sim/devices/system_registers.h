@@ -10,7 +10,7 @@
 namespace sim {
 
 class SystemRegisters {
-public:
+  public:
     static constexpr std::uint32_t kPRCR = 0x00;
     static constexpr std::uint32_t kSOSCCR = 0x82;
     static constexpr std::uint32_t kSOMCR = 0x83;
@@ -27,7 +27,7 @@ public:
 
     void power_on();
 
-private:
+  private:
     RealTimeClock& rtc_;
     QspiController& qspi_;
     std::uint16_t prcr_ = 0;
@@ -35,4 +35,4 @@ private:
     std::uint64_t refused_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -93,7 +93,8 @@ void JrwQspiInit(void) {
         status = readRegister(NOR_CMD_ALL_READ_STATUS);
         config = readRegister(NOR_CMD_ALL_READ_CONFIG);
         sendCommand(NOR_CMD_ALL_WRITE_ENABLE);
-        const uint8_t write[3] = {NOR_CMD_ALL_WRITE_STATUS, status, (uint8_t)(config | NOR_CYPRESS_CONFIG_QUAD)};
+        const uint8_t write[3] = {NOR_CMD_ALL_WRITE_STATUS, status,
+                                  (uint8_t)(config | NOR_CYPRESS_CONFIG_QUAD)};
         bsp_qspi_command_write(write, sizeof(write));
         bsp_qspi_command_end();
         pollWhileWriteInProgress();
@@ -150,4 +151,6 @@ uint32_t JrwQspiGetStatus(bool* p_write_in_progress) {
     return 0;
 }
 
-bool JrwQspiIsMemoryWindowReadable(void) { return mQspiCommandMode == 0; }
+bool JrwQspiIsMemoryWindowReadable(void) {
+    return mQspiCommandMode == 0;
+}

@@ -16,9 +16,13 @@ void bsp_qspi_command_read(uint8_t* bytes, uint32_t count) {
     }
 }
 
-void bsp_qspi_command_end(void) { R_QSPI->SFMCMD = R_QSPI_SFMCMD_DCOM; }
+void bsp_qspi_command_end(void) {
+    R_QSPI->SFMCMD = R_QSPI_SFMCMD_DCOM;
+}
 
-void bsp_qspi_direct_mode(bool on) { R_QSPI->SFMCMD = on ? R_QSPI_SFMCMD_DCOM : 0u; }
+void bsp_qspi_direct_mode(bool on) {
+    R_QSPI->SFMCMD = on ? R_QSPI_SFMCMD_DCOM : 0u;
+}
 
 void bsp_qspi_status_get(bool* p_write_in_progress) {
     const uint8_t command = NOR_CMD_ALL_READ_STATUS;
@@ -30,7 +34,9 @@ void bsp_qspi_status_get(bool* p_write_in_progress) {
 }
 
 // A read of the window carries the XIP mode byte to the chip.
-static void dummyWindowRead(void) { (void)tlq_qspi_window_read32(JRW_QSPI_DEVICE_PHYSICAL_ADDRESS); }
+static void dummyWindowRead(void) {
+    (void)tlq_qspi_window_read32(JRW_QSPI_DEVICE_PHYSICAL_ADDRESS);
+}
 
 void bsp_qspi_xip_mode(bool enter) {
     bsp_qspi_direct_mode(false);

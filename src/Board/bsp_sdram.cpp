@@ -7,12 +7,12 @@
 #define SDRAM_INIT_PRECHARGE_FIELD 0u
 #define SDRAM_INIT_REFRESH_COUNT_FIELD 2u
 #define SDRAM_INIT_REFRESH_INTERVAL_FIELD 5u
-#define SDRAM_MODE_REGISTER 0x230u  // CAS latency 3, burst length 1, sequential, single write
-#define SDRAM_TRAS_FIELD 5u         // 6 cycles
-#define SDRAM_TRCD_FIELD 2u         // 3 cycles
-#define SDRAM_TRP_FIELD 2u          // 3 cycles
-#define SDRAM_TWR_FIELD 1u          // 2 cycles
-#define SDRAM_TCL_FIELD 3u          // 3 cycles
+#define SDRAM_MODE_REGISTER 0x230u // CAS latency 3, burst length 1, sequential, single write
+#define SDRAM_TRAS_FIELD 5u        // 6 cycles
+#define SDRAM_TRCD_FIELD 2u        // 3 cycles
+#define SDRAM_TRP_FIELD 2u         // 3 cycles
+#define SDRAM_TWR_FIELD 1u         // 2 cycles
+#define SDRAM_TCL_FIELD 3u         // 3 cycles
 #define SDRAM_ADDRESS_SHIFT_9 1u
 #define SDRAM_REFRESH_CYCLES_FIELD 7u     // 8 cycles
 #define SDRAM_REFRESH_INTERVAL_FIELD 936u // 937 cycles

@@ -10,9 +10,9 @@
 namespace {
 
 class CalendarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        setenv("TZ", "<+0545>-5:45", 1);  // as if the host sat at UTC+05:45
+        setenv("TZ", "<+0545>-5:45", 1); // as if the host sat at UTC+05:45
         tzset();
     }
 };
@@ -56,8 +56,8 @@ TEST_F(CalendarTest, AgreesWithTheCLibraryUtcConversionsFrom2017To2100) {
         leap_days += d.tm_mon == 1 && d.tm_mday == 29;
         ++days;
     }
-    EXPECT_EQ(30680, days);  // 84 years
-    EXPECT_EQ(20, leap_days);  // 2020 .. 2096; 2100 is not a leap year
+    EXPECT_EQ(30680, days);   // 84 years
+    EXPECT_EQ(20, leap_days); // 2020 .. 2096; 2100 is not a leap year
 }
 
 // The local-time conversion of the host would shift the result by the host's offset; ours does not.
@@ -93,22 +93,22 @@ TEST_F(CalendarTest, OutOfRangeFieldsCarryOverLikeTheCLibrary) {
 
 TEST_F(CalendarTest, KnownInstants) {
     std::tm t = {};
-    PopulateTimeDateFromUtc(&t, 1782864000);  // the clock's default time
+    PopulateTimeDateFromUtc(&t, 1782864000); // the clock's default time
     EXPECT_EQ(126, t.tm_year);
     EXPECT_EQ(6, t.tm_mon);
     EXPECT_EQ(1, t.tm_mday);
-    EXPECT_EQ(3, t.tm_wday);  // a Wednesday
+    EXPECT_EQ(3, t.tm_wday); // a Wednesday
     EXPECT_EQ(181, t.tm_yday);
-    PopulateTimeDateFromUtc(&t, RTC_UNIX_SECONDS_AT_2017 + 301580193);  // the build time
+    PopulateTimeDateFromUtc(&t, RTC_UNIX_SECONDS_AT_2017 + 301580193); // the build time
     EXPECT_EQ(23, t.tm_mday);
     EXPECT_EQ(12, t.tm_hour);
     EXPECT_EQ(16, t.tm_min);
     EXPECT_EQ(33, t.tm_sec);
-    PopulateTimeDateFromUtc(&t, RTC_UNIX_SECONDS_AT_2017 + 0xFFFFFFFFLL);  // the last second of the counter
+    PopulateTimeDateFromUtc(&t, RTC_UNIX_SECONDS_AT_2017 + 0xFFFFFFFFLL); // the last second of the counter
     EXPECT_EQ(2153 - 1900, t.tm_year);
     PopulateTimeDateFromUtc(&t, -1);
     EXPECT_EQ(69, t.tm_year);
     EXPECT_EQ(23, t.tm_hour);
 }
 
-}  // namespace
+} // namespace

@@ -35,18 +35,18 @@ void set_trim(const Trim& t) {
 }
 
 Trim trim() {
-    return Trim{gRamConfig.R_RTC__RCR2_b_AADJE, gRamConfig.R_RTC__RCR2_b_AADJP, gRamConfig.R_RTC__RADJ_b_PMADJ,
-                gRamConfig.R_RTC__RADJ_b_ADJ};
+    return Trim{gRamConfig.R_RTC__RCR2_b_AADJE, gRamConfig.R_RTC__RCR2_b_AADJP,
+                gRamConfig.R_RTC__RADJ_b_PMADJ, gRamConfig.R_RTC__RADJ_b_ADJ};
 }
 
 class RtcFirmwareTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::clock().reset();
         sim::board().config().data_dir = dir.path();
         ASSERT_TRUE(sim::board().power_on(sim::ResetKind::PowerOn));
         std::memset(&gRamConfig, 0, sizeof(gRamConfig));
-        gSeconds2017 = 301580193;  // the build time, as the start-up hook leaves it
+        gSeconds2017 = 301580193; // the build time, as the start-up hook leaves it
         gIsClockValid = 7;
         gIsClockInitialized = 0;
     }
@@ -113,14 +113,14 @@ struct ScriptedCounter : tlq::hal::RegisterHandler {
 TEST_F(RtcFirmwareTest, SyncClocksTakesTheFirstOfTwoEqualSuccessiveReads) {
     struct Case {
         std::vector<std::uint32_t> reads;
-        std::uint32_t want;  // 0: no change
+        std::uint32_t want; // 0: no change
     };
     const std::uint32_t t = 300000000;
     const Case cases[] = {
         {{t, t + 1, t + 1, t + 1}, t + 1},
         {{t, t, t + 1, t + 1}, t},
         {{t, t + 1, t + 2, t + 2}, t + 2},
-        {{0x000001FF, 0x00000100, 0x00000100, 0x00000100}, 0x00000100},  // a torn first read
+        {{0x000001FF, 0x00000100, 0x00000100, 0x00000100}, 0x00000100}, // a torn first read
         {{t, t + 1, t + 2, t + 3}, 0},
     };
     for (const Case& c : cases) {
@@ -159,10 +159,8 @@ TEST_F(RtcFirmwareTest, SettingTheTimeRefusesTimesBefore2017AndBeyondTheCounter)
         std::uint32_t count;
     };
     const Case cases[] = {
-        {2016, 11, 31, 23, 59, 59, false, 0},
-        {2017, 0, 1, 0, 0, 0, true, 0},
-        {2027, 2, 4, 5, 6, 7, true, 320907967},
-        {2153, 1, 7, 6, 28, 15, true, 0xFFFFFFFFu},
+        {2016, 11, 31, 23, 59, 59, false, 0},   {2017, 0, 1, 0, 0, 0, true, 0},
+        {2027, 2, 4, 5, 6, 7, true, 320907967}, {2153, 1, 7, 6, 28, 15, true, 0xFFFFFFFFu},
         {2153, 1, 7, 6, 28, 16, false, 0},
     };
     for (const Case& c : cases) {
@@ -222,7 +220,7 @@ TEST_F(RtcFirmwareTest, FileSystemClockWaitsForTheClockAndReportsFailures) {
     EXPECT_EQ(FX_INVALID_YEAR, FileXSyncSystemClockFromRtc());
     UINT h = 9, mi = 9, s = 9;
     fx_system_time_get(&h, &mi, &s);
-    EXPECT_EQ(0u, h + mi + s);  // the time is set only after the date
+    EXPECT_EQ(0u, h + mi + s); // the time is set only after the date
     tlq::host::fx_set_date_fails(false);
     gSeconds2017 = 299635200 + 3661;
     EXPECT_EQ(FX_SUCCESS, FileXSyncSystemClockFromRtc());
@@ -235,20 +233,15 @@ TEST_F(RtcFirmwareTest, FileSystemClockWaitsForTheClockAndReportsFailures) {
 
 TEST_F(RtcFirmwareTest, CalibrationRuleAndItsRange) {
     struct Case {
-        std::int64_t error;  // cycles counted minus nominal
+        std::int64_t error; // cycles counted minus nominal
         bool stored;
         Trim want;
     };
     const Case cases[] = {
-        {60, true, {1, 1, 2, 8}},
-        {0, true, {0, 1, 0, 0}},
-        {-6, true, {1, 1, 1, 0}},
-        {-98, true, {1, 1, 1, 13}},
-        {472, true, {1, 1, 2, 62}},
-        {473, true, {1, 1, 2, 63}},
-        {-473, true, {1, 1, 1, 63}},
-        {480, false, {}},    // 64: beyond the trim
-        {-1080, false, {}},  // 144: beyond the trim
+        {60, true, {1, 1, 2, 8}},    {0, true, {0, 1, 0, 0}},    {-6, true, {1, 1, 1, 0}},
+        {-98, true, {1, 1, 1, 13}},  {472, true, {1, 1, 2, 62}}, {473, true, {1, 1, 2, 63}},
+        {-473, true, {1, 1, 1, 63}}, {480, false, {}}, // 64: beyond the trim
+        {-1080, false, {}},                            // 144: beyond the trim
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -270,7 +263,7 @@ TEST_F(RtcFirmwareTest, CalibrationRuleAndItsRange) {
 // Reference pulses counted in turn, each after `interval` ms (as the door line's callback would
 // deliver them), with the crystal `ppb` off.
 class CalibrationPulses : public RtcFirmwareTest {
-protected:
+  protected:
     void start(std::int64_t ppb) {
         rtc().set_crystal_error_ppb(ppb);
         rtc().preset_running(300000000, 0x81, 0);
@@ -293,14 +286,14 @@ TEST_F(CalibrationPulses, SixtyOneReferenceSecondsGiveTheTrim) {
     EXPECT_EQ(0u, gIsCalibratingClock);
     EXPECT_EQ(61u, gCalibrationSeconds);
     EXPECT_EQ(61u, m_frame_error_count);
-    EXPECT_NEAR(1966178.3, gTotalRtcCycles, 1.0);  // 60 s of a crystal 50 ppm fast
+    EXPECT_NEAR(1966178.3, gTotalRtcCycles, 1.0); // 60 s of a crystal 50 ppm fast
     const Trim t = trim();
     EXPECT_EQ(2u, t.pmadj);
-    EXPECT_EQ(13u, t.adj);  // 98 cycles / 6 x 0.8
+    EXPECT_EQ(13u, t.adj); // 98 cycles / 6 x 0.8
     EXPECT_EQ(1u, gIsSaveConfigToEeprom);
     EXPECT_EQ(0u, mAgtErr);
     gIsCalibratingClock = 0;
-    EXPECT_FALSE(RtcReferencePulse());  // neither calibration nor the test runs: not for the clock
+    EXPECT_FALSE(RtcReferencePulse()); // neither calibration nor the test runs: not for the clock
 }
 
 TEST_F(CalibrationPulses, NoiseAndMissedPulsesStartTheCountAgain) {
@@ -309,11 +302,11 @@ TEST_F(CalibrationPulses, NoiseAndMissedPulsesStartTheCountAgain) {
         pulse_after(1000);
     }
     for (int i = 0; i < 100; ++i) {
-        pulse_after(7);  // a burst of line errors: not reference seconds
+        pulse_after(7); // a burst of line errors: not reference seconds
     }
     EXPECT_EQ(1u, gIsCalibratingClock);
     EXPECT_EQ(0u, gIsSaveConfigToEeprom);
-    pulse_after(2000);  // a missed pulse
+    pulse_after(2000); // a missed pulse
     EXPECT_EQ(1u, gCalibrationSeconds);
     for (int i = 0; i < 60; ++i) {
         EXPECT_EQ(0u, gIsSaveConfigToEeprom);
@@ -321,14 +314,14 @@ TEST_F(CalibrationPulses, NoiseAndMissedPulsesStartTheCountAgain) {
     }
     EXPECT_EQ(0u, gIsCalibratingClock);
     EXPECT_EQ(1u, gIsSaveConfigToEeprom);
-    EXPECT_NEAR(1965981.7, gTotalRtcCycles, 1.0);  // 60 s of a crystal 50 ppm slow
+    EXPECT_NEAR(1965981.7, gTotalRtcCycles, 1.0); // 60 s of a crystal 50 ppm slow
     EXPECT_EQ(1u, trim().pmadj);
     EXPECT_EQ(13u, trim().adj);
     EXPECT_EQ(101u, gClockCalibrationRestarts);
 }
 
 TEST_F(CalibrationPulses, ACrystalBeyondTheTrimsRangeIsNotStored) {
-    start(300'000);  // 590 cycles a minute: 78 steps
+    start(300'000); // 590 cycles a minute: 78 steps
     for (int i = 0; i < 61; ++i) {
         pulse_after(1000);
     }
@@ -344,9 +337,9 @@ TEST_F(CalibrationPulses, AccuracyTestCountsReferenceSecondsAndMissedPulses) {
     gClkRtcSecondsStart = 0;
     for (int i = 0; i < 10; ++i) {
         pulse_after(1000);
-        gSeconds2017 = gSeconds2017 + 1;  // the 1 ms interrupt's second
+        gSeconds2017 = gSeconds2017 + 1; // the 1 ms interrupt's second
     }
-    EXPECT_EQ(300000001u, gClkRtcSecondsStart);  // read from the clock at the first pulse
+    EXPECT_EQ(300000001u, gClkRtcSecondsStart); // read from the clock at the first pulse
     EXPECT_EQ(0, gClkRefSecondsMinusgClkRtcSeconds);
     // The first five pulses set the reference to the clock; the text lags one pulse behind.
     EXPECT_STREQ("Current  ::Ref Clk: 8 RTC Clk: 8 Diff: 0", gClkCommentOne);
@@ -382,4 +375,4 @@ TEST_F(CalibrationPulses, AccuracyTestCountsReferenceSecondsAndMissedPulses) {
     EXPECT_GT(std::strlen(gClkCommentThree), RTC_ACCURACY_TEXT_LIMIT - 12);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@ using sim::kSecond;
 using sim::RealTimeClock;
 
 class RtcModelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::clock().reset();
         sim::board().config().data_dir = dir.path();
@@ -27,7 +27,9 @@ protected:
     }
     static void advance(sim::Nanos dt) { sim::clock().advance_to(sim::clock().now() + dt); }
     static RealTimeClock& rtc() { return sim::board().rtc(); }
-    static std::uint8_t reg(std::uint32_t offset) { return static_cast<std::uint8_t>(rtc().read(offset, 1, 0)); }
+    static std::uint8_t reg(std::uint32_t offset) {
+        return static_cast<std::uint8_t>(rtc().read(offset, 1, 0));
+    }
     tlq::test::TempDir dir;
 };
 
@@ -60,7 +62,7 @@ TEST_F(RtcModelTest, CrystalErrorAndTrimSetTheRate) {
         {-50'000, 0x81, 0x00, -4.32},
         {0, 0xB1, 0x40 | 63, 63 * step10},         // add 63 every 10 s: +16.6 s a day
         {0, 0xB1, 0x80 | 63, -63 * step10},        // subtract 63 every 10 s
-        {0, 0x91, 0x40 | 63, 63 * 1440.0 / 32768},  // add 63 every minute
+        {0, 0x91, 0x40 | 63, 63 * 1440.0 / 32768}, // add 63 every minute
         {0, 0xA1, 0x40 | 63, 0.0},                 // adjustment period set but adjustment off
         {50'000, 0xB1, 0x80 | 16, 4.32 - 16 * step10},
     };
@@ -76,10 +78,10 @@ TEST_F(RtcModelTest, CrystalErrorAndTrimSetTheRate) {
 }
 
 TEST_F(RtcModelTest, StartAndResetFollowTheSubClock) {
-    rtc().preset_running(5, 0x80, 0);  // oscillator running, clock stopped
+    rtc().preset_running(5, 0x80, 0); // oscillator running, clock stopped
     rtc().write(RealTimeClock::kRCR2, 1, 0x81);
-    EXPECT_EQ(0x80, reg(RealTimeClock::kRCR2));  // not yet synchronised
-    advance(65 * sim::kMicrosecond);             // two sub-clock cycles
+    EXPECT_EQ(0x80, reg(RealTimeClock::kRCR2)); // not yet synchronised
+    advance(65 * sim::kMicrosecond);            // two sub-clock cycles
     EXPECT_EQ(0x81, reg(RealTimeClock::kRCR2));
     rtc().write(RealTimeClock::kRCR2, 1, 0x80);
     advance(65 * sim::kMicrosecond);
@@ -88,7 +90,7 @@ TEST_F(RtcModelTest, StartAndResetFollowTheSubClock) {
     EXPECT_EQ(0x82, reg(RealTimeClock::kRCR2));
     advance(65 * sim::kMicrosecond);
     EXPECT_EQ(0x80, reg(RealTimeClock::kRCR2));
-    EXPECT_EQ(0x00, reg(RealTimeClock::kRADJ));  // the reset clears the trim
+    EXPECT_EQ(0x00, reg(RealTimeClock::kRADJ)); // the reset clears the trim
     // Counter bytes can be written while stopped.
     for (std::uint32_t i = 0; i < 4; ++i) {
         rtc().write(RealTimeClock::kBCNT0 + 2 * i, 1, 0x11 * (i + 1));
@@ -100,7 +102,7 @@ TEST_F(RtcModelTest, WithTheOscillatorStoppedNothingIsEverSynchronised) {
     EXPECT_EQ(1, rtc().sosccr());
     rtc().write(RealTimeClock::kRCR2, 1, 0x81);
     advance(10 * kSecond);
-    EXPECT_EQ(0x80, reg(RealTimeClock::kRCR2));  // the mode bit is taken, the start waits
+    EXPECT_EQ(0x80, reg(RealTimeClock::kRCR2)); // the mode bit is taken, the start waits
     // Starting the oscillator lets the pending start through once it has settled.
     rtc().write_sosccr(0);
     advance(400 * sim::kMillisecond);
@@ -116,15 +118,15 @@ TEST_F(RtcModelTest, ByteReadsCanStraddleACarry) {
     advance(200);
     const std::uint8_t next = reg(RealTimeClock::kBCNT0 + 2);
     EXPECT_EQ(0xFF, low);
-    EXPECT_EQ(0x01, next);  // together 0x01FF: neither 0xFF nor 0x100
+    EXPECT_EQ(0x01, next); // together 0x01FF: neither 0xFF nor 0x100
 }
 
 TEST_F(RtcModelTest, LowPowerTimersCountSubClockCyclesAndUnderflows) {
     rtc().set_crystal_error_ppb(50'000);
     rtc().preset_running(0, 0x81, 0);
     sim::AgtTimers& agt = sim::board().agt();
-    agt.write(0, sim::AgtTimers::kAGTMR1, 1, 0x60);  // sub-clock
-    agt.write(1, sim::AgtTimers::kAGTMR1, 1, 0x50);  // AGT0 underflows
+    agt.write(0, sim::AgtTimers::kAGTMR1, 1, 0x60); // sub-clock
+    agt.write(1, sim::AgtTimers::kAGTMR1, 1, 0x50); // AGT0 underflows
     for (int unit : {0, 1}) {
         agt.write(unit, sim::AgtTimers::kAGT, 2, 0xFFFF);
         agt.write(unit, sim::AgtTimers::kAGTCR, 1, 0x01);
@@ -136,7 +138,7 @@ TEST_F(RtcModelTest, LowPowerTimersCountSubClockCyclesAndUnderflows) {
     const std::uint32_t t0 = agt.read(0, sim::AgtTimers::kAGT, 2, 0);
     const std::uint32_t t1 = agt.read(1, sim::AgtTimers::kAGT, 2, 0);
     const std::uint32_t cycles = (~t1 & 0xFFFFu) * 65536u + (~t0 & 0xFFFFu);
-    EXPECT_EQ(1966178u, cycles);  // 60 s of a crystal 50 ppm fast
+    EXPECT_EQ(1966178u, cycles); // 60 s of a crystal 50 ppm fast
 }
 
-}  // namespace
+} // namespace

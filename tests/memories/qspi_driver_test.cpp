@@ -16,7 +16,7 @@ namespace {
 using sim::QspiNor;
 
 class QspiDriverTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::clock().reset();
         sim::power().set_plan({});
@@ -57,7 +57,7 @@ TEST_F(QspiDriverTest, IdentifiesEachChipAndSetsItsQuadBitOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
-        tlq::test::TempDir unit;  // a unit of its own
+        tlq::test::TempDir unit; // a unit of its own
         sim::board().config().data_dir = unit.path();
         for (int boot = 0; boot < 2; ++boot) {
             power_on(c.chip);
@@ -78,11 +78,11 @@ TEST_F(QspiDriverTest, IdentifiesEachChipAndSetsItsQuadBitOnce) {
 }
 
 TEST_F(QspiDriverTest, AStatusWriteLongerThanTheDriversPollsDoesNotHoldUpTheStart) {
-    power_on(QspiNor::Chip::Cypress);  // 140 ms to write its registers
+    power_on(QspiNor::Chip::Cypress); // 140 ms to write its registers
     const sim::Nanos before = sim::clock().now();
     JrwQspiInit();
     EXPECT_LT(sim::clock().now() - before, 1 * sim::kMillisecond);
-    EXPECT_TRUE(nor().busy());  // the write goes on after the driver left command mode
+    EXPECT_TRUE(nor().busy()); // the write goes on after the driver left command mode
     EXPECT_TRUE(nor().quad_enabled());
 }
 
@@ -95,8 +95,8 @@ TEST_F(QspiDriverTest, ErasesProgramsAndReadsBackThroughTheWindow) {
     for (int i = 0; i < 256; ++i) {
         page[i] = static_cast<std::uint8_t>(i ^ 0x5A);
     }
-    std::memset(nor().array() + 0x480000, 0x00, 0x10001);  // old contents, into the next sector
-    EXPECT_EQ(0u, JrwQspiSectorErase(sector));  // only bits 23..0 are sent
+    std::memset(nor().array() + 0x480000, 0x00, 0x10001); // old contents, into the next sector
+    EXPECT_EQ(0u, JrwQspiSectorErase(sector));            // only bits 23..0 are sent
     bool busy = false;
     JrwQspiGetStatus(&busy);
     EXPECT_TRUE(busy);
@@ -106,16 +106,16 @@ TEST_F(QspiDriverTest, ErasesProgramsAndReadsBackThroughTheWindow) {
     wait_ready();
     const std::uint64_t commands = nor().stats().commands;
     EXPECT_EQ(JRW_QSPI_ERR_TOO_MANY_BYTES, JrwQspiPageProgram(sector + 256, page, 257));
-    EXPECT_EQ(commands, nor().stats().commands);  // nothing was sent
+    EXPECT_EQ(commands, nor().stats().commands); // nothing was sent
     EXPECT_EQ(1u, JrwQspiClose());
     EXPECT_TRUE(JrwQspiIsMemoryWindowReadable());
 
     EXPECT_EQ(0, std::memcmp(window(sector), page, 256));
     EXPECT_EQ(0xFF, window(sector + 256)[0]);
     EXPECT_EQ(0xFF, window(sector + 0xFFFF)[0]);
-    EXPECT_EQ(0x00, window(sector + 0x10000)[0]);  // the next sector was not erased
+    EXPECT_EQ(0x00, window(sector + 0x10000)[0]); // the next sector was not erased
     EXPECT_EQ(1u, nor().stats().programs);
-    EXPECT_FALSE(nor().write_enabled());  // write disable after each operation
+    EXPECT_FALSE(nor().write_enabled()); // write disable after each operation
 }
 
 TEST_F(QspiDriverTest, ProgrammingClearsBitsOnlyAndWrapsInsideThePage) {
@@ -131,14 +131,14 @@ TEST_F(QspiDriverTest, ProgrammingClearsBitsOnlyAndWrapsInsideThePage) {
     std::memset(b, 0x3C, sizeof(b));
     b[0] = 0x11;
     b[255] = 0x22;
-    JrwQspiPageProgram(0x000080, b, 256);  // starts mid-page: the second half wraps to the start
+    JrwQspiPageProgram(0x000080, b, 256); // starts mid-page: the second half wraps to the start
     wait_ready();
     JrwQspiClose();
     const std::uint8_t* w = window(JRW_QSPI_DEVICE_PHYSICAL_ADDRESS);
     EXPECT_EQ(0xF0 & 0x11, w[0x80]);
     EXPECT_EQ(0xF0 & 0x3C, w[0x81]);
-    EXPECT_EQ(0xF0 & 0x22, w[0x7F]);  // last byte landed just before the start address
-    EXPECT_EQ(0xFF, w[0x100]);        // nothing spilled into the next page
+    EXPECT_EQ(0xF0 & 0x22, w[0x7F]); // last byte landed just before the start address
+    EXPECT_EQ(0xFF, w[0x100]);       // nothing spilled into the next page
 }
 
 TEST_F(QspiDriverTest, CloseEntersXipAndOpenLeavesIt) {
@@ -172,9 +172,9 @@ TEST_F(QspiDriverTest, XipSwitchesGiveUpAfterTheirPolls) {
         sim::board().qspi().set_xip_status_stuck(stuck);
         const std::uint64_t reads = sim::board().qspi().xip_status_reads();
         if (stuck == 0) {
-            EXPECT_EQ(1u, JrwQspiClose());  // enter: the status never sets
+            EXPECT_EQ(1u, JrwQspiClose()); // enter: the status never sets
         } else {
-            EXPECT_EQ(0u, JrwQspiOpen());  // leave: the status never clears
+            EXPECT_EQ(0u, JrwQspiOpen()); // leave: the status never clears
         }
         // Read-modify-writes of the register come on top of the polls.
         EXPECT_GE(sim::board().qspi().xip_status_reads() - reads, 4095u);
@@ -185,7 +185,12 @@ TEST_F(QspiDriverTest, XipSwitchesGiveUpAfterTheirPolls) {
 TEST_F(QspiDriverTest, WindowReadsFaultInCommandMode) {
     JrwQspiInit();
     JrwQspiOpen();
-    EXPECT_DEATH({ volatile std::uint8_t v = *window(0x60480000u); (void)v; }, "");
+    EXPECT_DEATH(
+        {
+            volatile std::uint8_t v = *window(0x60480000u);
+            (void)v;
+        },
+        "");
     sim::board().qspi().set_direct_mode_window(sim::QspiController::DirectModeWindow::Zeros);
     JrwQspiClose();
     JrwQspiOpen();
@@ -216,4 +221,4 @@ TEST_F(QspiDriverTest, APowerCutTearsAnEraseAndKeepsTheRest) {
     EXPECT_EQ(0x00, nor().array()[0x1FFFF]);
 }
 
-}  // namespace
+} // namespace

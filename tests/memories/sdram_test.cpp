@@ -11,7 +11,7 @@
 namespace {
 
 class SdramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::clock().reset();
         sim::board().config().data_dir = dir.path();
@@ -34,7 +34,7 @@ TEST_F(SdramTest, StartsTheControllerWithTheBoardsTimingsInOrder) {
     EXPECT_EQ((7u << 12) | 936u, sdram().refresh());
     EXPECT_EQ((2u << 4) | 5u, sdram().init_register());
     EXPECT_EQ(1, sdram().address_multiplex());
-    EXPECT_EQ(R_SDRAM_SDCCR_EXENB, sdram().control());  // 16-bit bus
+    EXPECT_EQ(R_SDRAM_SDCCR_EXENB, sdram().control()); // 16-bit bus
     EXPECT_GE(sim::clock().now() - before, 100 * sim::kMicrosecond);
 
     std::uint8_t* p = tlq_sdram(0x900BB800u);
@@ -50,8 +50,8 @@ TEST_F(SdramTest, TheSdramIsNotUsableBeforeTheControllerIsEnabled) {
 
 TEST_F(SdramTest, TheModelReportsStepsOutOfOrder) {
     sdram().set_busy_reads(0);
-    R_SDRAM->SDMOD = 0x230;      // before the initialisation sequence
-    R_SDRAM->SDCCR = 0x01;       // enabled without initialisation or refresh
+    R_SDRAM->SDMOD = 0x230; // before the initialisation sequence
+    R_SDRAM->SDCCR = 0x01;  // enabled without initialisation or refresh
     ASSERT_EQ(2u, sdram().problems().size());
     EXPECT_EQ("mode register set before the initialisation sequence", sdram().problems()[0]);
     EXPECT_EQ("access enabled before the device was initialised and refreshed", sdram().problems()[1]);
@@ -65,4 +65,4 @@ TEST_F(SdramTest, ContentsAreLostAtPowerOn) {
     EXPECT_EQ(0, *tlq_sdram(0x90001000u));
 }
 
-}  // namespace
+} // namespace

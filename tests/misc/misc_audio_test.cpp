@@ -57,14 +57,17 @@ void report_audio(std::uint32_t clip_bytes) {
     const std::vector<std::int16_t> played = out.played();
     report_value("played", static_cast<long long>(played.size()));
     report_value("played_is_silence_then_clip", played == want);
-    const bool prefix = played.size() <= want.size() && std::equal(played.begin(), played.end(), want.begin());
+    const bool prefix =
+        played.size() <= want.size() && std::equal(played.begin(), played.end(), want.begin());
     report_value("played_is_a_prefix", prefix);
     report_value("gaps_us", static_cast<long long>(out.gaps() / sim::kMicrosecond));
     report_value("segments", static_cast<long long>(out.segments().size()));
     for (std::size_t i = 0; i < out.segments().size() && i < 8; ++i) {
         report_value("segment" + std::to_string(i), static_cast<long long>(out.segments()[i].samples.size()));
     }
-    report_value("first_start_ms", out.segments().empty() ? -1 : static_cast<long long>(out.segments()[0].start / kMillisecond));
+    report_value("first_start_ms", out.segments().empty()
+                                       ? -1
+                                       : static_cast<long long>(out.segments()[0].start / kMillisecond));
     report_value("state", gAudioControlState);
     report_value("playing", mIsAudioPlaying);
     report_value("volume", out.volume());
@@ -75,12 +78,13 @@ void report_audio(std::uint32_t clip_bytes) {
 }
 
 class MiscAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::board().config().data_dir = dir.path();
         sim::board().config().world_time_at_power_on = 0;
     }
-    std::string play(FirmwareScenario s, std::uint32_t clip_bytes, sim::BootEnd end = sim::BootEnd::Deadline) {
+    std::string play(FirmwareScenario s, std::uint32_t clip_bytes,
+                     sim::BootEnd end = sim::BootEnd::Deadline) {
         s.at_end = [clip_bytes] { report_audio(clip_bytes); };
         EXPECT_EQ(end, tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, s).end);
         return harness.report();
@@ -139,7 +143,7 @@ TEST_F(MiscAudioTest, ClipLengthsEndWithTheRightLastBuffer) {
     };
     const Case cases[] = {
         {100, {4096, 50}},
-        {16384, {4096, 4096, 4096, 0}},  // whole buffers: a last empty one ends the clip
+        {16384, {4096, 4096, 4096, 0}}, // whole buffers: a last empty one ends the clip
         {8194, {4096, 4096, 1}},
     };
     for (const Case& c : cases) {
@@ -237,10 +241,10 @@ TEST_F(MiscAudioTest, AJobTakingTheFlashMidClipEndsTheClip) {
     const std::string r = play(s, three_seconds);
     EXPECT_EQ(1, reported(r, "cut_short"));
     EXPECT_EQ(1, reported(r, "played_is_a_prefix"));
-    EXPECT_LT(reported(r, "played"), 44100 * 2);  // about half a second was played
+    EXPECT_LT(reported(r, "played"), 44100 * 2); // about half a second was played
     EXPECT_GT(reported(r, "played"), 44100 / 4);
     EXPECT_EQ(AUDIO_IDLE, reported(r, "state"));
     EXPECT_EQ(0, reported(r, "message_buffers_in_use"));
 }
 
-}  // namespace
+} // namespace

@@ -31,7 +31,7 @@ void report_clock() {
 }
 
 class MiscClockTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { sim::board().config().data_dir = dir.path(); }
     std::string boot(sim::Nanos world, FirmwareScenario s) {
         sim::board().config().world_time_at_power_on = world;
@@ -80,7 +80,8 @@ TEST_P(Calibration, FindsTheTrimOfTheRuleAndKeepsTimeWhenItIsApplied) {
     calibrate.run_for = 70 * kSecond;
     calibrate.before_start = [ppb] {
         sim::board().rtc().set_crystal_error_ppb(ppb);
-        sim::board().reference_pulses().set_handler([](void*, std::uint32_t) { (void)RtcReferencePulse(); }, nullptr);
+        sim::board().reference_pulses().set_handler([](void*, std::uint32_t) { (void)RtcReferencePulse(); },
+                                                    nullptr);
         sim::ReferencePulses::Plan plan;
         plan.first = 2500 * kMillisecond;
         plan.count = 66;
@@ -145,13 +146,16 @@ TEST_P(Calibration, FindsTheTrimOfTheRuleAndKeepsTimeWhenItIsApplied) {
     FirmwareScenario day;
     day.run_for = 1 * kSecond;
     r = boot(world3 + 3 * kSecond + 86400 * kSecond, day);
-    const double drift = static_cast<double>((reported(r, "rtc") - rtc3) - (reported(r, "world_s") - world3_end));
-    const double residual = (static_cast<double>(ppb) * 1e-9 - (ppb > 0 ? 1 : -1) * 13.0 / 327680.0) * 86400.0;
+    const double drift =
+        static_cast<double>((reported(r, "rtc") - rtc3) - (reported(r, "world_s") - world3_end));
+    const double residual =
+        (static_cast<double>(ppb) * 1e-9 - (ppb > 0 ? 1 : -1) * 13.0 / 327680.0) * 86400.0;
     EXPECT_NEAR(residual, drift, 1.0);
     EXPECT_LT(std::abs(drift), 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(CrystalError, Calibration, ::testing::Values(50'000, -50'000),
-                         [](const auto& info) { return info.param > 0 ? std::string("Fast50ppm") : std::string("Slow50ppm"); });
+INSTANTIATE_TEST_SUITE_P(CrystalError, Calibration, ::testing::Values(50'000, -50'000), [](const auto& info) {
+    return info.param > 0 ? std::string("Fast50ppm") : std::string("Slow50ppm");
+});
 
-}  // namespace
+} // namespace

@@ -54,14 +54,15 @@ void report_copies() {
 }
 
 class MiscConfigTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::board().config().data_dir = dir.path();
         sim::board().config().world_time_at_power_on = 0;
         // A first boot commissions the unit's data flash with the factory defaults.
         FirmwareScenario first;
         first.run_for = 2 * kSecond;
-        ASSERT_EQ(sim::BootEnd::Deadline, tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, first).end);
+        ASSERT_EQ(sim::BootEnd::Deadline,
+                  tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, first).end);
         sim::board().config().world_time_at_power_on = 10 * kSecond;
     }
     std::string run(FirmwareScenario s) {
@@ -106,7 +107,7 @@ TEST_F(MiscConfigTest, StorageFailuresAreRetriedTwiceThenReportedTerminal) {
     EXPECT_EQ(0, reported(r, "operational"));
     EXPECT_EQ(0, reported(r, "failures"));
     EXPECT_EQ(0, reported(r, "save_word"));
-    EXPECT_EQ(1, reported(r, "copy1.valid"));  // the other copy still holds the saved record
+    EXPECT_EQ(1, reported(r, "copy1.valid")); // the other copy still holds the saved record
     EXPECT_EQ(370, reported(r, "copy1.setpoint_x10"));
 }
 
@@ -114,7 +115,7 @@ TEST_F(MiscConfigTest, ARejectedRecordIsNotSavedAgain) {
     FirmwareScenario s;
     s.run_for = 3 * kSecond;
     s.at.emplace_back(2 * kSecond, [] {
-        gRamConfig.MainTemp_LoopSeconds = 0;  // outside 1..600
+        gRamConfig.MainTemp_LoopSeconds = 0; // outside 1..600
         gIsSaveConfigToEeprom = 1;
     });
     const std::string r = run(s);
@@ -156,8 +157,8 @@ TEST_F(MiscConfigTest, ASaveGoesBeforeFactoryDefaultsRequestedInTheSamePass) {
     const long long save_us = reported(r, "save_ms");
     const long long defaults_us = reported(r, "defaults_ms");
     EXPECT_GT(save_us, 2'000'000);
-    EXPECT_GE(defaults_us - save_us, 10'000);  // at least one tick later
-    EXPECT_EQ(0, reported(r, "ram.serial"));   // the defaults came last
+    EXPECT_GE(defaults_us - save_us, 10'000); // at least one tick later
+    EXPECT_EQ(0, reported(r, "ram.serial"));  // the defaults came last
     EXPECT_EQ(0, reported(r, "copy0.serial"));
 }
 
@@ -174,7 +175,8 @@ TEST_F(MiscConfigTest, FullFactoryDefaultsKeepOnlyTheClockTrim) {
         gRamConfig.R_RTC__RADJ_b_ADJ = 8;
         gIsSaveConfigToEeprom = 1;
     });
-    s.at.emplace_back(2500 * kMillisecond, [] { gIsRestoreFactoryDefaults = CONFIG_RESTORE_FULL_FACTORY_DEFAULTS; });
+    s.at.emplace_back(2500 * kMillisecond,
+                      [] { gIsRestoreFactoryDefaults = CONFIG_RESTORE_FULL_FACTORY_DEFAULTS; });
     const std::string r = run(s);
     for (const char* c : {"copy0.", "copy1.", "ram."}) {
         EXPECT_EQ(0, reported(r, std::string(c) + "serial")) << c;
@@ -197,7 +199,8 @@ TEST_F(MiscConfigTest, SoftFactoryDefaultsKeepIdentityAndSettings) {
         gRamConfig.MainTemp_K_P = 500.0f;
         gIsSaveConfigToEeprom = 1;
     });
-    s.at.emplace_back(2500 * kMillisecond, [] { gIsRestoreFactoryDefaults = CONFIG_RESTORE_SOFT_FACTORY_DEFAULTS; });
+    s.at.emplace_back(2500 * kMillisecond,
+                      [] { gIsRestoreFactoryDefaults = CONFIG_RESTORE_SOFT_FACTORY_DEFAULTS; });
     const std::string r = run(s);
     for (const char* c : {"copy0.", "copy1.", "ram."}) {
         EXPECT_EQ(1234, reported(r, std::string(c) + "serial")) << c;
@@ -225,7 +228,7 @@ TEST_F(MiscConfigTest, FileSystemClockFollowsTheSystemTime) {
     s.at.emplace_back(5 * kSecond, [record] { record("start"); });
     s.at.emplace_back(50 * kSecond, [record] {
         record("before_minute");
-        gSeconds2017 = gSeconds2017 - 7200;  // the clock is set back two hours
+        gSeconds2017 = gSeconds2017 - 7200; // the clock is set back two hours
     });
     s.at.emplace_back(50 * kSecond + 20 * kMillisecond, [record] {
         record("after_back");
@@ -245,14 +248,15 @@ TEST_F(MiscConfigTest, FileSystemClockFollowsTheSystemTime) {
     // Synced when the thread started, about 5 s before the record.
     const long long t = reported(r, "start.time");
     const long long synced = t / 10000 * 3600 + t / 100 % 100 * 60 + t % 100;
-    EXPECT_NEAR(static_cast<double>(reported(r, "start.seconds") % 86400 - 5), static_cast<double>(synced), 1.0);
+    EXPECT_NEAR(static_cast<double>(reported(r, "start.seconds") % 86400 - 5), static_cast<double>(synced),
+                1.0);
     EXPECT_EQ(0, reported(r, "start.errors"));
-    EXPECT_EQ(20260630, reported(r, "after_back.date"));  // synced at once after going back
+    EXPECT_EQ(20260630, reported(r, "after_back.date")); // synced at once after going back
     EXPECT_EQ(22, reported(r, "after_back.time") / 10000);
-    EXPECT_GT(reported(r, "failing.errors"), 50);  // retried on every pass
+    EXPECT_GT(reported(r, "failing.errors"), 50); // retried on every pass
     EXPECT_EQ(20260630, reported(r, "failing.date"));
     EXPECT_EQ(20260630, reported(r, "recovered.date"));
     EXPECT_EQ(23, reported(r, "recovered.time") / 10000);
 }
 
-}  // namespace
+} // namespace

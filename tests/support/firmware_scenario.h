@@ -20,11 +20,11 @@ namespace tlq::test {
 
 struct FirmwareScenario {
     sim::Nanos run_for = sim::kSecond;
-    std::function<void()> before_start;  // in the boot, after power-on, before the kernel starts
-    std::vector<std::pair<sim::Nanos, std::function<void()>>> at;  // actions at virtual times
-    std::function<void()> extra_thread;  // body of an extra thread (priority extra_priority)
+    std::function<void()> before_start; // in the boot, after power-on, before the kernel starts
+    std::vector<std::pair<sim::Nanos, std::function<void()>>> at; // actions at virtual times
+    std::function<void()> extra_thread; // body of an extra thread (priority extra_priority)
     UINT extra_priority = 13;
-    std::function<void()> at_end;  // in the boot, at the end of the run (report from here)
+    std::function<void()> at_end; // in the boot, at the end of the run (report from here)
 };
 
 namespace detail {
@@ -47,14 +47,16 @@ inline void define_with_extra(void* first_unused_memory) {
         static TX_THREAD thread;
         static unsigned char stack[4096];
         tx_thread_create(&thread, "Scenario Job", extra_entry, 0, stack, sizeof(stack),
-                         current_scenario()->extra_priority, current_scenario()->extra_priority, 1, TX_AUTO_START);
+                         current_scenario()->extra_priority, current_scenario()->extra_priority, 1,
+                         TX_AUTO_START);
     }
 }
 
-}  // namespace detail
+} // namespace detail
 
 // Boots the firmware once with `scenario`; returns how the boot ended.
-inline sim::BootResult boot_firmware(sim::BootHarness& harness, sim::ResetKind kind, FirmwareScenario scenario) {
+inline sim::BootResult boot_firmware(sim::BootHarness& harness, sim::ResetKind kind,
+                                     FirmwareScenario scenario) {
     return harness.boot(kind, [&scenario, kind] {
         detail::current_scenario() = &scenario;
         tx_sim_reset();
@@ -67,8 +69,8 @@ inline sim::BootResult boot_firmware(sim::BootHarness& harness, sim::ResetKind k
         }
         for (auto& action : scenario.at) {
             sim::clock().schedule_hardware(
-                action.first, 0, [](void* fn) { (*static_cast<std::function<void()>*>(fn))(); }, &action.second,
-                "scenario");
+                action.first, 0, [](void* fn) { (*static_cast<std::function<void()>*>(fn))(); },
+                &action.second, "scenario");
         }
         tx_sim_set_deadline(scenario.run_for);
         g_ioport.p_api->init(&g_bsp_pin_cfg);
@@ -97,4 +99,4 @@ inline long long reported(const std::string& report, const std::string& key, lon
     return missing;
 }
 
-}  // namespace tlq::test
+} // namespace tlq::test

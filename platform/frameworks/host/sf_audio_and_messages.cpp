@@ -9,8 +9,10 @@
 namespace tlq::host {
 namespace {
 
-constexpr uint32_t kOpened = 0x4F50454Eu;  // "OPEN", as the frameworks' opens mark their controls
-constexpr std::uintptr_t kAlignment = alignof(sf_audio_playback_data_t) > 8 ? alignof(sf_audio_playback_data_t) : 8;
+constexpr uint32_t kOpened = 0x4F50454Eu; // "OPEN", as the frameworks' opens mark their controls
+constexpr std::uintptr_t kAlignment = alignof(sf_audio_playback_data_t) > 8
+                                          ? alignof(sf_audio_playback_data_t)
+                                          : 8;
 
 struct Pool {
     sf_message_ctrl_t* ctrl = nullptr;
@@ -23,7 +25,9 @@ struct Pool {
 Pool g_pool;
 unsigned g_audio_starts = 0;
 
-std::uintptr_t align_up(std::uintptr_t v) { return (v + kAlignment - 1) & ~(kAlignment - 1); }
+std::uintptr_t align_up(std::uintptr_t v) {
+    return (v + kAlignment - 1) & ~(kAlignment - 1);
+}
 
 void audio_buffer_played(void* context) {
     auto* ctrl = static_cast<sf_audio_playback_ctrl_t*>(context);
@@ -34,7 +38,7 @@ void audio_buffer_played(void* context) {
     ctrl->p_cfg->p_callback(&args);
 }
 
-}  // namespace
+} // namespace
 
 void message_pool_open(sf_message_ctrl_t* p_ctrl) {
     const sf_message_cfg_t& cfg = *p_ctrl->p_cfg;
@@ -95,7 +99,9 @@ ssp_err_t message_buffer_release(sf_message_ctrl_t* p_ctrl, sf_message_header_t*
     return SSP_SUCCESS;
 }
 
-unsigned message_buffers_total() { return static_cast<unsigned>(g_pool.used.size()); }
+unsigned message_buffers_total() {
+    return static_cast<unsigned>(g_pool.used.size());
+}
 
 unsigned message_buffers_in_use() {
     unsigned n = 0;
@@ -105,7 +111,8 @@ unsigned message_buffers_in_use() {
     return n;
 }
 
-ssp_err_t audio_playback_start(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_data_t* p_data, UINT timeout) {
+ssp_err_t audio_playback_start(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_data_t* p_data,
+                               UINT timeout) {
     (void)timeout;
     if (p_ctrl == nullptr || p_data == nullptr) {
         return SSP_ERR_ASSERTION;
@@ -113,8 +120,9 @@ ssp_err_t audio_playback_start(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playba
     if (p_ctrl->opened != kOpened) {
         return SSP_ERR_NOT_OPEN;
     }
-    const bool valid = p_data->header.event_code == SF_MESSAGE_EVENT_AUDIO_START && p_data->type.scale_bits_max == 16 &&
-                       p_data->type.is_signed != 0 && (p_data->size_bytes % 2u) == 0 &&
+    const bool valid = p_data->header.event_code == SF_MESSAGE_EVENT_AUDIO_START &&
+                       p_data->type.scale_bits_max == 16 && p_data->type.is_signed != 0 &&
+                       (p_data->size_bytes % 2u) == 0 &&
                        (p_data->p_data != nullptr || p_data->size_bytes == 0);
     if (valid) {
         ++g_audio_starts;
@@ -128,6 +136,8 @@ ssp_err_t audio_playback_start(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playba
     return valid ? SSP_SUCCESS : SSP_ERR_INVALID_ARGUMENT;
 }
 
-unsigned audio_playback_starts() { return g_audio_starts; }
+unsigned audio_playback_starts() {
+    return g_audio_starts;
+}
 
-}  // namespace tlq::host
+} // namespace tlq::host

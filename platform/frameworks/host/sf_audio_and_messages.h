@@ -18,7 +18,8 @@ unsigned message_buffers_in_use();
 // Plays the message's buffer in place on the board's sound output: D/A converter 0 fed at the
 // configured rate; each played buffer is reported to the configured callback, in interrupt
 // context. The message buffer goes back to the pool at once.
-ssp_err_t audio_playback_start(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_data_t* p_data, UINT timeout);
+ssp_err_t audio_playback_start(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_data_t* p_data,
+                               UINT timeout);
 unsigned audio_playback_starts();
 
-}  // namespace tlq::host
+} // namespace tlq::host

@@ -12,14 +12,16 @@ UINT g_minute = 0;
 UINT g_second = 0;
 bool g_date_set_fails = false;
 
-bool leap(UINT year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool leap(UINT year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 UINT days_in(UINT year, UINT month) {
     static const UINT days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && leap(year) ? 29 : days[month - 1];
 }
 
-}  // namespace
+} // namespace
 
 UINT fx_system_date_set(UINT year, UINT month, UINT day) {
     if (g_date_set_fails) {
@@ -77,5 +79,7 @@ UINT fx_system_time_get(UINT* hour, UINT* minute, UINT* second) {
 }
 
 namespace tlq::host {
-void fx_set_date_fails(bool fails) { g_date_set_fails = fails; }
-}  // namespace tlq::host
+void fx_set_date_fails(bool fails) {
+    g_date_set_fails = fails;
+}
+} // namespace tlq::host

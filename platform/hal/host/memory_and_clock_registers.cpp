@@ -99,11 +99,12 @@ const bool g_attached = [] {
     return true;
 }();
 
-}  // namespace
+} // namespace
 
 const uint8_t* tlq_qspi_window(uint32_t address) {
     const uint8_t* base = sim::board().qspi().window();
-    if (base == nullptr || address < TLQ_QSPI_WINDOW_ADDRESS || address - TLQ_QSPI_WINDOW_ADDRESS >= TLQ_QSPI_WINDOW_SIZE) {
+    if (base == nullptr || address < TLQ_QSPI_WINDOW_ADDRESS ||
+        address - TLQ_QSPI_WINDOW_ADDRESS >= TLQ_QSPI_WINDOW_SIZE) {
         return nullptr;
     }
     return base + (address - TLQ_QSPI_WINDOW_ADDRESS);

@@ -5,10 +5,12 @@
 
 namespace {
 
-constexpr uint32_t kOpened = 0x41475454u;  // "AGTT"
+constexpr uint32_t kOpened = 0x41475454u; // "AGTT"
 constexpr uint64_t kPclkbHz = 60'000'000;
 
-R_AGT_Type* regs_of(uint8_t channel) { return channel == 0 ? R_AGT0 : channel == 1 ? R_AGT1 : nullptr; }
+R_AGT_Type* regs_of(uint8_t channel) {
+    return channel == 0 ? R_AGT0 : channel == 1 ? R_AGT1 : nullptr;
+}
 
 // Reload value for the configured period, in counts of the channel's source.
 uint32_t reload_of(const timer_cfg_t& cfg, agt_count_source_t source) {
@@ -18,12 +20,23 @@ uint32_t reload_of(const timer_cfg_t& cfg, agt_count_source_t source) {
     uint64_t hz = source == AGT_COUNT_SOURCE_SUBCLOCK ? 32768 : kPclkbHz;
     uint64_t counts = 0;
     switch (cfg.unit) {
-    case TIMER_UNIT_PERIOD_NSEC: counts = cfg.period * hz / 1'000'000'000; break;
-    case TIMER_UNIT_PERIOD_USEC: counts = cfg.period * hz / 1'000'000; break;
-    case TIMER_UNIT_PERIOD_MSEC: counts = cfg.period * hz / 1'000; break;
-    case TIMER_UNIT_PERIOD_SEC: counts = cfg.period * hz; break;
-    case TIMER_UNIT_FREQUENCY_HZ: counts = cfg.period == 0 ? 0 : hz / cfg.period; break;
-    default: break;
+    case TIMER_UNIT_PERIOD_NSEC:
+        counts = cfg.period * hz / 1'000'000'000;
+        break;
+    case TIMER_UNIT_PERIOD_USEC:
+        counts = cfg.period * hz / 1'000'000;
+        break;
+    case TIMER_UNIT_PERIOD_MSEC:
+        counts = cfg.period * hz / 1'000;
+        break;
+    case TIMER_UNIT_PERIOD_SEC:
+        counts = cfg.period * hz;
+        break;
+    case TIMER_UNIT_FREQUENCY_HZ:
+        counts = cfg.period == 0 ? 0 : hz / cfg.period;
+        break;
+    default:
+        break;
     }
     return counts == 0 ? 0 : static_cast<uint32_t>(counts - 1);
 }
@@ -83,6 +96,6 @@ ssp_err_t agt_close(timer_ctrl_t* p_ctrl) {
     return err;
 }
 
-}  // namespace
+} // namespace
 
 const timer_api_t g_timer_on_agt = {agt_open, agt_start, agt_stop, agt_close};

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t kOpened = 0x44414343u;  // "DACC"
+constexpr uint32_t kOpened = 0x44414343u; // "DACC"
 
 ssp_err_t dac_open(dac_ctrl_t* p_ctrl, dac_cfg_t const* p_cfg) {
     if (p_ctrl == nullptr || p_cfg == nullptr || p_cfg->channel > 1) {
@@ -45,9 +45,13 @@ ssp_err_t dac_write(dac_ctrl_t* p_ctrl, uint16_t value) {
     return SSP_SUCCESS;
 }
 
-ssp_err_t dac_start(dac_ctrl_t* p_ctrl) { return p_ctrl != nullptr && p_ctrl->opened == kOpened ? SSP_SUCCESS : SSP_ERR_NOT_OPEN; }
-ssp_err_t dac_stop(dac_ctrl_t* p_ctrl) { return dac_start(p_ctrl); }
+ssp_err_t dac_start(dac_ctrl_t* p_ctrl) {
+    return p_ctrl != nullptr && p_ctrl->opened == kOpened ? SSP_SUCCESS : SSP_ERR_NOT_OPEN;
+}
+ssp_err_t dac_stop(dac_ctrl_t* p_ctrl) {
+    return dac_start(p_ctrl);
+}
 
-}  // namespace
+} // namespace
 
 const dac_api_t g_dac_on_dac = {dac_open, dac_close, dac_write, dac_start, dac_stop};
