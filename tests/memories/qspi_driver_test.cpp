@@ -86,7 +86,10 @@ TEST_F(QspiDriverTest, AStatusWriteLongerThanTheDriversPollsDoesNotHoldUpTheStar
     EXPECT_TRUE(nor().quad_enabled());
 }
 
-TEST_F(QspiDriverTest, ErasesProgramsAndReadsBackThroughTheWindow) {
+class EachChip : public QspiDriverTest, public ::testing::WithParamInterface<QspiNor::Chip> {};
+
+TEST_P(EachChip, ErasesProgramsAndReadsBackThroughTheWindow) {
+    power_on(GetParam());
     init();
     const std::uint32_t sector = 0x60480000u;
     EXPECT_EQ(0u, JrwQspiOpen());
@@ -117,6 +120,12 @@ TEST_F(QspiDriverTest, ErasesProgramsAndReadsBackThroughTheWindow) {
     EXPECT_EQ(1u, nor().stats().programs);
     EXPECT_FALSE(nor().write_enabled()); // write disable after each operation
 }
+
+INSTANTIATE_TEST_SUITE_P(Chips, EachChip, ::testing::Values(QspiNor::Chip::Issi, QspiNor::Chip::Cypress),
+                         [](const auto& info) {
+                             return info.param == QspiNor::Chip::Issi ? std::string("Issi")
+                                                                      : std::string("Cypress");
+                         });
 
 TEST_F(QspiDriverTest, ProgrammingClearsBitsOnlyAndWrapsInsideThePage) {
     init();
