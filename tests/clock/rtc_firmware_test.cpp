@@ -97,6 +97,22 @@ TEST_F(RtcFirmwareTest, PowerOnCheckKeepsARunningClockAndRepairsTheRest) {
     }
 }
 
+// A clock whose start and reset bits never follow: every poll runs out and the check goes on.
+TEST_F(RtcFirmwareTest, StuckControlBitsEndThePollsAtTheirLimits) {
+    rtc().preset_running(300000000, 0x80, 0);  // stopped: it must be restarted
+    rtc().set_stuck_start(true);
+    rtc().set_stuck_reset(true);
+    const sim::Nanos before = sim::clock().now();
+    RtcPowerOnCheck();
+    const sim::Nanos spent = sim::clock().now() - before;
+    // The stopped clock passes the stop polls at once; the reset poll (500000 reads) and the
+    // final start poll (50000 reads) run out, at 100 ns a read.
+    EXPECT_GE(spent, (RTC_START_POLL_LIMIT + RTC_RESET_POLL_LIMIT) * 100u);
+    EXPECT_LT(spent, (RTC_START_POLL_LIMIT + RTC_RESET_POLL_LIMIT) * 100u + sim::kMillisecond);
+    EXPECT_EQ(RTC_DEFAULT_JRW_SECONDS, gSeconds2017);
+    EXPECT_EQ(0u, gIsClockValid);
+}
+
 // Bytes read by SyncClocks, served from a script of counter values: one value per four reads.
 struct ScriptedCounter : tlq::hal::RegisterHandler {
     std::vector<std::uint32_t> values;
