@@ -46,6 +46,10 @@ bool Board::power_on(ResetKind kind) {
     if (!power_on_memories_and_clock(kind)) {
         return false;
     }
+    if (!chamber_.power_on(ports_, config_.world_time_at_power_on, data_path("chamber.bin"))) {
+        return false;
+    }
+    sensors_.power_on(config_.hardware_version, ports_, chamber_);
     return data_flash_.attached() || data_flash_.attach(data_path("dataflash.bin"));
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/board/sensor_chain.h"
+#include "sim/chamber/chamber.h"
 #include "sim/core/boot_harness.h"
 #include "sim/core/power.h"
 #include "sim/core/virtual_clock.h"
@@ -60,6 +62,8 @@ public:
     SystemRegisters& system_registers() { return system_registers_; }
     AudioOut& audio() { return audio_; }
     ReferencePulses& reference_pulses() { return reference_pulses_; }
+    Chamber& chamber() { return chamber_; }
+    SensorChain& sensors() { return sensors_; }
 
     // Brings the board up for a boot of kind `kind`: volatile device state to its reset values,
     // non-volatile files of the data folder attached, power-cut plan armed. Returns false when the
@@ -89,6 +93,8 @@ private:
     SystemRegisters system_registers_{rtc_, qspi_};
     AudioOut audio_;
     ReferencePulses reference_pulses_;
+    Chamber chamber_;
+    SensorChain sensors_;
     ResetKind last_reset_ = ResetKind::PowerOn;
 };
 

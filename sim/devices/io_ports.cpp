@@ -19,6 +19,17 @@ void IoPorts::write(std::uint16_t pin, bool level) {
     if (watched_[i]) {
         edges_[i].push_back(Edge{clock().now(), level});
     }
+    for (const Hook& hook : hooks_[i]) {
+        hook.fn(hook.context, pin, level);
+    }
+}
+
+void IoPorts::on_change(std::uint16_t pin, WriteHook hook, void* context) { hooks_[index(pin)].push_back(Hook{hook, context}); }
+
+void IoPorts::remove_hooks(void* context) {
+    for (auto& list : hooks_) {
+        std::erase_if(list, [context](const Hook& h) { return h.context == context; });
+    }
 }
 
 void IoPorts::set_output(std::uint16_t pin, bool output) { output_[index(pin)] = output; }

@@ -37,6 +37,13 @@ public:
     // The board drives an input (a strap resistor, a sensor line).
     void set_input(std::uint16_t pin, bool level);
 
+    // Devices on the board that listen to an output (a serial bus on port pins, a heater):
+    // `hook` runs after every change of the pin's level, written by the firmware.
+    using WriteHook = void (*)(void* context, std::uint16_t pin, bool level);
+    void on_change(std::uint16_t pin, WriteHook hook, void* context);
+    // Removes every hook registered with `context`.
+    void remove_hooks(void* context);
+
     // Hardware-version straps: a low level on P008/P009/P010 sets bit 0/1/2 of the version.
     void set_hardware_version(unsigned version);
 
@@ -60,6 +67,11 @@ private:
     bool watched_[kPorts * kPinsPerPort] = {};
     std::uint64_t writes_[kPorts * kPinsPerPort] = {};
     std::vector<Edge> edges_[kPorts * kPinsPerPort];
+    struct Hook {
+        WriteHook fn;
+        void* context;
+    };
+    std::vector<Hook> hooks_[kPorts * kPinsPerPort];
 };
 
 }  // namespace sim
