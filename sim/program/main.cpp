@@ -116,6 +116,15 @@ int main(int argc, char** argv) {
     }
     const std::string world_file = sim::board().data_path("world-time");
     Nanos world = load_world_time(world_file);
+    sim::board().chamber().params().ambient_c = options.ambient_c;
+    for (const sim::SimOptions::DoorOpening& d : options.door_openings) {
+        const Nanos to = d.length == sim::kNever ? sim::kNever : world + d.at + d.length;
+        sim::board().chamber().door_plan().push_back(sim::DoorOpening{world + d.at, to});
+    }
+    sim::board().sensors().fit().converter = options.converter == "max31865" ? sim::ConverterChip::Max31865
+                                             : options.converter == "none"   ? sim::ConverterChip::None
+                                                                             : sim::ConverterChip::Ads1248;
+    sim::board().sensors().fit().lm73_address = options.lm73_address;
 
     g_progress.options = &options;
     g_progress.wall_start = WallClock::now();

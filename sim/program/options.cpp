@@ -22,6 +22,12 @@ constexpr const char* kUsage =
     "  --qspi-chip CHIP     serial NOR flash fitted: issi (default), cypress or other\n"
     "  --rtc-ppm PPM        error of the real-time clock's crystal, e.g. 50 or -20.5 (kept by the\n"
     "                       unit until changed)\n"
+
+    "  --ambient DEG        room temperature around the chamber (default 22.0)\n"
+    "  --door-open AT[+FOR][,...]  open the chamber door AT into the run, for FOR (default: stays\n"
+    "                       open), e.g. 10m+60s,30m+2m\n"
+    "  --converter CHIP     temperature converter fitted: ads1248 (default), max31865 or none\n"
+    "  --lm73 ADDR          LM73 address on hardware version 1 (default 0x48), or none\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -39,6 +45,23 @@ void split_list(const std::string& text, std::vector<std::string>& out) {
         }
         start = comma + 1;
     }
+}
+
+bool parse_door_openings(const std::string& text, std::vector<SimOptions::DoorOpening>& out) {
+    std::vector<std::string> items;
+    split_list(text, items);
+    for (const std::string& item : items) {
+        SimOptions::DoorOpening d;
+        const std::size_t plus = item.find('+');
+        if (!parse_duration(item.substr(0, plus), d.at)) {
+            return false;
+        }
+        if (plus != std::string::npos && !parse_duration(item.substr(plus + 1), d.length)) {
+            return false;
+        }
+        out.push_back(d);
+    }
+    return !items.empty();
 }
 
 }  // namespace
@@ -120,6 +143,34 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 return false;
             }
             options.set_rtc_ppm = true;
+        } else if (arg == "--ambient") {
+            char* end = nullptr;
+            if (!value(v) || (options.ambient_c = std::strtod(v.c_str(), &end), end == v.c_str() || *end != 0)) {
+                error = "bad temperature for --ambient: " + v;
+                return false;
+            }
+        } else if (arg == "--door-open") {
+            if (!value(v) || !parse_door_openings(v, options.door_openings)) {
+                error = "bad door openings for --door-open: " + v;
+                return false;
+            }
+        } else if (arg == "--converter") {
+            if (!value(options.converter) ||
+                (options.converter != "ads1248" && options.converter != "max31865" && options.converter != "none")) {
+                error = "unknown converter " + options.converter + " (ads1248, max31865 or none)";
+                return false;
+            }
+        } else if (arg == "--lm73") {
+            if (!value(v)) {
+                return false;
+            }
+            char* end = nullptr;
+            const long address = v == "none" ? -1 : std::strtol(v.c_str(), &end, 0);
+            if (v != "none" && (end == v.c_str() || *end != 0 || address < 0 || address > 0x7F)) {
+                error = "bad address for --lm73: " + v;
+                return false;
+            }
+            options.lm73_address = static_cast<int>(address);
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

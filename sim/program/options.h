@@ -22,6 +22,15 @@ struct SimOptions {
     double rtc_ppm = 0;
     bool realtime = false;
     bool progress = true;
+    // The chamber and its sensors.
+    double ambient_c = 22.0;
+    struct DoorOpening {
+        Nanos at = 0;          // from the start of this run
+        Nanos length = kNever;  // kNever: stays open
+    };
+    std::vector<DoorOpening> door_openings;
+    std::string converter = "ads1248";  // ads1248, max31865 or none
+    int lm73_address = 0x48;            // -1: none
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).
