@@ -58,6 +58,28 @@ typedef enum E_FatalErrors {
 #define BOARD_HWVER_PIN_1 IOPORT_PORT_00_PIN_09
 #define BOARD_HWVER_PIN_2 IOPORT_PORT_00_PIN_10
 
+// Pins of the chamber-temperature front end and the 4-20 mA output (port-pin serial bus on boards
+// other than version 1; the data-ready and start pins on all).
+#define TEMP_CONVERTER_SELECT_PIN IOPORT_PORT_04_PIN_04  // active low
+#define TEMP_CONVERTER_READY_PIN IOPORT_PORT_04_PIN_05   // low = conversion complete
+#define TEMP_SERIAL_IN_PIN IOPORT_PORT_04_PIN_06
+#define TEMP_CONVERTER_START_PIN IOPORT_PORT_05_PIN_11
+#define CURRENT_LOOP_SELECT_PIN IOPORT_PORT_05_PIN_12  // active low
+#define TEMP_SERIAL_OUT_PIN IOPORT_PORT_07_PIN_00
+#define TEMP_SERIAL_CLOCK_PIN IOPORT_PORT_07_PIN_02
+
+// Values of gCalibratingCurrentLoopKey that make the 4-20 mA output follow the edited counts while
+// a loop end point is calibrated (bytes "C4MA" and "20MA" in memory).
+#define CURRENT_LOOP_CAL_4MA_REQUEST 0x414D3443u
+#define CURRENT_LOOP_CAL_20MA_REQUEST 0x414D3032u
+
+// Reasons of an invalid chamber temperature (gMainTempFaults).
+#define MAIN_TEMP_FAULT_NO_READING 0x01u    // no reading yet, or none for MAIN_TEMP_STALE_TICKS
+#define MAIN_TEMP_FAULT_CONVERTER 0x02u     // the converter reported a fault
+#define MAIN_TEMP_FAULT_BUS 0x04u           // repeated bus errors
+#define MAIN_TEMP_FAULT_RANGE 0x08u         // a reading at the limits of the table or the sensor
+#define MAIN_TEMP_FAULT_NO_CONVERTER 0x10u  // the converter does not answer its reset
+
 // SD card state (gSdCardState).
 typedef enum E_SdCardState {
     SD_CARD_STATE_UNINITIALIZED = 0,

@@ -25,6 +25,24 @@ volatile uint32_t gIsSdCardAvailable;
 volatile uint32_t gSdCardState;
 volatile uint32_t gSdCardLastStatus;
 
+volatile float gCurrentMainRawTemp_LM73;
+volatile float gCurrentMainTemp_LM73;
+volatile float gCurrentMainRawTemp_RTD;
+volatile float gCurrentMainTemp_RTD;
+volatile float gCurrentMainRawTemp;
+volatile float gCurrentMainTemp;
+volatile uint32_t gIsMainTempValid;
+volatile uint32_t gMainTempFaults;
+volatile uint32_t gMainAdCts_RTD;
+volatile uint32_t gMainAdCts_LM73;
+volatile uint16_t gDacOutCounts;
+volatile uint32_t gIsCom485ThreadRunning;
+volatile uint32_t gIsNewComIoSecond;
+volatile uint32_t gIsStopCommunications;
+volatile uint32_t gIsCommunicationsStopped;
+volatile uint32_t gCalibratingCurrentLoopKey;
+volatile uint32_t gCurrentEditValueInteger;
+
 void AppPowerOnStatusSet(uint32_t bits) {
     const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
     gPowerOnStatus = gPowerOnStatus | bits;

@@ -45,6 +45,38 @@ extern volatile uint32_t gIsSdCardAvailable;
 extern volatile uint32_t gSdCardState; // E_SdCardState
 extern volatile uint32_t gSdCardLastStatus;
 
+// ----- chamber temperature (sensor thread) -----
+// Readings in degrees Celsius of each front end, before (Raw) and after the configured offset,
+// and of the active one. The published chamber temperature is gCurrentMainTemp; it counts only
+// while gIsMainTempValid is 1 (0 before the first reading and whenever the sensor fails; the
+// reason is in gMainTempFaults, MAIN_TEMP_FAULT_ bits). On a change the sensor thread writes the
+// validity last when it becomes valid and first when it becomes invalid.
+extern volatile float gCurrentMainRawTemp_LM73;
+extern volatile float gCurrentMainTemp_LM73;
+extern volatile float gCurrentMainRawTemp_RTD;
+extern volatile float gCurrentMainTemp_RTD;
+extern volatile float gCurrentMainRawTemp;
+extern volatile float gCurrentMainTemp;
+extern volatile uint32_t gIsMainTempValid;
+extern volatile uint32_t gMainTempFaults;
+// Last averaged counts of each front end (diagnostics).
+extern volatile uint32_t gMainAdCts_RTD;
+extern volatile uint32_t gMainAdCts_LM73;
+// Last counts written to the 4-20 mA output converter.
+extern volatile uint16_t gDacOutCounts;
+// Liveness of the sensor thread: incremented every tick, cleared by the System Monitor.
+extern volatile uint32_t gIsCom485ThreadRunning;
+// Set by the control thread after each control pass; the sensor thread clears it and writes the
+// 4-20 mA output.
+extern volatile uint32_t gIsNewComIoSecond;
+// Stop request of the USB service and the sensor thread's acknowledgement.
+extern volatile uint32_t gIsStopCommunications;
+extern volatile uint32_t gIsCommunicationsStopped;
+// Loop calibration: while gCalibratingCurrentLoopKey holds CURRENT_LOOP_CAL_4MA_REQUEST or
+// CURRENT_LOOP_CAL_20MA_REQUEST, the 4-20 mA output follows the value being edited.
+extern volatile uint32_t gCalibratingCurrentLoopKey;
+extern volatile uint32_t gCurrentEditValueInteger;
+
 // Sets bits of gPowerOnStatus and of gMainSystemErrors without losing another thread's bits.
 void AppPowerOnStatusSet(uint32_t bits);
 void AppSystemErrorSet(uint32_t bits);

@@ -1,10 +1,13 @@
-// Body of the thread: for now it marks its start-up and idles.
+// Body of the sensor thread: the chamber-temperature measurement, one step per tick.
 #include "AppVariables.h"
+#include "TempMeasurement.h"
 #include "Thread_Com485.h"
 
 void Thread_Com485_entry(void) {
+    tempMeasurementStart();
     AppPowerOnStatusSet(POWER_ON_TEMPERATURE_OK);
     for (;;) {
-        tx_thread_sleep(TX_TIMER_TICKS_PER_SECOND);
+        tempMeasurementTick();
+        tx_thread_sleep(1);
     }
 }

@@ -37,12 +37,20 @@ dac_ctrl_t g_volume_dac_ctrl;
 const dac_cfg_t g_volume_dac_cfg = {1, DAC_DATA_FORMAT_FLUSH_RIGHT, false};
 
 const ioport_pin_cfg_t g_bsp_pin_cfg_data[] = {
-    {IOPORT_PORT_00_PIN_08, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},  // hardware version strap 0
-    {IOPORT_PORT_00_PIN_09, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},  // hardware version strap 1
-    {IOPORT_PORT_00_PIN_10, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},  // hardware version strap 2
-    {IOPORT_PORT_02_PIN_03, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW}, // heater
-    {IOPORT_PORT_07_PIN_03, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW}, // alarm output
+    {IOPORT_PORT_00_PIN_08, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},   // hardware version strap 0
+    {IOPORT_PORT_00_PIN_09, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},   // hardware version strap 1
+    {IOPORT_PORT_00_PIN_10, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},   // hardware version strap 2
+    {IOPORT_PORT_02_PIN_03, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // heater
+    {IOPORT_PORT_07_PIN_03, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // alarm output
+    {IOPORT_PORT_04_PIN_04, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_HIGH}, // converter select
+    {IOPORT_PORT_04_PIN_05, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},   // converter data ready
+    {IOPORT_PORT_04_PIN_06, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},   // serial data in
+    {IOPORT_PORT_07_PIN_00, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // serial data out
+    {IOPORT_PORT_07_PIN_02, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // serial clock
 };
+
+i2c_ctrl_t g_i2c4_ctrl;
+const i2c_cfg_t g_i2c4_cfg = {4, I2C_RATE_STANDARD, 0x2C, I2C_ADDR_MODE_7BIT, 300, 3};
 
 } // namespace
 
@@ -54,6 +62,7 @@ const timer_instance_t g_agt_timer_0 = {&g_agt_timer_0_ctrl, &g_agt_timer_0_cfg,
 const timer_instance_t g_agt_timer_1 = {&g_agt_timer_1_ctrl, &g_agt_timer_1_cfg, &g_timer_on_agt};
 const dac_instance_t g_volume_dac = {&g_volume_dac_ctrl, &g_volume_dac_cfg, &g_dac_on_dac};
 const ioport_instance_t g_ioport = {&g_ioport_on_ioport};
+const i2c_master_instance_t g_i2c4 = {&g_i2c4_ctrl, &g_i2c4_cfg, &g_i2c_master_on_sci};
 const ioport_cfg_t g_bsp_pin_cfg = {sizeof(g_bsp_pin_cfg_data) / sizeof(g_bsp_pin_cfg_data[0]),
                                     g_bsp_pin_cfg_data};
 

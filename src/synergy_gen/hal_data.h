@@ -5,6 +5,7 @@
 #include "r_crc_api.h"
 #include "r_dac_api.h"
 #include "r_flash_api.h"
+#include "r_i2c_api.h"
 #include "r_ioport_api.h"
 #include "r_timer_api.h"
 #include "r_wdt.h"
@@ -24,6 +25,9 @@ extern const timer_instance_t g_agt_timer_1;
 // D/A converter 1, right-aligned data: the sound volume.
 extern const dac_instance_t g_volume_dac;
 extern const ioport_instance_t g_ioport;
+// Serial channel 4 as simple I2C master: 100 kHz, 7-bit addresses, default slave 0x2C (the
+// I2C-to-SPI bridge), SDA delay 300 ns: the sensor bus.
+extern const i2c_master_instance_t g_i2c4;
 // Pin settings applied at reset.
 extern const ioport_cfg_t g_bsp_pin_cfg;
 
