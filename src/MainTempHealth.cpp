@@ -4,14 +4,14 @@
 
 void mainTempHealthReset(S_MainTempHealth* health) {
     health->HasGoodReading = 0;
-    health->TicksSinceGoodReading = 0;
+    health->LastGoodTick = 0;
     health->BusErrorsInRow = 0;
     health->Faults = 0;
 }
 
-void mainTempHealthGoodReading(S_MainTempHealth* health) {
+void mainTempHealthGoodReading(S_MainTempHealth* health, uint32_t now) {
     health->HasGoodReading = 1;
-    health->TicksSinceGoodReading = 0;
+    health->LastGoodTick = now;
     health->BusErrorsInRow = 0;
     health->Faults = 0;
 }
@@ -27,18 +27,12 @@ void mainTempHealthBusError(S_MainTempHealth* health) {
     }
 }
 
-void mainTempHealthTick(S_MainTempHealth* health) {
-    if (health->TicksSinceGoodReading < MAIN_TEMP_STALE_TICKS) {
-        health->TicksSinceGoodReading = health->TicksSinceGoodReading + 1u;
-    }
-}
-
-uint32_t mainTempHealthFaults(const S_MainTempHealth* health) {
+uint32_t mainTempHealthFaults(const S_MainTempHealth* health, uint32_t now) {
     uint32_t faults = health->Faults;
-    if (health->HasGoodReading == 0 || health->TicksSinceGoodReading >= MAIN_TEMP_STALE_TICKS) {
+    if (health->HasGoodReading == 0 || now - health->LastGoodTick >= MAIN_TEMP_STALE_TICKS) {
         faults |= MAIN_TEMP_FAULT_NO_READING;
     }
     return faults;
 }
 
-bool mainTempHealthIsValid(const S_MainTempHealth* health) { return mainTempHealthFaults(health) == 0; }
+bool mainTempHealthIsValid(const S_MainTempHealth* health, uint32_t now) { return mainTempHealthFaults(health, now) == 0; }

@@ -12,20 +12,19 @@
 // Bus errors in a row that make the measurement invalid (a single one only drops its reading).
 #define MAIN_TEMP_BUS_ERROR_LIMIT 3u
 
+// Times are kernel ticks (tx_time_get); their differences are taken modulo 2^32.
 typedef struct S_MainTempHealth {
     uint32_t HasGoodReading;
-    uint32_t TicksSinceGoodReading;
+    uint32_t LastGoodTick;
     uint32_t BusErrorsInRow;
     uint32_t Faults;  // MAIN_TEMP_FAULT_ bits of the readings since the last good one
 } S_MainTempHealth;
 
 void mainTempHealthReset(S_MainTempHealth* health);
-void mainTempHealthGoodReading(S_MainTempHealth* health);
+void mainTempHealthGoodReading(S_MainTempHealth* health, uint32_t now);
 // A reading that must not be used, for the reason `fault` (a MAIN_TEMP_FAULT_ bit).
 void mainTempHealthBadReading(S_MainTempHealth* health, uint32_t fault);
 void mainTempHealthBusError(S_MainTempHealth* health);
-// Once per tick of the sensor thread.
-void mainTempHealthTick(S_MainTempHealth* health);
-bool mainTempHealthIsValid(const S_MainTempHealth* health);
-// MAIN_TEMP_FAULT_ bits that make it invalid now (0 when valid).
-uint32_t mainTempHealthFaults(const S_MainTempHealth* health);
+// MAIN_TEMP_FAULT_ bits that make the measurement invalid at tick `now` (0 when valid).
+uint32_t mainTempHealthFaults(const S_MainTempHealth* health, uint32_t now);
+bool mainTempHealthIsValid(const S_MainTempHealth* health, uint32_t now);

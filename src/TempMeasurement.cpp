@@ -17,13 +17,16 @@ volatile uint32_t mPowerOnLm73Okay;
 volatile uint32_t mPowerOnRtdOkay;
 S_RtdPlainAvgStruct TempPlainAvg;
 S_MainTempHealth mMainTempHealth;
+volatile uint32_t mRtdConversionStartedCleanly;
 
 namespace {
+
+uint32_t nowTicks() { return static_cast<uint32_t>(tx_time_get()); }
 
 // A good sample after an invalid stretch starts a fresh average: samples from before the fault
 // (or from a failing sensor) must not be mixed into the new readings.
 void restartAverageIfInvalid() {
-    if (!mainTempHealthIsValid(&mMainTempHealth)) {
+    if (!mainTempHealthIsValid(&mMainTempHealth, nowTicks())) {
         TempPlainAvg.IsInitialized = 0;
     }
 }
@@ -32,6 +35,7 @@ void converterBusError(ssp_err_t err) {
     Rtd.CurrentSpiError = err;
     Rtd.A2dErrorCount = Rtd.A2dErrorCount + 1u;
     Rtd.IsNewA2dError = 1;
+    mRtdConversionStartedCleanly = 0;
     mainTempHealthBusError(&mMainTempHealth);
 }
 
@@ -51,7 +55,7 @@ void takeConverterSample(uint32_t counts, bool fault) {
     const float raw = static_cast<float>(static_cast<double>(TempPlainAvg.CurrentTemperature) - RTD_PATH_CORRECTION_DEGREES);
     gCurrentMainRawTemp_RTD = raw;
     gCurrentMainTemp_RTD = raw + gRamConfig.MainTemp_Offset;
-    mainTempHealthGoodReading(&mMainTempHealth);
+    mainTempHealthGoodReading(&mMainTempHealth, nowTicks());
 }
 
 void takeLm73Sample(int16_t raw) {
@@ -65,14 +69,14 @@ void takeLm73Sample(int16_t raw) {
     gMainAdCts_LM73 = TempPlainAvg.CurrentAvgCounts;
     gCurrentMainRawTemp_LM73 = TempPlainAvg.CurrentTemperature;
     gCurrentMainTemp_LM73 = TempPlainAvg.CurrentTemperature + gRamConfig.MainTemp_Offset;
-    mainTempHealthGoodReading(&mMainTempHealth);
+    mainTempHealthGoodReading(&mMainTempHealth, nowTicks());
 }
 
 // The active front end's values with their validity: the validity is written last when the
 // measurement becomes valid and first when it becomes invalid, so a reader that sees 1 sees the
 // temperature it belongs to.
 void publish(float raw, float temperature) {
-    const uint32_t faults = mainTempHealthFaults(&mMainTempHealth);
+    const uint32_t faults = mainTempHealthFaults(&mMainTempHealth, nowTicks());
     if (faults == 0) {
         gCurrentMainRawTemp = raw;
         gCurrentMainTemp = temperature;
@@ -141,7 +145,7 @@ void serviceReadRtd(void) {
             if (resetErr != SSP_SUCCESS) {
                 converterBusError(resetErr);
             }
-            if (mMustReset != 0) {
+            if (mRtdConverter.Type == TEMP_SENSOR_ADS1248 && mMustReset != 0) {
                 mainTempHealthBadReading(&mMainTempHealth, MAIN_TEMP_FAULT_NO_CONVERTER);
                 break;  // reset again next tick
             }
@@ -157,6 +161,17 @@ void serviceReadRtd(void) {
             }
             break;
         case RTD_START_CONVERSION: {
+            if (rtdIsConversionComplete()) {
+                // A result that was waiting before this conversion (left after a failed read) is
+                // old: read it away so that data-ready shows the new one.
+                uint32_t old = 0;
+                bool fault = false;
+                const ssp_err_t readErr = rtdRead(&old, &fault);
+                if (readErr != SSP_SUCCESS) {
+                    converterBusError(readErr);
+                }
+            }
+            mRtdConversionStartedCleanly = 1;
             const ssp_err_t err = rtdStartConversion();
             if (err != SSP_SUCCESS) {
                 converterBusError(err);
@@ -172,9 +187,11 @@ void serviceReadRtd(void) {
                 const ssp_err_t err = rtdRead(&counts, &fault);
                 if (err != SSP_SUCCESS) {
                     converterBusError(err);
-                } else {
+                } else if (mRtdConversionStartedCleanly != 0) {
                     takeConverterSample(counts, fault);
                 }
+                // Otherwise the result may be one the converter kept from before a bus failure:
+                // reading it cleared it, and the next conversion gives a fresh one.
                 Rtd.LoopCount = 0;
                 Rtd.State = RTD_WAIT_FOR_START_NEXT_CONVERSION;
             } else {
@@ -240,7 +257,6 @@ void tempMeasurementTick(void) {
     if (gIsStopCommunications == 1u) {
         gIsCommunicationsStopped = 1;
     }
-    mainTempHealthTick(&mMainTempHealth);
     if (mTempSensor.Type == TEMP_SENSOR_LM73) {
         serviceReadLm73();
         publish(gCurrentMainRawTemp_LM73, gCurrentMainTemp_LM73);

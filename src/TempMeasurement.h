@@ -55,6 +55,8 @@ extern volatile uint32_t mPowerOnLm73Okay;
 extern volatile uint32_t mPowerOnRtdOkay;
 extern S_RtdPlainAvgStruct TempPlainAvg;
 extern S_MainTempHealth mMainTempHealth;
+// 1 from a conversion start until a bus error: only such a conversion's result is used.
+extern volatile uint32_t mRtdConversionStartedCleanly;
 
 // Thread start: waits 10 ticks, then chooses the front end (the LM73 on hardware version 1 when
 // it answers, else the converter path) and prepares its pins or bus.

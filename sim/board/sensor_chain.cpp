@@ -19,15 +19,22 @@ const char* converter_name(ConverterChip chip) {
     return "none";
 }
 
-void SensorChain::power_on(unsigned hardware_version, IoPorts& ports, Chamber& chamber) {
-    probe_.set_source(&chamber_sensor, &chamber);
-    ports.set_input(kPinConverterReady, true);
+SpiDevice* SensorChain::connect_converter(bool connected) {
+    IoPorts* ports = ports_;
+    ports->set_input(kPinConverterReady, true);
+    const bool max = connected && fit_.converter == ConverterChip::Max31865;
+    const bool ads = connected && fit_.converter == ConverterChip::Ads1248;
+    max31865_.power_on(max ? ports : nullptr, kPinConverterReady, &probe_);
+    ads1248_.power_on(ads ? ports : nullptr, kPinConverterReady, kPinConverterStart, &probe_);
+    converter_connected_ = connected;
+    return max ? static_cast<SpiDevice*>(&max31865_) : ads ? static_cast<SpiDevice*>(&ads1248_) : nullptr;
+}
 
-    const bool max = fit_.converter == ConverterChip::Max31865;
-    const bool ads = fit_.converter == ConverterChip::Ads1248;
-    max31865_.power_on(max ? &ports : nullptr, kPinConverterReady, &probe_);
-    ads1248_.power_on(ads ? &ports : nullptr, kPinConverterReady, kPinConverterStart, &probe_);
-    SpiDevice* converter = max ? static_cast<SpiDevice*>(&max31865_) : ads ? static_cast<SpiDevice*>(&ads1248_) : nullptr;
+void SensorChain::power_on(unsigned hardware_version, IoPorts& ports, Chamber& chamber) {
+    ports_ = &ports;
+    hardware_version_ = hardware_version;
+    probe_.set_source(&chamber_sensor, &chamber);
+    SpiDevice* converter = connect_converter(true);
     loop_dac_.power_on();
     bridge_.power_on();
     i2c_.power_on();
@@ -46,6 +53,20 @@ void SensorChain::power_on(unsigned hardware_version, IoPorts& ports, Chamber& c
         i2c_.attach(&bridge_);
     } else {
         port_bus_.attach(ports, converter, &loop_dac_);
+    }
+}
+
+void SensorChain::set_converter_connected(bool connected) {
+    if (ports_ == nullptr || connected == converter_connected_) {
+        return;
+    }
+    max31865_.cancel_pending();
+    ads1248_.cancel_pending();
+    SpiDevice* converter = connect_converter(connected);
+    if (hardware_version_ == 1) {
+        bridge_.set_slave(1, converter);
+    } else {
+        port_bus_.attach(*ports_, converter, &loop_dac_);
     }
 }
 

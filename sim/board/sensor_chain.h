@@ -51,7 +51,14 @@ public:
     // Resets every chip and wires the fitted ones for `hardware_version`, sensing `chamber`.
     void power_on(unsigned hardware_version, IoPorts& ports, Chamber& chamber);
 
+    // Takes the fitted converter off its bus while running (unplugged: its lines float high) or
+    // plugs it back in (it starts from its power-on state).
+    void set_converter_connected(bool connected);
+    bool converter_connected() const { return converter_connected_; }
+
 private:
+    SpiDevice* connect_converter(bool connected);
+
     SensorFit fit_;
     I2cBus i2c_;
     PortSpiBus port_bus_;
@@ -61,6 +68,9 @@ private:
     Lm73 lm73_;
     CurrentLoopDac loop_dac_;
     Pt100Probe probe_;
+    IoPorts* ports_ = nullptr;
+    unsigned hardware_version_ = 0;
+    bool converter_connected_ = true;
 };
 
 }  // namespace sim

@@ -61,6 +61,8 @@ void Ads1248::cancel_conversion() {
     event_ = -1;
 }
 
+void Ads1248::cancel_pending() { cancel_conversion(); }
+
 void Ads1248::start_conversion() {
     cancel_conversion();
     set_ready(false);  // a new conversion replaces the waiting result

@@ -29,6 +29,11 @@ void Max31865::power_on(IoPorts* ports, std::uint16_t ready_pin, const Pt100Prob
     set_ready(false);
 }
 
+void Max31865::cancel_pending() {
+    clock().cancel(event_);
+    event_ = -1;
+}
+
 void Max31865::set_ready(bool ready) {
     ready_ = ready;
     if (ports_ != nullptr) {

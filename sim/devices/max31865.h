@@ -42,6 +42,9 @@ public:
     // Wires the chip: its probe and the pin of its data-ready output.
     void power_on(IoPorts* ports, std::uint16_t ready_pin, const Pt100Probe* probe);
 
+    // Drops a conversion in progress (the chip is unplugged while running).
+    void cancel_pending();
+
     void select() override;
     std::uint8_t shift_out() override;
     void shift_in(std::uint8_t byte) override;
