@@ -75,6 +75,12 @@ inline void power_on_sensors(unsigned hardware_version, sim::SensorFit fit, doub
     b.chamber().reset(celsius);
     b.chamber().power_on(b.ports(), 0, "");
     b.sensors().fit() = fit;
+    b.sensors().max31865().faults() = {};
+    b.sensors().ads1248().faults() = {};
+    b.sensors().lm73().faults() = {};
+    b.sensors().bridge().faults() = {};
+    b.sensors().i2c().faults() = {};
+    b.sensors().probe().set_fault(sim::Pt100Probe::Fault::None);
     b.sensors().power_on(hardware_version, b.ports(), b.chamber());
     b.ports().write(sim::kPinConverterSelect, true);
     b.ports().write(sim::kPinLoopDacSelect, true);
