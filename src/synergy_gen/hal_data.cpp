@@ -47,6 +47,8 @@ const ioport_pin_cfg_t g_bsp_pin_cfg_data[] = {
     {IOPORT_PORT_04_PIN_06, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},   // serial data in
     {IOPORT_PORT_07_PIN_00, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // serial data out
     {IOPORT_PORT_07_PIN_02, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // serial clock
+    {IOPORT_PORT_05_PIN_11, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // converter start
+    {IOPORT_PORT_05_PIN_12, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_HIGH}, // 4-20 mA converter select
 };
 
 i2c_ctrl_t g_i2c4_ctrl;
