@@ -60,11 +60,11 @@ typedef enum E_FatalErrors {
 
 // Pins of the chamber-temperature front end and the 4-20 mA output (port-pin serial bus on boards
 // other than version 1; the data-ready and start pins on all).
-#define TEMP_CONVERTER_SELECT_PIN IOPORT_PORT_04_PIN_04  // active low
-#define TEMP_CONVERTER_READY_PIN IOPORT_PORT_04_PIN_05   // low = conversion complete
+#define TEMP_CONVERTER_SELECT_PIN IOPORT_PORT_04_PIN_04 // active low
+#define TEMP_CONVERTER_READY_PIN IOPORT_PORT_04_PIN_05  // low = conversion complete
 #define TEMP_SERIAL_IN_PIN IOPORT_PORT_04_PIN_06
 #define TEMP_CONVERTER_START_PIN IOPORT_PORT_05_PIN_11
-#define CURRENT_LOOP_SELECT_PIN IOPORT_PORT_05_PIN_12  // active low
+#define CURRENT_LOOP_SELECT_PIN IOPORT_PORT_05_PIN_12 // active low
 #define TEMP_SERIAL_OUT_PIN IOPORT_PORT_07_PIN_00
 #define TEMP_SERIAL_CLOCK_PIN IOPORT_PORT_07_PIN_02
 
@@ -74,11 +74,11 @@ typedef enum E_FatalErrors {
 #define CURRENT_LOOP_CAL_20MA_REQUEST 0x414D3032u
 
 // Reasons of an invalid chamber temperature (gMainTempFaults).
-#define MAIN_TEMP_FAULT_NO_READING 0x01u    // no reading yet, or none for MAIN_TEMP_STALE_TICKS
-#define MAIN_TEMP_FAULT_CONVERTER 0x02u     // the converter reported a fault
-#define MAIN_TEMP_FAULT_BUS 0x04u           // repeated bus errors
-#define MAIN_TEMP_FAULT_RANGE 0x08u         // a reading at the limits of the table or the sensor
-#define MAIN_TEMP_FAULT_NO_CONVERTER 0x10u  // the converter does not answer its reset
+#define MAIN_TEMP_FAULT_NO_READING 0x01u   // no reading yet, or none for MAIN_TEMP_STALE_TICKS
+#define MAIN_TEMP_FAULT_CONVERTER 0x02u    // the converter reported a fault
+#define MAIN_TEMP_FAULT_BUS 0x04u          // repeated bus errors
+#define MAIN_TEMP_FAULT_RANGE 0x08u        // a reading at the limits of the table or the sensor
+#define MAIN_TEMP_FAULT_NO_CONVERTER 0x10u // the converter does not answer its reset
 
 // SD card state (gSdCardState).
 typedef enum E_SdCardState {

@@ -15,15 +15,17 @@ uint32_t clampedCounts(double value, uint32_t low, uint32_t high) {
     return static_cast<uint32_t>(value);
 }
 
-}  // namespace
+} // namespace
 
-uint16_t currentLoopCountsForTemperature(float temperature, uint32_t isCalibrated, uint32_t counts4, uint32_t counts20) {
+uint16_t currentLoopCountsForTemperature(float temperature, uint32_t isCalibrated, uint32_t counts4,
+                                         uint32_t counts20) {
     if (isCalibrated == CURRENT_LOOP_BOTH_POINTS_CALIBRATED) {
         // The span in single precision, scaled by T in single precision, then divided by 70 and
         // added in double precision.
         const int64_t span = static_cast<int64_t>(counts20) - static_cast<int64_t>(counts4);
         const float scaled = static_cast<float>(span) * temperature;
-        const double value = static_cast<double>(counts4) + static_cast<double>(scaled) / CURRENT_LOOP_SPAN_DEGREES;
+        const double value =
+            static_cast<double>(counts4) + static_cast<double>(scaled) / CURRENT_LOOP_SPAN_DEGREES;
         uint32_t low = counts4 < counts20 ? counts4 : counts20;
         uint32_t high = counts4 < counts20 ? counts20 : counts4;
         high = high < CURRENT_LOOP_DAC_MAX_COUNTS ? high : CURRENT_LOOP_DAC_MAX_COUNTS;
@@ -34,8 +36,10 @@ uint16_t currentLoopCountsForTemperature(float temperature, uint32_t isCalibrate
         }
         return static_cast<uint16_t>(clampedCounts(value, low, high));
     }
-    const double above4mA = static_cast<double>(temperature) * CURRENT_LOOP_UNCAL_SPAN_COUNTS / CURRENT_LOOP_SPAN_DEGREES;
-    const uint32_t span = clampedCounts(above4mA, 0u, CURRENT_LOOP_DAC_MAX_COUNTS - CURRENT_LOOP_UNCAL_4MA_COUNTS);
+    const double above4mA =
+        static_cast<double>(temperature) * CURRENT_LOOP_UNCAL_SPAN_COUNTS / CURRENT_LOOP_SPAN_DEGREES;
+    const uint32_t span =
+        clampedCounts(above4mA, 0u, CURRENT_LOOP_DAC_MAX_COUNTS - CURRENT_LOOP_UNCAL_4MA_COUNTS);
     return static_cast<uint16_t>(CURRENT_LOOP_UNCAL_4MA_COUNTS + span);
 }
 

@@ -16,7 +16,8 @@
 // (`isCalibrated` == 3): counts4 + (counts20 - counts4) x T / 70, held within the calibrated
 // counts. Otherwise 655 + T x 2621 / 70, never below 655. Either way within the converter's
 // range, and a temperature that is not a number gives the 4 mA counts.
-uint16_t currentLoopCountsForTemperature(float temperature, uint32_t isCalibrated, uint32_t counts4, uint32_t counts20);
+uint16_t currentLoopCountsForTemperature(float temperature, uint32_t isCalibrated, uint32_t counts4,
+                                         uint32_t counts20);
 
 // Counts for a value being edited during a loop calibration (its low 16 bits), within the
 // converter's range.

@@ -16,7 +16,9 @@ void mainTempHealthGoodReading(S_MainTempHealth* health, uint32_t now) {
     health->Faults = 0;
 }
 
-void mainTempHealthBadReading(S_MainTempHealth* health, uint32_t fault) { health->Faults |= fault; }
+void mainTempHealthBadReading(S_MainTempHealth* health, uint32_t fault) {
+    health->Faults |= fault;
+}
 
 void mainTempHealthBusError(S_MainTempHealth* health) {
     if (health->BusErrorsInRow < MAIN_TEMP_BUS_ERROR_LIMIT) {
@@ -35,4 +37,6 @@ uint32_t mainTempHealthFaults(const S_MainTempHealth* health, uint32_t now) {
     return faults;
 }
 
-bool mainTempHealthIsValid(const S_MainTempHealth* health, uint32_t now) { return mainTempHealthFaults(health, now) == 0; }
+bool mainTempHealthIsValid(const S_MainTempHealth* health, uint32_t now) {
+    return mainTempHealthFaults(health, now) == 0;
+}

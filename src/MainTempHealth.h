@@ -17,7 +17,7 @@ typedef struct S_MainTempHealth {
     uint32_t HasGoodReading;
     uint32_t LastGoodTick;
     uint32_t BusErrorsInRow;
-    uint32_t Faults;  // MAIN_TEMP_FAULT_ bits of the readings since the last good one
+    uint32_t Faults; // MAIN_TEMP_FAULT_ bits of the readings since the last good one
 } S_MainTempHealth;
 
 void mainTempHealthReset(S_MainTempHealth* health);

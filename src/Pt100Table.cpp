@@ -4,6 +4,7 @@
 // rounded to 0.01 ohm, times 33619.9152 counts per ohm (row 399 as the original table has it).
 #include "Pt100Table.h"
 
+// clang-format off
 const uint32_t Ads1248RtdChart[RTD_CHART_ROWS] = {
     3361992, 3375103, 3388215, 3401327, 3414439, 3427550, 3440662, 3453774,  // 0
     3466886, 3479997, 3493109, 3506221, 3519333, 3532444, 3545556, 3558668,  // 8
@@ -57,3 +58,4 @@ const uint32_t Ads1248RtdChart[RTD_CHART_ROWS] = {
     8214354, 8226121, 8237552, 8249319, 8260749, 8272516, 8283947, 8295378,  // 392
     8307145,  // 400
 };
+// clang-format on

@@ -4,14 +4,14 @@
 
 uint32_t tempAverageWindow(uint8_t sensorType) {
     switch (sensorType) {
-        case TEMP_SENSOR_MAX31865:
-            return TEMP_AVG_WINDOW_MAX31865;
-        case TEMP_SENSOR_LM73:
-            return TEMP_AVG_WINDOW_LM73;
-        case TEMP_SENSOR_ADS1248:
-            return TEMP_AVG_WINDOW_ADS1248;
-        default:
-            return 1u;
+    case TEMP_SENSOR_MAX31865:
+        return TEMP_AVG_WINDOW_MAX31865;
+    case TEMP_SENSOR_LM73:
+        return TEMP_AVG_WINDOW_LM73;
+    case TEMP_SENSOR_ADS1248:
+        return TEMP_AVG_WINDOW_ADS1248;
+    default:
+        return 1u;
     }
 }
 
@@ -80,6 +80,6 @@ void getTemperatureFromCounts(uint8_t sensorType, S_RtdPlainAvgStruct* avg) {
     avg->CurrentAvgCounts = counts;
     avg->LastRtdIndex = i;
     avg->LastRtdIndexCounts = chart[i];
-    avg->CurrentTemperature =
-        static_cast<float>(i) + static_cast<float>(counts - chart[i]) / static_cast<float>(chart[i + 1u] - chart[i]);
+    avg->CurrentTemperature = static_cast<float>(i) + static_cast<float>(counts - chart[i]) /
+                                                          static_cast<float>(chart[i + 1u] - chart[i]);
 }

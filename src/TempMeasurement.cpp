@@ -21,7 +21,9 @@ volatile uint32_t mRtdConversionStartedCleanly;
 
 namespace {
 
-uint32_t nowTicks() { return static_cast<uint32_t>(tx_time_get()); }
+uint32_t nowTicks() {
+    return static_cast<uint32_t>(tx_time_get());
+}
 
 // A good sample after an invalid stretch starts a fresh average: samples from before the fault
 // (or from a failing sensor) must not be mixed into the new readings.
@@ -52,7 +54,8 @@ void takeConverterSample(uint32_t counts, bool fault) {
     TempPlainAvg.CurrentCounts = counts;
     getPlainAverageTemp(mRtdConverter.Type, &TempPlainAvg);
     gMainAdCts_RTD = TempPlainAvg.CurrentAvgCounts;
-    const float raw = static_cast<float>(static_cast<double>(TempPlainAvg.CurrentTemperature) - RTD_PATH_CORRECTION_DEGREES);
+    const float raw = static_cast<float>(static_cast<double>(TempPlainAvg.CurrentTemperature) -
+                                         RTD_PATH_CORRECTION_DEGREES);
     gCurrentMainRawTemp_RTD = raw;
     gCurrentMainTemp_RTD = raw + gRamConfig.MainTemp_Offset;
     mainTempHealthGoodReading(&mMainTempHealth, nowTicks());
@@ -90,127 +93,127 @@ void publish(float raw, float temperature) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void serviceReadLm73(void) {
     switch (mLm73State) {
-        case LM73_STATE_INIT: {
-            mLm73Error = LM73_ERROR_NONE;
-            if (i2c_lm73_init() == SSP_SUCCESS) {
-                mPowerOnLm73Okay = 1;
-                mLm73State = LM73_STATE_READ;
-            } else {
-                mLm73Error = LM73_ERROR_INIT;
-                mainTempHealthBusError(&mMainTempHealth);
-            }
-            break;
+    case LM73_STATE_INIT: {
+        mLm73Error = LM73_ERROR_NONE;
+        if (i2c_lm73_init() == SSP_SUCCESS) {
+            mPowerOnLm73Okay = 1;
+            mLm73State = LM73_STATE_READ;
+        } else {
+            mLm73Error = LM73_ERROR_INIT;
+            mainTempHealthBusError(&mMainTempHealth);
         }
-        case LM73_STATE_READ: {
-            int16_t raw = 0;
-            if (i2c_lm73_read(&raw) != SSP_SUCCESS) {
-                mLm73Error = LM73_ERROR_READ;
-                mLm73State = LM73_STATE_INIT;
-                mainTempHealthBusError(&mMainTempHealth);
-                break;
-            }
-            takeLm73Sample(raw);
-            AppPowerOnStatusSet(POWER_ON_TEMPERATURE_OK);
-            mLm73LoopCount = 1;
-            mLm73State = LM73_STATE_WAIT_NEXT_READ;
-            break;
-        }
-        case LM73_STATE_WAIT_NEXT_READ:
-            if (mLm73LoopCount >= LM73_WAIT_TICKS) {
-                mLm73State = LM73_STATE_READ;
-            }
-            mLm73LoopCount = mLm73LoopCount + 1u;
-            break;
-        default:
+        break;
+    }
+    case LM73_STATE_READ: {
+        int16_t raw = 0;
+        if (i2c_lm73_read(&raw) != SSP_SUCCESS) {
+            mLm73Error = LM73_ERROR_READ;
             mLm73State = LM73_STATE_INIT;
+            mainTempHealthBusError(&mMainTempHealth);
             break;
+        }
+        takeLm73Sample(raw);
+        AppPowerOnStatusSet(POWER_ON_TEMPERATURE_OK);
+        mLm73LoopCount = 1;
+        mLm73State = LM73_STATE_WAIT_NEXT_READ;
+        break;
+    }
+    case LM73_STATE_WAIT_NEXT_READ:
+        if (mLm73LoopCount >= LM73_WAIT_TICKS) {
+            mLm73State = LM73_STATE_READ;
+        }
+        mLm73LoopCount = mLm73LoopCount + 1u;
+        break;
+    default:
+        mLm73State = LM73_STATE_INIT;
+        break;
     }
 }
 
 void serviceReadRtd(void) {
     switch (Rtd.State) {
-        case RTD_RESET_CONVERTER: {
-            const ssp_err_t err = rtdInit();
+    case RTD_RESET_CONVERTER: {
+        const ssp_err_t err = rtdInit();
+        if (err != SSP_SUCCESS) {
+            converterBusError(err);
+            mainTempHealthBadReading(&mMainTempHealth, MAIN_TEMP_FAULT_NO_CONVERTER);
+            break; // detected again next tick
+        }
+        Rtd.Converter = mRtdConverter;
+        const ssp_err_t resetErr = rtdReset();
+        if (resetErr != SSP_SUCCESS) {
+            converterBusError(resetErr);
+        }
+        if (mRtdConverter.Type == TEMP_SENSOR_ADS1248 && mMustReset != 0) {
+            mainTempHealthBadReading(&mMainTempHealth, MAIN_TEMP_FAULT_NO_CONVERTER);
+            break; // reset again next tick
+        }
+        Rtd.LoopCount = 0;
+        Rtd.State = RTD_WAIT_FOR_RESET;
+        break;
+    }
+    case RTD_WAIT_FOR_RESET:
+        Rtd.LoopCount = Rtd.LoopCount + 1u;
+        if (Rtd.LoopCount > RTD_RESET_WAIT_TICKS) {
+            rtdPrepareConversion();
+            Rtd.State = RTD_START_CONVERSION;
+        }
+        break;
+    case RTD_START_CONVERSION: {
+        if (rtdIsConversionComplete()) {
+            // A result that was waiting before this conversion (left after a failed read) is
+            // old: read it away so that data-ready shows the new one.
+            uint32_t old = 0;
+            bool fault = false;
+            const ssp_err_t readErr = rtdRead(&old, &fault);
+            if (readErr != SSP_SUCCESS) {
+                converterBusError(readErr);
+            }
+        }
+        mRtdConversionStartedCleanly = 1;
+        const ssp_err_t err = rtdStartConversion();
+        if (err != SSP_SUCCESS) {
+            converterBusError(err);
+        }
+        Rtd.LoopCount = 0;
+        Rtd.State = RTD_WAIT_FOR_CONVERSION_COMPLETE;
+        break;
+    }
+    case RTD_WAIT_FOR_CONVERSION_COMPLETE:
+        if (rtdIsConversionComplete()) {
+            uint32_t counts = 0;
+            bool fault = false;
+            const ssp_err_t err = rtdRead(&counts, &fault);
             if (err != SSP_SUCCESS) {
                 converterBusError(err);
-                mainTempHealthBadReading(&mMainTempHealth, MAIN_TEMP_FAULT_NO_CONVERTER);
-                break;  // detected again next tick
+            } else if (mRtdConversionStartedCleanly != 0) {
+                takeConverterSample(counts, fault);
             }
-            Rtd.Converter = mRtdConverter;
-            const ssp_err_t resetErr = rtdReset();
-            if (resetErr != SSP_SUCCESS) {
-                converterBusError(resetErr);
-            }
-            if (mRtdConverter.Type == TEMP_SENSOR_ADS1248 && mMustReset != 0) {
-                mainTempHealthBadReading(&mMainTempHealth, MAIN_TEMP_FAULT_NO_CONVERTER);
-                break;  // reset again next tick
-            }
+            // Otherwise the result may be one the converter kept from before a bus failure:
+            // reading it cleared it, and the next conversion gives a fresh one.
             Rtd.LoopCount = 0;
-            Rtd.State = RTD_WAIT_FOR_RESET;
-            break;
-        }
-        case RTD_WAIT_FOR_RESET:
+            Rtd.State = RTD_WAIT_FOR_START_NEXT_CONVERSION;
+        } else {
             Rtd.LoopCount = Rtd.LoopCount + 1u;
-            if (Rtd.LoopCount > RTD_RESET_WAIT_TICKS) {
-                rtdPrepareConversion();
-                Rtd.State = RTD_START_CONVERSION;
+            if (Rtd.LoopCount > RTD_CONVERSION_TIMEOUT_TICKS) {
+                Rtd.State = RTD_RESET_CONVERTER;
             }
-            break;
-        case RTD_START_CONVERSION: {
-            if (rtdIsConversionComplete()) {
-                // A result that was waiting before this conversion (left after a failed read) is
-                // old: read it away so that data-ready shows the new one.
-                uint32_t old = 0;
-                bool fault = false;
-                const ssp_err_t readErr = rtdRead(&old, &fault);
-                if (readErr != SSP_SUCCESS) {
-                    converterBusError(readErr);
-                }
-            }
-            mRtdConversionStartedCleanly = 1;
-            const ssp_err_t err = rtdStartConversion();
-            if (err != SSP_SUCCESS) {
-                converterBusError(err);
-            }
-            Rtd.LoopCount = 0;
-            Rtd.State = RTD_WAIT_FOR_CONVERSION_COMPLETE;
-            break;
         }
-        case RTD_WAIT_FOR_CONVERSION_COMPLETE:
-            if (rtdIsConversionComplete()) {
-                uint32_t counts = 0;
-                bool fault = false;
-                const ssp_err_t err = rtdRead(&counts, &fault);
-                if (err != SSP_SUCCESS) {
-                    converterBusError(err);
-                } else if (mRtdConversionStartedCleanly != 0) {
-                    takeConverterSample(counts, fault);
-                }
-                // Otherwise the result may be one the converter kept from before a bus failure:
-                // reading it cleared it, and the next conversion gives a fresh one.
-                Rtd.LoopCount = 0;
-                Rtd.State = RTD_WAIT_FOR_START_NEXT_CONVERSION;
-            } else {
-                Rtd.LoopCount = Rtd.LoopCount + 1u;
-                if (Rtd.LoopCount > RTD_CONVERSION_TIMEOUT_TICKS) {
-                    Rtd.State = RTD_RESET_CONVERTER;
-                }
-            }
-            break;
-        case RTD_WAIT_FOR_START_NEXT_CONVERSION:
-            mPowerOnRtdOkay = 1;
-            Rtd.LoopCount = Rtd.LoopCount + 1u;
-            if (Rtd.LoopCount > RTD_NEXT_CONVERSION_TICKS) {
-                Rtd.State = RTD_START_CONVERSION;
-            }
-            break;
-        default:
-            Rtd.State = RTD_RESET_CONVERTER;
-            break;
+        break;
+    case RTD_WAIT_FOR_START_NEXT_CONVERSION:
+        mPowerOnRtdOkay = 1;
+        Rtd.LoopCount = Rtd.LoopCount + 1u;
+        if (Rtd.LoopCount > RTD_NEXT_CONVERSION_TICKS) {
+            Rtd.State = RTD_START_CONVERSION;
+        }
+        break;
+    default:
+        Rtd.State = RTD_RESET_CONVERTER;
+        break;
     }
 }
 
@@ -220,8 +223,8 @@ void outputTempOnCurrentLoop(void) {
     if (key == CURRENT_LOOP_CAL_4MA_REQUEST || key == CURRENT_LOOP_CAL_20MA_REQUEST) {
         counts = currentLoopCountsForEditValue(gCurrentEditValueInteger);
     } else {
-        counts = currentLoopCountsForTemperature(gCurrentMainTemp, gRamConfig.Is_4_20_Calibrated, gRamConfig.Counts_4_ma_Out,
-                                                 gRamConfig.Counts_20_ma_Out);
+        counts = currentLoopCountsForTemperature(gCurrentMainTemp, gRamConfig.Is_4_20_Calibrated,
+                                                 gRamConfig.Counts_4_ma_Out, gRamConfig.Counts_20_ma_Out);
     }
     gDacOutCounts = counts;
     (void)dacWrite(counts);

@@ -38,12 +38,12 @@ typedef enum E_RtdStates {
 #define RTD_NEXT_CONVERSION_TICKS 8u
 
 typedef struct S_RtdMeasureVariables {
-    uint8_t State;  // E_RtdStates
+    uint8_t State; // E_RtdStates
     S_TempSensor Converter;
-    uint32_t A2dErrorCount;  // bus errors of the converter path
+    uint32_t A2dErrorCount; // bus errors of the converter path
     uint32_t IsNewA2dError;
     uint32_t IsTransferComplete;
-    ssp_err_t CurrentSpiError;  // last bus status
+    ssp_err_t CurrentSpiError; // last bus status
     uint32_t LoopCount;
 } S_RtdMeasureVariables;
 

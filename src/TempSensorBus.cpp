@@ -7,7 +7,9 @@
 uint8_t mI2cWriteBuf[SC18IS606_BUFFER_BYTES + 1u];
 uint8_t mI2cReadBuf[SC18IS606_BUFFER_BYTES + 1u];
 
-void tempPinWrite(uint16_t pin, bool high) { g_ioport.p_api->pinWrite(pin, high ? IOPORT_LEVEL_HIGH : IOPORT_LEVEL_LOW); }
+void tempPinWrite(uint16_t pin, bool high) {
+    g_ioport.p_api->pinWrite(pin, high ? IOPORT_LEVEL_HIGH : IOPORT_LEVEL_LOW);
+}
 
 bool tempPinIsHigh(uint16_t pin) {
     ioport_level_t level = IOPORT_LEVEL_HIGH;
@@ -21,7 +23,8 @@ ssp_err_t i2c_init(void) {
 }
 
 ssp_err_t i2c_spi_init(void) {
-    const ssp_err_t err = g_i2c4.p_api->slaveAddressSet(g_i2c4.p_ctrl, SC18IS606_I2C_ADDRESS, I2C_ADDR_MODE_7BIT);
+    const ssp_err_t err =
+        g_i2c4.p_api->slaveAddressSet(g_i2c4.p_ctrl, SC18IS606_I2C_ADDRESS, I2C_ADDR_MODE_7BIT);
     if (err != SSP_SUCCESS) {
         return err;
     }
@@ -49,7 +52,9 @@ ssp_err_t i2c_spixfer(uint8_t selectMask, uint32_t count, const uint8_t* send, u
     return err;
 }
 
-ssp_err_t i2c_spixfer_one(uint8_t selectMask, uint8_t byte) { return i2c_spixfer(selectMask, 1, &byte, nullptr); }
+ssp_err_t i2c_spixfer_one(uint8_t selectMask, uint8_t byte) {
+    return i2c_spixfer(selectMask, 1, &byte, nullptr);
+}
 
 void spiDelayA2d(uint32_t n) {
     volatile uint32_t pass = 0;
@@ -98,7 +103,9 @@ uint8_t rtdspiWriteReadOneByte(uint8_t byte) {
     return reply;
 }
 
-void rtdspiWriteReadThreeBytes(const uint8_t* send, uint8_t* reply) { rtdspiReadWrite(3, send, reply); }
+void rtdspiWriteReadThreeBytes(const uint8_t* send, uint8_t* reply) {
+    rtdspiReadWrite(3, send, reply);
+}
 
 ssp_err_t rtdReadWrite(uint32_t count, const uint8_t* send, uint8_t* reply) {
     if (gHardwareVersion == BOARD_HWVER_1) {
@@ -108,9 +115,13 @@ ssp_err_t rtdReadWrite(uint32_t count, const uint8_t* send, uint8_t* reply) {
     return SSP_SUCCESS;
 }
 
-ssp_err_t rtdWriteReadOneByte(uint8_t byte, uint8_t* reply) { return rtdReadWrite(1, &byte, reply); }
+ssp_err_t rtdWriteReadOneByte(uint8_t byte, uint8_t* reply) {
+    return rtdReadWrite(1, &byte, reply);
+}
 
-ssp_err_t rtdWriteReadThreeBytes(const uint8_t* send, uint8_t* reply) { return rtdReadWrite(3, send, reply); }
+ssp_err_t rtdWriteReadThreeBytes(const uint8_t* send, uint8_t* reply) {
+    return rtdReadWrite(3, send, reply);
+}
 
 void spiXferDac(uint16_t counts) {
     tempPinWrite(CURRENT_LOOP_SELECT_PIN, true);

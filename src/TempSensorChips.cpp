@@ -24,14 +24,14 @@ constexpr uint8_t kAdsNop = 0xFF;
 struct AdsRegister {
     uint8_t address;
     uint8_t value;
-    uint8_t checkMask;  // bits compared on read-back (IDAC0's high nibble is the device id)
+    uint8_t checkMask; // bits compared on read-back (IDAC0's high nibble is the device id)
 };
 constexpr AdsRegister kAdsRegisters[] = {
-    {0x00, 0x35, 0xFF},  // MUX0
-    {0x02, 0x28, 0xFF},  // MUX1
-    {0x03, 0x22, 0xFF},  // SYS0: gain 4, 20 samples per second
-    {0x0A, 0x06, 0x0F},  // IDAC0
-    {0x0B, 0x7F, 0xFF},  // IDAC1
+    {0x00, 0x35, 0xFF}, // MUX0
+    {0x02, 0x28, 0xFF}, // MUX1
+    {0x03, 0x22, 0xFF}, // SYS0: gain 4, 20 samples per second
+    {0x0A, 0x06, 0x0F}, // IDAC0
+    {0x0B, 0x7F, 0xFF}, // IDAC1
 };
 
 // MAX31865 register accesses.
@@ -60,7 +60,7 @@ ssp_err_t lm73Write(const uint8_t* bytes, uint32_t count) {
     return g_i2c4.p_api->write(g_i2c4.p_ctrl, mI2cWriteBuf, count, false);
 }
 
-}  // namespace
+} // namespace
 
 ssp_err_t rtdInit(void) {
     ssp_err_t err = SSP_SUCCESS;
@@ -90,7 +90,9 @@ ssp_err_t rtdReset_MAX31865(void) {
     return send2(kMaxWriteConfig, kMaxBiasOn);
 }
 
-ssp_err_t rtdStartConversion_MAX31865(void) { return send2(kMaxWriteConfig, kMaxOneShot); }
+ssp_err_t rtdStartConversion_MAX31865(void) {
+    return send2(kMaxWriteConfig, kMaxOneShot);
+}
 
 ssp_err_t rtdRead_MAX31865(uint32_t* counts, bool* fault) {
     const uint8_t command[3] = {kMaxReadRtd, 0xFF, 0xFF};
@@ -104,7 +106,8 @@ ssp_err_t rtdRead_MAX31865(uint32_t* counts, bool* fault) {
         err = send2(kMaxWriteConfig, kMaxClearFault);
     }
     const uint32_t ratio = (static_cast<uint32_t>(reply[1]) << 8 | reply[2]) >> 1;
-    *counts = static_cast<uint32_t>(static_cast<double>(static_cast<float>(ratio)) * MAX31865_COUNTS_PER_RATIO_STEP);
+    *counts = static_cast<uint32_t>(static_cast<double>(static_cast<float>(ratio)) *
+                                    MAX31865_COUNTS_PER_RATIO_STEP);
     return err;
 }
 
@@ -125,7 +128,7 @@ ssp_err_t rtdReset_ADS1248(void) {
     }
     for (const AdsRegister& r : kAdsRegisters) {
         const uint8_t command[3] = {static_cast<uint8_t>(kAdsReadRegister + r.address), 0x00, 0xFF};
-        reply[2] = static_cast<uint8_t>(~r.value);  // a failed read must not pass
+        reply[2] = static_cast<uint8_t>(~r.value); // a failed read must not pass
         const ssp_err_t readErr = rtdWriteReadThreeBytes(command, reply);
         if (readErr != SSP_SUCCESS || ((reply[2] ^ r.value) & r.checkMask) != 0) {
             mMustReset = 1;
@@ -160,12 +163,12 @@ ssp_err_t rtdRead_ADS1248(uint32_t* counts) {
 
 ssp_err_t rtdReset(void) {
     switch (mRtdConverter.Type) {
-        case TEMP_SENSOR_MAX31865:
-            return rtdReset_MAX31865();
-        case TEMP_SENSOR_ADS1248:
-            return rtdReset_ADS1248();
-        default:
-            return SSP_SUCCESS;
+    case TEMP_SENSOR_MAX31865:
+        return rtdReset_MAX31865();
+    case TEMP_SENSOR_ADS1248:
+        return rtdReset_ADS1248();
+    default:
+        return SSP_SUCCESS;
     }
 }
 
@@ -177,30 +180,32 @@ void rtdPrepareConversion(void) {
 
 ssp_err_t rtdStartConversion(void) {
     switch (mRtdConverter.Type) {
-        case TEMP_SENSOR_MAX31865:
-            return rtdStartConversion_MAX31865();
-        case TEMP_SENSOR_ADS1248:
-            rtdStartConversion_ADS1248();
-            return SSP_SUCCESS;
-        default:
-            return SSP_SUCCESS;
+    case TEMP_SENSOR_MAX31865:
+        return rtdStartConversion_MAX31865();
+    case TEMP_SENSOR_ADS1248:
+        rtdStartConversion_ADS1248();
+        return SSP_SUCCESS;
+    default:
+        return SSP_SUCCESS;
     }
 }
 
 ssp_err_t rtdRead(uint32_t* counts, bool* fault) {
     *fault = false;
     switch (mRtdConverter.Type) {
-        case TEMP_SENSOR_MAX31865:
-            return rtdRead_MAX31865(counts, fault);
-        case TEMP_SENSOR_ADS1248:
-            return rtdRead_ADS1248(counts);
-        default:
-            *counts = 0;
-            return SSP_SUCCESS;
+    case TEMP_SENSOR_MAX31865:
+        return rtdRead_MAX31865(counts, fault);
+    case TEMP_SENSOR_ADS1248:
+        return rtdRead_ADS1248(counts);
+    default:
+        *counts = 0;
+        return SSP_SUCCESS;
     }
 }
 
-bool rtdIsConversionComplete(void) { return !tempPinIsHigh(TEMP_CONVERTER_READY_PIN); }
+bool rtdIsConversionComplete(void) {
+    return !tempPinIsHigh(TEMP_CONVERTER_READY_PIN);
+}
 
 ssp_err_t i2c_lm73_addr_set(uint8_t address) {
     gLm73Address = address;

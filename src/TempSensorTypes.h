@@ -13,7 +13,7 @@ typedef enum E_TempSensorType {
 } E_TempSensorType;
 
 typedef struct S_TempSensor {
-    uint8_t Type;  // E_TempSensorType
+    uint8_t Type; // E_TempSensorType
 } S_TempSensor;
 
 #define TEMP_AVG_RING_SIZE 62u
@@ -22,13 +22,13 @@ typedef struct S_TempSensor {
 #define TEMP_AVG_WINDOW_ADS1248 10u
 
 typedef struct S_RtdPlainAvgStruct {
-    float CurrentTemperature;     // degrees Celsius, before offsets
-    uint32_t CurrentAvgCounts;    // mean of the window (LM73: a signed value)
-    uint32_t CurrentCounts;       // newest sample (LM73: the signed raw value, sign-extended)
-    uint32_t LastRtdIndex;        // table interval of the last conversion
-    uint32_t LastRtdIndexCounts;  // table entry at that interval
+    float CurrentTemperature;    // degrees Celsius, before offsets
+    uint32_t CurrentAvgCounts;   // mean of the window (LM73: a signed value)
+    uint32_t CurrentCounts;      // newest sample (LM73: the signed raw value, sign-extended)
+    uint32_t LastRtdIndex;       // table interval of the last conversion
+    uint32_t LastRtdIndexCounts; // table entry at that interval
     uint32_t IsInitialized;
-    uint32_t Index;  // ring position of the newest sample
+    uint32_t Index; // ring position of the newest sample
     uint32_t CountSamples[TEMP_AVG_RING_SIZE];
 } S_RtdPlainAvgStruct;
 

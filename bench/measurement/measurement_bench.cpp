@@ -36,21 +36,21 @@ void BM_ChamberModel(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["virtual_s_per_wall_s"] = benchmark::Counter(3600.0 * static_cast<double>(state.iterations()),
-                                                                benchmark::Counter::kIsRate);
+    state.counters["virtual_s_per_wall_s"] =
+        benchmark::Counter(3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ChamberModel)->Unit(benchmark::kMillisecond);
 
-// The firmware for ten virtual minutes per boot (each boot is a child process: wall time) on a board: 0 port pins with an ADS1248, 1 port
-// pins with a MAX31865, 2 the LM73, 3 the bridge with an ADS1248.
+// The firmware for ten virtual minutes per boot (each boot is a child process: wall time) on a board: 0 port
+// pins with an ADS1248, 1 port pins with a MAX31865, 2 the LM73, 3 the bridge with an ADS1248.
 void BM_FirmwareWithMeasurement(benchmark::State& state) {
     const int board = static_cast<int>(state.range(0));
     tlq::test::TempDir dir;
     sim::BoardConfig& config = sim::board().config();
     config.data_dir = dir.path();
     config.hardware_version = board >= 2 ? 1 : 0;
-    sim::board().sensors().fit() = sim::SensorFit{board == 1 ? sim::ConverterChip::Max31865 : sim::ConverterChip::Ads1248,
-                                                  board == 3 ? -1 : 0x48};
+    sim::board().sensors().fit() = sim::SensorFit{
+        board == 1 ? sim::ConverterChip::Max31865 : sim::ConverterChip::Ads1248, board == 3 ? -1 : 0x48};
     constexpr double kSeconds = 600;
     sim::BootHarness harness;
     for (auto _ : state) {
@@ -63,6 +63,10 @@ void BM_FirmwareWithMeasurement(benchmark::State& state) {
     state.counters["virtual_s_per_wall_s"] =
         benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FirmwareWithMeasurement)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_FirmwareWithMeasurement)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 
-}  // namespace
+} // namespace

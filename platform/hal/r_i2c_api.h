@@ -20,11 +20,11 @@ typedef enum e_i2c_rate {
 } i2c_rate_t;
 
 typedef struct st_i2c_cfg {
-    uint8_t channel;            // serial channel
-    i2c_rate_t rate;            // bus clock in Hz
-    uint16_t slave;             // slave address after open
+    uint8_t channel; // serial channel
+    i2c_rate_t rate; // bus clock in Hz
+    uint16_t slave;  // slave address after open
     i2c_addr_mode_t addr_mode;
-    uint16_t sda_delay_ns;      // data hold after the clock's falling edge
+    uint16_t sda_delay_ns; // data hold after the clock's falling edge
     uint8_t interrupt_level;
 } i2c_cfg_t;
 

@@ -3,18 +3,20 @@
 namespace sim {
 namespace {
 
-double chamber_sensor(void* context) { return static_cast<Chamber*>(context)->sensor_temperature(); }
+double chamber_sensor(void* context) {
+    return static_cast<Chamber*>(context)->sensor_temperature();
+}
 
-}  // namespace
+} // namespace
 
 const char* converter_name(ConverterChip chip) {
     switch (chip) {
-        case ConverterChip::Max31865:
-            return "max31865";
-        case ConverterChip::Ads1248:
-            return "ads1248";
-        case ConverterChip::None:
-            break;
+    case ConverterChip::Max31865:
+        return "max31865";
+    case ConverterChip::Ads1248:
+        return "ads1248";
+    case ConverterChip::None:
+        break;
     }
     return "none";
 }
@@ -70,4 +72,4 @@ void SensorChain::set_converter_connected(bool connected) {
     }
 }
 
-}  // namespace sim
+} // namespace sim

@@ -36,7 +36,7 @@ struct SensorFit {
 const char* converter_name(ConverterChip chip);
 
 class SensorChain {
-public:
+  public:
     SensorFit& fit() { return fit_; }
 
     I2cBus& i2c() { return i2c_; }
@@ -56,7 +56,7 @@ public:
     void set_converter_connected(bool connected);
     bool converter_connected() const { return converter_connected_; }
 
-private:
+  private:
     SpiDevice* connect_converter(bool connected);
 
     SensorFit fit_;
@@ -73,4 +73,4 @@ private:
     bool converter_connected_ = true;
 };
 
-}  // namespace sim
+} // namespace sim

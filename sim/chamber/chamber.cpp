@@ -9,14 +9,19 @@ namespace {
 constexpr double kSecondsPerNano = 1e-9;
 
 // Exponential decay factor, exact for large arguments as well.
-double decay(double rate, double t) { return std::exp(-rate * t); }
+double decay(double rate, double t) {
+    return std::exp(-rate * t);
+}
 
-}  // namespace
+} // namespace
 
-Nanos Chamber::world_now() const { return world_at_power_on_ + clock().now(); }
+Nanos Chamber::world_now() const {
+    return world_at_power_on_ + clock().now();
+}
 
 bool Chamber::map_record(const std::string& path) {
-    const bool ok = path.empty() ? file_.open_anonymous(sizeof(State), 0) : file_.open(path, sizeof(State), 0);
+    const bool ok =
+        path.empty() ? file_.open_anonymous(sizeof(State), 0) : file_.open(path, sizeof(State), 0);
     if (!ok) {
         return false;
     }
@@ -160,11 +165,14 @@ void Chamber::arm_door_plan() {
     }
     set_door_open(open);
     if (next != kNever) {
-        clock().schedule_hardware(next - world_at_power_on_, 0, &Chamber::on_door_event, this, "chamber door");
+        clock().schedule_hardware(next - world_at_power_on_, 0, &Chamber::on_door_event, this,
+                                  "chamber door");
     }
 }
 
-void Chamber::on_door_event(void* self) { static_cast<Chamber*>(self)->arm_door_plan(); }
+void Chamber::on_door_event(void* self) {
+    static_cast<Chamber*>(self)->arm_door_plan();
+}
 
 bool Chamber::power_on(IoPorts& ports, Nanos world_time_at_power_on, const std::string& path) {
     world_at_power_on_ = world_time_at_power_on;
@@ -191,4 +199,4 @@ bool Chamber::power_on(IoPorts& ports, Nanos world_time_at_power_on, const std::
     return true;
 }
 
-}  // namespace sim
+} // namespace sim

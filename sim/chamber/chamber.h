@@ -54,7 +54,7 @@ struct DoorOpening {
 };
 
 class Chamber {
-public:
+  public:
     ChamberParams& params() { return params_; }
     const ChamberParams& params() const { return params_; }
     // Changes the parameters while running: the chamber first advances to now with the old ones.
@@ -84,11 +84,11 @@ public:
     bool power_on(IoPorts& ports, Nanos world_time_at_power_on, const std::string& path);
     bool attached() const { return state_ != nullptr; }
 
-private:
+  private:
     struct State {
         std::uint32_t magic;
         std::uint32_t version;
-        std::uint64_t world_ns;  // time of the values below
+        std::uint64_t world_ns; // time of the values below
         double air_c;
         double sensor_c;
         double heater_energy_j;
@@ -96,7 +96,7 @@ private:
         std::uint8_t door_open;
         std::uint8_t reserved[6];
     };
-    static constexpr std::uint32_t kMagic = 0x4D414843u;  // "CHAM"
+    static constexpr std::uint32_t kMagic = 0x4D414843u; // "CHAM"
     static constexpr std::uint32_t kVersion = 1;
 
     Nanos world_now() const;
@@ -116,4 +116,4 @@ private:
     Nanos world_at_power_on_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

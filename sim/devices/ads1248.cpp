@@ -7,11 +7,13 @@ namespace {
 
 constexpr unsigned kSys0 = 0x03;
 constexpr unsigned kIdac0 = 0x0A;
-constexpr double kSamplesPerSecond[16] = {5, 10, 20, 40, 80, 160, 320, 640, 1000, 2000, 2000, 2000, 2000, 2000, 2000, 2000};
+constexpr double kSamplesPerSecond[16] = {5,    10,   20,   40,   80,   160,  320,  640,
+                                          1000, 2000, 2000, 2000, 2000, 2000, 2000, 2000};
 
-}  // namespace
+} // namespace
 
-void Ads1248::power_on(IoPorts* ports, std::uint16_t ready_pin, std::uint16_t start_pin, const Pt100Probe* probe) {
+void Ads1248::power_on(IoPorts* ports, std::uint16_t ready_pin, std::uint16_t start_pin,
+                       const Pt100Probe* probe) {
     if (ports_ != nullptr) {
         ports_->remove_hooks(this);
     }
@@ -31,8 +33,8 @@ void Ads1248::power_on(IoPorts* ports, std::uint16_t ready_pin, std::uint16_t st
 }
 
 void Ads1248::reset_registers() {
-    static constexpr std::uint8_t kDefaults[kRegisters] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                           0x00, 0x40, kIdNibble, 0xFF, 0x00, 0x00, 0x00};
+    static constexpr std::uint8_t kDefaults[kRegisters] = {
+        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, kIdNibble, 0xFF, 0x00, 0x00, 0x00};
     for (unsigned i = 0; i < kRegisters; ++i) {
         regs_[i] = kDefaults[i];
     }
@@ -61,16 +63,18 @@ void Ads1248::cancel_conversion() {
     event_ = -1;
 }
 
-void Ads1248::cancel_pending() { cancel_conversion(); }
+void Ads1248::cancel_pending() {
+    cancel_conversion();
+}
 
 void Ads1248::start_conversion() {
     cancel_conversion();
-    set_ready(false);  // a new conversion replaces the waiting result
+    set_ready(false); // a new conversion replaces the waiting result
     if (asleep_ || faults_.never_ready) {
         return;
     }
-    event_ = clock().schedule_hardware(clock().now() + conversion_time(), 0, &Ads1248::on_conversion_done, this,
-                                       "ADS1248 conversion");
+    event_ = clock().schedule_hardware(clock().now() + conversion_time(), 0, &Ads1248::on_conversion_done,
+                                       this, "ADS1248 conversion");
 }
 
 void Ads1248::on_start_pin(void* self, std::uint16_t pin, bool level) {
@@ -132,93 +136,94 @@ std::uint8_t Ads1248::shift_out() {
         return 0xFF;
     }
     if (ready_) {
-        set_ready(false);  // the result is being read
+        set_ready(false); // the result is being read
     }
     return out_[out_pos_++];
 }
 
 void Ads1248::command(std::uint8_t byte) {
     switch (byte & 0xF0) {
-        case 0x20:
-            reg_pointer_ = byte & 0x0F;
-            phase_ = Phase::RregCount;
-            return;
-        case 0x40:
-            reg_pointer_ = byte & 0x0F;
-            phase_ = Phase::WregCount;
-            return;
-        default:
-            break;
+    case 0x20:
+        reg_pointer_ = byte & 0x0F;
+        phase_ = Phase::RregCount;
+        return;
+    case 0x40:
+        reg_pointer_ = byte & 0x0F;
+        phase_ = Phase::WregCount;
+        return;
+    default:
+        break;
     }
     switch (byte & 0xFE) {
-        case 0x00:  // WAKEUP
-            if (asleep_) {
-                asleep_ = false;
-                if (start_high_) {
-                    start_conversion();
-                }
-            }
-            break;
-        case 0x02:  // SLEEP
-            asleep_ = true;
-            cancel_conversion();
-            break;
-        case 0x04:  // SYNC
+    case 0x00: // WAKEUP
+        if (asleep_) {
+            asleep_ = false;
             if (start_high_) {
                 start_conversion();
             }
-            break;
-        case 0x06:  // RESET
-            reset_registers();
-            if (start_high_) {
-                start_conversion();
-            }
-            break;
-        case 0x12:  // RDATA
-            queue_result();
-            break;
-        case 0x14:  // RDATAC
-            continuous_ = true;
-            break;
-        case 0x16:  // SDATAC
-            continuous_ = false;
-            break;
-        default:
-            break;  // NOP, calibrations
+        }
+        break;
+    case 0x02: // SLEEP
+        asleep_ = true;
+        cancel_conversion();
+        break;
+    case 0x04: // SYNC
+        if (start_high_) {
+            start_conversion();
+        }
+        break;
+    case 0x06: // RESET
+        reset_registers();
+        if (start_high_) {
+            start_conversion();
+        }
+        break;
+    case 0x12: // RDATA
+        queue_result();
+        break;
+    case 0x14: // RDATAC
+        continuous_ = true;
+        break;
+    case 0x16: // SDATAC
+        continuous_ = false;
+        break;
+    default:
+        break; // NOP, calibrations
     }
 }
 
 void Ads1248::shift_in(std::uint8_t byte) {
     switch (phase_) {
-        case Phase::Command:
-            command(byte);
-            break;
-        case Phase::RregCount: {
-            const unsigned count = (byte & 0x0F) + 1u;
-            out_len_ = 0;
-            out_pos_ = 0;
-            for (unsigned i = 0; i < count && out_len_ < sizeof(out_); ++i) {
-                const unsigned r = reg_pointer_ + i;
-                out_[out_len_++] = static_cast<std::uint8_t>((r < kRegisters ? regs_[r] : 0) ^ faults_.readback_xor);
-            }
-            phase_ = Phase::Command;
-            break;
+    case Phase::Command:
+        command(byte);
+        break;
+    case Phase::RregCount: {
+        const unsigned count = (byte & 0x0F) + 1u;
+        out_len_ = 0;
+        out_pos_ = 0;
+        for (unsigned i = 0; i < count && out_len_ < sizeof(out_); ++i) {
+            const unsigned r = reg_pointer_ + i;
+            out_[out_len_++] =
+                static_cast<std::uint8_t>((r < kRegisters ? regs_[r] : 0) ^ faults_.readback_xor);
         }
-        case Phase::WregCount:
-            reg_left_ = (byte & 0x0F) + 1u;
-            phase_ = Phase::WregData;
-            break;
-        case Phase::WregData:
-            if (reg_pointer_ == kIdac0) {
-                regs_[kIdac0] = static_cast<std::uint8_t>(kIdNibble | (byte & 0x0F));
-            } else if (reg_pointer_ < kRegisters) {
-                regs_[reg_pointer_] = byte;
-            }
-            ++reg_pointer_;
-            if (--reg_left_ == 0) {
-                phase_ = Phase::Command;
-            }
-            break;
+        phase_ = Phase::Command;
+        break;
+    }
+    case Phase::WregCount:
+        reg_left_ = (byte & 0x0F) + 1u;
+        phase_ = Phase::WregData;
+        break;
+    case Phase::WregData:
+        if (reg_pointer_ == kIdac0) {
+            regs_[kIdac0] = static_cast<std::uint8_t>(kIdNibble | (byte & 0x0F));
+        } else if (reg_pointer_ < kRegisters) {
+            regs_[reg_pointer_] = byte;
+        }
+        ++reg_pointer_;
+        if (--reg_left_ == 0) {
+            phase_ = Phase::Command;
+        }
+        break;
     }
 }
 
@@ -229,4 +234,4 @@ void Ads1248::deselect(unsigned partial_bits) {
     out_pos_ = 0;
 }
 
-}  // namespace sim
+} // namespace sim

@@ -6,14 +6,14 @@
 // Registers 0x00-0x0E: MUX0, VBIAS, MUX1, SYS0 (gain bits 6..4, data rate bits 3..0), OFC0-2,
 // FSC0-2, IDAC0 (bits 7..4 are the read-only device id 9, bits 2..0 the excitation current, 0 =
 // off), IDAC1, GPIOCFG, GPIODIR, GPIODAT.
-// Conversions: a rising edge of START (P511) begins one (data-ready returns high); it ends one data period later
-// (1/data rate; 50 ms at 20 samples per second) and data-ready (P405) goes low. While START stays
-// high the converter keeps converting. SLEEP stops it.
-// Reading: in read-continuous mode (the state after RESET, and after RDATAC), a frame that starts
-// while a new result waits shifts the 24-bit result out, most significant byte first, on its
-// first three bytes; data-ready returns high on the first of them. RDATA shifts it out on the
-// three bytes after the command. The register bytes of an RREG take precedence over result bytes
-// (the converter is lenient: RREG and WREG work in either mode). Otherwise the output idles high.
+// Conversions: a rising edge of START (P511) begins one (data-ready returns high); it ends one data period
+// later (1/data rate; 50 ms at 20 samples per second) and data-ready (P405) goes low. While START stays high
+// the converter keeps converting. SLEEP stops it. Reading: in read-continuous mode (the state after RESET,
+// and after RDATAC), a frame that starts while a new result waits shifts the 24-bit result out, most
+// significant byte first, on its first three bytes; data-ready returns high on the first of them. RDATA
+// shifts it out on the three bytes after the command. The register bytes of an RREG take precedence over
+// result bytes (the converter is lenient: RREG and WREG work in either mode). Otherwise the output idles
+// high.
 //
 // Result: code = R x gain x 2^23 / Rref, two's complement, clamped to the 24-bit range; Rref =
 // 998.05 ohm, so that with the firmware's gain of 4 one ohm is 33619.915 counts, the scale of its
@@ -30,14 +30,14 @@
 namespace sim {
 
 class Ads1248 : public SpiDevice {
-public:
+  public:
     static constexpr double kRefOhms = 4.0 * 8388608.0 / 33619.915;
     static constexpr std::uint8_t kIdNibble = 0x90;
 
     struct Faults {
-        bool never_ready = false;           // conversions never complete
-        std::uint8_t readback_xor = 0;      // XORed into every register byte an RREG returns
-        int frozen_code = -1;               // >= 0: every conversion returns this 24-bit code
+        bool never_ready = false;      // conversions never complete
+        std::uint8_t readback_xor = 0; // XORed into every register byte an RREG returns
+        int frozen_code = -1;          // >= 0: every conversion returns this 24-bit code
     };
     Faults& faults() { return faults_; }
 
@@ -59,7 +59,7 @@ public:
     // Nominal conversion time at the current data rate.
     Nanos conversion_time() const;
 
-private:
+  private:
     static constexpr unsigned kRegisters = 15;
 
     static void on_start_pin(void* self, std::uint16_t pin, bool level);
@@ -78,7 +78,7 @@ private:
     std::uint16_t start_pin_ = 0;
     const Pt100Probe* probe_ = nullptr;
     std::uint8_t regs_[kRegisters] = {};
-    bool start_high_ = false;  // level the controller drives on START
+    bool start_high_ = false; // level the controller drives on START
     bool continuous_ = true;
     bool asleep_ = false;
     bool ready_ = false;
@@ -97,4 +97,4 @@ private:
     unsigned out_pos_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -40,4 +40,4 @@ void CurrentLoopDac::deselect(unsigned partial_bits) {
     history_.push_back(Write{clock().now(), last_frame_});
 }
 
-}  // namespace sim
+} // namespace sim

@@ -14,7 +14,7 @@
 namespace sim {
 
 class CurrentLoopDac : public SpiDevice {
-public:
+  public:
     static constexpr double kFullScaleMa = 25.0;
     static constexpr std::size_t kHistory = 4096;
 
@@ -39,7 +39,7 @@ public:
     // The latest writes, oldest first (at most kHistory).
     const std::deque<Write>& history() const { return history_; }
 
-private:
+  private:
     std::uint32_t shift_ = 0;
     unsigned bytes_ = 0;
     std::uint16_t last_frame_ = 0;
@@ -49,4 +49,4 @@ private:
     std::deque<Write> history_;
 };
 
-}  // namespace sim
+} // namespace sim

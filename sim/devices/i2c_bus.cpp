@@ -2,7 +2,9 @@
 
 namespace sim {
 
-void I2cBus::attach(I2cDevice* device) { devices_.push_back(device); }
+void I2cBus::attach(I2cDevice* device) {
+    devices_.push_back(device);
+}
 
 I2cDevice* I2cBus::find(std::uint8_t address) {
     for (I2cDevice* d : devices_) {
@@ -65,4 +67,4 @@ void I2cBus::power_on() {
     nacks_ = 0;
 }
 
-}  // namespace sim
+} // namespace sim

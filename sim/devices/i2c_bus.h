@@ -14,7 +14,7 @@
 namespace sim {
 
 class I2cDevice {
-public:
+  public:
     virtual ~I2cDevice() = default;
     virtual std::uint8_t address() const = 0;
     // Whether the device acknowledges its address for a write (or a read) now.
@@ -34,7 +34,7 @@ public:
 enum class I2cResult : std::uint8_t { Ok, AddressNack, DataNack };
 
 class I2cBus {
-public:
+  public:
     struct Faults {
         // Every transaction to this address is NACKed (a device that stopped answering); -1 none.
         int nack_address = -1;
@@ -57,7 +57,7 @@ public:
     // Volatile state to power-on values (devices stay attached, faults stay set).
     void power_on();
 
-private:
+  private:
     I2cDevice* find(std::uint8_t address);
     bool refuse(std::uint8_t address, bool reading);
     Nanos bytes_time(std::size_t bytes) const;
@@ -69,4 +69,4 @@ private:
     std::uint64_t nacks_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -19,11 +19,11 @@
 namespace sim {
 
 class Lm73 : public I2cDevice {
-public:
+  public:
     struct Faults {
-        bool fail_reads = false;   // NACKs every read
-        bool frozen = false;       // the temperature register stops updating
-        int forced_raw = -1;       // >= 0: the temperature register reads this 16-bit value
+        bool fail_reads = false; // NACKs every read
+        bool frozen = false;     // the temperature register stops updating
+        int forced_raw = -1;     // >= 0: the temperature register reads this 16-bit value
     };
     Faults& faults() { return faults_; }
 
@@ -41,7 +41,7 @@ public:
     // Raw temperature register for a temperature at the current resolution.
     std::int16_t raw_for(double celsius) const;
 
-private:
+  private:
     std::uint16_t temperature_register();
     Nanos conversion_time() const;
 
@@ -59,4 +59,4 @@ private:
     Nanos powered_at_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

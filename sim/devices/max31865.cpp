@@ -10,7 +10,7 @@ constexpr std::uint8_t kConfigOneShot = 0x20;
 constexpr std::uint8_t kConfigFaultClear = 0x02;
 constexpr std::uint8_t kConfigFilter50Hz = 0x01;
 
-}  // namespace
+} // namespace
 
 void Max31865::power_on(IoPorts* ports, std::uint16_t ready_pin, const Pt100Probe* probe) {
     ports_ = ports;
@@ -59,27 +59,27 @@ std::uint8_t Max31865::shift_out() {
 
 void Max31865::write_reg(unsigned address, std::uint8_t value) {
     switch (address) {
-        case 0:
-            if (value & kConfigFaultClear) {
-                regs_[7] = 0;
-                regs_[2] = static_cast<std::uint8_t>(regs_[2] & 0xFE);
-            }
-            if ((value & kConfigOneShot) && (value & kConfigBias)) {
-                start_on_deselect_ = true;
-            }
-            regs_[0] = static_cast<std::uint8_t>(value & ~(kConfigFaultClear | kConfigOneShot));
-            if (start_on_deselect_) {
-                regs_[0] = static_cast<std::uint8_t>(regs_[0] | kConfigOneShot);  // reads 1 until done
-            }
-            break;
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-            regs_[address] = value;
-            break;
-        default:
-            break;  // read-only
+    case 0:
+        if (value & kConfigFaultClear) {
+            regs_[7] = 0;
+            regs_[2] = static_cast<std::uint8_t>(regs_[2] & 0xFE);
+        }
+        if ((value & kConfigOneShot) && (value & kConfigBias)) {
+            start_on_deselect_ = true;
+        }
+        regs_[0] = static_cast<std::uint8_t>(value & ~(kConfigFaultClear | kConfigOneShot));
+        if (start_on_deselect_) {
+            regs_[0] = static_cast<std::uint8_t>(regs_[0] | kConfigOneShot); // reads 1 until done
+        }
+        break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        regs_[address] = value;
+        break;
+    default:
+        break; // read-only
     }
 }
 
@@ -105,7 +105,8 @@ void Max31865::deselect(unsigned partial_bits) {
         start_on_deselect_ = false;
         if (event_ < 0 && !faults_.never_ready) {
             const Nanos t = (regs_[0] & kConfigFilter50Hz) ? kConversion50Hz : kConversion60Hz;
-            event_ = clock().schedule_hardware(clock().now() + t, 0, &Max31865::on_conversion_done, this, "MAX31865 conversion");
+            event_ = clock().schedule_hardware(clock().now() + t, 0, &Max31865::on_conversion_done, this,
+                                               "MAX31865 conversion");
         }
     }
 }
@@ -142,4 +143,4 @@ void Max31865::complete_conversion() {
     set_ready(true);
 }
 
-}  // namespace sim
+} // namespace sim

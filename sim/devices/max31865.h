@@ -28,14 +28,14 @@
 namespace sim {
 
 class Max31865 : public SpiDevice {
-public:
+  public:
     static constexpr double kRefOhms = 32768.0 * 307.279 / 33619.915;
     static constexpr Nanos kConversion60Hz = 52 * kMillisecond;
     static constexpr Nanos kConversion50Hz = 62'500 * kMicrosecond;
 
     struct Faults {
-        bool never_ready = false;          // conversions never complete (data-ready stays high)
-        std::uint8_t status_bits = 0;      // fault-status bits raised by every conversion
+        bool never_ready = false;     // conversions never complete (data-ready stays high)
+        std::uint8_t status_bits = 0; // fault-status bits raised by every conversion
     };
     Faults& faults() { return faults_; }
 
@@ -54,7 +54,7 @@ public:
     std::uint64_t conversions() const { return conversions_; }
     bool ready() const { return ready_; }
 
-private:
+  private:
     static void on_conversion_done(void* self);
     void complete_conversion();
     void set_ready(bool ready);
@@ -75,4 +75,4 @@ private:
     std::uint64_t conversions_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

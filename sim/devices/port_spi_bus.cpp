@@ -23,7 +23,9 @@ void PortSpiBus::detach() {
     }
 }
 
-void PortSpiBus::on_pin(void* self, std::uint16_t pin, bool level) { static_cast<PortSpiBus*>(self)->pin_changed(pin, level); }
+void PortSpiBus::on_pin(void* self, std::uint16_t pin, bool level) {
+    static_cast<PortSpiBus*>(self)->pin_changed(pin, level);
+}
 
 void PortSpiBus::select(Slot& slot, bool selected) {
     if (slot.device == nullptr || slot.selected == selected) {
@@ -85,4 +87,4 @@ void PortSpiBus::pin_changed(std::uint16_t pin, bool level) {
     }
 }
 
-}  // namespace sim
+} // namespace sim

@@ -20,16 +20,16 @@
 
 namespace sim {
 
-constexpr std::uint16_t kPinConverterSelect = pin_id(4, 4);   // P404
-constexpr std::uint16_t kPinConverterReady = pin_id(4, 5);    // P405, low = conversion complete
-constexpr std::uint16_t kPinSerialIn = pin_id(4, 6);          // P406
-constexpr std::uint16_t kPinConverterStart = pin_id(5, 11);   // P511
-constexpr std::uint16_t kPinLoopDacSelect = pin_id(5, 12);    // P512
-constexpr std::uint16_t kPinSerialOut = pin_id(7, 0);         // P700
-constexpr std::uint16_t kPinSerialClock = pin_id(7, 2);       // P702
+constexpr std::uint16_t kPinConverterSelect = pin_id(4, 4); // P404
+constexpr std::uint16_t kPinConverterReady = pin_id(4, 5);  // P405, low = conversion complete
+constexpr std::uint16_t kPinSerialIn = pin_id(4, 6);        // P406
+constexpr std::uint16_t kPinConverterStart = pin_id(5, 11); // P511
+constexpr std::uint16_t kPinLoopDacSelect = pin_id(5, 12);  // P512
+constexpr std::uint16_t kPinSerialOut = pin_id(7, 0);       // P700
+constexpr std::uint16_t kPinSerialClock = pin_id(7, 2);     // P702
 
 class PortSpiBus {
-public:
+  public:
     // Connects to the pins of `ports`; either chip may be absent (nullptr).
     void attach(IoPorts& ports, SpiDevice* converter, SpiDevice* loop_dac);
     void detach();
@@ -37,13 +37,13 @@ public:
     std::uint64_t converter_bytes() const { return converter_.bytes; }
     std::uint64_t dac_bytes() const { return dac_.bytes; }
 
-private:
+  private:
     struct Slot {
         SpiDevice* device = nullptr;
         bool selected = false;
-        unsigned bit = 0;           // bits of the current byte so far
-        std::uint8_t in = 0;        // byte being received
-        std::uint8_t out = 0xFF;    // byte being sent
+        unsigned bit = 0;        // bits of the current byte so far
+        std::uint8_t in = 0;     // byte being received
+        std::uint8_t out = 0xFF; // byte being sent
         std::uint64_t bytes = 0;
     };
 
@@ -54,9 +54,9 @@ private:
     void drive_miso();
 
     IoPorts* ports_ = nullptr;
-    bool mosi_ = false;  // level the controller drives on P700
+    bool mosi_ = false; // level the controller drives on P700
     Slot converter_;
     Slot dac_;
 };
 
-}  // namespace sim
+} // namespace sim

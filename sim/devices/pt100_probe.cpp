@@ -12,14 +12,14 @@ double pt100_resistance(double t) {
 
 double Pt100Probe::resistance() const {
     switch (fault_) {
-        case Fault::Open:
-            return kOpenOhms;
-        case Fault::Shorted:
-            return 0.0;
-        case Fault::None:
-            break;
+    case Fault::Open:
+        return kOpenOhms;
+    case Fault::Shorted:
+        return 0.0;
+    case Fault::None:
+        break;
     }
     return pt100_resistance(temperature() + chain_offset_c_);
 }
 
-}  // namespace sim
+} // namespace sim

@@ -21,7 +21,7 @@ constexpr double kPt100C = -4.183e-12;
 double pt100_resistance(double celsius);
 
 class Pt100Probe {
-public:
+  public:
     enum class Fault { None, Open, Shorted };
 
     static constexpr double kDefaultChainOffset = 2.4;
@@ -48,7 +48,7 @@ public:
     // What the converter measures now, in ohms (kOpenOhms when open, 0 when shorted).
     double resistance() const;
 
-private:
+  private:
     Source source_ = nullptr;
     void* context_ = nullptr;
     double fixed_c_ = 22.0;
@@ -56,4 +56,4 @@ private:
     Fault fault_ = Fault::None;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -44,7 +44,7 @@ std::size_t Sc18is606::write(const std::uint8_t* data, std::size_t size) {
             }
         }
         for (std::size_t k = 0; k < n; ++k) {
-            std::uint8_t miso = 0xFF;  // pulled up
+            std::uint8_t miso = 0xFF; // pulled up
             for (SpiDevice* d : selected) {
                 if (d != nullptr) {
                     miso = static_cast<std::uint8_t>(miso & d->shift_out());
@@ -78,4 +78,4 @@ void Sc18is606::read(std::uint8_t* data, std::size_t size) {
     }
 }
 
-}  // namespace sim
+} // namespace sim

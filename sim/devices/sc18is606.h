@@ -21,15 +21,15 @@
 namespace sim {
 
 class Sc18is606 : public I2cDevice {
-public:
+  public:
     static constexpr std::uint8_t kAddress = 0x2C;
     static constexpr std::size_t kBufferSize = 1024;
 
     struct Faults {
-        bool nack_writes = false;     // the address is not acknowledged on writes
-        bool nack_reads = false;      // nor on reads
-        bool skip_transfers = false;  // writes are acknowledged, but no SPI transfer happens
-        std::uint8_t read_xor = 0;    // XORed into every byte read back
+        bool nack_writes = false;    // the address is not acknowledged on writes
+        bool nack_reads = false;     // nor on reads
+        bool skip_transfers = false; // writes are acknowledged, but no SPI transfer happens
+        std::uint8_t read_xor = 0;   // XORed into every byte read back
     };
     Faults& faults() { return faults_; }
 
@@ -51,7 +51,7 @@ public:
     std::uint64_t transfers() const { return transfers_; }
     std::uint64_t transfers_to(unsigned index) const { return index < 3 ? transfers_to_[index] : 0; }
 
-private:
+  private:
     Faults faults_;
     SpiDevice* slaves_[3] = {};
     std::uint8_t buffer_[kBufferSize] = {};
@@ -61,4 +61,4 @@ private:
     std::uint64_t transfers_to_[3] = {};
 };
 
-}  // namespace sim
+} // namespace sim

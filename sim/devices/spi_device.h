@@ -8,7 +8,7 @@
 namespace sim {
 
 class SpiDevice {
-public:
+  public:
     virtual ~SpiDevice() = default;
     virtual void select() {}
     // The byte the chip shifts out in the coming byte slot (decided before it has seen the byte
@@ -26,4 +26,4 @@ inline std::uint8_t spi_exchange(SpiDevice& device, std::uint8_t mosi) {
     return miso;
 }
 
-}  // namespace sim
+} // namespace sim

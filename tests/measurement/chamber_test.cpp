@@ -16,7 +16,7 @@ using sim::kSecond;
 using tlq::test::run_for;
 
 class ChamberTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::clock().reset();
         ports.power_on();
@@ -49,8 +49,8 @@ TEST_F(ChamberTest, ColdChamberStaysAtAmbient) {
 
 TEST_F(ChamberTest, FullHeatApproachesItsLimitWithTheOneHourTimeConstant) {
     const sim::ChamberParams& p = chamber.params();
-    const double limit = p.ambient_c + p.heater_w / p.loss_w_per_k;  // 94.46
-    const double tau = p.heat_capacity_j_per_k / p.loss_w_per_k;      // 3600 s
+    const double limit = p.ambient_c + p.heater_w / p.loss_w_per_k; // 94.46
+    const double tau = p.heat_capacity_j_per_k / p.loss_w_per_k;    // 3600 s
     ports.write(sim::kPinHeater, true);
     run_for(3600 * kSecond);
     EXPECT_NEAR(limit + (22.0 - limit) * std::exp(-1.0), chamber.air_temperature(), 1e-9);
@@ -83,13 +83,13 @@ TEST_F(ChamberTest, ExactSolutionAgreesWithFineIntegration) {
     heat(600, 300);
     EXPECT_NEAR(air, chamber.air_temperature(), 1e-3);
     EXPECT_NEAR(sensor, chamber.sensor_temperature(), 1e-3);
-    EXPECT_GT(chamber.air_temperature() - chamber.sensor_temperature(), 0.005);  // the sensor lags
+    EXPECT_GT(chamber.air_temperature() - chamber.sensor_temperature(), 0.005); // the sensor lags
 }
 
 TEST_F(ChamberTest, SensorLagIsFirstOrder) {
     chamber.reset(40.0, 22.0);
     sim::ChamberParams p = chamber.params();
-    p.loss_w_per_k = 1e-12;  // hold the chamber
+    p.loss_w_per_k = 1e-12; // hold the chamber
     chamber.set_params(p);
     run_for(30 * kSecond);
     EXPECT_NEAR(40.0 - 18.0 * std::exp(-1.0), chamber.sensor_temperature(), 1e-4);
@@ -106,7 +106,7 @@ TEST_F(ChamberTest, OpenDoorAddsLoss) {
     chamber.set_door_open(false);
     const double at_close = chamber.air_temperature();
     run_for(60 * kSecond);
-    EXPECT_GT(chamber.air_temperature(), at_close - 0.3);  // slow again once closed
+    EXPECT_GT(chamber.air_temperature(), at_close - 0.3); // slow again once closed
 }
 
 TEST_F(ChamberTest, PlannedDoorOpeningFollowsWorldTime) {
@@ -136,11 +136,11 @@ TEST(ChamberRecord, StateSurvivesInTheDataFolderAndCoolsWhileOff) {
         sim::clock().reset();
         sim::Chamber chamber;
         ASSERT_TRUE(chamber.power_on(ports, 0, path));
-        EXPECT_DOUBLE_EQ(22.0, chamber.air_temperature());  // a new unit is at ambient
+        EXPECT_DOUBLE_EQ(22.0, chamber.air_temperature()); // a new unit is at ambient
         chamber.reset(50.0);
         ports.write(sim::kPinHeater, true);
         run_for(10 * kSecond);
-        chamber.air_temperature();  // the sensor is read often; the record is as recent as that
+        chamber.air_temperature(); // the sensor is read often; the record is as recent as that
     }
     sim::clock().reset();
     sim::Chamber again;
@@ -151,4 +151,4 @@ TEST(ChamberRecord, StateSurvivesInTheDataFolderAndCoolsWhileOff) {
     EXPECT_NEAR(22.0 + (at_cut - 22.0) * std::exp(-1.0), again.air_temperature(), 1e-6);
 }
 
-}  // namespace
+} // namespace

@@ -19,8 +19,12 @@ using tlq::test::pin_spi_converter;
 using tlq::test::power_on_sensors;
 using tlq::test::run_for;
 
-sim::IoPorts& ports() { return sim::board().ports(); }
-bool ready_pin_low() { return !ports().read(sim::kPinConverterReady); }
+sim::IoPorts& ports() {
+    return sim::board().ports();
+}
+bool ready_pin_low() {
+    return !ports().read(sim::kPinConverterReady);
+}
 
 // Counts per ohm of both converter paths, the scale of the firmware's PT100 table.
 constexpr double kCountsPerOhm = 33619.915;
@@ -29,10 +33,10 @@ TEST(Pt100, CallendarVanDusenResistance) {
     EXPECT_DOUBLE_EQ(100.0, sim::pt100_resistance(0));
     EXPECT_NEAR(138.5055, sim::pt100_resistance(100), 1e-4);
     EXPECT_NEAR(175.856, sim::pt100_resistance(200), 1e-3);
-    EXPECT_NEAR(84.2707, sim::pt100_resistance(-40), 1e-4);  // the C term below 0
+    EXPECT_NEAR(84.2707, sim::pt100_resistance(-40), 1e-4); // the C term below 0
     sim::Pt100Probe probe;
     probe.set_fixed_temperature(37.0);
-    EXPECT_DOUBLE_EQ(sim::pt100_resistance(39.4), probe.resistance());  // reads 2.4 degrees high
+    EXPECT_DOUBLE_EQ(sim::pt100_resistance(39.4), probe.resistance()); // reads 2.4 degrees high
     probe.set_fault(sim::Pt100Probe::Fault::Shorted);
     EXPECT_EQ(0.0, probe.resistance());
 }
@@ -40,15 +44,15 @@ TEST(Pt100, CallendarVanDusenResistance) {
 TEST(Max31865OnPortPins, DetectionOneShotConversionAndReadyPin) {
     power_on_sensors(0, {ConverterChip::Max31865, -1}, 37.0);
     EXPECT_EQ((Bytes{0xFF, 0xFF, 0xFF, 0x00}), pin_spi_converter(ports(), {0x03, 0x00, 0x00, 0x00}));
-    pin_spi_converter(ports(), {0x80, 0x80});  // bias on
-    pin_spi_converter(ports(), {0x80, 0xA0});  // one-shot: starts when select rises
+    pin_spi_converter(ports(), {0x80, 0x80}); // bias on
+    pin_spi_converter(ports(), {0x80, 0xA0}); // one-shot: starts when select rises
     EXPECT_FALSE(ready_pin_low());
     run_for(51 * kMillisecond);
     EXPECT_FALSE(ready_pin_low());
     run_for(1 * kMillisecond);
     EXPECT_TRUE(ready_pin_low());
     const Bytes r = pin_spi_converter(ports(), {0x01, 0xFF, 0xFF});
-    EXPECT_FALSE(ready_pin_low());  // reading the result releases data-ready
+    EXPECT_FALSE(ready_pin_low()); // reading the result releases data-ready
     const unsigned code = (r[1] << 8 | r[2]) >> 1;
     EXPECT_EQ(0, r[2] & 1);
     const double expected = sim::pt100_resistance(39.4) / sim::Max31865::kRefOhms * 32768.0;
@@ -64,7 +68,8 @@ TEST(Max31865OnPortPins, ProbeFaultsSetTheFaultBitUntilCleared) {
         unsigned code;
         std::uint8_t status;
     };
-    for (const Case c : {Case{sim::Pt100Probe::Fault::Open, 0x7FFF, 0x80}, Case{sim::Pt100Probe::Fault::Shorted, 0, 0x40}}) {
+    for (const Case c :
+         {Case{sim::Pt100Probe::Fault::Open, 0x7FFF, 0x80}, Case{sim::Pt100Probe::Fault::Shorted, 0, 0x40}}) {
         power_on_sensors(0, {ConverterChip::Max31865, -1}, 30.0);
         sim::board().sensors().probe().set_fault(c.fault);
         pin_spi_converter(ports(), {0x80, 0xA0});
@@ -86,7 +91,7 @@ TEST(Max31865OnPortPins, ProbeFaultsSetTheFaultBitUntilCleared) {
 
 TEST(Max31865OnPortPins, WithoutBiasOrWhenStuckThereIsNoReading) {
     power_on_sensors(0, {ConverterChip::Max31865, -1}, 30.0);
-    pin_spi_converter(ports(), {0x80, 0x20});  // one-shot without bias: nothing starts
+    pin_spi_converter(ports(), {0x80, 0x20}); // one-shot without bias: nothing starts
     run_for(100 * kMillisecond);
     EXPECT_FALSE(ready_pin_low());
     sim::board().sensors().max31865().faults().never_ready = true;
@@ -104,7 +109,7 @@ Bytes configure_ads1248(bool with_readback_check = true) {
     const std::uint8_t regs[5][2] = {{0x00, 0x35}, {0x02, 0x28}, {0x03, 0x22}, {0x0A, 0x06}, {0x0B, 0x7F}};
     for (const auto& r : regs) {
         pin_spi_converter(p, {static_cast<std::uint8_t>(0x40 + r[0]), 0x00, r[1]});
-        run_for(20 * kMillisecond);  // conversions run meanwhile (START high)
+        run_for(20 * kMillisecond); // conversions run meanwhile (START high)
     }
     Bytes back;
     if (with_readback_check) {
@@ -176,10 +181,10 @@ TEST(LoopDacOnPortPins, SixteenBitFramesLatchedAtSelectRise) {
     EXPECT_NEAR(4.0, dac.current_ma(), 0.01);
     tlq::test::pin_spi_dac(ports(), 3276);
     EXPECT_NEAR(20.0, dac.current_ma(), 0.01);
-    tlq::test::pin_spi_dac(ports(), 1000, 12);  // short frame: ignored
+    tlq::test::pin_spi_dac(ports(), 1000, 12); // short frame: ignored
     EXPECT_EQ(3276, dac.value());
     EXPECT_EQ(1u, dac.bad_frames());
-    tlq::test::pin_spi_dac(ports(), 0x1100);  // beyond 12 bits: counted
+    tlq::test::pin_spi_dac(ports(), 0x1100); // beyond 12 bits: counted
     EXPECT_EQ(1u, dac.over_range_frames());
     EXPECT_EQ(3u, dac.history().size());
     // The converter's frames do not reach the 4-20 mA converter.
@@ -235,7 +240,7 @@ TEST(BridgeOnI2c, BufferLimitAndInjectedFaults) {
     sim::Sc18is606& bridge = sim::board().sensors().bridge();
     Bytes big(1 + 1030, 0xFF);
     big[0] = 0x02;
-    EXPECT_EQ(sim::I2cResult::DataNack, bus.write(0x2C, big));  // the buffer holds 1024
+    EXPECT_EQ(sim::I2cResult::DataNack, bus.write(0x2C, big)); // the buffer holds 1024
     bridge.faults().nack_writes = true;
     EXPECT_EQ(sim::I2cResult::AddressNack, bus.write(0x2C, {0x02, 0x03}));
     bridge.faults().nack_writes = false;
@@ -273,17 +278,18 @@ TEST(Lm73OnI2c, AddressesResolutionAndSignedReadings) {
         EXPECT_EQ(sim::I2cResult::AddressNack, bus.write(a, {0x01, 0x48})) << int(a);
     }
     ASSERT_EQ(sim::I2cResult::Ok, bus.write(0x4E, {0x01, 0x48}));
-    ASSERT_EQ(sim::I2cResult::Ok, bus.write(0x4E, {0x04, 0x40}));  // 13 bits, 0.0625 degree
+    ASSERT_EQ(sim::I2cResult::Ok, bus.write(0x4E, {0x04, 0x40})); // 13 bits, 0.0625 degree
     ASSERT_EQ(sim::I2cResult::Ok, bus.write(0x4E, {0x00}));
     run_for(100 * kMillisecond);
     Bytes r(2);
     ASSERT_EQ(sim::I2cResult::Ok, bus.read(0x4E, r));
-    EXPECT_EQ((Bytes{0xFF, 0x80}), r);  // -1.0 degree
+    EXPECT_EQ((Bytes{0xFF, 0x80}), r); // -1.0 degree
     struct Case {
         double celsius;
         std::int16_t raw;
     };
-    for (const Case c : {Case{37.0, 37 * 128}, Case{36.97, 37 * 128}, Case{36.9, 4720}, Case{-10.03, -1280}, Case{200, 150 * 128}}) {
+    for (const Case c : {Case{37.0, 37 * 128}, Case{36.97, 37 * 128}, Case{36.9, 4720}, Case{-10.03, -1280},
+                         Case{200, 150 * 128}}) {
         sim::board().chamber().reset(c.celsius);
         bus.read(0x4E, r);
         EXPECT_EQ(c.raw, static_cast<std::int16_t>(r[0] << 8 | r[1])) << c.celsius;
@@ -297,7 +303,7 @@ TEST(Lm73OnI2c, FirstConversionAfterPowerOnAndFrozenValue) {
     I2c bus;
     Bytes r(2);
     bus.read(0x48, r);
-    EXPECT_EQ((Bytes{0, 0}), r);  // before the first conversion (14 ms at 11 bits)
+    EXPECT_EQ((Bytes{0, 0}), r); // before the first conversion (14 ms at 11 bits)
     run_for(20 * kMillisecond);
     bus.read(0x48, r);
     EXPECT_EQ(30 * 128, r[0] << 8 | r[1]);
@@ -320,4 +326,4 @@ TEST(SensorChain, PortBusOnlyOffVersionOne) {
     EXPECT_EQ((Bytes{0xFF, 0xFF, 0xFF, 0x00}), pin_spi_converter(ports(), {0x03, 0x00, 0x00, 0x00}));
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 class Conversion : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { std::memset(&avg, 0, sizeof(avg)); }
     float convert(uint32_t counts) {
         avg.CurrentAvgCounts = counts;
@@ -52,8 +52,9 @@ TEST_F(Conversion, ClampsAtBothEndsOfTheTable) {
     // Below the table reads chart[1] - 2 in interval 0; at or above its end, chart[400] - 2.
     const float low = 13109.0f / 13111.0f;
     const float high = 399.0f + 11765.0f / 11767.0f;
-    for (const Case c : {Case{0, low, 0}, Case{Ads1248RtdChart[0] - 1, low, 0}, Case{0xFFFFFF, high, 399},
-                         Case{Ads1248RtdChart[400], high, 399}, Case{1000, low, 0}, Case{0x7FFFFF, high, 399}}) {
+    for (const Case c :
+         {Case{0, low, 0}, Case{Ads1248RtdChart[0] - 1, low, 0}, Case{0xFFFFFF, high, 399},
+          Case{Ads1248RtdChart[400], high, 399}, Case{1000, low, 0}, Case{0x7FFFFF, high, 399}}) {
         EXPECT_FLOAT_EQ(c.celsius, convert(c.counts)) << c.counts;
         EXPECT_EQ(c.interval, avg.LastRtdIndex);
     }
@@ -71,7 +72,7 @@ TEST_F(Conversion, InterpolationFollowsTheResistanceWithinOneHundredthDegree) {
     for (double t = 0.0; t <= 399.9; t += 0.37) {
         const double ohms = 100.0 * (1.0 + 3.9083e-3 * t - 5.775e-7 * t * t);
         const uint32_t counts = static_cast<uint32_t>(std::lround(ohms * kCountsPerOhm));
-        const double allowed = t > 398.0 ? 0.04 : 0.014;  // row 399 is a hundredth of an ohm low
+        const double allowed = t > 398.0 ? 0.04 : 0.014; // row 399 is a hundredth of an ohm low
         EXPECT_NEAR(t, convert(counts), allowed) << t;
     }
 }
@@ -81,8 +82,8 @@ TEST_F(Conversion, WindowPerSensorFirstSampleFillsIt) {
         uint8_t type;
         uint32_t window;
     };
-    for (const Case c : {Case{TEMP_SENSOR_MAX31865, 20}, Case{TEMP_SENSOR_ADS1248, 10}, Case{TEMP_SENSOR_LM73, 20},
-                         Case{TEMP_SENSOR_UNKNOWN, 1}}) {
+    for (const Case c : {Case{TEMP_SENSOR_MAX31865, 20}, Case{TEMP_SENSOR_ADS1248, 10},
+                         Case{TEMP_SENSOR_LM73, 20}, Case{TEMP_SENSOR_UNKNOWN, 1}}) {
         std::memset(&avg, 0, sizeof(avg));
         const uint32_t base = c.type == TEMP_SENSOR_LM73 ? 4000 : Ads1248RtdChart[30];
         sample(c.type, base);
@@ -103,7 +104,7 @@ TEST_F(Conversion, WindowPerSensorFirstSampleFillsIt) {
 
 TEST_F(Conversion, ConverterMeanIsTruncated) {
     sample(TEMP_SENSOR_ADS1248, Ads1248RtdChart[30]);
-    sample(TEMP_SENSOR_ADS1248, Ads1248RtdChart[30] + 9);  // 9 / 10 more
+    sample(TEMP_SENSOR_ADS1248, Ads1248RtdChart[30] + 9); // 9 / 10 more
     EXPECT_EQ(Ads1248RtdChart[30], avg.CurrentAvgCounts);
     EXPECT_EQ(30.0f, avg.CurrentTemperature);
 }
@@ -131,4 +132,4 @@ TEST(RtdCountInTable, LimitsOfASingleSample) {
     EXPECT_FALSE(isRtdCountInTable(0xFFFFFF));
 }
 
-}  // namespace
+} // namespace

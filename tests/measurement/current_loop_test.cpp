@@ -19,11 +19,11 @@ TEST(CurrentLoopScale, UncalibratedScale) {
         uint16_t counts;
     };
     for (const Case c : {
-             Case{0.0f, 0, 655},     Case{35.0f, 0, 1965},   Case{70.0f, 0, 3276},  // 4 mA, mid, 20 mA
-             Case{-5.0f, 0, 655},    Case{-1000.0f, 0, 655}, Case{kNaN, 0, 655},    // never below 4 mA
-             Case{80.0f, 0, 3650},   Case{91.0f, 0, 4062},                          // beyond 20 mA
-             Case{95.0f, 0, 4095},   Case{1e30f, 0, 4095},                          // the converter's range
-             Case{37.0f, 1, 2040},   Case{37.0f, 2, 2040},                          // one point only
+             Case{0.0f, 0, 655}, Case{35.0f, 0, 1965}, Case{70.0f, 0, 3276},  // 4 mA, mid, 20 mA
+             Case{-5.0f, 0, 655}, Case{-1000.0f, 0, 655}, Case{kNaN, 0, 655}, // never below 4 mA
+             Case{80.0f, 0, 3650}, Case{91.0f, 0, 4062},                      // beyond 20 mA
+             Case{95.0f, 0, 4095}, Case{1e30f, 0, 4095},                      // the converter's range
+             Case{37.0f, 1, 2040}, Case{37.0f, 2, 2040},                      // one point only
          }) {
         EXPECT_EQ(c.counts, currentLoopCountsForTemperature(c.celsius, c.calibrated, 700, 3300))
             << c.celsius << " calibrated " << c.calibrated;
@@ -37,13 +37,20 @@ TEST(CurrentLoopScale, CalibratedScaleHeldWithinItsEndPoints) {
         uint16_t counts;
     };
     for (const Case c : {
-             Case{0.0f, 700, 3300, 700},   Case{70.0f, 700, 3300, 3300}, Case{35.0f, 700, 3300, 2000},
-             Case{-5.0f, 700, 3300, 700},  Case{80.0f, 700, 3300, 3300}, Case{kNaN, 700, 3300, 700},
+             Case{0.0f, 700, 3300, 700},
+             Case{70.0f, 700, 3300, 3300},
+             Case{35.0f, 700, 3300, 2000},
+             Case{-5.0f, 700, 3300, 700},
+             Case{80.0f, 700, 3300, 3300},
+             Case{kNaN, 700, 3300, 700},
              // An inverted calibration is held within its end points too.
-             Case{0.0f, 3300, 700, 3300},  Case{70.0f, 3300, 700, 700},  Case{-5.0f, 3300, 700, 3300},
+             Case{0.0f, 3300, 700, 3300},
+             Case{70.0f, 3300, 700, 700},
+             Case{-5.0f, 3300, 700, 3300},
              Case{100.0f, 3300, 700, 700},
              // End points beyond the converter's range are held to it.
-             Case{70.0f, 700, 5000, 4095}, Case{0.0f, 5000, 6000, 4095},
+             Case{70.0f, 700, 5000, 4095},
+             Case{0.0f, 5000, 6000, 4095},
          }) {
         EXPECT_EQ(c.counts, currentLoopCountsForTemperature(c.celsius, 3, c.counts4, c.counts20))
             << c.celsius << " " << c.counts4 << ".." << c.counts20;
@@ -61,9 +68,9 @@ TEST(CurrentLoopScale, CalibratedArithmeticInsideTheRange) {
 
 TEST(CurrentLoopScale, EditValueDuringCalibration) {
     EXPECT_EQ(800, currentLoopCountsForEditValue(800));
-    EXPECT_EQ(800, currentLoopCountsForEditValue(0x10000u + 800));  // low 16 bits
+    EXPECT_EQ(800, currentLoopCountsForEditValue(0x10000u + 800)); // low 16 bits
     EXPECT_EQ(3575, currentLoopCountsForEditValue(3575));
     EXPECT_EQ(4095, currentLoopCountsForEditValue(5000));
 }
 
-}  // namespace
+} // namespace

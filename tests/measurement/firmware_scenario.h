@@ -19,13 +19,13 @@ namespace tlq::test {
 
 struct MeasurementSample {
     double seconds;
-    float temperature;  // gCurrentMainTemp
+    float temperature; // gCurrentMainTemp
     std::uint32_t valid;
     std::uint32_t faults;
-    std::uint16_t dac_counts;   // gDacOutCounts
-    std::uint16_t dac_chip;     // what the 4-20 mA converter holds
-    double chamber;             // the chamber's sensor node
-    std::uint32_t stopped;      // gIsCommunicationsStopped
+    std::uint16_t dac_counts; // gDacOutCounts
+    std::uint16_t dac_chip;   // what the 4-20 mA converter holds
+    double chamber;           // the chamber's sensor node
+    std::uint32_t stopped;    // gIsCommunicationsStopped
 };
 
 struct BoardSetup {
@@ -37,7 +37,7 @@ struct BoardSetup {
 };
 
 class FirmwareScenario {
-public:
+  public:
     explicit FirmwareScenario(const BoardSetup& setup) {
         sim::BoardConfig& config = sim::board().config();
         config.data_dir = dir_.path();
@@ -52,7 +52,9 @@ public:
     }
 
     // `action` runs at `seconds` of virtual time in the boot (at least 1 s).
-    void at(double seconds, std::function<void()> action) { actions_.push_back({seconds, std::move(action)}); }
+    void at(double seconds, std::function<void()> action) {
+        actions_.push_back({seconds, std::move(action)});
+    }
 
     // Sets the chamber (and its ambient) to `celsius` at `seconds`.
     void chamber_at(double seconds, double celsius) {
@@ -82,7 +84,7 @@ public:
         return samples;
     }
 
-private:
+  private:
     struct Action {
         double seconds;
         std::function<void()> fn;
@@ -92,9 +94,9 @@ private:
     static void take_sample(void* context) {
         auto* s = static_cast<FirmwareScenario*>(context);
         s->samples_.push_back(MeasurementSample{
-            static_cast<double>(sim::clock().now()) / 1e9, gCurrentMainTemp, gIsMainTempValid, gMainTempFaults,
-            gDacOutCounts, sim::board().sensors().loop_dac().value(), sim::board().chamber().sensor_temperature(),
-            gIsCommunicationsStopped});
+            static_cast<double>(sim::clock().now()) / 1e9, gCurrentMainTemp, gIsMainTempValid,
+            gMainTempFaults, gDacOutCounts, sim::board().sensors().loop_dac().value(),
+            sim::board().chamber().sensor_temperature(), gIsCommunicationsStopped});
     }
 
     // The first virtual second: arm the actions and the probe.
@@ -104,7 +106,8 @@ private:
         }
         armed_ = true;
         for (Action& a : actions_) {
-            sim::clock().schedule_hardware(static_cast<sim::Nanos>(a.seconds * 1e9), 0, &fire_action, &a, "test action");
+            sim::clock().schedule_hardware(static_cast<sim::Nanos>(a.seconds * 1e9), 0, &fire_action, &a,
+                                           "test action");
         }
         const auto period = static_cast<sim::Nanos>(sample_period_ * 1e9);
         sim::clock().schedule_hardware(sim::clock().now(), period, &take_sample, this, "test probe");
@@ -127,4 +130,4 @@ inline const MeasurementSample& sample_at(const std::vector<MeasurementSample>& 
     return samples.back();
 }
 
-}  // namespace tlq::test
+} // namespace tlq::test

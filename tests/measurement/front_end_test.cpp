@@ -18,7 +18,7 @@ using sim::ConverterChip;
 
 void board(unsigned hw, ConverterChip converter, int lm73, double celsius = 30.0) {
     tlq::test::power_on_sensors(hw, {converter, lm73}, celsius);
-    g_ioport.p_api->init(&g_bsp_pin_cfg);  // the board's pin settings, as at reset
+    g_ioport.p_api->init(&g_bsp_pin_cfg); // the board's pin settings, as at reset
     gHardwareVersion = hw;
     if (hw == 1) {
         ASSERT_EQ(SSP_SUCCESS, i2c_init());
@@ -31,9 +31,12 @@ TEST(FrontEnd, DetectionOnBothTransports) {
         ConverterChip fitted;
         uint8_t detected;
     };
-    for (const Case c : {Case{0, ConverterChip::Max31865, TEMP_SENSOR_MAX31865}, Case{0, ConverterChip::Ads1248, TEMP_SENSOR_ADS1248},
-                         Case{0, ConverterChip::None, TEMP_SENSOR_ADS1248}, Case{1, ConverterChip::Max31865, TEMP_SENSOR_MAX31865},
-                         Case{1, ConverterChip::Ads1248, TEMP_SENSOR_ADS1248}, Case{1, ConverterChip::None, TEMP_SENSOR_ADS1248}}) {
+    for (const Case c : {Case{0, ConverterChip::Max31865, TEMP_SENSOR_MAX31865},
+                         Case{0, ConverterChip::Ads1248, TEMP_SENSOR_ADS1248},
+                         Case{0, ConverterChip::None, TEMP_SENSOR_ADS1248},
+                         Case{1, ConverterChip::Max31865, TEMP_SENSOR_MAX31865},
+                         Case{1, ConverterChip::Ads1248, TEMP_SENSOR_ADS1248},
+                         Case{1, ConverterChip::None, TEMP_SENSOR_ADS1248}}) {
         board(c.hw, c.fitted, -1);
         EXPECT_EQ(SSP_SUCCESS, rtdInit());
         EXPECT_EQ(c.detected, mRtdConverter.Type) << c.hw << " " << sim::converter_name(c.fitted);
@@ -84,7 +87,7 @@ TEST(FrontEnd, Max31865FaultBitIsReportedAndCleared) {
     EXPECT_TRUE(fault);
     EXPECT_EQ(static_cast<uint32_t>(32767 * 307.279), counts);
     EXPECT_FALSE(rtdIsConversionComplete());
-    EXPECT_EQ(0, sim::board().sensors().max31865().reg(7));  // the firmware cleared the status
+    EXPECT_EQ(0, sim::board().sensors().max31865().reg(7)); // the firmware cleared the status
 }
 
 TEST(FrontEnd, BridgeTransferIsCutToItsBufferAndPadsWithZeros) {
@@ -95,7 +98,7 @@ TEST(FrontEnd, BridgeTransferIsCutToItsBufferAndPadsWithZeros) {
     // No send data: zeros go out; 0x00 addresses the MAX31865's configuration for reading.
     EXPECT_EQ(SSP_SUCCESS, i2c_spixfer(BRIDGE_SELECT_CONVERTER, 4, nullptr, reply));
     EXPECT_EQ(0xFF, reply[0]);
-    EXPECT_EQ(0x00, reply[1]);  // configuration register
+    EXPECT_EQ(0x00, reply[1]); // configuration register
     // A failed write skips the read and leaves the reply buffer as it was.
     reply[0] = 0x5A;
     sim::board().sensors().bridge().faults().nack_writes = true;
@@ -108,8 +111,8 @@ TEST(FrontEnd, Lm73ScanOrderAndSignedReadings) {
     const uint64_t before = sim::board().sensors().i2c().nacks();
     EXPECT_EQ(SSP_SUCCESS, i2c_lm73_init());
     EXPECT_EQ(0x4E, gLm73Address);
-    EXPECT_EQ(5u, sim::board().sensors().i2c().nacks() - before);  // 0x48..0x4D first
-    EXPECT_EQ(0x40, sim::board().sensors().lm73().control() & 0x60);  // 13-bit resolution
+    EXPECT_EQ(5u, sim::board().sensors().i2c().nacks() - before);    // 0x48..0x4D first
+    EXPECT_EQ(0x40, sim::board().sensors().lm73().control() & 0x60); // 13-bit resolution
     EXPECT_EQ(0x48, sim::board().sensors().lm73().config());
     tlq::test::run_for(100 * sim::kMillisecond);
     int16_t raw = 0;
@@ -146,7 +149,7 @@ TEST(FrontEnd, PortPinByteIsMode1MostSignificantBitFirst) {
     rtdspiReadWrite(3, read, reply);
     EXPECT_EQ(0xA5, reply[1]);
     EXPECT_EQ(0x3C, reply[2]);
-    EXPECT_TRUE(tempPinIsHigh(IOPORT_PORT_04_PIN_04));  // deselected after the frame
+    EXPECT_TRUE(tempPinIsHigh(IOPORT_PORT_04_PIN_04)); // deselected after the frame
 }
 
-}  // namespace
+} // namespace

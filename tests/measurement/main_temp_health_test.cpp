@@ -30,9 +30,10 @@ TEST(MainTempHealth, BadReadingsAndBusErrors) {
         uint32_t bad;
         uint32_t faults;
     };
-    for (const Case c : {Case{1, 0, 0}, Case{2, 0, 0}, Case{3, 0, MAIN_TEMP_FAULT_BUS}, Case{10, 0, MAIN_TEMP_FAULT_BUS},
-                         Case{0, MAIN_TEMP_FAULT_RANGE, MAIN_TEMP_FAULT_RANGE},
-                         Case{1, MAIN_TEMP_FAULT_CONVERTER, MAIN_TEMP_FAULT_CONVERTER}}) {
+    for (const Case c :
+         {Case{1, 0, 0}, Case{2, 0, 0}, Case{3, 0, MAIN_TEMP_FAULT_BUS}, Case{10, 0, MAIN_TEMP_FAULT_BUS},
+          Case{0, MAIN_TEMP_FAULT_RANGE, MAIN_TEMP_FAULT_RANGE},
+          Case{1, MAIN_TEMP_FAULT_CONVERTER, MAIN_TEMP_FAULT_CONVERTER}}) {
         S_MainTempHealth h;
         mainTempHealthReset(&h);
         mainTempHealthGoodReading(&h, 100);
@@ -50,4 +51,4 @@ TEST(MainTempHealth, BadReadingsAndBusErrors) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,7 @@ struct BoardCase {
     unsigned hardware_version;
     ConverterChip converter;
     int lm73_address;
-    double resolution;  // of the converter, degrees
+    double resolution; // of the converter, degrees
 };
 
 // ADS1248: 24-bit counts, 1/13000 degree. MAX31865: one step of its 15-bit ratio is 307.3 table
@@ -43,11 +43,13 @@ const BoardCase kBoards[] = {
 };
 
 TEST(MeasurementSystem, EveryPathReadsTheChamberFromZeroToSeventyDegrees) {
-    const double temperatures[] = {0.0, 0.4, 5.0, 12.7, 22.0, 25.0, 30.3, 37.0, 37.55, 45.0, 50.0, 55.5, 62.1, 69.9, 70.0};
-    constexpr double kStep = 6.0;  // seconds per temperature: the averaging window is refilled
+    const double temperatures[] = {0.0,   0.4,  5.0,  12.7, 22.0, 25.0, 30.3, 37.0,
+                                   37.55, 45.0, 50.0, 55.5, 62.1, 69.9, 70.0};
+    constexpr double kStep = 6.0; // seconds per temperature: the averaging window is refilled
     for (const BoardCase& b : kBoards) {
         SCOPED_TRACE(b.name);
-        FirmwareScenario scenario(BoardSetup{b.hardware_version, b.converter, b.lm73_address, temperatures[0]});
+        FirmwareScenario scenario(
+            BoardSetup{b.hardware_version, b.converter, b.lm73_address, temperatures[0]});
         for (std::size_t k = 0; k < std::size(temperatures); ++k) {
             scenario.chamber_at(2.0 + kStep * static_cast<double>(k), temperatures[k]);
         }
@@ -87,11 +89,13 @@ TEST(MeasurementSystem, NeverValidWithoutAConverter) {
 struct FaultCase {
     const char* name;
     BoardCase board;
-    std::uint32_t fault_bit;  // a reason that must show while the fault lasts
+    std::uint32_t fault_bit; // a reason that must show while the fault lasts
     std::function<void(bool)> set;
 };
 
-sim::SensorChain& chain() { return sim::board().sensors(); }
+sim::SensorChain& chain() {
+    return sim::board().sensors();
+}
 
 std::vector<FaultCase> fault_cases() {
     const BoardCase pinsAds = kBoards[0];
@@ -122,7 +126,7 @@ std::vector<FaultCase> fault_cases() {
         {"ADS1248 registers do not read back after its reset", pinsAds, MAIN_TEMP_FAULT_NO_CONVERTER,
          [](bool on) {
              chain().ads1248().faults().readback_xor = on ? 0x10 : 0x00;
-             chain().ads1248().faults().never_ready = on;  // the time-out makes the firmware reset it
+             chain().ads1248().faults().never_ready = on; // the time-out makes the firmware reset it
          }},
         {"bridge stops answering", bridgeMax, MAIN_TEMP_FAULT_BUS,
          [](bool on) { chain().i2c().faults().nack_address = on ? 0x2C : -1; }},
@@ -130,7 +134,8 @@ std::vector<FaultCase> fault_cases() {
          [](bool on) { chain().bridge().faults().nack_reads = on; }},
         {"LM73 stops answering", lm73, MAIN_TEMP_FAULT_BUS,
          [](bool on) { chain().i2c().faults().nack_address = on ? 0x4D : -1; }},
-        {"LM73 reads fail", lm73, MAIN_TEMP_FAULT_BUS, [](bool on) { chain().lm73().faults().fail_reads = on; }},
+        {"LM73 reads fail", lm73, MAIN_TEMP_FAULT_BUS,
+         [](bool on) { chain().lm73().faults().fail_reads = on; }},
         {"LM73 reads beyond its range", lm73, MAIN_TEMP_FAULT_RANGE,
          [](bool on) { chain().lm73().faults().forced_raw = on ? 0x7FFC : -1; }},
     };
@@ -142,7 +147,8 @@ TEST(MeasurementSystem, EveryFaultInvalidatesWithinFiveSecondsAndClears) {
     constexpr double kEnd = 45.0;
     for (const FaultCase& c : fault_cases()) {
         SCOPED_TRACE(c.name);
-        FirmwareScenario scenario(BoardSetup{c.board.hardware_version, c.board.converter, c.board.lm73_address, 30.0});
+        FirmwareScenario scenario(
+            BoardSetup{c.board.hardware_version, c.board.converter, c.board.lm73_address, 30.0});
         scenario.at(kInject, [&c] { c.set(true); });
         // The chamber moves while the sensor is failing: the first good reading after it must
         // show the new temperature, not a mixture with readings from before the fault.
@@ -166,7 +172,8 @@ TEST(MeasurementSystem, EveryFaultInvalidatesWithinFiveSecondsAndClears) {
             }
             if (s.seconds >= kClear && valid_again_at < 0 && s.valid == 1) {
                 valid_again_at = s.seconds;
-                EXPECT_NEAR(40.0, s.temperature, c.board.resolution + 0.05) << "first reading after the fault";
+                EXPECT_NEAR(40.0, s.temperature, c.board.resolution + 0.05)
+                    << "first reading after the fault";
             }
         }
         ASSERT_GE(invalid_at, kInject);
@@ -176,8 +183,8 @@ TEST(MeasurementSystem, EveryFaultInvalidatesWithinFiveSecondsAndClears) {
         EXPECT_LE(valid_again_at - kClear, 5.0);
         EXPECT_EQ(1u, samples.back().valid);
         EXPECT_NEAR(40.0, samples.back().temperature, c.board.resolution + 0.05);
-        std::printf("%-55s invalid after %.2f s, valid again %.2f s after clearing\n", c.name, invalid_at - kInject,
-                    valid_again_at - kClear);
+        std::printf("%-55s invalid after %.2f s, valid again %.2f s after clearing\n", c.name,
+                    invalid_at - kInject, valid_again_at - kClear);
     }
 }
 
@@ -199,7 +206,7 @@ TEST(MeasurementSystem, CurrentLoopOutputFollowsTheMeasurementOnEveryBoard) {
             gCalibratingCurrentLoopKey = CURRENT_LOOP_CAL_4MA_REQUEST;
         });
         scenario.at(13.5, [] { gCalibratingCurrentLoopKey = 0; });
-        scenario.chamber_at(14.5, 85.0);  // beyond the 20 mA point: held there
+        scenario.chamber_at(14.5, 85.0); // beyond the 20 mA point: held there
         const auto samples = scenario.run(20.0);
         const MeasurementSample& plain = sample_at(samples, 7.5);
         EXPECT_EQ(currentLoopCountsForTemperature(plain.temperature, 0, 0, 0), plain.dac_counts);
@@ -230,4 +237,4 @@ TEST(MeasurementSystem, StopRequestIsAcknowledgedWithinATickAndMeasuringGoesOn) 
     EXPECT_NEAR(26.0, samples.back().temperature, 0.05);
 }
 
-}  // namespace
+} // namespace

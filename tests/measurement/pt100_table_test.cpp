@@ -10,15 +10,18 @@ namespace {
 
 constexpr double kCountsPerOhm = 33619.9152;
 
-double iec60751_ohms(double t) { return 100.0 * (1.0 + 3.9083e-3 * t - 5.775e-7 * t * t); }
+double iec60751_ohms(double t) {
+    return 100.0 * (1.0 + 3.9083e-3 * t - 5.775e-7 * t * t);
+}
 
 TEST(Pt100Table, KnownRowsComeOutExactly) {
     struct Row {
         unsigned celsius;
         uint32_t counts;
     };
-    for (const Row r : {Row{0, 3361992}, Row{1, 3375103}, Row{2, 3388215}, Row{50, 4014218}, Row{100, 4656694},
-                        Row{200, 5912398}, Row{300, 7129103}, Row{399, 8295378}, Row{400, 8307145}}) {
+    for (const Row r :
+         {Row{0, 3361992}, Row{1, 3375103}, Row{2, 3388215}, Row{50, 4014218}, Row{100, 4656694},
+          Row{200, 5912398}, Row{300, 7129103}, Row{399, 8295378}, Row{400, 8307145}}) {
         EXPECT_EQ(r.counts, Ads1248RtdChart[r.celsius]) << r.celsius << " degrees";
     }
 }
@@ -30,7 +33,8 @@ TEST(Pt100Table, EveryRowFollowsTheResistanceRoundedToOneHundredthOhm) {
         const double allowed = t == 399 ? 0.0151 : 0.0051;
         EXPECT_NEAR(iec60751_ohms(t), ohms, allowed) << t << " degrees";
         if (t != 399) {
-            EXPECT_NEAR(std::round(iec60751_ohms(t) * 100.0) / 100.0, ohms, 0.5 / kCountsPerOhm) << t << " degrees";
+            EXPECT_NEAR(std::round(iec60751_ohms(t) * 100.0) / 100.0, ohms, 0.5 / kCountsPerOhm)
+                << t << " degrees";
         }
     }
 }
@@ -41,4 +45,4 @@ TEST(Pt100Table, StrictlyIncreasing) {
     }
 }
 
-}  // namespace
+} // namespace

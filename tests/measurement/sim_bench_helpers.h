@@ -20,7 +20,8 @@ inline void run_until(sim::Nanos t) {
             break;
         }
         sim::clock().advance_to(due);
-        for (int id = sim::clock().take_pending_hardware(); id >= 0; id = sim::clock().take_pending_hardware()) {
+        for (int id = sim::clock().take_pending_hardware(); id >= 0;
+             id = sim::clock().take_pending_hardware()) {
             sim::clock().fire(id);
         }
         for (int id = sim::clock().take_pending(256); id >= 0; id = sim::clock().take_pending(256)) {
@@ -30,11 +31,14 @@ inline void run_until(sim::Nanos t) {
     sim::clock().advance_to(t);
 }
 
-inline void run_for(sim::Nanos d) { run_until(sim::clock().now() + d); }
+inline void run_for(sim::Nanos d) {
+    run_until(sim::clock().now() + d);
+}
 
 // The converter on the port pins, SPI mode 1: raise the clock, set data out, sample data in,
 // lower the clock.
-inline std::vector<std::uint8_t> pin_spi_converter(sim::IoPorts& ports, const std::vector<std::uint8_t>& out) {
+inline std::vector<std::uint8_t> pin_spi_converter(sim::IoPorts& ports,
+                                                   const std::vector<std::uint8_t>& out) {
     std::vector<std::uint8_t> in;
     ports.write(sim::kPinConverterSelect, false);
     for (std::uint8_t byte : out) {
@@ -86,4 +90,4 @@ inline void power_on_sensors(unsigned hardware_version, sim::SensorFit fit, doub
     b.ports().write(sim::kPinLoopDacSelect, true);
 }
 
-}  // namespace tlq::test
+} // namespace tlq::test

@@ -14,8 +14,9 @@ TEST(SimChamberOptions, AmbientDoorOpeningsAndFittedSensors) {
     sim::SimOptions options;
     std::string error;
     EXPECT_EQ(22.0, options.ambient_c);
-    ASSERT_TRUE(parse({"--ambient", "18.5", "--door-open", "10m+60s,1h", "--converter", "max31865", "--lm73", "0x4E"},
-                      options, error))
+    ASSERT_TRUE(
+        parse({"--ambient", "18.5", "--door-open", "10m+60s,1h", "--converter", "max31865", "--lm73", "0x4E"},
+              options, error))
         << error;
     EXPECT_EQ(18.5, options.ambient_c);
     ASSERT_EQ(2u, options.door_openings.size());
@@ -31,11 +32,11 @@ TEST(SimChamberOptions, AmbientDoorOpeningsAndFittedSensors) {
 
 TEST(SimChamberOptions, RefusesBadValues) {
     for (const auto& args : std::vector<std::vector<const char*>>{{"--ambient", "warm"},
-                                                                 {"--ambient", "20C"},
-                                                                 {"--door-open", "soon"},
-                                                                 {"--door-open", "10m+ever"},
-                                                                 {"--converter", "pt1000"},
-                                                                 {"--lm73", "0x80"}}) {
+                                                                  {"--ambient", "20C"},
+                                                                  {"--door-open", "soon"},
+                                                                  {"--door-open", "10m+ever"},
+                                                                  {"--converter", "pt1000"},
+                                                                  {"--lm73", "0x80"}}) {
         sim::SimOptions options;
         std::string error;
         EXPECT_FALSE(parse(args, options, error)) << args[0] << " " << args[1];
@@ -43,4 +44,4 @@ TEST(SimChamberOptions, RefusesBadValues) {
     }
 }
 
-}  // namespace
+} // namespace

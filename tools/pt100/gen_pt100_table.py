@@ -41,12 +41,13 @@ def main():
         '// rounded to 0.01 ohm, times 33619.9152 counts per ohm (row 399 as the original table has it).',
         '#include "Pt100Table.h"',
         '',
+        '// clang-format off',
         'const uint32_t Ads1248RtdChart[RTD_CHART_ROWS] = {',
     ]
     for i in range(0, 401, 8):
         chunk = rows[i:i + 8]
         lines.append('    ' + ' '.join('%d,' % v for v in chunk) + ('  // %d' % i))
-    lines += ['};', '']
+    lines += ['};', '// clang-format on', '']
     with open(sys.argv[1], 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines))
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint32_t kOpen = 0x49324321u;  // "I2C!"
+constexpr uint32_t kOpen = 0x49324321u; // "I2C!"
 constexpr uint8_t kSensorChannel = 4;
 
 ssp_err_t i2c_open(i2c_ctrl_t* p_ctrl, i2c_cfg_t const* p_cfg) {
@@ -54,7 +54,8 @@ ssp_err_t i2c_read(i2c_ctrl_t* p_ctrl, uint8_t* p_dest, uint32_t bytes, bool res
         return err;
     }
     sim::Nanos duration = 0;
-    const auto result = sim::board().sensors().i2c().read(static_cast<uint8_t>(p_ctrl->slave), p_dest, bytes, duration);
+    const auto result =
+        sim::board().sensors().i2c().read(static_cast<uint8_t>(p_ctrl->slave), p_dest, bytes, duration);
     return finish(result, duration);
 }
 
@@ -65,7 +66,8 @@ ssp_err_t i2c_write(i2c_ctrl_t* p_ctrl, uint8_t* p_src, uint32_t bytes, bool res
         return err;
     }
     sim::Nanos duration = 0;
-    const auto result = sim::board().sensors().i2c().write(static_cast<uint8_t>(p_ctrl->slave), p_src, bytes, duration);
+    const auto result =
+        sim::board().sensors().i2c().write(static_cast<uint8_t>(p_ctrl->slave), p_src, bytes, duration);
     return finish(result, duration);
 }
 
@@ -102,7 +104,7 @@ ssp_err_t i2c_close(i2c_ctrl_t* p_ctrl) {
     return SSP_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
-const i2c_api_master_t g_i2c_master_on_sci = {i2c_open,  i2c_read,  i2c_write, i2c_reset, i2c_slave_address_set,
-                                               i2c_close};
+const i2c_api_master_t g_i2c_master_on_sci = {i2c_open, i2c_read, i2c_write, i2c_reset, i2c_slave_address_set,
+                                              i2c_close};
