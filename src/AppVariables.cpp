@@ -43,6 +43,12 @@ volatile uint32_t gIsCommunicationsStopped;
 volatile uint32_t gCalibratingCurrentLoopKey;
 volatile uint32_t gCurrentEditValueInteger;
 
+volatile uint32_t gIsDoorOpen;
+volatile uint32_t gCurrentEventFlags;
+volatile uint32_t gCurrentSystemConfig;
+volatile uint32_t gIsSaveEventLog;
+TX_SEMAPHORE g_system_monitor_semaphore;
+
 void AppPowerOnStatusSet(uint32_t bits) {
     const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
     gPowerOnStatus = gPowerOnStatus | bits;
@@ -60,3 +66,5 @@ void AppSystemErrorClear(uint32_t bits) {
     gMainSystemErrors = gMainSystemErrors & ~bits;
     tx_interrupt_control(posture);
 }
+
+bool IsPowerOnComplete(void) { return gPowerOnStatus == POWER_ON_ALL_OK; }

@@ -77,7 +77,21 @@ extern volatile uint32_t gIsCommunicationsStopped;
 extern volatile uint32_t gCalibratingCurrentLoopKey;
 extern volatile uint32_t gCurrentEditValueInteger;
 
+// ----- door, events and the start-up records -----
+// 1 while the chamber door is open (the door thread's decision), 0 when closed.
+extern volatile uint32_t gIsDoorOpen;
+// The current LOG_SYSTEM_ event bits, copied into every log record.
+extern volatile uint32_t gCurrentEventFlags;
+// Installed-equipment bits for the log records; nothing writes them in this product (always 0).
+extern volatile uint32_t gCurrentSystemConfig;
+// 1 while an event record of the System Monitor waits in the SD log queue.
+extern volatile uint32_t gIsSaveEventLog;
+// "SystemMonitorSemaphore": put once a second by the control timer, taken by the System Monitor.
+extern TX_SEMAPHORE g_system_monitor_semaphore;
+
 // Sets bits of gPowerOnStatus and of gMainSystemErrors without losing another thread's bits.
 void AppPowerOnStatusSet(uint32_t bits);
 void AppSystemErrorSet(uint32_t bits);
 void AppSystemErrorClear(uint32_t bits);
+// True when start-up is complete: all eight start-up bits and both start-up records, nothing else.
+bool IsPowerOnComplete(void);
