@@ -13,20 +13,20 @@
 #define ENDR 0x456E6452u
 
 typedef struct S_LogRecord {
-    uint32_t Start;         // STRT (periodic) or EVNT (event)
-    uint32_t JrwTimeStamp;  // seconds since 2017-01-01 00:00 UTC
-    float TargetTemp;       // set point, degrees Celsius
-    float ActualTemp;       // chamber temperature, degrees Celsius
-    float TargetRh;         // humidity, CO2 and O2: always 0 in this product
+    uint32_t Start;        // STRT (periodic) or EVNT (event)
+    uint32_t JrwTimeStamp; // seconds since 2017-01-01 00:00 UTC
+    float TargetTemp;      // set point, degrees Celsius
+    float ActualTemp;      // chamber temperature, degrees Celsius
+    float TargetRh;        // humidity, CO2 and O2: always 0 in this product
     float ActualRh;
     float TargetCO2;
     float ActualCO2;
     float TargetO2;
     float ActualO2;
-    uint32_t EventFlags;    // LOG_SYSTEM_ event bits
-    uint32_t SystemConfig;  // LOG_SYSTEM_INSTALLED_ bits
-    uint32_t Spares[3];     // 1, 2, 3
-    uint32_t End;           // ENDR
+    uint32_t EventFlags;   // LOG_SYSTEM_ event bits
+    uint32_t SystemConfig; // LOG_SYSTEM_INSTALLED_ bits
+    uint32_t Spares[3];    // 1, 2, 3
+    uint32_t End;          // ENDR
 } S_LogRecord;
 
 static_assert(sizeof(S_LogRecord) == 64, "log record size");

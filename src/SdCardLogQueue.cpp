@@ -19,7 +19,7 @@ void countUnderLock(volatile uint32_t& counter) {
     tx_interrupt_control(posture);
 }
 
-}  // namespace
+} // namespace
 
 UINT SdCardCreateLogQueue(void) {
     const UINT status = tx_queue_create(&gSdLogQueue, "SD log queue", TX_16_ULONG, gSdLogQueueStorage,
@@ -31,7 +31,9 @@ UINT SdCardCreateLogQueue(void) {
     return status;
 }
 
-void SdCardCountDroppedLogRecord(void) { countUnderLock(gSdLogRecordsDropped); }
+void SdCardCountDroppedLogRecord(void) {
+    countUnderLock(gSdLogRecordsDropped);
+}
 
 UINT SdCardSubmitLogRecord(const S_LogRecord* record) {
     if (record == nullptr || !gSdLogQueueReady) {

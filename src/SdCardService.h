@@ -20,9 +20,9 @@
 
 static_assert(SD_LOG_QUEUE_MESSAGE_WORDS == TX_16_ULONG, "one record per queue message");
 
-extern TX_QUEUE gSdLogQueue;  // "SD log queue"
+extern TX_QUEUE gSdLogQueue; // "SD log queue"
 extern ULONG gSdLogQueueStorage[SD_LOG_QUEUE_DEPTH * SD_LOG_QUEUE_MESSAGE_WORDS];
-extern volatile bool gSdLogQueueReady;  // true once the queue was created
+extern volatile bool gSdLogQueueReady; // true once the queue was created
 // Counters that wrap and are never reset after start: submissions accepted by the queue;
 // submissions refused and records taken while no card could store them; every record taken from
 // the queue (the completion signal).

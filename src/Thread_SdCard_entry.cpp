@@ -1,5 +1,7 @@
-// Body of the thread: for now it marks its start-up and idles.
+// Body of the thread: for now it creates the SD log queue, marks its start-up and idles; nothing
+// takes records from the queue yet.
 #include "AppVariables.h"
+#include "SdCardService.h"
 #include "Thread_SdCard.h"
 #include "common_data.h"
 
@@ -9,6 +11,7 @@ void g_fx_media_sd_err_callback(void* p_instance, void* p_data) {
 }
 
 void Thread_SdCard_entry(void) {
+    SdCardCreateLogQueue();
     AppPowerOnStatusSet(POWER_ON_SD_CARD_OK);
     for (;;) {
         tx_thread_sleep(TX_TIMER_TICKS_PER_SECOND);

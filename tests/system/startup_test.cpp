@@ -263,10 +263,12 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     EXPECT_EQ(5u, r.hardware_version);
 }
 
-// The heater pin follows the on-time written at each second, through the 1 ms timer.
+// The heater pin follows the on-time written at each second, through the 1 ms timer. The test
+// writes the on-times itself, so the control loop is stopped first.
 TEST_F(Startup, HeaterFollowsTheOnTimeOfEachSecond) {
     ASSERT_EQ(sim::BootEnd::Deadline,
               boot(4 * kSecond, [] {
+                  g_control_timer.p_api->stop(g_control_timer.p_ctrl);
                   const sim::Nanos t = sim::clock().now();
                   gTlqMainHeaterOnTicks = t == 1 * kSecond ? 300 : t == 2 * kSecond ? 1000 : 0;
               }).end);

@@ -1,0 +1,69 @@
+// PID tuning samples: while recording is on, one record per control second into the active one of
+// two buffers; a full buffer (or what is left when the recording stops) is handed over to the USB
+// thread, which writes it to the tuning file.
+//
+// Hand-over: the control thread sets gBufferToSave, gRecordsToSave and gTuneBufferSaving, switches
+// to the other buffer, then sets gIsWritePidTuningFile. The USB thread clears the request word,
+// writes the buffer and calls PidTuneSaveFinished when its save ends, which frees the buffer. A
+// buffer is never written again before that. A buffer that fills (or a recording that stops)
+// while the other one is still being saved cannot be handed over: it is counted in
+// gTuneBuffersDropped and reused.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// One tuning sample, written to the file unchanged (little-endian).
+typedef struct S_PidTuneRecord {
+    uint32_t Second;    // seconds since recording started, 1 for the first sample
+    float ActualTemp;   // chamber temperature of the step
+    int32_t TotalTicks; // unclamped PID output
+    int32_t P_Ticks;
+    int32_t I_Ticks;
+    int32_t D_Ticks;
+    float PidError;       // set point minus temperature
+    float TempDelta;      // temperature minus the temperature five steps before
+    uint32_t StatusFlags; // PID_STATUS_ bits: door open, integral held
+} S_PidTuneRecord;
+
+static_assert(sizeof(S_PidTuneRecord) == 36, "tuning record size");
+static_assert(offsetof(S_PidTuneRecord, Second) == 0, "tuning record layout");
+static_assert(offsetof(S_PidTuneRecord, ActualTemp) == 4, "tuning record layout");
+static_assert(offsetof(S_PidTuneRecord, TotalTicks) == 8, "tuning record layout");
+static_assert(offsetof(S_PidTuneRecord, P_Ticks) == 12, "tuning record layout");
+static_assert(offsetof(S_PidTuneRecord, I_Ticks) == 16, "tuning record layout");
+static_assert(offsetof(S_PidTuneRecord, D_Ticks) == 20, "tuning record layout");
+static_assert(offsetof(S_PidTuneRecord, PidError) == 24, "tuning record layout");
+static_assert(offsetof(S_PidTuneRecord, TempDelta) == 28, "tuning record layout");
+static_assert(offsetof(S_PidTuneRecord, StatusFlags) == 32, "tuning record layout");
+
+#define PID_TUNE_BUFFER_CAPACITY 65u
+#define PID_TUNE_RECORDS_PER_BUFFER 60u
+
+extern S_PidTuneRecord gTuneRecBuf_1[PID_TUNE_BUFFER_CAPACITY];
+extern S_PidTuneRecord gTuneRecBuf_2[PID_TUNE_BUFFER_CAPACITY];
+extern volatile uint32_t gIsRecordingPidTuneValues; // 1 while recording
+extern volatile uint32_t gIsActiveTuneBuffer;       // 1 or 2 (any other value counts as 2)
+extern volatile uint32_t gTuneRecordIndex;
+extern volatile uint32_t gRecordTuneSeconds;
+// Hand-over words: the buffer (1 or 2) and record count to save, and the request to the USB thread.
+extern volatile uint32_t gBufferToSave;
+extern volatile uint32_t gRecordsToSave;
+extern volatile uint32_t gIsWritePidTuningFile;
+// The buffer handed over and not yet saved (0: none).
+extern volatile uint32_t gTuneBufferSaving;
+// Buffers that could not be handed over because the other one was still being saved.
+extern volatile uint32_t gTuneBuffersDropped;
+
+// Operator interface: starts a recording (from sample 1 in buffer 1), or stops it; the control
+// thread hands over what a stopped recording left at its next pass.
+void PidTuneRecordingStart(void);
+void PidTuneRecordingStop(void);
+// USB thread: the save of the handed-over buffer has ended (written or failed).
+void PidTuneSaveFinished(void);
+
+// Control thread: one sample of a control step, while recording.
+void pidTuneRecordSample(float actual_temp, int32_t total_ticks, int32_t p_ticks, int32_t i_ticks,
+                         int32_t d_ticks, float pid_error, float temp_delta, uint32_t status_flags);
+// Control thread, every pass: hands over the records a stopped recording left.
+void pidTuneServiceStop(void);
