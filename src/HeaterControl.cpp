@@ -4,7 +4,6 @@
 
 #include "AppVariables.h"
 #include "AppVeeprom.h"
-#include "MainTempStandIn.h"
 #include "PidTuneRecording.h"
 
 TX_SEMAPHORE g_process_pid_semaphore;

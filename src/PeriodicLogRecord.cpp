@@ -1,7 +1,6 @@
 #include "PeriodicLogRecord.h"
 
 #include "AppVariables.h"
-#include "MainTempStandIn.h"
 #include "SdCardService.h"
 
 S_LogRecord gLogRecordToSave;

@@ -2,7 +2,6 @@
 // step, the tuning samples, the periodic log record and the 4-20 mA output request.
 #include "AppVariables.h"
 #include "HeaterControl.h"
-#include "MainTempStandIn.h"
 #include "PeriodicLogRecord.h"
 #include "PidTuneRecording.h"
 #include "Thread_Controller.h"

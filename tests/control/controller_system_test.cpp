@@ -1,5 +1,7 @@
-// The control thread in the whole firmware on the simulated board: the control timer releases one
-// pass a second, and the heater pin P203 is high for exactly the on-time each pass wrote.
+// The control thread in the whole firmware on the simulated board, heating the simulated chamber
+// on the measured temperature: the control timer releases one pass a second, the heater pin P203
+// is high for exactly the on-time each pass wrote, and the heater stays off while the measurement
+// is not valid.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "AppVariables.h"
 #include "HeaterControl.h"
-#include "MainTempStandIn.h"
 #include "sim/board/board.h"
 #include "sim/board/firmware_boot.h"
 #include "tests/support/temp_dir.h"
@@ -17,12 +18,16 @@ namespace {
 using sim::kMillisecond;
 using sim::kSecond;
 
-constexpr int kSeconds = 40;
-constexpr int kMaxPulses = 64;
+constexpr int kSeconds = 120;
+constexpr int kMaxPulses = 128;
+// The converter is unplugged from kUnplugAt to kPlugAt.
+constexpr int kUnplugAt = 50;
+constexpr int kPlugAt = 80;
 
 struct Report {
     std::int32_t on_time[kSeconds + 1]; // on-time of the last pass, seen at each whole second
     std::uint32_t new_com_io_second[kSeconds + 1];
+    std::uint32_t valid[kSeconds + 1];
     int pulses;
     sim::Nanos pulse_start[kMaxPulses];
     sim::Nanos pulse_length[kMaxPulses];
@@ -33,23 +38,16 @@ struct Report {
 
 Report g_report;
 
-// The stand-in sensor: a chamber temperature that changes every second, invalid for a while.
-bool valid_at(int second) {
-    return second < 15 || second >= 22;
-}
-float temp_at(int second) {
-    return 36.2f + 0.15f * static_cast<float>((second * 7) % 5);
-}
-
 void each_second() {
     const int s = static_cast<int>(sim::clock().now() / kSecond);
     if (s <= kSeconds) {
         g_report.on_time[s] = gMainHeaterOnTicks;
         g_report.new_com_io_second[s] = gIsNewComIoSecond;
-        gIsNewComIoSecond = 0;
+        g_report.valid[s] = gIsMainTempValid;
     }
-    gCurrentMainTemp = temp_at(s);
-    gIsMainTempValid = valid_at(s) ? 1u : 0u;
+    if (s == kUnplugAt || s == kPlugAt) {
+        sim::board().sensors().set_converter_connected(s == kPlugAt);
+    }
 }
 
 void at_end() {
@@ -71,9 +69,11 @@ void at_end() {
     sim::boot_report(&g_report, sizeof(g_report));
 }
 
-TEST(ControllerSystem, HeaterPinIsHighForTheOnTimeOfEachPass) {
+TEST(ControllerSystem, HeaterFollowsEachPassAndStaysOffWhileTheMeasurementIsInvalid) {
     tlq::test::TempDir dir;
     sim::board().config().data_dir = dir.path();
+    // A chamber a little below the set point: the on-times vary from second to second.
+    sim::board().chamber().reset(36.7);
     sim::BootHarness harness;
     const sim::BootResult result = harness.boot(sim::ResetKind::PowerOn, [] {
         sim::board().ports().watch(sim::kPinHeater);
@@ -92,19 +92,38 @@ TEST(ControllerSystem, HeaterPinIsHighForTheOnTimeOfEachPass) {
     EXPECT_EQ(0u, r.control_timer_err);
     EXPECT_NE(0u, r.power_on_status & POWER_ON_CONTROL_OK);
 
-    // Each second's pass asked the sensor thread for the 4-20 mA output.
-    for (int s = 2; s <= kSeconds; ++s) {
-        EXPECT_EQ(1u, r.new_com_io_second[s]) << s;
+    // Each second's pass asked the sensor thread for the 4-20 mA output (which it serves at once).
+    EXPECT_EQ(0u, r.new_com_io_second[kSeconds]);
+
+    // The measurement became invalid within a few seconds of the unplugging and valid again after
+    // the converter was back; the heater was off from the first pass without a valid measurement
+    // until it was valid again, and heated before and after.
+    int invalid_from = 0;
+    int valid_again = 0;
+    for (int s = kUnplugAt; s <= kSeconds; ++s) {
+        if (invalid_from == 0 && r.valid[s] == 0) {
+            invalid_from = s;
+        }
+        if (invalid_from != 0 && valid_again == 0 && r.valid[s] == 1) {
+            valid_again = s;
+        }
     }
-    // Heat only while the measurement was valid, after the history filled.
+    EXPECT_LE(invalid_from, kUnplugAt + 5);
+    EXPECT_GT(valid_again, kPlugAt);
+    EXPECT_LE(valid_again, kPlugAt + 10);
+    for (int s = invalid_from + 1; s < valid_again; ++s) {
+        EXPECT_EQ(0, r.on_time[s]) << s;
+    }
+    int heated_before = 0;
+    int heated_after = 0;
     int expected_pulses = 0;
     for (int s = 2; s <= kSeconds; ++s) {
-        if (!valid_at(s - 1)) {
-            EXPECT_EQ(0, r.on_time[s]) << s;
-        }
+        heated_before += s < kUnplugAt && r.on_time[s] > 0 ? 1 : 0;
+        heated_after += s > valid_again + 1 && r.on_time[s] > 0 ? 1 : 0;
         expected_pulses += r.on_time[s] > 0 ? 1 : 0;
     }
-    EXPECT_GT(expected_pulses, 20);
+    EXPECT_GT(heated_before, 30);
+    EXPECT_GT(heated_after, 20);
     // Every pulse is exactly the on-time of its pass, one pass per second at one phase.
     const sim::Nanos phase = r.pulse_start[0] % kSecond;
     EXPECT_LT(phase, 400 * kMillisecond); // the control timer starts early in the first second

@@ -8,7 +8,6 @@
 #include "AppVariables.h"
 #include "AppVeeprom.h"
 #include "HeaterControl.h"
-#include "MainTempStandIn.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "AppVariables.h"
 #include "AppVeeprom.h"
 #include "HeaterControl.h"
-#include "MainTempStandIn.h"
 #include "PeriodicLogRecord.h"
 #include "SdCardService.h"
 

@@ -12,6 +12,7 @@
 #include "AppVariables.h"
 #include "CurrentLoopScale.h"
 #include "TempMeasurement.h"
+#include "hal_data.h"
 #include "sim/board/board.h"
 #include "tests/measurement/firmware_scenario.h"
 
@@ -192,7 +193,9 @@ TEST(MeasurementSystem, CurrentLoopOutputFollowsTheMeasurementOnEveryBoard) {
     for (const BoardCase& b : {kBoards[0], kBoards[3], kBoards[5]}) {
         SCOPED_TRACE(b.name);
         FirmwareScenario scenario(BoardSetup{b.hardware_version, b.converter, b.lm73_address, 35.0});
-        // A control pass asks for the output once a second.
+        // A control pass asks for the output once a second: the test asks itself, from 5 s on,
+        // with the control loop stopped before its first pass.
+        scenario.at(1.0, [] { g_control_timer.p_api->stop(g_control_timer.p_ctrl); });
         for (int second = 5; second < 20; ++second) {
             scenario.at(second, [] { gIsNewComIoSecond = 1; });
         }
