@@ -14,6 +14,7 @@
 #include "sim/board/board.h"
 #include "sim/board/firmware_boot.h"
 #include "sim/core/boot_harness.h"
+#include "sim/program/chamber_trace.h"
 #include "sim/program/options.h"
 #include "sim/program/symbols.h"
 
@@ -69,6 +70,7 @@ struct Progress {
 };
 
 Progress g_progress;
+sim::ChamberTrace g_trace;
 
 void print_globals(const sim::SimOptions& options) {
     for (const std::string& spec : options.prints) {
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
     const std::string world_file = sim::board().data_path("world-time");
     Nanos world = load_world_time(world_file);
     sim::board().chamber().params().ambient_c = options.ambient_c;
+    sim::board().chamber().params().heater_w = options.heater_w;
     for (const sim::SimOptions::DoorOpening& d : options.door_openings) {
         const Nanos to = d.length == sim::kNever ? sim::kNever : world + d.at + d.length;
         sim::board().chamber().door_plan().push_back(sim::DoorOpening{world + d.at, to});
@@ -125,6 +128,10 @@ int main(int argc, char** argv) {
                                              : options.converter == "none"   ? sim::ConverterChip::None
                                                                              : sim::ConverterChip::Ads1248;
     sim::board().sensors().fit().lm73_address = options.lm73_address;
+    if (!options.trace.empty() && !g_trace.start(options.trace)) {
+        std::fprintf(stderr, "tlq-sim: cannot create trace %s\n", options.trace.c_str());
+        return 2;
+    }
 
     g_progress.options = &options;
     g_progress.wall_start = WallClock::now();
@@ -140,7 +147,10 @@ int main(int argc, char** argv) {
         g_progress.done_before = done;
         sim::FirmwareRun run;
         run.run_for = options.run_for - done;
-        run.each_second = [] { g_progress.second(); };
+        run.each_second = [] {
+            g_progress.second();
+            g_trace.second();
+        };
         run.at_end = [&options] {
             g_progress.finish();
             print_globals(options);

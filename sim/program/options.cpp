@@ -24,10 +24,14 @@ constexpr const char* kUsage =
     "                       unit until changed)\n"
 
     "  --ambient DEG        room temperature around the chamber (default 22.0)\n"
+    "  --heater-power W     heater power while P203 is high (default 200; 0: disconnected)\n"
     "  --door-open AT[+FOR][,...]  open the chamber door AT into the run, for FOR (default: stays\n"
     "                       open), e.g. 10m+60s,30m+2m\n"
     "  --converter CHIP     temperature converter fitted: ads1248 (default), max31865 or none\n"
     "  --lm73 ADDR          LM73 address on hardware version 1 (default 0x48), or none\n"
+    "  --trace FILE         CSV trace of the chamber under control, one row per second: chamber,\n"
+    "                       sensor node, measured temperature and validity, set point, heater\n"
+    "                       duty, door\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -149,6 +153,13 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 error = "bad temperature for --ambient: " + v;
                 return false;
             }
+        } else if (arg == "--heater-power") {
+            char* end = nullptr;
+            if (!value(v) || (options.heater_w = std::strtod(v.c_str(), &end), end == v.c_str() || *end != 0) ||
+                options.heater_w < 0) {
+                error = "bad power for --heater-power: " + v;
+                return false;
+            }
         } else if (arg == "--door-open") {
             if (!value(v) || !parse_door_openings(v, options.door_openings)) {
                 error = "bad door openings for --door-open: " + v;
@@ -171,6 +182,10 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 return false;
             }
             options.lm73_address = static_cast<int>(address);
+        } else if (arg == "--trace") {
+            if (!value(options.trace)) {
+                return false;
+            }
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

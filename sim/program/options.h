@@ -24,6 +24,7 @@ struct SimOptions {
     bool progress = true;
     // The chamber and its sensors.
     double ambient_c = 22.0;
+    double heater_w = 200.0;  // heater power while P203 is high (0: heater disconnected)
     struct DoorOpening {
         Nanos at = 0;          // from the start of this run
         Nanos length = kNever;  // kNever: stays open
@@ -31,6 +32,8 @@ struct SimOptions {
     std::vector<DoorOpening> door_openings;
     std::string converter = "ads1248";  // ads1248, max31865 or none
     int lm73_address = 0x48;            // -1: none
+    // CSV trace of the chamber under control, one row per virtual second (none when empty).
+    std::string trace;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).
