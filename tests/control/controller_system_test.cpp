@@ -9,6 +9,7 @@
 
 #include "AppVariables.h"
 #include "HeaterControl.h"
+#include "SdCardService.h"
 #include "sim/board/board.h"
 #include "sim/board/firmware_boot.h"
 #include "tests/support/temp_dir.h"
@@ -143,3 +144,58 @@ TEST(ControllerSystem, HeaterFollowsEachPassAndStaysOffWhileTheMeasurementIsInva
 }
 
 } // namespace
+
+// Once start-up is complete (the System Monitor's start-up records stand in here), the running
+// unit queues one "Strt" record at every whole minute of its system time, with the set point and
+// the measured chamber temperature.
+TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
+    tlq::test::TempDir dir;
+    sim::board().config().data_dir = dir.path();
+    sim::board().chamber().reset(36.9);
+    struct Records {
+        std::uint32_t count;
+        std::uint32_t dropped;
+        std::uint32_t seconds_at_end;
+        S_LogRecord records[8];
+    };
+    sim::BootHarness harness;
+    harness.boot(sim::ResetKind::PowerOn, [] {
+        sim::FirmwareRun run;
+        run.run_for = 200 * kSecond;
+        run.each_second = [] {
+            if (sim::clock().now() == 10 * kSecond) {
+                AppPowerOnStatusSet(POWER_ON_NVRAM_OK | POWER_ON_POWER_OFF_LOG_SAVED |
+                                    POWER_ON_POWER_ON_LOG_SAVED);
+            }
+        };
+        run.at_end = [] {
+            Records r = {};
+            while (r.count < 8 &&
+                   tx_queue_receive(&gSdLogQueue, &r.records[r.count], TX_NO_WAIT) == TX_SUCCESS) {
+                ++r.count;
+            }
+            r.dropped = gSdLogRecordsDropped;
+            r.seconds_at_end = gSeconds2017;
+            sim::boot_report(&r, sizeof(r));
+        };
+        sim::run_firmware(sim::ResetKind::PowerOn, run);
+    });
+    Records r;
+    ASSERT_EQ(sizeof(r), harness.report().size());
+    std::memcpy(&r, harness.report().data(), sizeof(r));
+    // 190 seconds of complete start-up hold three or four whole minutes.
+    const std::uint32_t last_minute = r.seconds_at_end - r.seconds_at_end % 60;
+    const std::uint32_t minutes = (last_minute - (r.seconds_at_end - 190)) / 60 + 1;
+    ASSERT_EQ(minutes, r.count);
+    EXPECT_EQ(0u, r.dropped);
+    for (std::uint32_t i = 0; i < r.count; ++i) {
+        SCOPED_TRACE(i);
+        const S_LogRecord& rec = r.records[i];
+        EXPECT_EQ(STRT, rec.Start);
+        EXPECT_EQ(last_minute - 60 * (r.count - 1 - i), rec.JrwTimeStamp);
+        EXPECT_EQ(37.0f, rec.TargetTemp);
+        EXPECT_NEAR(37.0, rec.ActualTemp, 0.2);
+        EXPECT_EQ(0u, rec.EventFlags);
+        EXPECT_EQ(ENDR, rec.End);
+    }
+}
