@@ -115,6 +115,11 @@ struct jrw_tc_lane {
     bool oldest_valid;
     bool active_summary_valid;
     bool active_summary_overflow;
+    // Where the lane's readable history starts (RAM only): the oldest segment, or a retired
+    // segment before it whose committed records are older than the oldest segment's.
+    uint32_t history_segment;
+    uint64_t history_generation;
+    uint64_t history_first_sequence;
 };
 
 // One segment's entry in the RAM range index; records 0 marks an empty entry.

@@ -10,16 +10,18 @@ uint64_t slot_data_block(const jrw_tc_store* store, uint32_t lane, uint32_t segm
     return tc_segment_block(store, lane, segment) + 1 + 2 * static_cast<uint64_t>(slot);
 }
 
-void update_oldest_sequence(jrw_tc_store* store, uint64_t fallback)
+// The oldest first sequence over the lanes' histories (which start at or before their oldest
+// segments).
+void update_oldest_sequence(jrw_tc_store* store)
 {
     uint64_t oldest = ~0ull;
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
         const jrw_tc_lane* l = &store->lanes[lane];
-        if (l->oldest_valid && l->oldest_first_sequence < oldest) {
-            oldest = l->oldest_first_sequence;
+        if (l->history_first_sequence < oldest) {
+            oldest = l->history_first_sequence;
         }
     }
-    store->oldest_sequence = oldest == ~0ull ? fallback : oldest;
+    store->oldest_sequence = oldest;
 }
 
 jrw_tc_segment_fields active_fields(const jrw_tc_store* store, uint32_t lane)
@@ -134,7 +136,12 @@ jrw_status tc_retire(jrw_tc_store* store, uint32_t lane, uint32_t segment)
     jrw_tc_lane* l = &store->lanes[lane];
     store->retired[lane][segment / 8] = static_cast<uint8_t>(store->retired[lane][segment / 8] | (1u << (segment % 8)));
     l->retired_segments += 1;
-    tc_range_index_remove(store, lane, segment);
+    // The records the active segment committed stay readable, and in the index, while it is in
+    // the lane's history. Any other segment retired here is a candidate that could not be
+    // opened, which the lane was about to reclaim.
+    if (segment != l->active_segment) {
+        tc_range_index_remove(store, lane, segment);
+    }
     if (segment == l->oldest_segment) {
         l->oldest_valid = false;
     }
@@ -154,7 +161,15 @@ bool tc_advance_lane(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence
         }
         if (tc_write_segment_header(store, lane, candidate, generation, first_sequence) == JRW_STATUS_OK) {
             opened = true;
-        } else if (tc_retire(store, lane, candidate) != JRW_STATUS_OK) {
+            continue;
+        }
+        if (candidate == l->active_segment) {
+            // Reopening the lane's only usable segment in place began by invalidating its slot 0:
+            // its records are gone, as they would be once it was reclaimed.
+            l->active_records = 0;
+            tc_range_index_remove(store, lane, candidate);
+        }
+        if (tc_retire(store, lane, candidate) != JRW_STATUS_OK) {
             return false;
         }
     }
@@ -167,7 +182,8 @@ bool tc_advance_lane(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence
     const jrw_tc_segment_position active{candidate, generation, first_sequence};
     jrw_tc_segment_position oldest{l->oldest_segment, l->oldest_generation, l->oldest_first_sequence};
     const bool reclaimed = l->oldest_valid && candidate == l->oldest_segment;
-    if ((reclaimed || !l->oldest_valid) && !tc_find_oldest_forward(store, lane, candidate, &active, &oldest)) {
+    const bool oldest_moves = reclaimed || !l->oldest_valid;
+    if (oldest_moves && !tc_find_oldest_forward(store, lane, candidate, &active, &oldest)) {
         oldest = active;
     }
 
@@ -184,7 +200,13 @@ bool tc_advance_lane(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence
     l->oldest_generation = oldest.generation;
     l->oldest_first_sequence = oldest.first_sequence;
     l->oldest_valid = true;
-    update_oldest_sequence(store, first_sequence);
+    if (oldest_moves) {
+        // Retired segments just before the new oldest may still hold the lane's older records;
+        // those the history no longer reaches leave the index.
+        tc_find_lane_history(store, lane);
+        tc_range_index_remove_retired_before(store, lane, l->history_first_sequence);
+    }
+    update_oldest_sequence(store);
     return tc_retirement_commit(store, lane, candidate) == JRW_STATUS_OK;
 }
 

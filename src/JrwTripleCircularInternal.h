@@ -80,6 +80,13 @@ bool tc_next_history_segment(jrw_tc_store* store, uint32_t lane, uint32_t segmen
 // capacity bounded by the first sequence of the segment that follows it.
 uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t segment,
                                  uint64_t generation, uint64_t first_sequence);
+// A retired segment is never written again, but the records it committed stay readable while it
+// lies in the lane's history: from the history start's generation up to the active one.
+bool tc_retired_segment_in_history(const jrw_tc_store* store, uint32_t lane, const jrw_tc_segment_fields* fields);
+// Counts the committed records of a segment from slot 0 on, at most `limit`, noting their
+// timestamps in the running summary of `summary` (cleared first).
+uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t first_sequence,
+                                    uint32_t limit, jrw_tc_lane* summary);
 
 // ---- Retirement copies and recovery checkpoint -------------------------------------------------
 uint32_t tc_retirement_bitmap_bytes(const jrw_tc_store* store);
@@ -97,6 +104,9 @@ void tc_range_index_clear(jrw_tc_store* store);
 void tc_range_index_upsert(jrw_tc_store* store, uint32_t lane, const jrw_tc_segment_fields* segment,
                            uint32_t records);
 void tc_range_index_remove(jrw_tc_store* store, uint32_t lane, uint32_t segment);
+// Empties the lane's entries of retired segments that start below `first_sequence`: the lane's
+// oldest segment has moved past them.
+void tc_range_index_remove_retired_before(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence);
 uint64_t tc_range_entry_first_sequence(const jrw_tc_range_entry* entry);
 uint64_t tc_range_entry_end_sequence(const jrw_tc_range_entry* entry);
 bool tc_range_entry_in_snapshot(const jrw_tc_range_entry* entry, uint64_t window_first, uint64_t window_end);
@@ -119,6 +129,11 @@ struct jrw_tc_segment_position {
 };
 bool tc_find_oldest_forward(jrw_tc_store* store, uint32_t lane, uint32_t from,
                             const jrw_tc_segment_position* active, jrw_tc_segment_position* oldest);
+// Sets where the lane's history starts: its oldest segment (the active one while it has no valid
+// oldest), or the first of the retired segments just before it that were opened one after the
+// other up to it. A retired segment is never reclaimed, so the records it committed stay on the
+// card; they count until the segment opened after them is reclaimed, like any older record.
+void tc_find_lane_history(jrw_tc_store* store, uint32_t lane);
 
 // ---- Append ------------------------------------------------------------------------------------
 jrw_status tc_retire(jrw_tc_store* store, uint32_t lane, uint32_t segment);

@@ -91,6 +91,9 @@ jrw_status tc_format(const jrw_block_device* device, jrw_tc_store* store, bool q
         l->oldest_generation = 1;
         l->oldest_first_sequence = 1;
         l->oldest_valid = true;
+        l->history_segment = 0;
+        l->history_generation = 1;
+        l->history_first_sequence = 1;
         if (tc_write_segment_header(store, lane, 0, 1, 1) != JRW_STATUS_OK) {
             return JRW_STATUS_IO_ERROR;
         }
@@ -147,6 +150,33 @@ bool tc_find_oldest_forward(jrw_tc_store* store, uint32_t lane, uint32_t from,
         }
     }
     return false;
+}
+
+void tc_find_lane_history(jrw_tc_store* store, uint32_t lane)
+{
+    jrw_tc_lane* l = &store->lanes[lane];
+    const bool from_oldest = l->oldest_valid;
+    l->history_segment = from_oldest ? l->oldest_segment : l->active_segment;
+    l->history_generation = from_oldest ? l->oldest_generation : l->active_generation;
+    l->history_first_sequence = from_oldest ? l->oldest_first_sequence : l->active_first_sequence;
+    // Going back over retired segments only: each segment opened increased the generation by
+    // one, so the history goes on while the generations do. Segments with other generations
+    // (retired on an earlier lap, or a failed opening) are stepped over.
+    const uint32_t count = l->segment_count;
+    const uint32_t start = l->history_segment;
+    for (uint32_t step = 1; step < count; ++step) {
+        const uint32_t previous = (start + count - step) % count;
+        if (!tc_retired(store, lane, previous)) {
+            break;
+        }
+        jrw_tc_segment_fields fields{};
+        if (tc_read_segment_header(store, lane, previous, &fields) &&
+            fields.generation + 1 == l->history_generation && fields.first_sequence < l->history_first_sequence) {
+            l->history_segment = previous;
+            l->history_generation = fields.generation;
+            l->history_first_sequence = fields.first_sequence;
+        }
+    }
 }
 
 bool tc_refresh_lane_oldest(jrw_tc_store* store, uint32_t lane)
@@ -247,34 +277,57 @@ bool validate_lane(jrw_tc_store* store, uint32_t lane)
     return l->oldest_first_sequence <= l->active_first_sequence;
 }
 
-// Counts the committed records of the active segment and rebuilds its running summary.
+// Counts the committed records of the active segment and rebuilds its running summary. A retired
+// active segment counts only while its header still names the lane's active generation.
 void scan_active_records(jrw_tc_store* store, uint32_t lane)
 {
     jrw_tc_lane* l = &store->lanes[lane];
-    l->active_records = 0;
-    l->active_summary_valid = false;
-    l->active_summary_overflow = false;
-    l->active_first_timestamp = l->active_last_timestamp = 0;
-    l->active_min_timestamp = l->active_max_timestamp = 0;
-    if (tc_retired(store, lane, l->active_segment)) {
-        return;
+    uint32_t limit = store->records_per_segment;
+    jrw_tc_segment_fields header{};
+    if (tc_retired(store, lane, l->active_segment) &&
+        (!tc_read_segment_header(store, lane, l->active_segment, &header) ||
+         header.generation != l->active_generation || header.first_sequence != l->active_first_sequence)) {
+        limit = 0;
     }
-    for (uint32_t k = 0; k < store->records_per_segment; ++k) {
-        jrw_record_view view{};
-        if (tc_read_slot(store, lane, l->active_segment, k, l->active_first_sequence + k, &view,
-                         store->read_scratch.payload[0], JRW_TC_RECORD_PAYLOAD_MAX) != JRW_STATUS_OK) {
-            break;
-        }
-        tc_lane_note_timestamp(l, view.timestamp);
-        l->active_records += 1;
-    }
+    l->active_records =
+        tc_count_committed_records(store, lane, l->active_segment, l->active_first_sequence, limit, l);
 }
 
-// Rebuilds a lane's range index by walking back from the active segment to the oldest. A
+// Enters a retired segment of the lane's history met by the backward walk: its envelope when it
+// was sealed, else the records it committed before it was retired, counted from the card. True
+// when the segment belongs to the chain (older than the current one and in the lane's history).
+bool enter_retired_segment(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t current_generation,
+                           uint64_t current_first, jrw_tc_segment_fields* fields, bool* entered)
+{
+    *entered = false;
+    if (!tc_read_segment_header(store, lane, segment, fields) || fields->generation >= current_generation ||
+        fields->first_sequence >= current_first || !tc_retired_segment_in_history(store, lane, fields)) {
+        return false;
+    }
+    const uint64_t span = current_first - fields->first_sequence;
+    const uint32_t limit = span < store->records_per_segment ? static_cast<uint32_t>(span) : store->records_per_segment;
+    uint32_t records = limit;
+    if (!fields->summary_valid) {
+        jrw_tc_lane summary{};
+        records = tc_count_committed_records(store, lane, segment, fields->first_sequence, limit, &summary);
+        fields->summary_valid = summary.active_summary_valid && !summary.active_summary_overflow;
+        fields->first_timestamp = summary.active_first_timestamp;
+        fields->last_timestamp = summary.active_last_timestamp;
+        fields->min_timestamp = summary.active_min_timestamp;
+        fields->max_timestamp = summary.active_max_timestamp;
+    }
+    if (records > 0 && fields->summary_valid) {
+        tc_range_index_upsert(store, lane, fields, records);
+        *entered = true;
+    }
+    return true;
+}
+
+// Rebuilds a lane's range index by walking back from the active segment to its history start. A
 // previous segment belongs to the chain when its generation and first sequence are both lower;
 // its record count is bounded by the first sequence of the segment after it. Segments that
 // cannot be read are stepped over, and a segment that was opened but never sealed is passed
-// without an entry.
+// without an entry, unless it is a retired one that committed records before it was retired.
 void rebuild_lane(jrw_tc_store* store, uint32_t lane)
 {
     jrw_tc_lane* l = &store->lanes[lane];
@@ -293,24 +346,28 @@ void rebuild_lane(jrw_tc_store* store, uint32_t lane)
         active.summary_valid = true;
         tc_range_index_upsert(store, lane, &active, l->active_records);
     }
-    if (!l->oldest_valid) {
-        return;
-    }
+    const uint32_t count = l->segment_count;
     uint32_t current = l->active_segment;
     uint64_t current_generation = l->active_generation;
     uint64_t current_first = l->active_first_sequence;
     uint32_t entries = 0;
-    for (uint32_t step = 0; step < l->segment_count && current != l->oldest_segment &&
+    for (uint32_t step = 0; step < count && current != l->history_segment &&
                             entries < JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE;
          ++step) {
-        uint32_t previous = 0;
-        if (!tc_adjacent_usable_segment(store, lane, current, false, &previous) || previous == current ||
-            previous == l->active_segment) {
+        const uint32_t previous = (current + count - 1) % count;
+        if (previous == l->active_segment) {
             break;
         }
         jrw_tc_segment_fields fields{};
-        if (tc_read_segment_trailer(store, lane, previous, &fields) && fields.generation < current_generation &&
-            fields.first_sequence < current_first) {
+        if (tc_retired(store, lane, previous)) {
+            bool entered = false;
+            if (enter_retired_segment(store, lane, previous, current_generation, current_first, &fields, &entered)) {
+                entries += entered ? 1 : 0;
+                current_generation = fields.generation;
+                current_first = fields.first_sequence;
+            }
+        } else if (tc_read_segment_trailer(store, lane, previous, &fields) && fields.generation < current_generation &&
+                   fields.first_sequence < current_first) {
             uint64_t span = current_first - fields.first_sequence;
             uint32_t records = span < store->records_per_segment ? static_cast<uint32_t>(span)
                                                                    : store->records_per_segment;
@@ -339,10 +396,11 @@ jrw_status open_from_checkpoint(jrw_tc_store* store)
         if (!validate_lane(store, lane)) {
             return JRW_STATUS_CORRUPT;
         }
+        tc_find_lane_history(store, lane);
         rebuild_lane(store, lane);
         const jrw_tc_lane* l = &store->lanes[lane];
-        if (l->oldest_first_sequence < store->oldest_sequence) {
-            store->oldest_sequence = l->oldest_first_sequence;
+        if (l->history_first_sequence < store->oldest_sequence) {
+            store->oldest_sequence = l->history_first_sequence;
         }
         uint64_t end = l->active_first_sequence + l->active_records;
         if (end > store->next_sequence) {

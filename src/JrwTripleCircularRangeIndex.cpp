@@ -88,6 +88,17 @@ void tc_range_index_remove(jrw_tc_store* store, uint32_t lane, uint32_t segment)
     }
 }
 
+void tc_range_index_remove_retired_before(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence)
+{
+    for (uint32_t i = 0; i < JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE; ++i) {
+        jrw_tc_range_entry* e = &store->range_index[lane][i];
+        if (!entry_empty(e) && tc_retired(store, lane, e->segment) &&
+            tc_range_entry_first_sequence(e) < first_sequence) {
+            *e = jrw_tc_range_entry{};
+        }
+    }
+}
+
 void tc_range_index_upsert(jrw_tc_store* store, uint32_t lane, const jrw_tc_segment_fields* segment,
                            uint32_t records)
 {

@@ -23,8 +23,7 @@ jrw_status read_copy(jrw_tc_store* store, uint32_t lane, uint64_t q, jrw_record_
     const jrw_tc_lane* l = &store->lanes[lane];
     if (q >= l->active_first_sequence && q < l->active_first_sequence + l->active_records) {
         jrw_tc_segment_fields header{};
-        if (tc_retired(store, lane, l->active_segment) ||
-            !tc_read_segment_header(store, lane, l->active_segment, &header) ||
+        if (!tc_read_segment_header(store, lane, l->active_segment, &header) ||
             header.generation != l->active_generation || header.first_sequence != l->active_first_sequence) {
             return JRW_STATUS_END;
         }
@@ -32,12 +31,16 @@ jrw_status read_copy(jrw_tc_store* store, uint32_t lane, uint64_t q, jrw_record_
                             view, payload, JRW_TC_RECORD_PAYLOAD_MAX);
     }
     for (uint32_t s = 0; s < l->segment_count; ++s) {
-        if (s == l->active_segment || tc_retired(store, lane, s)) {
+        if (s == l->active_segment) {
             continue;
         }
+        // A retired segment still holds the records it committed while it is in the lane's
+        // history; it may also be a bad area of the card, so a failed read there ends nothing.
+        const bool retired = tc_retired(store, lane, s);
         jrw_tc_segment_fields header{};
         if (!tc_read_segment_header(store, lane, s, &header) || q < header.first_sequence ||
-            q - header.first_sequence >= store->records_per_segment) {
+            q - header.first_sequence >= store->records_per_segment ||
+            (retired && !tc_retired_segment_in_history(store, lane, &header))) {
             continue;
         }
         // A segment left part-full holds stale slots behind its last record: only the slots
@@ -48,7 +51,7 @@ jrw_status read_copy(jrw_tc_store* store, uint32_t lane, uint64_t q, jrw_record_
         }
         jrw_status status = tc_read_slot(store, lane, s, static_cast<uint32_t>(q - header.first_sequence), q, view,
                                          payload, JRW_TC_RECORD_PAYLOAD_MAX);
-        if (status == JRW_STATUS_OK || status == JRW_STATUS_IO_ERROR) {
+        if (status == JRW_STATUS_OK || (status == JRW_STATUS_IO_ERROR && !retired)) {
             return status;
         }
     }
@@ -131,8 +134,7 @@ void set_cursor_from_index(jrw_tc_store* store, jrw_tc_iterator* it, uint32_t la
         }
     }
     jrw_tc_segment_fields header{};
-    if (chosen == nullptr || tc_retired(store, lane, chosen->segment) ||
-        !tc_read_segment_header(store, lane, chosen->segment, &header) ||
+    if (chosen == nullptr || !tc_read_segment_header(store, lane, chosen->segment, &header) ||
         header.first_sequence != tc_range_entry_first_sequence(chosen)) {
         return;
     }
@@ -407,10 +409,9 @@ void JrwTripleCircularIteratorBegin(jrw_tc_store* store, jrw_tc_iterator* iterat
         if (!l->oldest_valid) {
             tc_refresh_lane_oldest(store, lane);
         }
-        if (l->oldest_valid && !tc_retired(store, lane, l->oldest_segment)) {
-            set_cursor(store, &iterator->lanes[lane], lane, l->oldest_segment, l->oldest_generation,
-                       l->oldest_first_sequence);
-        }
+        // The lane's history starts at its oldest segment or at retired segments before it.
+        set_cursor(store, &iterator->lanes[lane], lane, l->history_segment, l->history_generation,
+                   l->history_first_sequence);
     }
 }
 

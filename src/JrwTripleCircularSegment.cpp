@@ -312,21 +312,56 @@ void tc_lane_note_timestamp(jrw_tc_lane* lane, uint64_t timestamp)
     }
 }
 
+namespace {
+
+// An opening whose header reached the card before a later write of it failed leaves a retired
+// segment carrying the generation and first sequence of the segment opened next; that one
+// follows it over retired segments only. Returns the last segment of such a run.
+uint32_t last_of_opening(jrw_tc_store* store, uint32_t lane, uint32_t segment, jrw_tc_segment_fields* fields)
+{
+    const uint32_t count = store->lanes[lane].segment_count;
+    uint32_t found = segment;
+    for (uint32_t step = 1; step < count; ++step) {
+        const uint32_t candidate = (segment + step) % count;
+        jrw_tc_segment_fields next{};
+        if (tc_read_segment_header(store, lane, candidate, &next) && next.generation == fields->generation &&
+            next.first_sequence == fields->first_sequence) {
+            found = candidate;
+            *fields = next;
+        }
+        if (!tc_retired(store, lane, candidate)) {
+            break;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool tc_retired_segment_in_history(const jrw_tc_store* store, uint32_t lane, const jrw_tc_segment_fields* fields)
+{
+    const jrw_tc_lane* l = &store->lanes[lane];
+    return fields->generation >= l->history_generation && fields->generation <= l->active_generation &&
+           fields->first_sequence >= l->history_first_sequence;
+}
+
 bool tc_next_history_segment(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t generation,
                              uint64_t first_sequence, uint32_t* next_segment, jrw_tc_segment_fields* next)
 {
     uint32_t count = store->lanes[lane].segment_count;
     for (uint32_t attempt = 1; attempt <= count; ++attempt) {
         uint32_t candidate = (segment + attempt) % count;
-        if (candidate == segment % count || tc_retired(store, lane, candidate)) {
+        if (candidate == segment % count) {
             continue;
         }
+        const bool retired = tc_retired(store, lane, candidate);
         jrw_tc_segment_fields fields{};
         if (!tc_read_segment_header(store, lane, candidate, &fields)) {
             continue;
         }
-        if (fields.generation > generation && fields.first_sequence > first_sequence) {
-            *next_segment = candidate;
+        if (fields.generation > generation && fields.first_sequence > first_sequence &&
+            (!retired || tc_retired_segment_in_history(store, lane, &fields))) {
+            *next_segment = retired ? last_of_opening(store, lane, candidate, &fields) : candidate;
             *next = fields;
             return true;
         }
@@ -349,4 +384,24 @@ uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t se
         bound = static_cast<uint32_t>(next.first_sequence - first_sequence);
     }
     return bound;
+}
+
+uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t first_sequence,
+                                    uint32_t limit, jrw_tc_lane* summary)
+{
+    summary->active_summary_valid = false;
+    summary->active_summary_overflow = false;
+    summary->active_first_timestamp = summary->active_last_timestamp = 0;
+    summary->active_min_timestamp = summary->active_max_timestamp = 0;
+    uint32_t records = 0;
+    while (records < limit) {
+        jrw_record_view view{};
+        if (tc_read_slot(store, lane, segment, records, first_sequence + records, &view,
+                         store->read_scratch.payload[0], JRW_TC_RECORD_PAYLOAD_MAX) != JRW_STATUS_OK) {
+            break;
+        }
+        tc_lane_note_timestamp(summary, view.timestamp);
+        records += 1;
+    }
+    return records;
 }

@@ -182,7 +182,7 @@ TEST(Append, ALaneWhoseDataWriteFailsRetiresItsSegmentAndMovesOn)
     EXPECT_EQ(card.s()->last_lane_mask, 0x7u);
     jrw_tc_record record{};
     ASSERT_TRUE(read_equals(card.s(), 5, make_record(5), &record));
-    EXPECT_EQ(record.valid_lane_mask, 0x5u);  // lane 1's copies went with its retired segment
+    EXPECT_EQ(record.valid_lane_mask, 0x7u);  // lane 1's copies stay readable in its retired segment
     ASSERT_TRUE(read_equals(card.s(), 11, make_record(11), &record));
     EXPECT_EQ(record.valid_lane_mask, 0x5u);
     ASSERT_TRUE(read_equals(card.s(), 12, make_record(12), &record));

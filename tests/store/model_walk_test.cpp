@@ -136,10 +136,6 @@ private:
             }
         }
         const uint32_t faulted = faulty_lanes;
-        uint64_t first_of_active[3];
-        for (uint32_t lane = 0; lane < 3; ++lane) {
-            first_of_active[lane] = store->lanes[lane].active_first_sequence;
-        }
         const uint32_t lost_before = store->lost_count;
         uint64_t sequence = 0;
         jrw_tc_health health{};
@@ -158,15 +154,9 @@ private:
         }
         ASSERT_EQ(store->lost_count, lost_before + (mask == 0 ? 1 : 0));
         lost += mask == 0 ? 1 : 0;
-        // A failing lane retired its active segment, and the copies it held there died with it.
+        // A failing lane retired its active segment; the copies it committed there stay live
+        // until the lane's oldest segment moves past them.
         for (uint32_t lane = 0; lane < 3; ++lane) {
-            if (faulted & (1u << lane)) {
-                for (auto& [seq, copy] : model) {
-                    if (seq >= first_of_active[lane]) {
-                        copy.lanes &= ~(1u << lane);
-                    }
-                }
-            }
             if (store->lanes[lane].retired_segments >= store->lanes[lane].segment_count) {
                 dead_lanes |= 1u << lane;
             }
@@ -207,14 +197,14 @@ private:
         faults += 1;
     }
 
-    // Lanes holding a live copy: those that took the record, have not retired it since and
-    // still retain it (the lane's oldest segment starts at or before it).
+    // Lanes holding a live copy: those that took the record and still retain it (the lane's
+    // history starts at or before it), also when the segment that holds it was retired since.
     uint32_t live(uint64_t q, const Copy& copy) const
     {
         uint32_t lanes = 0;
         for (uint32_t lane = 0; lane < 3; ++lane) {
             const jrw_tc_lane& l = store->lanes[lane];
-            if ((copy.lanes & (1u << lane)) && l.oldest_valid && q >= l.oldest_first_sequence) {
+            if ((copy.lanes & (1u << lane)) && q >= l.history_first_sequence) {
                 lanes |= 1u << lane;
             }
         }
@@ -265,13 +255,17 @@ private:
             ASSERT_LT(q, end);
             last = q;
             seen.insert(q);
-            if (primary) {
+            if (primary && record.health == JRW_TC_HEALTH_DEGRADED && __builtin_popcount(record.valid_lane_mask) == 1) {
+                // The primary lane's copy alone; it must be one of the live copies.
                 auto m = model.find(q);
                 ASSERT_NE(m, model.end());
                 ASSERT_EQ(to_record(record, payload), m->second.record);
-                ASSERT_EQ(__builtin_popcount(record.valid_lane_mask), record.health == JRW_TC_HEALTH_HEALTHY ? 3 : 1);
+                ASSERT_NE(record.valid_lane_mask & live(q, m->second), 0u) << "sequence " << q;
             } else {
+                // Compared over every lane (in primary mode after a fallback): the live lanes.
                 check_record(q, record, payload);
+                ASSERT_EQ(record.health, __builtin_popcount(record.valid_lane_mask) >= 2 ? JRW_TC_HEALTH_HEALTHY
+                                                                                           : JRW_TC_HEALTH_DEGRADED);
             }
         }
         for (const auto& [q, copy] : model) {
@@ -318,11 +312,9 @@ private:
         };
         ASSERT_EQ(JrwTripleCircularOpenQualification(&device, fresh.get()), JRW_STATUS_OK);
         tap.write_fault = [this](uint64_t block) { return on_write(block); };
-        // Sequences are not handed out again while a lane can still take records. (With every
-        // segment of every lane retired nothing can be written any more.)
-        if (dead_lanes != 7) {
-            ASSERT_GE(fresh->next_sequence, model.empty() ? 1 : model.rbegin()->first + 1);
-        }
+        // Sequences are never handed out again, not even once every segment of every lane is
+        // retired: the retired active segments still count their records.
+        ASSERT_GE(fresh->next_sequence, model.empty() ? 1 : model.rbegin()->first + 1);
         ASSERT_LE(fresh->next_sequence, store->next_sequence);
         store = std::move(fresh);
         replace_seen = false;

@@ -515,10 +515,10 @@ TEST(Recovery, RetirementsInAllThreeLanesKeepEveryChainUsable)
     uint8_t payload[472];
     uint64_t expected = 1;
     while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK) {
-        if (expected == q_lanes12) {
-            // Lanes 1 and 2 lost their copies of 2047..2099 with their retired segment, and 2100
-            // reached lane 0 only.
-        }
+        // The retired segments keep their records readable in every lane: only 1034 is missing
+        // from lane 0 and 2100 from lanes 1 and 2.
+        const uint32_t lanes = expected == q_lane0 ? 0x6u : expected == q_lanes12 ? 0x1u : 0x7u;
+        ASSERT_EQ(record.valid_lane_mask, lanes) << expected;
         ASSERT_EQ(record.view.sequence, expected);
         ASSERT_EQ(to_record(record, payload), make_record(expected));
         expected += 1;

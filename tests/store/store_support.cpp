@@ -83,7 +83,8 @@ OpenState snapshot(const jrw_tc_store* store)
                                    l.oldest_segment, l.oldest_generation, l.oldest_first_sequence,
                                    l.active_first_timestamp, l.active_last_timestamp, l.active_min_timestamp,
                                    l.active_max_timestamp, l.oldest_valid, l.active_summary_valid,
-                                   l.active_summary_overflow};
+                                   l.active_summary_overflow, l.history_segment, l.history_generation,
+                                   l.history_first_sequence};
         auto b = bytes(fields, sizeof(fields));
         s.lanes.insert(s.lanes.end(), b.begin(), b.end());
     }
@@ -112,7 +113,7 @@ void PrintTo(const OpenState& s, std::ostream* os)
     for (size_t i = 0; i + 8 <= s.lanes.size(); i += 8) {
         uint64_t v = 0;
         memcpy(&v, &s.lanes[i], 8);
-        *os << (i % (17 * 8) == 0 ? " | " : " ") << v;
+        *os << (i % (20 * 8) == 0 ? " | " : " ") << v;
     }
     *os << ", index " << s.index.size() << " bytes, hash " << std::hash<std::string>{}(std::string(s.index.begin(), s.index.end()))
         << "}";
