@@ -351,6 +351,29 @@ const Scenario kScenarios[] = {
          }
      },
      2},
+    // Every lane fails the same record twice, in two segments one after the other: the records
+    // the retired segments committed before must come back at every cut.
+    {"AllLanesFail", kSmallestCardBlocks, 5,
+     [](Runner& r) {
+         // The data block of sequence 6, then the prepared commit of sequence 19.
+         std::set<uint64_t> data;
+         for (uint32_t lane = 0; lane < 3; ++lane) {
+             data.insert(r.slot_data(lane, 0, 5));
+         }
+         r.with_failing(data, [&] { r.append(); });
+         for (int i = 0; i < 12; ++i) {
+             r.append();
+         }
+         std::set<uint64_t> commits;
+         for (uint32_t lane = 0; lane < 3; ++lane) {
+             commits.insert(r.slot_data(lane, 1, r.store->lanes[lane].active_records) + 1);
+         }
+         r.with_failing(commits, [&] { r.append(); });
+         for (int i = 0; i < 10; ++i) {
+             r.append();
+         }
+     },
+     2},
     // A segment that cannot be opened is retired as a candidate: first while lane 2 has not
     // wrapped, then while lane 0's candidate is its oldest segment.
     {"RetiredCandidate", kQualificationBlocks, 6,
