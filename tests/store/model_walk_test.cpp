@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -23,13 +24,15 @@ namespace {
 
 struct Copy {
     Record record;
-    uint32_t lanes = 0;  // lanes that took the record
+    uint32_t lanes = 0;        // lanes that took the record
+    uint32_t segment[3] = {};  // where each of them wrote it
 };
 
 class Walk {
 public:
-    Walk(uint64_t blocks, uint64_t seed, uint32_t fault_permille, uint32_t format_permille)
-        : ram(blocks), tap(ram.device()), rng(seed), fault_rate(fault_permille), format_rate(format_permille)
+    Walk(uint64_t blocks, uint64_t seed, uint32_t fault_permille, uint32_t format_permille, uint32_t usable_segments)
+        : ram(blocks), tap(ram.device()), rng(seed), fault_rate(fault_permille), format_rate(format_permille),
+          usable(usable_segments)
     {
         ram.set_block_counting(false);
         qualification = blocks == kQualificationBlocks;
@@ -106,11 +109,20 @@ private:
         ASSERT_EQ(qualification ? JrwTripleCircularFormatQualification(&device, store.get())
                                 : JrwTripleCircularFormat(&device, store.get()),
                   JRW_STATUS_OK);
+        // A card with few usable segments wraps within the walk.
+        for (uint32_t lane = 0; usable != 0 && lane < 3; ++lane) {
+            for (uint32_t segment = usable; segment < store->lanes[lane].segment_count; ++segment) {
+                ASSERT_EQ(tc_retire(store.get(), lane, segment), JRW_STATUS_OK);
+            }
+        }
         model.clear();
         salt += 1;
         formats += 1;
         replace_seen = false;
         dead_lanes = 0;
+        for (uint64_t& q : overwritten) {
+            q = 0;
+        }
     }
 
     void append()
@@ -136,6 +148,10 @@ private:
             }
         }
         const uint32_t faulted = faulty_lanes;
+        uint64_t generation_before[3];
+        for (uint32_t lane = 0; lane < 3; ++lane) {
+            generation_before[lane] = store->lanes[lane].active_generation;
+        }
         const uint32_t lost_before = store->lost_count;
         uint64_t sequence = 0;
         jrw_tc_health health{};
@@ -155,14 +171,27 @@ private:
         ASSERT_EQ(store->lost_count, lost_before + (mask == 0 ? 1 : 0));
         lost += mask == 0 ? 1 : 0;
         // A failing lane retired its active segment; the copies it committed there stay live
-        // until the lane's oldest segment moves past them.
+        // until the lane's history moves past them. A segment the lane opens overwrites what it
+        // held before.
         for (uint32_t lane = 0; lane < 3; ++lane) {
+            const jrw_tc_lane& l = store->lanes[lane];
+            if (l.active_generation != generation_before[lane]) {
+                for (const auto& [seq, copy] : model) {
+                    if ((copy.lanes & (1u << lane)) && copy.segment[lane] == l.active_segment) {
+                        overwritten[lane] = std::max(overwritten[lane], seq);
+                    }
+                }
+            }
             if (store->lanes[lane].retired_segments >= store->lanes[lane].segment_count) {
                 dead_lanes |= 1u << lane;
             }
         }
         if (mask != 0) {
-            model[q] = Copy{r, mask};
+            Copy copy{r, mask, {}};
+            for (uint32_t lane = 0; lane < 3; ++lane) {
+                copy.segment[lane] = store->lanes[lane].active_segment;
+            }
+            model[q] = copy;
             appended += 1;
         }
         if (!qualification) {
@@ -328,6 +357,20 @@ private:
             ASSERT_LE(l.retired_segments, l.segment_count);
             if (l.oldest_valid) {
                 ASSERT_LE(l.oldest_first_sequence, l.active_first_sequence);
+                ASSERT_LE(l.history_first_sequence, l.oldest_first_sequence);
+            }
+        }
+        // Each lane's history starts after everything it overwrote (records leave in sequence
+        // order) and no later than the first record it took after that (nothing else leaves,
+        // retired segments included).
+        for (uint32_t lane = 0; lane < 3; ++lane) {
+            const uint64_t start = store->lanes[lane].history_first_sequence;
+            ASSERT_GT(start, overwritten[lane]) << "lane " << lane;
+            for (auto it = model.upper_bound(overwritten[lane]); it != model.end(); ++it) {
+                if (it->second.lanes & (1u << lane)) {
+                    ASSERT_LE(start, it->first) << "lane " << lane << " dropped a record it still holds";
+                    break;
+                }
             }
         }
     }
@@ -338,6 +381,7 @@ private:
     std::mt19937_64 rng;
     uint32_t fault_rate;
     uint32_t format_rate;
+    uint32_t usable;  // segments per lane left usable after a format (0: all)
     bool qualification = false;
     std::unique_ptr<jrw_tc_store> store = new_store();
     std::map<uint64_t, Copy> model;
@@ -346,6 +390,7 @@ private:
     uint32_t faulty_lanes = 0;
     uint32_t dead_lanes = 0;
     uint64_t current_data_block[3] = {};
+    uint64_t overwritten[3] = {};  // per lane, the newest record it overwrote
     bool replace_seen = false;
 };
 
@@ -356,14 +401,16 @@ struct WalkCase {
     int steps;
     uint32_t fault_permille;   // steps that schedule a lane fault
     uint32_t format_permille;  // steps that reformat the card
+    uint32_t usable_segments;  // per lane (0: all); the others are retired after each format
 };
 
 const WalkCase kWalks[] = {
-    {"QualificationSeed1", kQualificationBlocks, 1, 6000, 15, 3},
-    {"QualificationSeed2", kQualificationBlocks, 2, 6000, 15, 3},
-    {"QualificationManyFaults", kQualificationBlocks, 3, 6000, 60, 5},
-    {"SmallestCardSeed1", kSmallestCardBlocks, 11, 8000, 30, 1},
-    {"SmallestCardSeed2", kSmallestCardBlocks, 12, 8000, 30, 1},
+    {"QualificationSeed1", kQualificationBlocks, 1, 6000, 15, 3, 0},
+    {"QualificationSeed2", kQualificationBlocks, 2, 6000, 15, 3, 0},
+    {"QualificationManyFaults", kQualificationBlocks, 3, 6000, 60, 5, 0},
+    {"SmallestCardSeed1", kSmallestCardBlocks, 11, 8000, 30, 1, 0},
+    {"SmallestCardSeed2", kSmallestCardBlocks, 12, 8000, 30, 1, 0},
+    {"SixUsableSegmentsWrapping", kSmallestCardBlocks, 13, 10000, 1, 0, 6},
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os)
@@ -377,7 +424,8 @@ class ModelWalk : public testing::TestWithParam<WalkCase> {};
 
 TEST_P(ModelWalk, MatchesTheReferenceModel)
 {
-    Walk walk(GetParam().blocks, GetParam().seed, GetParam().fault_permille, GetParam().format_permille);
+    Walk walk(GetParam().blocks, GetParam().seed, GetParam().fault_permille, GetParam().format_permille,
+              GetParam().usable_segments);
     walk.run(GetParam().steps);
     std::printf("%s: %lu records appended, %lu lost, %lu faults, %lu reopens, %lu formats\n", GetParam().name,
                 static_cast<unsigned long>(walk.appended), static_cast<unsigned long>(walk.lost),

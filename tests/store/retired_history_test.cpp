@@ -355,3 +355,58 @@ TEST(RetiredHistory, NoSequenceIsHandedOutAgainOnceEveryLaneIsRetired)
     EXPECT_EQ(append(reopened.get(), make_record(8), &sequence), JRW_STATUS_IO_ERROR);
     EXPECT_EQ(sequence, 8u);
 }
+
+TEST(RetiredHistory, CostOfARetiredSegmentAtOpenAndInAnIteration)
+{
+    // 500 records in segment 0, record 501 fails in every lane, 20 records in segment 1.
+    Card card;
+    jrw_tc_store* s = card.s();
+    card.fill_to(500);
+    card.tap.write_fault = [&](uint64_t b) {
+        for (uint32_t lane = 0; lane < 3; ++lane) {
+            if (b == card.block(lane, 0, 1 + 2 * 500)) {
+                return JRW_STATUS_IO_ERROR;
+            }
+        }
+        return JRW_STATUS_OK;
+    };
+    EXPECT_EQ(append(s, make_record(501)), JRW_STATUS_IO_ERROR);
+    card.tap.write_fault = nullptr;
+    card.fill_to(521);
+
+    // Per lane, beyond an open without retirement (active, next and oldest segment reconciled,
+    // 2 reads each; 2 per active record and 1 that ends the scan): the retired segment's header
+    // and trailer twice (finding the history start, then entering it in the index), 2 per record
+    // it committed and 1 that ends its count.
+    auto reopened = card.reopen();
+    const uint64_t per_lane = 6 + (2 * 20 + 1) + 2 + 2 + (2 * 500 + 1);
+    EXPECT_EQ(reopened->read_stats.open_read_blocks, 2 + 3 * (1 + 1) + 3 + 3 * per_lane);
+
+    // One bulk command per 16 records per compared lane, none crossing a segment; nothing read
+    // for the lost sequence.
+    sim::BlockDeviceTap tap(card.ram.device());
+    std::vector<uint32_t> bulk;
+    tap.read_fault = [&](uint64_t, uint32_t count) {
+        if (count > 1) {
+            bulk.push_back(count);
+        }
+        return JRW_STATUS_OK;
+    };
+    reopened->device = tap.device();
+    for (bool primary : {false, true}) {
+        bulk.clear();
+        jrw_tc_iterator it{};
+        ASSERT_EQ(primary ? JrwTripleCircularIteratorBeginRangeValidatedPrimary(reopened.get(), &it, 1, 522)
+                          : JrwTripleCircularIteratorBeginRange(reopened.get(), &it, 1, 522),
+                  JRW_STATUS_OK);
+        jrw_tc_record record{};
+        uint8_t payload[472];
+        uint64_t returned = 0;
+        while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK) {
+            returned += 1;
+        }
+        EXPECT_EQ(returned, 520u);
+        const size_t per_lane_commands = (500 + 15) / 16 + (20 + 15) / 16;
+        EXPECT_EQ(bulk.size(), primary ? per_lane_commands : 3 * per_lane_commands);
+    }
+}
