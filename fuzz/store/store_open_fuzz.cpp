@@ -1,5 +1,6 @@
 // A whole open of a fuzzed small image seeded from valid media. The input patches a valid
-// qualification card (format, then records across a wrap); the open must return a status
+// qualification card (format, then records across a wrap, one of which lane 0 could not write, so
+// that lane's history starts in a retired segment); the open must return a status
 // without writing, and reads, iterators and appends on whatever it opened must stay sound.
 
 #include <cstdint>
@@ -22,14 +23,24 @@ struct Base {
     Base()
     {
         auto store = std::make_unique<jrw_tc_store>();
-        jrw_block_device device = ram.device();
+        sim::BlockDeviceTap tap(ram.device());
+        jrw_block_device device = tap.device();
         JrwTripleCircularFormatQualification(&device, store.get());
         uint8_t payload[40];
         for (uint64_t q = 1; q <= 21; ++q) {
             memset(payload, static_cast<int>(q), sizeof(payload));
+            // Lane 0 cannot write the data block of 19 (slot 2 of its segment 0, holding 17 and
+            // 18): it retires the segment and reclaims segment 1 for 20.
+            const uint64_t bad = tc_segment_block(store.get(), 0, 0) + 1 + 2 * 2;
+            tap.write_fault = [q, bad](uint64_t block) {
+                return (q == 19 && block == bad) ? JRW_STATUS_IO_ERROR : JRW_STATUS_OK;
+            };
             uint64_t sequence;
             jrw_tc_health health;
             JrwTripleCircularAppend(store.get(), 1000 + q, 7, payload, static_cast<uint32_t>(q % 41), &sequence, &health);
+        }
+        if (store->lanes[0].history_segment != 0 || store->lanes[0].active_segment != 1) {
+            abort();  // the base image is not what the fuzzing relies on
         }
         interesting = {0, kBlocks - 1};
         for (uint32_t copy = 0; copy < 2; ++copy) {
