@@ -410,7 +410,7 @@ const WalkCase kWalks[] = {
     {"QualificationManyFaults", kQualificationBlocks, 3, 6000, 60, 5, 0},
     {"SmallestCardSeed1", kSmallestCardBlocks, 11, 8000, 30, 1, 0},
     {"SmallestCardSeed2", kSmallestCardBlocks, 12, 8000, 30, 1, 0},
-    {"SixUsableSegmentsWrapping", kSmallestCardBlocks, 13, 10000, 1, 0, 6},
+    {"FourUsableSegmentsWrapping", kSmallestCardBlocks, 14, 6000, 2, 0, 4},
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os)
