@@ -4,6 +4,7 @@
 #include "sf_audio_playback_api.h"
 #include "sf_message_api.h"
 #include "sf_touch_panel_v2_api.h"
+#include "platform/hal/host/driver_state.h"
 
 namespace {
 
@@ -40,22 +41,16 @@ ssp_err_t message_open(sf_message_ctrl_t* p_ctrl, sf_message_cfg_t const* p_cfg)
 }
 
 ssp_err_t message_close(sf_message_ctrl_t* p_ctrl) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     p_ctrl->opened = 0;
     return SSP_SUCCESS;
 }
 
 ssp_err_t touch_open(sf_touch_panel_v2_ctrl_t* p_ctrl, sf_touch_panel_v2_cfg_t const* p_cfg) {
-    if (p_ctrl == nullptr || p_cfg == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened == kOpened) {
-        return SSP_ERR_ALREADY_OPEN;
+    if (const ssp_err_t err = tlq::host::check_can_open(p_ctrl, p_cfg, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     if (g_faults.touch_panel_open_fails) {
         return SSP_ERR_ASSERTION;
@@ -66,22 +61,16 @@ ssp_err_t touch_open(sf_touch_panel_v2_ctrl_t* p_ctrl, sf_touch_panel_v2_cfg_t c
 }
 
 ssp_err_t touch_start(sf_touch_panel_v2_ctrl_t* p_ctrl) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     p_ctrl->running = 1;
     return SSP_SUCCESS;
 }
 
 ssp_err_t touch_close(sf_touch_panel_v2_ctrl_t* p_ctrl) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     p_ctrl->opened = 0;
     p_ctrl->running = 0;
@@ -89,11 +78,8 @@ ssp_err_t touch_close(sf_touch_panel_v2_ctrl_t* p_ctrl) {
 }
 
 ssp_err_t audio_open(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_cfg_t const* p_cfg) {
-    if (p_ctrl == nullptr || p_cfg == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened == kOpened) {
-        return SSP_ERR_ALREADY_OPEN;
+    if (const ssp_err_t err = tlq::host::check_can_open(p_ctrl, p_cfg, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     if (g_faults.audio_playback_open_fails) {
         return SSP_ERR_ASSERTION;
@@ -104,11 +90,8 @@ ssp_err_t audio_open(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_cfg_t c
 }
 
 ssp_err_t audio_close(sf_audio_playback_ctrl_t* p_ctrl) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     p_ctrl->opened = 0;
     return SSP_SUCCESS;

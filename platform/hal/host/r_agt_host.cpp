@@ -2,6 +2,7 @@
 // board's timer model serves.
 #include "r_agt.h"
 #include "r_agt_registers.h"
+#include "platform/hal/host/driver_state.h"
 
 namespace {
 
@@ -42,22 +43,16 @@ uint32_t reload_of(const timer_cfg_t& cfg, agt_count_source_t source) {
 }
 
 ssp_err_t agt_start(timer_ctrl_t* p_ctrl) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     regs_of(p_ctrl->channel)->AGTCR = R_AGT_AGTCR_TSTART;
     return SSP_SUCCESS;
 }
 
 ssp_err_t agt_open(timer_ctrl_t* p_ctrl, timer_cfg_t const* p_cfg) {
-    if (p_ctrl == nullptr || p_cfg == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened == kOpened) {
-        return SSP_ERR_ALREADY_OPEN;
+    if (const ssp_err_t err = tlq::host::check_can_open(p_ctrl, p_cfg, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     R_AGT_Type* regs = regs_of(p_cfg->channel);
     const auto* ext = static_cast<const timer_on_agt_cfg_t*>(p_cfg->p_extend);
@@ -78,11 +73,8 @@ ssp_err_t agt_open(timer_ctrl_t* p_ctrl, timer_cfg_t const* p_cfg) {
 }
 
 ssp_err_t agt_stop(timer_ctrl_t* p_ctrl) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     regs_of(p_ctrl->channel)->AGTCR = 0;
     return SSP_SUCCESS;

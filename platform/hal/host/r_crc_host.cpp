@@ -1,17 +1,15 @@
 // The CRC calculator on the simulated board's CRC unit.
 #include "r_crc_api.h"
 #include "sim/board/board.h"
+#include "platform/hal/host/driver_state.h"
 
 namespace {
 
 constexpr uint32_t kOpened = 0x43524355u; // "CRCU"
 
 ssp_err_t crc_open(crc_ctrl_t* p_ctrl, crc_cfg_t const* p_cfg) {
-    if (p_ctrl == nullptr || p_cfg == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened == kOpened) {
-        return SSP_ERR_ALREADY_OPEN;
+    if (const ssp_err_t err = tlq::host::check_can_open(p_ctrl, p_cfg, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     // The unit on this board computes CRC-32, most significant bit first.
     if (p_cfg->polynomial != CRC_POLYNOMIAL_CRC_32 || p_cfg->bit_order != CRC_BIT_ORDER_LMS_MSB) {

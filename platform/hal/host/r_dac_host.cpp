@@ -1,6 +1,7 @@
 // The D/A converters on the simulated board: channel 1 sets the sound output's volume.
 #include "r_dac_api.h"
 #include "sim/board/board.h"
+#include "platform/hal/host/driver_state.h"
 
 namespace {
 
@@ -19,22 +20,16 @@ ssp_err_t dac_open(dac_ctrl_t* p_ctrl, dac_cfg_t const* p_cfg) {
 }
 
 ssp_err_t dac_close(dac_ctrl_t* p_ctrl) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     p_ctrl->opened = 0;
     return SSP_SUCCESS;
 }
 
 ssp_err_t dac_write(dac_ctrl_t* p_ctrl, uint16_t value) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     if (value > 4095u) {
         return SSP_ERR_INVALID_ARGUMENT;

@@ -1,6 +1,7 @@
 // The flash driver on the simulated board's data flash.
 #include "r_flash_api.h"
 #include "sim/board/board.h"
+#include "platform/hal/host/driver_state.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ ssp_err_t status_of(int model_status, ssp_err_t failed) {
 }
 
 ssp_err_t flash_open(flash_ctrl_t* p_ctrl, flash_cfg_t const* p_cfg) {
-    if (p_ctrl == nullptr || p_cfg == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened == kOpened) {
-        return SSP_ERR_ALREADY_OPEN;
+    if (const ssp_err_t err = tlq::host::check_can_open(p_ctrl, p_cfg, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     if (sim::board().data_flash().faults().open_fails) {
         return SSP_ERR_ASSERTION;
@@ -50,11 +48,8 @@ ssp_err_t flash_write(flash_ctrl_t* p_ctrl, uintptr_t src_address, uint32_t flas
 }
 
 ssp_err_t flash_erase(flash_ctrl_t* p_ctrl, uint32_t address, uint32_t num_blocks) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     return status_of(sim::board().data_flash().erase(address, num_blocks), SSP_ERR_ERASE_FAILED);
 }
@@ -69,11 +64,8 @@ ssp_err_t flash_close(flash_ctrl_t* p_ctrl) {
 }
 
 ssp_err_t flash_update_clock(flash_ctrl_t* p_ctrl) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     return sim::board().data_flash().faults().clock_update_fails ? SSP_ERR_ASSERTION : SSP_SUCCESS;
 }

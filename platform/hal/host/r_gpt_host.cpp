@@ -2,6 +2,7 @@
 // control timer.
 #include "r_timer_api.h"
 #include "sim/board/board.h"
+#include "platform/hal/host/driver_state.h"
 
 namespace {
 
@@ -69,21 +70,15 @@ ssp_err_t gpt_open(timer_ctrl_t* p_ctrl, timer_cfg_t const* p_cfg) {
 }
 
 ssp_err_t gpt_start(timer_ctrl_t* p_ctrl) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     return timer_of(p_ctrl->channel)->start() == 0 ? SSP_SUCCESS : SSP_ERR_IN_USE;
 }
 
 ssp_err_t gpt_stop(timer_ctrl_t* p_ctrl) {
-    if (p_ctrl == nullptr) {
-        return SSP_ERR_ASSERTION;
-    }
-    if (p_ctrl->opened != kOpened) {
-        return SSP_ERR_NOT_OPEN;
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
     }
     timer_of(p_ctrl->channel)->stop();
     return SSP_SUCCESS;
