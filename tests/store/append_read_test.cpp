@@ -11,34 +11,7 @@ using namespace storetest;
 
 namespace {
 
-// A formatted card on a RAM image behind a tap, so tests can fail writes and count commands.
-struct Card {
-    sim::RamBlockDevice ram;
-    sim::BlockDeviceTap tap;
-    jrw_block_device device;
-    std::unique_ptr<jrw_tc_store> store = new_store();
-
-    explicit Card(uint64_t blocks = kSmallestCardBlocks) : ram(blocks), tap(ram.device()), device(tap.device())
-    {
-        ram.set_block_counting(false);
-        jrw_status status = blocks == kQualificationBlocks ? JrwTripleCircularFormatQualification(&device, store.get())
-                                                           : JrwTripleCircularFormat(&device, store.get());
-        EXPECT_EQ(status, JRW_STATUS_OK);
-    }
-    jrw_tc_store* s() { return store.get(); }
-    void fill(uint64_t count)
-    {
-        for (uint64_t i = 0; i < count; ++i) {
-            ASSERT_EQ(append(s(), make_record(s()->next_sequence)), JRW_STATUS_OK);
-        }
-    }
-    uint64_t writes_of_next_append()
-    {
-        uint64_t before = tap.write_calls;
-        EXPECT_EQ(append(s(), make_record(s()->next_sequence)), JRW_STATUS_OK);
-        return tap.write_calls - before;
-    }
-};
+using Card = TapCard;
 
 struct Iterated {
     uint64_t sequence;

@@ -14,42 +14,7 @@ using namespace storetest;
 
 namespace {
 
-// A card on a RAM image behind a tap that can fail chosen writes.
-struct Card {
-    sim::RamBlockDevice ram;
-    sim::BlockDeviceTap tap;
-    jrw_block_device device;
-    std::unique_ptr<jrw_tc_store> store = new_store();
-
-    explicit Card(uint64_t blocks = kSmallestCardBlocks) : ram(blocks), tap(ram.device()), device(tap.device())
-    {
-        ram.set_block_counting(false);
-        jrw_status status = blocks == kQualificationBlocks ? JrwTripleCircularFormatQualification(&device, store.get())
-                                                           : JrwTripleCircularFormat(&device, store.get());
-        EXPECT_EQ(status, JRW_STATUS_OK);
-    }
-    jrw_tc_store* s() { return store.get(); }
-    // Appends until `last` is taken, every record by all three lanes.
-    void fill_to(uint64_t last)
-    {
-        while (s()->next_sequence <= last) {
-            jrw_tc_health health{};
-            ASSERT_EQ(append(s(), make_record(s()->next_sequence), nullptr, &health), JRW_STATUS_OK);
-            ASSERT_EQ(s()->last_lane_mask, 7u) << s()->next_sequence - 1;
-        }
-    }
-    uint64_t block(uint32_t lane, uint32_t segment, uint32_t offset) const
-    {
-        return tc_segment_block(store.get(), lane, segment) + offset;
-    }
-    // An open of the same image into a fresh handle, performing no write.
-    std::unique_ptr<jrw_tc_store> reopen()
-    {
-        auto fresh = new_store();
-        EXPECT_EQ(open_read_only(&ram, fresh.get()), JRW_STATUS_OK);
-        return fresh;
-    }
-};
+using Card = TapCard;
 
 using LaneRule = std::function<uint32_t(uint64_t)>;  // lanes expected to hold a sequence, 0: none
 

@@ -2,6 +2,8 @@
 
 #include "crc32.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -164,6 +166,39 @@ jrw_status open_read_only(sim::RamBlockDevice* image, jrw_tc_store* store, uint6
     // Later calls go straight to the image.
     store->device = image->device();
     return status;
+}
+
+TapCard::TapCard(uint64_t blocks) : ram(blocks), tap(ram.device()), device(tap.device()) {
+    ram.set_block_counting(false);
+    jrw_status status = blocks == kQualificationBlocks ? JrwTripleCircularFormatQualification(&device, store.get())
+                                                       : JrwTripleCircularFormat(&device, store.get());
+    EXPECT_EQ(status, JRW_STATUS_OK);
+}
+
+void TapCard::fill(uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+        ASSERT_EQ(append(s(), make_record(s()->next_sequence)), JRW_STATUS_OK);
+    }
+}
+
+void TapCard::fill_to(uint64_t last) {
+    while (s()->next_sequence <= last) {
+        jrw_tc_health health{};
+        ASSERT_EQ(append(s(), make_record(s()->next_sequence), nullptr, &health), JRW_STATUS_OK);
+        ASSERT_EQ(s()->last_lane_mask, 7u) << s()->next_sequence - 1;
+    }
+}
+
+uint64_t TapCard::writes_of_next_append() {
+    uint64_t before = tap.write_calls;
+    EXPECT_EQ(append(s(), make_record(s()->next_sequence)), JRW_STATUS_OK);
+    return tap.write_calls - before;
+}
+
+std::unique_ptr<jrw_tc_store> TapCard::reopen() {
+    auto fresh = new_store();
+    EXPECT_EQ(open_read_only(&ram, fresh.get()), JRW_STATUS_OK);
+    return fresh;
 }
 
 }  // namespace storetest

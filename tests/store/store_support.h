@@ -78,4 +78,25 @@ void poke_slot(sim::RamBlockDevice* image, const jrw_tc_store* store, uint32_t l
 // Opens `image` through a tap that fails every write; returns the status.
 jrw_status open_read_only(sim::RamBlockDevice* image, jrw_tc_store* store, uint64_t* writes_tried = nullptr);
 
+// A formatted card on a RAM image behind a tap, so tests can fail writes and count commands.
+struct TapCard {
+    sim::RamBlockDevice ram;
+    sim::BlockDeviceTap tap;
+    jrw_block_device device;
+    std::unique_ptr<jrw_tc_store> store = new_store();
+
+    explicit TapCard(uint64_t blocks = kSmallestCardBlocks);
+    jrw_tc_store* s() { return store.get(); }
+    // Appends `count` records.
+    void fill(uint64_t count);
+    // Appends until `last` is taken, every record by all three lanes.
+    void fill_to(uint64_t last);
+    uint64_t writes_of_next_append();
+    uint64_t block(uint32_t lane, uint32_t segment, uint32_t offset) const {
+        return tc_segment_block(store.get(), lane, segment) + offset;
+    }
+    // An open of the same image into a fresh handle, performing no write.
+    std::unique_ptr<jrw_tc_store> reopen();
+};
+
 }  // namespace storetest
