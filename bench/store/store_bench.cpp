@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "JrwTripleCircular.h"
+#include "store/JrwTripleCircular.h"
 #include "sim/media/file_block_device.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "JrwTripleCircularInternal.h"
+#include "store/JrwTripleCircularInternal.h"
 #include "sim/media/block_device_tap.h"
 #include "sim/media/ram_block_device.h"
 

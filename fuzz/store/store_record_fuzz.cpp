@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "JrwTripleCircularInternal.h"
-#include "crc32.h"
+#include "store/JrwTripleCircularInternal.h"
+#include "vendor/jrw_embedded_log_store/core/crc32.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

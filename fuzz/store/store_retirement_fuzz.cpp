@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "JrwTripleCircularInternal.h"
+#include "store/JrwTripleCircularInternal.h"
 #include "sim/media/ram_block_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "JrwTripleCircularInternal.h"
+#include "store/JrwTripleCircularInternal.h"
 
 namespace {
 

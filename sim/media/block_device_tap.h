@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "block_device.h"
+#include "vendor/jrw_embedded_log_store/core/block_device.h"
 
 namespace sim {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "block_device.h"
+#include "vendor/jrw_embedded_log_store/core/block_device.h"
 
 namespace sim {
 

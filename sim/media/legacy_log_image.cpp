@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "crc32.h"
+#include "vendor/jrw_embedded_log_store/core/crc32.h"
 
 namespace sim {
 namespace {

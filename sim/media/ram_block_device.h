@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "block_device.h"
+#include "vendor/jrw_embedded_log_store/core/block_device.h"
 
 namespace sim {
 

@@ -1,8 +1,8 @@
-#include "Jrw_Qspi.h"
+#include "Board/Jrw_Qspi.h"
 
 #include "bsp_api.h"
 #include "bsp_delay.h"
-#include "bsp_qspi.h"
+#include "Board/bsp_qspi.h"
 #include "r_qspi_registers.h"
 #include "r_system_clock_registers.h"
 

@@ -1,6 +1,6 @@
-#include "bsp_qspi.h"
+#include "Board/bsp_qspi.h"
 
-#include "Jrw_Qspi.h"
+#include "Board/Jrw_Qspi.h"
 #include "bsp_memory_windows.h"
 #include "r_qspi_registers.h"
 

@@ -1,4 +1,4 @@
-#include "bsp_sdram.h"
+#include "Board/bsp_sdram.h"
 
 #include "bsp_delay.h"
 #include "r_sdram_registers.h"

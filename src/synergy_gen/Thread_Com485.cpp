@@ -1,6 +1,6 @@
-#include "Thread_Com485.h"
+#include "synergy_gen/Thread_Com485.h"
 
-#include "common_data.h"
+#include "synergy_gen/common_data.h"
 
 TX_THREAD Thread_Com485;
 uint8_t Thread_Com485_stack[THREAD_COM485_STACK_BYTES] __attribute__((aligned(8)));

@@ -1,6 +1,6 @@
-#include "Thread_Controller.h"
+#include "synergy_gen/Thread_Controller.h"
 
-#include "common_data.h"
+#include "synergy_gen/common_data.h"
 
 TX_THREAD Thread_Controller;
 uint8_t Thread_Controller_stack[THREAD_CONTROLLER_STACK_BYTES] __attribute__((aligned(8)));

@@ -1,6 +1,6 @@
-#include "Thread_DoorSw.h"
+#include "synergy_gen/Thread_DoorSw.h"
 
-#include "common_data.h"
+#include "synergy_gen/common_data.h"
 
 TX_THREAD Thread_DoorSw;
 uint8_t Thread_DoorSw_stack[THREAD_DOOR_SW_STACK_BYTES] __attribute__((aligned(8)));

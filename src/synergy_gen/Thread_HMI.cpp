@@ -1,6 +1,6 @@
-#include "Thread_HMI.h"
+#include "synergy_gen/Thread_HMI.h"
 
-#include "common_data.h"
+#include "synergy_gen/common_data.h"
 
 TX_THREAD Thread_HMI;
 uint8_t Thread_HMI_stack[THREAD_H_M_I_STACK_BYTES] __attribute__((aligned(8)));

@@ -1,7 +1,7 @@
-#include "Thread_Misc.h"
+#include "synergy_gen/Thread_Misc.h"
 
-#include "common_data.h"
-#include "message_data.h"
+#include "synergy_gen/common_data.h"
+#include "synergy_gen/message_data.h"
 
 TX_THREAD Thread_Misc;
 uint8_t Thread_Misc_stack[THREAD_MISC_STACK_BYTES] __attribute__((aligned(8)));

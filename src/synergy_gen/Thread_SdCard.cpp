@@ -1,6 +1,6 @@
-#include "Thread_SdCard.h"
+#include "synergy_gen/Thread_SdCard.h"
 
-#include "common_data.h"
+#include "synergy_gen/common_data.h"
 
 TX_THREAD Thread_SdCard;
 uint8_t Thread_SdCard_stack[THREAD_SD_CARD_STACK_BYTES] __attribute__((aligned(8)));

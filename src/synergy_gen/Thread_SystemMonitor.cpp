@@ -1,6 +1,6 @@
-#include "Thread_SystemMonitor.h"
+#include "synergy_gen/Thread_SystemMonitor.h"
 
-#include "common_data.h"
+#include "synergy_gen/common_data.h"
 
 TX_THREAD Thread_SystemMonitor;
 uint8_t Thread_SystemMonitor_stack[THREAD_SYSTEM_MONITOR_STACK_BYTES] __attribute__((aligned(8)));

@@ -1,6 +1,6 @@
-#include "Thread_Usb.h"
+#include "synergy_gen/Thread_Usb.h"
 
-#include "common_data.h"
+#include "synergy_gen/common_data.h"
 
 TX_THREAD Thread_Usb;
 uint8_t Thread_Usb_stack[THREAD_USB_STACK_BYTES] __attribute__((aligned(8)));

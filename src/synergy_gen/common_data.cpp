@@ -1,11 +1,11 @@
-#include "common_data.h"
+#include "synergy_gen/common_data.h"
 
 #include <string.h>
 
 #include "bsp_api.h"
-#include "hal_data.h"
-#include "hal_entry.h"
-#include "message_data.h"
+#include "synergy_gen/hal_data.h"
+#include "core/hal_entry.h"
+#include "synergy_gen/message_data.h"
 
 bool g_ssp_common_initialized;
 uint32_t g_ssp_common_thread_count;

@@ -1,6 +1,6 @@
-#include "hal_data.h"
+#include "synergy_gen/hal_data.h"
 
-#include "common_data.h"
+#include "synergy_gen/common_data.h"
 
 namespace {
 

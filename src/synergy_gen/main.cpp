@@ -1,16 +1,16 @@
 // Reset entry: pins to their reset settings, interrupts off, then the kernel, which calls
 // tx_application_define before it schedules the first thread.
-#include "Thread_Com485.h"
-#include "Thread_Controller.h"
-#include "Thread_DoorSw.h"
-#include "Thread_HMI.h"
-#include "Thread_Misc.h"
-#include "Thread_SdCard.h"
-#include "Thread_SystemMonitor.h"
-#include "Thread_Usb.h"
-#include "common_data.h"
-#include "hal_data.h"
-#include "hal_entry.h"
+#include "synergy_gen/Thread_Com485.h"
+#include "synergy_gen/Thread_Controller.h"
+#include "synergy_gen/Thread_DoorSw.h"
+#include "synergy_gen/Thread_HMI.h"
+#include "synergy_gen/Thread_Misc.h"
+#include "synergy_gen/Thread_SdCard.h"
+#include "synergy_gen/Thread_SystemMonitor.h"
+#include "synergy_gen/Thread_Usb.h"
+#include "synergy_gen/common_data.h"
+#include "synergy_gen/hal_data.h"
+#include "core/hal_entry.h"
 #include "tx_api.h"
 
 int main(void) {

@@ -1,6 +1,6 @@
-#include "message_data.h"
+#include "synergy_gen/message_data.h"
 
-#include "common_data.h"
+#include "synergy_gen/common_data.h"
 
 TX_QUEUE Thread_HMI_message_queue;
 TX_QUEUE Thread_Misc_message_queue;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "RtcCalendar.h"
+#include "clock/RtcCalendar.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "AppVariables.h"
-#include "RtcCalendar.h"
-#include "RtcCalibration.h"
-#include "RtcClock.h"
+#include "core/AppVariables.h"
+#include "clock/RtcCalendar.h"
+#include "clock/RtcCalibration.h"
+#include "clock/RtcClock.h"
 #include "fx_api.h"
 #include "platform/fs/host/fx_system_clock_host.h"
 #include "platform/hal/host/register_bus.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "AppVariables.h"
-#include "Jrw_Qspi.h"
-#include "MiscAudioPlayer.h"
-#include "MiscThread.h"
+#include "core/AppVariables.h"
+#include "Board/Jrw_Qspi.h"
+#include "misc/MiscAudioPlayer.h"
+#include "misc/MiscThread.h"
 #include "platform/frameworks/host/sf_audio_and_messages.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "AppVariables.h"
-#include "AppVeeprom.h"
-#include "RtcCalibration.h"
-#include "RtcClock.h"
+#include "core/AppVariables.h"
+#include "core/AppVeeprom.h"
+#include "clock/RtcCalibration.h"
+#include "clock/RtcClock.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
 

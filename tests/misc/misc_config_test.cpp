@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "AppVariables.h"
-#include "AppVeeprom.h"
-#include "MiscThread.h"
-#include "RtcClock.h"
+#include "core/AppVariables.h"
+#include "core/AppVeeprom.h"
+#include "misc/MiscThread.h"
+#include "clock/RtcClock.h"
 #include "fx_api.h"
 #include "platform/fs/host/fx_system_clock_host.h"
 #include "tests/support/firmware_scenario.h"

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "crc32.h"
-#include "encoding.h"
+#include "vendor/jrw_embedded_log_store/core/crc32.h"
+#include "vendor/jrw_embedded_log_store/core/encoding.h"
 #include "store_support.h"
 
 using namespace storetest;

@@ -1,6 +1,6 @@
 #include "store_support.h"
 
-#include "crc32.h"
+#include "vendor/jrw_embedded_log_store/core/crc32.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <vector>
 
-#include "JrwTripleCircular.h"
-#include "JrwTripleCircularInternal.h"
+#include "store/JrwTripleCircular.h"
+#include "store/JrwTripleCircularInternal.h"
 #include "sim/media/block_device_tap.h"
 #include "sim/media/ram_block_device.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "AppVariables.h"
-#include "AppVeeprom.h"
-#include "hal_data.h"
+#include "core/AppVariables.h"
+#include "core/AppVeeprom.h"
+#include "synergy_gen/hal_data.h"
 #include "sim/board/board.h"
 #include "sim/core/boot_harness.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AppVeeprom.h"
+#include "core/AppVeeprom.h"
 #include "sim/devices/data_flash.h"
 
 namespace tlq::test {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "common_data.h"
-#include "hal_data.h"
+#include "synergy_gen/common_data.h"
+#include "synergy_gen/hal_data.h"
 #include "platform/kernel/host/tx_sim.h"
 #include "sim/board/board.h"
 #include "sim/core/boot_harness.h"

@@ -2,8 +2,8 @@
 // time-out and the heater output.
 #include <gtest/gtest.h>
 
-#include "AppInterrupts.h"
-#include "AppVariables.h"
+#include "core/AppInterrupts.h"
+#include "core/AppVariables.h"
 #include "sim/board/board.h"
 #include "sim/devices/io_ports.h"
 

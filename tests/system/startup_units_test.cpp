@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "common_data.h"
-#include "hal_entry.h"
+#include "synergy_gen/common_data.h"
+#include "core/hal_entry.h"
 #include "platform/usb/host/ux_host.h"
 #include "sim/board/board.h"
 

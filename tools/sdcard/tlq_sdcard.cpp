@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "JrwTripleCircular.h"
-#include "log_store.h"
+#include "store/JrwTripleCircular.h"
+#include "vendor/jrw_embedded_log_store/core/log_store.h"
 #include "sim/devices/sd_card.h"
 #include "sim/devices/sd_card_image.h"
 #include "sim/media/file_block_device.h"

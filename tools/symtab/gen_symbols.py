@@ -12,6 +12,7 @@ DECL = re.compile(r'^\s*extern\s+(?!"C")([^;(){}=]*?)\b([A-Za-z_]\w*)\s*((?:\[[^
 
 
 def scan(roots):
+    """roots[0] is src/."""
     entries = []
     headers = []
     for root in roots:
@@ -27,7 +28,9 @@ def scan(roots):
                         if m and m.group(1).strip():
                             found.append(m.group(2))
                 if found:
-                    headers.append(name)
+                    # Application headers are included by their folder from src/; other roots
+                    # (the touch drivers) are include roots of their own.
+                    headers.append(os.path.relpath(path, root) if root == roots[0] else name)
                     entries.extend(found)
     return headers, sorted(set(entries))
 

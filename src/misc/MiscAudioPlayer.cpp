@@ -1,0 +1,144 @@
+#include "misc/MiscAudioPlayer.h"
+
+#include <string.h>
+
+#include "Board/Jrw_Qspi.h"
+#include "misc/MiscThread.h"
+#include "synergy_gen/Thread_Misc.h"
+#include "bsp_memory_windows.h"
+#include "synergy_gen/message_data.h"
+
+static_assert(sizeof(sf_audio_playback_data_t) <= SF_MESSAGE_BUFFER_BYTES,
+              "an audio message fits a message buffer");
+
+volatile uint8_t gAudioControlState;
+volatile uint8_t gCurrentSound;
+
+alignas(4) uint8_t g_file_buffer[2][AUDIO_BUFFER_BYTES];
+uint32_t g_actual_size[2];
+uint8_t g_current_buffer;
+const uint8_t* p2StartWaveData;
+const uint8_t* p2CurrentWaveData;
+uint32_t mBytestoPlay;
+uint32_t mBytesPlayed;
+uint32_t mBytesLeft;
+volatile uint32_t mIsAudioPlaying;
+TX_SEMAPHORE g_sf_audio_playback_semaphore;
+sf_audio_playback_data_t* p_audio_playback_data;
+uint32_t mAudioStartsDeferred;
+uint32_t mAudioClipsCutShort;
+
+void MiscAudioCreate(void) {
+    const UINT status = tx_semaphore_create(&g_sf_audio_playback_semaphore, (CHAR*)"AudioPlaybackSemaphore",
+                                            AUDIO_PLAYBACK_SEMAPHORE_INITIAL_COUNT);
+    MiscCountError(status);
+}
+
+static uint32_t readWindowWord(uint32_t address) {
+    uint32_t value;
+    memcpy(&value, tlq_qspi_window(address), sizeof(value));
+    return value;
+}
+
+// Hands buffer g_current_buffer to the playback framework as one audio message.
+static void playCurrentBuffer(void) {
+    sf_message_header_t* p_header = NULL;
+    const sf_message_acquire_cfg_t acquire = {false};
+    ssp_err_t err = g_sf_message0.p_api->bufferAcquire(g_sf_message0.p_ctrl, &p_header, &acquire,
+                                                       AUDIO_MESSAGE_WAIT_TICKS);
+    if (err != SSP_SUCCESS || p_header == NULL) {
+        MiscCountError((uint32_t)(err != SSP_SUCCESS ? err : SSP_ERR_ASSERTION));
+        return;
+    }
+    p_audio_playback_data = (sf_audio_playback_data_t*)p_header;
+    memset(&p_audio_playback_data->header, 0, sizeof(p_audio_playback_data->header));
+    p_audio_playback_data->header.event_code = SF_MESSAGE_EVENT_AUDIO_START;
+    p_audio_playback_data->type.scale_bits_max = 16u;
+    p_audio_playback_data->type.is_signed = 1u;
+    p_audio_playback_data->size_bytes = g_actual_size[g_current_buffer];
+    p_audio_playback_data->p_data = g_file_buffer[g_current_buffer];
+    err = g_sf_audio_playback.p_api->start(g_sf_audio_playback.p_ctrl, p_audio_playback_data, TX_NO_WAIT);
+    MiscCountError((uint32_t)err);
+}
+
+void MiscAudioServeRequest(void) {
+    const uint8_t state = gAudioControlState;
+    if (state > AUDIO_STOP_PLAYING) {
+        gAudioControlState = AUDIO_IDLE;
+        return;
+    }
+    if (state != AUDIO_START_PLAYING) {
+        return; // playing and stop requests carry on: a clip is not cut short
+    }
+    // The sound area can only be read through the memory window, which a QSPI job in command
+    // mode takes away: the request waits for the job to end.
+    if (!JrwQspiIsMemoryWindowReadable()) {
+        mAudioStartsDeferred = mAudioStartsDeferred + 1u;
+        return;
+    }
+    const uint32_t sound = gCurrentSound;
+    if (sound >= NUMBER_OF_SOUNDS) {
+        gAudioControlState = AUDIO_IDLE;
+        mIsAudioPlaying = 0;
+        return;
+    }
+    const uint32_t address = readWindowWord(START_ADDR_AUDIO_INDEX + 4u * sound);
+    const uint32_t length = readWindowWord(START_ADDR_AUDIO_LENGTHS + 4u * sound);
+    if (address < START_ADDR_AUDIO_FILES || address > END_ADDR_AUDIO_FILES ||
+        length > AUDIO_QSPI_CAPACITY_BYTES ||
+        (uint64_t)address + length > (uint64_t)END_ADDR_AUDIO_FILES + 1u) {
+        gAudioControlState = AUDIO_IDLE;
+        mIsAudioPlaying = 0;
+        return;
+    }
+
+    g_current_buffer = 0;
+    memset(g_file_buffer, 0, sizeof(g_file_buffer));
+    g_actual_size[0] = AUDIO_BUFFER_BYTES;
+    g_actual_size[1] = AUDIO_BUFFER_BYTES;
+    p2StartWaveData = tlq_qspi_window(address);
+    p2CurrentWaveData = p2StartWaveData;
+    mBytesPlayed = 0;
+    mBytestoPlay = length;
+    (void)tx_semaphore_ceiling_put(&g_sf_audio_playback_semaphore, 1);
+    playCurrentBuffer(); // the first buffer is silence; the clip follows in the next
+    mIsAudioPlaying = 1;
+    gAudioControlState = AUDIO_PLAYING;
+}
+
+void MiscAudioRefill(void) {
+    if (mIsAudioPlaying != 1u) {
+        return;
+    }
+    if (tx_semaphore_get(&g_sf_audio_playback_semaphore, TX_NO_WAIT) != TX_SUCCESS) {
+        tx_thread_sleep(AUDIO_REFILL_RETRY_TICKS);
+        return;
+    }
+    if (!JrwQspiIsMemoryWindowReadable()) {
+        // A QSPI job took the flash: the clip ends with what was already handed over.
+        mAudioClipsCutShort = mAudioClipsCutShort + 1u;
+        mBytesPlayed = mBytestoPlay;
+        mIsAudioPlaying = 0;
+        gAudioControlState = AUDIO_IDLE;
+        return;
+    }
+    const uint8_t next = (uint8_t)(g_current_buffer ^ 1u);
+    const uint32_t remaining = mBytestoPlay - mBytesPlayed;
+    if (remaining >= AUDIO_BUFFER_BYTES) {
+        memcpy(g_file_buffer[next], p2CurrentWaveData, AUDIO_BUFFER_BYTES);
+        g_actual_size[next] = AUDIO_BUFFER_BYTES;
+        p2CurrentWaveData += AUDIO_BUFFER_BYTES;
+        mBytesPlayed += AUDIO_BUFFER_BYTES;
+    } else {
+        mBytesLeft = remaining;
+        memcpy(g_file_buffer[next], p2CurrentWaveData, remaining);
+        memset(g_file_buffer[next] + remaining, 0, AUDIO_BUFFER_BYTES - remaining);
+        g_actual_size[next] = remaining;
+        p2CurrentWaveData += remaining;
+        gAudioControlState = AUDIO_IDLE;
+        mIsAudioPlaying = 0;
+        mBytesPlayed = mBytestoPlay;
+    }
+    g_current_buffer = next;
+    playCurrentBuffer();
+}

@@ -1,0 +1,184 @@
+// Tuning samples of the control step: their content, the double buffer and the hand-over to the
+// USB thread, which never finds a buffer it is saving overwritten.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/AppVariables.h"
+#include "core/AppVeeprom.h"
+#include "chamber/HeaterControl.h"
+#include "chamber/PidTuneRecording.h"
+
+namespace {
+
+struct Save {
+    std::uint32_t buffer;
+    std::vector<S_PidTuneRecord> records;
+};
+
+bool same(const S_PidTuneRecord& a, const S_PidTuneRecord& b) {
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+class PidTune : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AppConfigBuildFactoryDefaults(&gRamConfig, 0);
+        gConfigOperational = true;
+        gIsMainTempValid = 1;
+        calculateTemperatureControlPoints();
+    }
+
+    // One control pass at `temp`, then the USB thread's turn: it takes a request at once and
+    // finishes its save `save_passes` passes later (never when negative).
+    void pass(float temp) {
+        gCurrentMainTemp = temp;
+        heaterControlStep();
+        pidTuneServiceStop();
+        if (gIsWritePidTuningFile == 1u) {
+            gIsWritePidTuningFile = 0;
+            const S_PidTuneRecord* buffer = gBufferToSave == 1u ? gTuneRecBuf_1 : gTuneRecBuf_2;
+            saving = Save{gBufferToSave, std::vector<S_PidTuneRecord>(buffer, buffer + gRecordsToSave)};
+            passes_left = save_passes;
+        }
+        if (passes_left > 0 && --passes_left == 0) {
+            // The buffer was not touched while it was being saved.
+            const S_PidTuneRecord* buffer = saving.buffer == 1u ? gTuneRecBuf_1 : gTuneRecBuf_2;
+            for (std::size_t i = 0; i < saving.records.size(); ++i) {
+                EXPECT_TRUE(same(saving.records[i], buffer[i]))
+                    << "record " << i << " of buffer " << saving.buffer;
+            }
+            saves.push_back(saving);
+            PidTuneSaveFinished();
+        }
+    }
+    void passes(int count, float temp = 36.5f) {
+        for (int i = 0; i < count; ++i) {
+            pass(temp);
+        }
+    }
+
+    int save_passes = 1;
+    int passes_left = 0;
+    Save saving;
+    std::vector<Save> saves;
+};
+
+TEST_F(PidTune, SamplesCarryTheStepsValues) {
+    passes(5, 37.0f);
+    PidTuneRecordingStart();
+    gIsDoorOpen = 1;
+    pass(36.8f);
+    gIsDoorOpen = 0;
+    pass(36.5f);
+    const S_PidTuneRecord& first = gTuneRecBuf_1[0];
+    EXPECT_EQ(1u, first.Second);
+    EXPECT_EQ(36.8f, first.ActualTemp);
+    EXPECT_EQ(gRamConfig.MainTemp_SetPoint - 36.8f, first.PidError);
+    EXPECT_EQ(36.8f - 37.0f, first.TempDelta); // minus the fall over five steps
+    EXPECT_EQ(PID_STATUS_DOOR_OPEN | PID_STATUS_I_ACCUM_FREEZE, first.StatusFlags);
+    const S_PidTuneRecord& second = gTuneRecBuf_1[1];
+    EXPECT_EQ(2u, second.Second);
+    EXPECT_EQ(gTlqTotalTicks, second.TotalTicks);
+    EXPECT_EQ(gTlqKpTicks, second.P_Ticks);
+    EXPECT_EQ(gTlqKiTicks, second.I_Ticks);
+    EXPECT_EQ(gTlqKdTicks, second.D_Ticks);
+    EXPECT_EQ(PID_STATUS_I_ACCUM_FREEZE, second.StatusFlags);
+    EXPECT_EQ(2u, gTuneRecordIndex);
+    EXPECT_EQ(0u, gIsWritePidTuningFile);
+}
+
+// 125 seconds of recording: buffer 1 at 60 s, buffer 2 at 120 s, and the 5 records left in
+// buffer 1 when the recording stops.
+TEST_F(PidTune, FullBuffersAndTheRestAtStopAreHandedOver) {
+    PidTuneRecordingStart();
+    passes(125);
+    PidTuneRecordingStop();
+    passes(3);
+    ASSERT_EQ(3u, saves.size());
+    const std::uint32_t buffers[] = {1, 2, 1};
+    const std::size_t counts[] = {60, 60, 5};
+    std::uint32_t second = 1;
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(buffers[s], saves[s].buffer);
+        ASSERT_EQ(counts[s], saves[s].records.size());
+        for (const S_PidTuneRecord& r : saves[s].records) {
+            EXPECT_EQ(second++, r.Second);
+        }
+    }
+    EXPECT_EQ(0u, gTuneBuffersDropped);
+    EXPECT_EQ(0u, gTuneRecordIndex);
+    EXPECT_EQ(0u, gTuneBufferSaving);
+}
+
+// A save that takes longer than a buffer's minute: the full buffer cannot be handed over and is
+// dropped and counted; the buffer being saved stays as it was; hand-over resumes after the save.
+TEST_F(PidTune, BufferBeingSavedIsNeverOverwritten) {
+    save_passes = 70;
+    PidTuneRecordingStart();
+    passes(120);
+    EXPECT_EQ(0u, saves.size());
+    EXPECT_EQ(1u, gTuneBuffersDropped); // buffer 2, seconds 61..120
+    EXPECT_EQ(1u, gTuneBufferSaving);
+    EXPECT_EQ(2u, gIsActiveTuneBuffer);
+    EXPECT_EQ(0u, gIsWritePidTuningFile);
+    passes(10); // the save of buffer 1 ends at 130 s
+    ASSERT_EQ(1u, saves.size());
+    EXPECT_EQ(60u, saves[0].records.back().Second);
+    save_passes = 1;
+    passes(50); // buffer 2 again full at 180 s: seconds 121..180
+    ASSERT_EQ(2u, saves.size());
+    EXPECT_EQ(2u, saves[1].buffer);
+    EXPECT_EQ(121u, saves[1].records.front().Second);
+    EXPECT_EQ(180u, saves[1].records.back().Second);
+}
+
+// Without a USB thread the request is never taken: the first buffer is handed over and kept, every
+// later one is dropped.
+TEST_F(PidTune, RequestNeverTakenDropsLaterBuffers) {
+    PidTuneRecordingStart();
+    for (int s = 0; s < 60; ++s) {
+        gCurrentMainTemp = 36.5f;
+        heaterControlStep();
+        pidTuneServiceStop();
+    }
+    ASSERT_EQ(1u, gIsWritePidTuningFile);
+    std::vector<S_PidTuneRecord> first(gTuneRecBuf_1, gTuneRecBuf_1 + 60);
+    for (int s = 0; s < 185; ++s) {
+        gCurrentMainTemp = 30.0f + static_cast<float>(s % 7);
+        heaterControlStep();
+        pidTuneServiceStop();
+    }
+    PidTuneRecordingStop();
+    heaterControlStep();
+    pidTuneServiceStop();
+    EXPECT_EQ(1u, gBufferToSave);
+    EXPECT_EQ(60u, gRecordsToSave);
+    EXPECT_EQ(4u, gTuneBuffersDropped); // at 120, 180 and 240 s, and the 5 left at the stop
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_TRUE(same(first[i], gTuneRecBuf_1[i])) << i;
+    }
+}
+
+// A new recording that starts while the last buffer of the previous one is still being saved
+// begins in the other buffer.
+TEST_F(PidTune, NewRecordingAvoidsTheBufferBeingSaved) {
+    save_passes = -1;
+    PidTuneRecordingStart();
+    passes(10);
+    PidTuneRecordingStop();
+    passes(1);
+    ASSERT_EQ(1u, gTuneBufferSaving);
+    std::vector<S_PidTuneRecord> saved(gTuneRecBuf_1, gTuneRecBuf_1 + 10);
+    PidTuneRecordingStart();
+    passes(20, 35.0f);
+    EXPECT_EQ(2u, gIsActiveTuneBuffer);
+    EXPECT_EQ(20u, gTuneRecBuf_2[19].Second);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(same(saved[i], gTuneRecBuf_1[i])) << i;
+    }
+}
+
+} // namespace
