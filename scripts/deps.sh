@@ -7,7 +7,7 @@ what=${1:-all}
 packages=(cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "$what" != build ]; then
     # Independent checkers of what the firmware writes, fuzzers, plots and the target toolchain.
-    packages+=(dosfstools mtools clang libclang-rt-14-dev gnuplot-nox
+    packages+=(clang-format dosfstools mtools clang libclang-rt-14-dev gnuplot-nox
                gcc-arm-none-eabi libstdc++-arm-none-eabi-newlib libnewlib-arm-none-eabi)
 fi
 

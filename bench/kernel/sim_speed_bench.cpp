@@ -11,13 +11,14 @@ namespace {
 struct BenchThread {
     const char* name;
     UINT priority;
-    ULONG sleep_ticks;  // 0: waits on a one-second semaphore
+    ULONG sleep_ticks; // 0: waits on a one-second semaphore
 };
 
 constexpr BenchThread kThreads[] = {
-    {"HMI Display Thread", 5, 10},     {"Comm Interface PCB RS485", 7, 1}, {"Control Thread", 6, 0},
-    {"System Monitor Thread", 8, 0},   {"Misc Thread", 11, 1},             {"USB Thread", 13, 5},
-    {"SD Card Thread", 14, 10},        {"Door Switch Thread", 16, 5},
+    {"HMI Display Thread", 5, 10}, {"Comm Interface PCB RS485", 7, 1},
+    {"Control Thread", 6, 0},      {"System Monitor Thread", 8, 0},
+    {"Misc Thread", 11, 1},        {"USB Thread", 13, 5},
+    {"SD Card Thread", 14, 10},    {"Door Switch Thread", 16, 5},
 };
 constexpr unsigned kCount = sizeof(kThreads) / sizeof(kThreads[0]);
 
@@ -46,7 +47,8 @@ void define(void*) {
         tx_thread_create(&g_threads[i], kThreads[i].name, entry, i, g_stacks[i], sizeof(g_stacks[i]),
                          kThreads[i].priority, kThreads[i].priority, 1, TX_AUTO_START);
     }
-    sim::clock().schedule(sim::kMillisecond, sim::kMillisecond, 1, [](void*) { ++g_ms_ticks; }, nullptr, "1 ms");
+    sim::clock().schedule(
+        sim::kMillisecond, sim::kMillisecond, 1, [](void*) { ++g_ms_ticks; }, nullptr, "1 ms");
     sim::clock().schedule(
         7 * sim::kMillisecond, 10 * sim::kMillisecond, 0,
         [](void*) {
@@ -77,4 +79,4 @@ void BM_VirtualSecondsPerWallSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_VirtualSecondsPerWallSecond)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-}  // namespace
+} // namespace

@@ -19,14 +19,14 @@
 namespace {
 
 constexpr uint64_t kCardBlocks = 62333952;  // a 32 GB card: 10,145 segments per lane
-constexpr uint64_t kSteadyRecords = 151000;  // more than 147 full segments per lane
-constexpr uint64_t kChartRecords = 44640;    // 31 days at one a minute
-constexpr uint64_t kExportRecords = 129600;  // 90 days at one a minute
+constexpr uint64_t kSteadyRecords = 151000; // more than 147 full segments per lane
+constexpr uint64_t kChartRecords = 44640;   // 31 days at one a minute
+constexpr uint64_t kExportRecords = 129600; // 90 days at one a minute
 
-std::string image_path()
-{
+std::string image_path() {
     const char* env = std::getenv("TLQ_STORE_BENCH_IMAGE");
-    return env != nullptr ? env : (std::filesystem::temp_directory_path() / "tlq_store_bench_32g.img").string();
+    return env != nullptr ? env
+                          : (std::filesystem::temp_directory_path() / "tlq_store_bench_32g.img").string();
 }
 
 uint8_t g_payload[64];
@@ -36,8 +36,7 @@ struct Card {
     jrw_block_device device{};
     std::unique_ptr<jrw_tc_store> store = std::make_unique<jrw_tc_store>();
 
-    Card()
-    {
+    Card() {
         const std::string path = image_path();
         file = std::make_unique<sim::FileBlockDevice>(path, kCardBlocks);
         device = file->device();
@@ -51,26 +50,23 @@ struct Card {
         }
     }
 
-    void append(uint64_t timestamp)
-    {
+    void append(uint64_t timestamp) {
         uint64_t sequence;
         jrw_tc_health health;
         memset(g_payload, static_cast<int>(timestamp), sizeof(g_payload));
-        if (JrwTripleCircularAppend(store.get(), timestamp, 0x45766E74u, g_payload, sizeof(g_payload), &sequence,
-                                    &health) != JRW_STATUS_OK) {
+        if (JrwTripleCircularAppend(store.get(), timestamp, 0x45766E74u, g_payload, sizeof(g_payload),
+                                    &sequence, &health) != JRW_STATUS_OK) {
             std::abort();
         }
     }
 };
 
-Card& card()
-{
+Card& card() {
     static Card c;
     return c;
 }
 
-void BM_Append(benchmark::State& state)
-{
+void BM_Append(benchmark::State& state) {
     Card& c = card();
     const uint64_t writes = c.file->write_commands();
     uint64_t timestamp = 1600000000;
@@ -82,8 +78,7 @@ void BM_Append(benchmark::State& state)
         static_cast<double>(c.file->write_commands() - writes) / static_cast<double>(state.iterations());
 }
 
-void iterate(benchmark::State& state, uint64_t records, bool primary)
-{
+void iterate(benchmark::State& state, uint64_t records, bool primary) {
     Card& c = card();
     jrw_tc_store* s = c.store.get();
     jrw_tc_record record{};
@@ -114,18 +109,15 @@ void iterate(benchmark::State& state, uint64_t records, bool primary)
     state.counters["read_commands"] = static_cast<double>(commands);
 }
 
-void BM_ReadChartPrimary(benchmark::State& state)
-{
+void BM_ReadChartPrimary(benchmark::State& state) {
     iterate(state, kChartRecords, true);
 }
 
-void BM_ReadExportThreeLanes(benchmark::State& state)
-{
+void BM_ReadExportThreeLanes(benchmark::State& state) {
     iterate(state, kExportRecords, false);
 }
 
-void BM_OpenSteadyState(benchmark::State& state)
-{
+void BM_OpenSteadyState(benchmark::State& state) {
     Card& c = card();
     auto store = std::make_unique<jrw_tc_store>();
     uint64_t reads = 0;
@@ -141,7 +133,7 @@ void BM_OpenSteadyState(benchmark::State& state)
     state.counters["active_records"] = static_cast<double>(store->lanes[0].active_records);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_OpenSteadyState)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadChartPrimary)->Unit(benchmark::kMillisecond);

@@ -19,9 +19,8 @@ constexpr uint64_t kBlocks = JRW_TC_QUALIFICATION_MIN_BLOCKS;
 
 struct Base {
     sim::RamBlockDevice ram{kBlocks};
-    std::vector<uint64_t> interesting;  // blocks the store reads
-    Base()
-    {
+    std::vector<uint64_t> interesting; // blocks the store reads
+    Base() {
         auto store = std::make_unique<jrw_tc_store>();
         sim::BlockDeviceTap tap(ram.device());
         jrw_block_device device = tap.device();
@@ -37,10 +36,11 @@ struct Base {
             };
             uint64_t sequence;
             jrw_tc_health health;
-            JrwTripleCircularAppend(store.get(), 1000 + q, 7, payload, static_cast<uint32_t>(q % 41), &sequence, &health);
+            JrwTripleCircularAppend(store.get(), 1000 + q, 7, payload, static_cast<uint32_t>(q % 41),
+                                    &sequence, &health);
         }
         if (store->lanes[0].history_segment != 0 || store->lanes[0].active_segment != 1) {
-            abort();  // the base image is not what the fuzzing relies on
+            abort(); // the base image is not what the fuzzing relies on
         }
         interesting = {0, kBlocks - 1};
         for (uint32_t copy = 0; copy < 2; ++copy) {
@@ -60,16 +60,14 @@ struct Base {
     }
 };
 
-const Base& base()
-{
+const Base& base() {
     static Base b;
     return b;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Base& b = base();
     sim::RamBlockDevice image(&b.ram);
     // Patches: [block selector u8][offset u16][length u8][bytes...].
@@ -102,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Reads and iterators write nothing either.
     jrw_tc_record record{};
     uint8_t payload[JRW_TC_RECORD_PAYLOAD_MAX];
-    for (uint64_t q = store->oldest_sequence; q < store->next_sequence && q < store->oldest_sequence + 40; ++q) {
+    for (uint64_t q = store->oldest_sequence; q < store->next_sequence && q < store->oldest_sequence + 40;
+         ++q) {
         if (JrwTripleCircularRead(store.get(), q, &record, payload, sizeof(payload)) == JRW_STATUS_OK &&
             (record.view.sequence != q || record.view.payload_length > sizeof(payload))) {
             abort();
@@ -112,16 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     JrwTripleCircularIteratorBegin(store.get(), &it);
     uint64_t last = 0;
     int steps = 0;
-    while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK && ++steps < 1000) {
+    while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK &&
+           ++steps < 1000) {
         if (record.view.sequence <= last && last != 0) {
             abort();
         }
         last = record.view.sequence;
     }
-    if (JrwTripleCircularIteratorBeginRangeValidatedPrimary(store.get(), &it, JrwTripleCircularVisibleFirstSequence(store.get()),
-                                                            store->next_sequence) == JRW_STATUS_OK) {
+    if (JrwTripleCircularIteratorBeginRangeValidatedPrimary(
+            store.get(), &it, JrwTripleCircularVisibleFirstSequence(store.get()), store->next_sequence) ==
+        JRW_STATUS_OK) {
         steps = 0;
-        while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK && ++steps < 1000) {
+        while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK &&
+               ++steps < 1000) {
         }
     }
     jrw_tc_range_plan plan{};

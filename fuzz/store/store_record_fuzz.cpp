@@ -9,8 +9,7 @@
 #include "store/JrwTripleCircularInternal.h"
 #include "vendor/jrw_embedded_log_store/core/crc32.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 12) {
         return 0;
     }
@@ -38,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     store->geometry = {12310, 512, 1, false};
     std::unique_ptr<uint8_t[]> payload(new uint8_t[capacity == 0 ? 1 : capacity]);
     jrw_record_view view{};
-    jrw_status status = tc_decode_slot(store.get(), blocks, blocks + 512, sequence, &view, payload.get(), capacity);
+    jrw_status status =
+        tc_decode_slot(store.get(), blocks, blocks + 512, sequence, &view, payload.get(), capacity);
     if (status == JRW_STATUS_OK) {
         if (view.sequence != sequence || view.payload_length > capacity || view.payload_length > 472 ||
             memcmp(payload.get(), blocks + 40, view.payload_length) != 0) {

@@ -9,8 +9,7 @@
 #include "store/JrwTripleCircularInternal.h"
 #include "sim/media/ram_block_device.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
@@ -53,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (store->recovery_checkpoint_loaded &&
             (l.active_segment >= l.segment_count || l.oldest_segment >= l.segment_count ||
-             l.active_generation < l.oldest_generation || l.active_first_sequence < l.oldest_first_sequence)) {
+             l.active_generation < l.oldest_generation ||
+             l.active_first_sequence < l.oldest_first_sequence)) {
             abort();
         }
     }

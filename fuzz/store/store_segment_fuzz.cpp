@@ -8,18 +8,17 @@
 
 namespace {
 
-bool same(const jrw_tc_segment_fields& a, const jrw_tc_segment_fields& b)
-{
+bool same(const jrw_tc_segment_fields& a, const jrw_tc_segment_fields& b) {
     return a.lane == b.lane && a.segment == b.segment && a.media_generation == b.media_generation &&
-           a.generation == b.generation && a.first_sequence == b.first_sequence && a.summary_valid == b.summary_valid &&
-           a.first_timestamp == b.first_timestamp && a.last_timestamp == b.last_timestamp &&
-           a.min_timestamp == b.min_timestamp && a.max_timestamp == b.max_timestamp;
+           a.generation == b.generation && a.first_sequence == b.first_sequence &&
+           a.summary_valid == b.summary_valid && a.first_timestamp == b.first_timestamp &&
+           a.last_timestamp == b.last_timestamp && a.min_timestamp == b.min_timestamp &&
+           a.max_timestamp == b.max_timestamp;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t header_block[64] = {};
     uint8_t trailer_block[64] = {};
     memcpy(header_block, data, size < 64 ? size : 64);

@@ -6,8 +6,7 @@
 
 #include "store/JrwTripleCircularInternal.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 72) {
         return 0;
     }
@@ -22,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // A valid superblock never places a lane beyond the device.
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
-        if (fields.lane_segment_count[lane] == 0 || fields.lane_segment_count[lane] > JRW_TC_MAX_SEGMENTS_PER_LANE ||
-            fields.lane_first_block[lane] + uint64_t{fields.lane_segment_count[lane]} * JRW_TC_SEGMENT_BLOCKS >
+        if (fields.lane_segment_count[lane] == 0 ||
+            fields.lane_segment_count[lane] > JRW_TC_MAX_SEGMENTS_PER_LANE ||
+            fields.lane_first_block[lane] +
+                    uint64_t{fields.lane_segment_count[lane]} * JRW_TC_SEGMENT_BLOCKS >
                 geometry.block_count - 1 ||
             fields.media_generation == 0) {
             abort();

@@ -15,7 +15,7 @@ typedef struct st_sf_audio_playback_callback_args {
 } sf_audio_playback_callback_args_t;
 
 typedef struct st_sf_audio_playback_data_type {
-    uint8_t scale_bits_max;  // bits of a sample: 16
+    uint8_t scale_bits_max; // bits of a sample: 16
     uint8_t is_signed;
 } sf_audio_playback_data_type_t;
 

@@ -14,12 +14,13 @@ typedef void sf_block_media_ctrl_t;
 
 typedef struct st_sf_block_media_cfg {
     uint32_t block_size;
-    void const* p_extend;  // implementation-specific configuration
+    void const* p_extend; // implementation-specific configuration
 } sf_block_media_cfg_t;
 
 typedef struct st_sf_block_media_api {
     ssp_err_t (*open)(sf_block_media_ctrl_t* p_ctrl, sf_block_media_cfg_t const* p_cfg);
-    ssp_err_t (*read)(sf_block_media_ctrl_t* p_ctrl, uint8_t* p_dest, uint32_t start_sector, uint32_t sector_count);
+    ssp_err_t (*read)(sf_block_media_ctrl_t* p_ctrl, uint8_t* p_dest, uint32_t start_sector,
+                      uint32_t sector_count);
     ssp_err_t (*write)(sf_block_media_ctrl_t* p_ctrl, uint8_t const* p_source, uint32_t start_sector,
                        uint32_t sector_count);
     // SSP_COMMAND_GET_SECTOR_COUNT, SSP_COMMAND_GET_SECTOR_SIZE (uint32_t), SSP_COMMAND_GET_WRITE_PROTECTED

@@ -9,7 +9,7 @@
 #include "r_sdmmc_api.h"
 #include "sf_block_media_api.h"
 
-#define SF_BLOCK_MEDIA_SDMMC_OPEN 0x53464244u  // "SFBD"
+#define SF_BLOCK_MEDIA_SDMMC_OPEN 0x53464244u // "SFBD"
 
 typedef struct st_sf_block_media_sdmmc_instance_ctrl {
     uint32_t open;

@@ -25,7 +25,7 @@ typedef struct st_sf_message_header {
 } sf_message_header_t;
 
 typedef struct st_sf_message_acquire_cfg {
-    bool buffer_keep;  // the buffer stays acquired after it was posted
+    bool buffer_keep; // the buffer stays acquired after it was posted
 } sf_message_acquire_cfg_t;
 
 typedef struct st_sf_message_subscriber {

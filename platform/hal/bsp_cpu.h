@@ -5,11 +5,21 @@
 
 #if defined(TLQ_TARGET)
 
-static inline void __DMB(void) { __asm volatile("dmb 0xF" ::: "memory"); }
-static inline void __DSB(void) { __asm volatile("dsb 0xF" ::: "memory"); }
-static inline void __ISB(void) { __asm volatile("isb 0xF" ::: "memory"); }
-static inline void __NOP(void) { __asm volatile("nop"); }
-static inline void __WFI(void) { __asm volatile("wfi"); }
+static inline void __DMB(void) {
+    __asm volatile("dmb 0xF" ::: "memory");
+}
+static inline void __DSB(void) {
+    __asm volatile("dsb 0xF" ::: "memory");
+}
+static inline void __ISB(void) {
+    __asm volatile("isb 0xF" ::: "memory");
+}
+static inline void __NOP(void) {
+    __asm volatile("nop");
+}
+static inline void __WFI(void) {
+    __asm volatile("wfi");
+}
 #define __BKPT(value) __asm volatile("bkpt " #value)
 
 #else

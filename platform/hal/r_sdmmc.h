@@ -10,7 +10,8 @@ extern const sdmmc_instance_t g_sdmmc;
 ssp_err_t R_SDMMC_Open(sdmmc_ctrl_t* p_ctrl, sdmmc_cfg_t const* p_cfg);
 ssp_err_t R_SDMMC_Close(sdmmc_ctrl_t* p_ctrl);
 ssp_err_t R_SDMMC_Read(sdmmc_ctrl_t* p_ctrl, uint8_t* p_dest, uint32_t start_sector, uint32_t sector_count);
-ssp_err_t R_SDMMC_Write(sdmmc_ctrl_t* p_ctrl, uint8_t const* p_source, uint32_t start_sector, uint32_t sector_count);
+ssp_err_t R_SDMMC_Write(sdmmc_ctrl_t* p_ctrl, uint8_t const* p_source, uint32_t start_sector,
+                        uint32_t sector_count);
 ssp_err_t R_SDMMC_Control(sdmmc_ctrl_t* p_ctrl, ssp_command_t command, void* p_data);
 ssp_err_t R_SDMMC_VersionGet(ssp_version_t* p_version);
 

@@ -15,8 +15,8 @@
 
 typedef enum e_sdmmc_card_type {
     SDMMC_CARD_TYPE_NONE = 0,
-    SDMMC_CARD_TYPE_SD = 1,    // SD memory card
-    SDMMC_CARD_TYPE_MMC = 2,   // eMMC device
+    SDMMC_CARD_TYPE_SD = 1,  // SD memory card
+    SDMMC_CARD_TYPE_MMC = 2, // eMMC device
 } sdmmc_card_type_t;
 
 typedef enum e_sdmmc_bus_width {
@@ -45,14 +45,14 @@ typedef struct st_sdmmc_cfg {
 
 // Driver state of one host channel.
 typedef struct st_sdmmc_instance_ctrl {
-    uint32_t open;  // SDMMC_OPEN while open
+    uint32_t open; // SDMMC_OPEN while open
     uint8_t channel;
     sdmmc_card_type_t card_type;
-    bool initialized;  // a card is identified and selected
+    bool initialized; // a card is identified and selected
     uint32_t sector_count;
     uint32_t sector_size;
-    uint64_t card_session;  // the identified card (host implementation)
-    sdmmc_cid_t cid;        // kept at identification of an SD memory card
+    uint64_t card_session; // the identified card (host implementation)
+    sdmmc_cid_t cid;       // kept at identification of an SD memory card
 } sdmmc_instance_ctrl_t;
 
 typedef sdmmc_instance_ctrl_t sdmmc_ctrl_t;
@@ -63,7 +63,8 @@ typedef struct st_sdmmc_api {
     // 1 to SDMMC_MAX_TRANSFER_SECTORS sectors; a buffer for more than one must be 4-byte aligned.
     ssp_err_t (*read)(sdmmc_ctrl_t* p_ctrl, uint8_t* p_dest, uint32_t start_sector, uint32_t sector_count);
     // Each sector is written by its own command and is programmed when the call returns.
-    ssp_err_t (*write)(sdmmc_ctrl_t* p_ctrl, uint8_t const* p_source, uint32_t start_sector, uint32_t sector_count);
+    ssp_err_t (*write)(sdmmc_ctrl_t* p_ctrl, uint8_t const* p_source, uint32_t start_sector,
+                       uint32_t sector_count);
     ssp_err_t (*control)(sdmmc_ctrl_t* p_ctrl, ssp_command_t command, void* p_data);
     ssp_err_t (*versionGet)(ssp_version_t* p_version);
 } sdmmc_api_t;
@@ -74,4 +75,4 @@ typedef struct st_sdmmc_instance {
     sdmmc_api_t const* p_api;
 } sdmmc_instance_t;
 
-#define SDMMC_OPEN 0x53444D43u  // "SDMC"
+#define SDMMC_OPEN 0x53444D43u // "SDMC"

@@ -26,7 +26,7 @@ typedef enum e_timer_unit {
     TIMER_UNIT_PERIOD_MSEC = 2,
     TIMER_UNIT_PERIOD_SEC = 3,
     TIMER_UNIT_FREQUENCY_HZ = 4,
-    TIMER_UNIT_PERIOD_RAW_COUNTS = 5,  // counts of the timer's source
+    TIMER_UNIT_PERIOD_RAW_COUNTS = 5, // counts of the timer's source
 } timer_unit_t;
 
 typedef struct st_timer_cfg {
@@ -38,7 +38,7 @@ typedef struct st_timer_cfg {
     uint8_t irq_ipl; // interrupt priority level, 0 highest
     void (*p_callback)(timer_callback_args_t* p_args);
     void const* p_context;
-    void const* p_extend;  // driver-specific settings
+    void const* p_extend; // driver-specific settings
 } timer_cfg_t;
 
 typedef struct st_timer_ctrl {

@@ -5,9 +5,9 @@
 
 // Commands of the media interfaces' control (ioctl) operation.
 typedef enum e_ssp_command {
-    SSP_COMMAND_GET_SECTOR_COUNT = 0,     // uint32_t: sectors of the medium
-    SSP_COMMAND_GET_SECTOR_SIZE = 1,      // uint32_t: bytes per sector
-    SSP_COMMAND_GET_WRITE_PROTECTED = 2,  // bool: the medium refuses writes
+    SSP_COMMAND_GET_SECTOR_COUNT = 0,    // uint32_t: sectors of the medium
+    SSP_COMMAND_GET_SECTOR_SIZE = 1,     // uint32_t: bytes per sector
+    SSP_COMMAND_GET_WRITE_PROTECTED = 2, // bool: the medium refuses writes
 } ssp_command_t;
 
 typedef struct st_ssp_version {

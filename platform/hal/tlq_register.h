@@ -21,11 +21,10 @@ typedef volatile uint32_t tlq_reg32_t;
 namespace tlq::hal {
 uint32_t register_read(const void* reg, unsigned bytes);
 void register_write(void* reg, unsigned bytes, uint32_t value);
-}  // namespace tlq::hal
+} // namespace tlq::hal
 
-template <typename T>
-class TlqRegister {
-public:
+template <typename T> class TlqRegister {
+  public:
     TlqRegister() = default;
     TlqRegister(const TlqRegister&) = delete;
     TlqRegister& operator=(const TlqRegister&) = delete;
@@ -39,7 +38,7 @@ public:
     TlqRegister& operator&=(T bits) { return *this = static_cast<T>(static_cast<T>(*this) & bits); }
     TlqRegister& operator^=(T bits) { return *this = static_cast<T>(static_cast<T>(*this) ^ bits); }
 
-private:
+  private:
     T value_ = 0;
 };
 

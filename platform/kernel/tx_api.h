@@ -98,14 +98,14 @@ typedef struct TX_SEMAPHORE {
 typedef struct TX_QUEUE {
     ULONG tx_queue_id;
     const CHAR* tx_queue_name;
-    UINT tx_queue_message_size;  // in 32-bit words
-    ULONG tx_queue_capacity;     // in messages
+    UINT tx_queue_message_size; // in 32-bit words
+    ULONG tx_queue_capacity;    // in messages
     ULONG tx_queue_enqueued;
     ULONG* tx_queue_start;
     ULONG* tx_queue_end;
     ULONG* tx_queue_read;
     ULONG* tx_queue_write;
-    TX_WAIT_LIST tx_queue_waiters;  // receivers while empty, senders while full
+    TX_WAIT_LIST tx_queue_waiters; // receivers while empty, senders while full
 } TX_QUEUE;
 
 #ifdef __cplusplus

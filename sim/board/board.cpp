@@ -79,4 +79,4 @@ bool Board::power_on_memories_and_clock(ResetKind kind) {
     return true;
 }
 
-}  // namespace sim
+} // namespace sim

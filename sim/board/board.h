@@ -44,7 +44,7 @@ struct BoardConfig {
 };
 
 class Board {
-public:
+  public:
     BoardConfig& config() { return config_; }
 
     DataFlash& data_flash() { return data_flash_; }
@@ -74,7 +74,7 @@ public:
     Nanos world_time() const { return config_.world_time_at_power_on + clock().now(); }
     std::string data_path(const char* file) const { return config_.data_dir + "/" + file; }
 
-private:
+  private:
     bool power_on_memories_and_clock(ResetKind kind);
 
     BoardConfig config_;
@@ -103,4 +103,4 @@ Board& board();
 // Creates `dir` and its parents when missing.
 bool make_directories(const std::string& dir);
 
-}  // namespace sim
+} // namespace sim

@@ -20,7 +20,8 @@ void run_firmware(ResetKind kind, const FirmwareRun& run) {
     static std::function<void()> each_second;
     each_second = run.each_second;
     if (each_second) {
-        clock().schedule_hardware(kSecond, kSecond, [](void*) { each_second(); }, nullptr, "each second");
+        clock().schedule_hardware(
+            kSecond, kSecond, [](void*) { each_second(); }, nullptr, "each second");
     }
     tx_sim_set_deadline(run.run_for);
     tlq_firmware_main();
@@ -29,4 +30,4 @@ void run_firmware(ResetKind kind, const FirmwareRun& run) {
     }
 }
 
-}  // namespace sim
+} // namespace sim

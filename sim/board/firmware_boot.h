@@ -21,4 +21,4 @@ struct FirmwareRun {
 // before that (see BootHarness).
 void run_firmware(ResetKind kind, const FirmwareRun& run);
 
-}  // namespace sim
+} // namespace sim

@@ -30,7 +30,9 @@ std::size_t g_report_capacity = 0;
 bool g_in_boot = false;
 ResetKind g_reset_kind = ResetKind::PowerOn;
 
-std::uint8_t* report_area() { return reinterpret_cast<std::uint8_t*>(g_shared + 1); }
+std::uint8_t* report_area() {
+    return reinterpret_cast<std::uint8_t*>(g_shared + 1);
+}
 
 std::size_t noinit_size() {
     if (__start_tlq_noinit == nullptr || __stop_tlq_noinit == nullptr) {
@@ -58,16 +60,22 @@ void prepare_noinit(ResetKind kind, std::uint32_t seed) {
     }
 }
 
-}  // namespace
+} // namespace
 
 const char* boot_end_name(BootEnd end) {
     switch (end) {
-    case BootEnd::Running: return "running";
-    case BootEnd::Deadline: return "deadline";
-    case BootEnd::PowerCut: return "power cut";
-    case BootEnd::WatchdogReset: return "watchdog reset";
-    case BootEnd::SoftwareReset: return "software reset";
-    case BootEnd::Crashed: return "crashed";
+    case BootEnd::Running:
+        return "running";
+    case BootEnd::Deadline:
+        return "deadline";
+    case BootEnd::PowerCut:
+        return "power cut";
+    case BootEnd::WatchdogReset:
+        return "watchdog reset";
+    case BootEnd::SoftwareReset:
+        return "software reset";
+    case BootEnd::Crashed:
+        return "crashed";
     }
     return "?";
 }
@@ -114,8 +122,12 @@ std::string BootHarness::report() const {
     return std::string(reinterpret_cast<const char*>(shared + 1), shared->report_size);
 }
 
-bool in_boot() { return g_in_boot; }
-ResetKind boot_reset_kind() { return g_reset_kind; }
+bool in_boot() {
+    return g_in_boot;
+}
+ResetKind boot_reset_kind() {
+    return g_reset_kind;
+}
 
 void boot_report(const void* data, std::size_t size) {
     if (g_shared == nullptr) {
@@ -127,7 +139,9 @@ void boot_report(const void* data, std::size_t size) {
     g_shared->report_size += n;
 }
 
-void boot_report(const std::string& text) { boot_report(text.data(), text.size()); }
+void boot_report(const std::string& text) {
+    boot_report(text.data(), text.size());
+}
 
 void end_boot(BootEnd why) {
     if (!g_in_boot) {
@@ -148,4 +162,4 @@ void end_boot(BootEnd why) {
     _exit(0);
 }
 
-}  // namespace sim
+} // namespace sim

@@ -16,11 +16,11 @@ namespace sim {
 
 enum class BootEnd : std::uint8_t {
     Running = 0,
-    Deadline,       // the run reached its end time
-    PowerCut,       // power failed
-    WatchdogReset,  // the watchdog expired: warm reset
-    SoftwareReset,  // the firmware reset the controller: warm reset
-    Crashed,        // the process died otherwise (a host fault)
+    Deadline,      // the run reached its end time
+    PowerCut,      // power failed
+    WatchdogReset, // the watchdog expired: warm reset
+    SoftwareReset, // the firmware reset the controller: warm reset
+    Crashed,       // the process died otherwise (a host fault)
 };
 
 enum class ResetKind : std::uint8_t { PowerOn, Warm };
@@ -29,8 +29,8 @@ const char* boot_end_name(BootEnd end);
 
 struct BootResult {
     BootEnd end = BootEnd::Crashed;
-    Nanos virtual_time = 0;  // time since power-on when the boot ended
-    int exit_status = -1;    // the child's exit code, or the signal number when it was killed
+    Nanos virtual_time = 0; // time since power-on when the boot ended
+    int exit_status = -1;   // the child's exit code, or the signal number when it was killed
     bool signaled = false;
 };
 
@@ -38,7 +38,7 @@ struct BootResult {
 constexpr std::size_t kNoInitCapacity = 16 * 1024;
 
 class BootHarness {
-public:
+  public:
     explicit BootHarness(std::size_t report_capacity = 4u << 20);
 
     // Forks a child, prepares its no-init RAM for `kind`, runs `body` in it and ends the boot when
@@ -52,7 +52,7 @@ public:
     // power-up are unknown; tests choose them).
     void set_cold_noinit_seed(std::uint32_t seed) { cold_seed_ = seed; }
 
-private:
+  private:
     NvFile shared_;
     std::size_t report_capacity_;
     std::uint32_t cold_seed_ = 0x5EED1234u;
@@ -69,4 +69,4 @@ void boot_report(const std::string& text);
 // and leaves the process without running anything else.
 [[noreturn]] void end_boot(BootEnd why);
 
-}  // namespace sim
+} // namespace sim

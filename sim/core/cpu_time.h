@@ -14,4 +14,4 @@ void cpu_wait(Nanos duration);
 void io_wait(Nanos duration);
 void set_wait_functions(WaitFn cpu, WaitFn io);
 
-}  // namespace sim
+} // namespace sim

@@ -47,7 +47,7 @@ bool NvFile::open_anonymous(std::size_t size, std::uint8_t fill) {
     data_ = static_cast<std::uint8_t*>(p);
     size_ = size;
     created_ = true;
-    if (fill != 0) {  // a new anonymous mapping reads as zeros; leaving it untouched keeps forks cheap
+    if (fill != 0) { // a new anonymous mapping reads as zeros; leaving it untouched keeps forks cheap
         std::memset(data_, fill, size_);
     }
     return true;
@@ -61,4 +61,4 @@ void NvFile::close() {
     size_ = 0;
 }
 
-}  // namespace sim
+} // namespace sim

@@ -10,7 +10,7 @@
 namespace sim {
 
 class NvFile {
-public:
+  public:
     NvFile() = default;
     NvFile(const NvFile&) = delete;
     NvFile& operator=(const NvFile&) = delete;
@@ -31,10 +31,10 @@ public:
     // True when open() made a new file rather than reusing one.
     bool created() const { return created_; }
 
-private:
+  private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     bool created_ = false;
 };
 
-}  // namespace sim
+} // namespace sim

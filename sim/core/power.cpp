@@ -32,6 +32,8 @@ void PowerSupply::power_on() {
     }
 }
 
-void PowerSupply::power_cut_now() { end_boot(BootEnd::PowerCut); }
+void PowerSupply::power_cut_now() {
+    end_boot(BootEnd::PowerCut);
+}
 
-}  // namespace sim
+} // namespace sim

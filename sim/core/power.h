@@ -30,12 +30,12 @@ struct PowerCutPlan {
 
 enum class NvDecision : std::uint8_t {
     Proceed,
-    Cut,   // power fails before the operation: call power_cut_now() without changing anything
-    Tear,  // change part of what the operation covers, then call power_cut_now()
+    Cut,  // power fails before the operation: call power_cut_now() without changing anything
+    Tear, // change part of what the operation covers, then call power_cut_now()
 };
 
 class PowerSupply {
-public:
+  public:
     void set_plan(const PowerCutPlan& plan) { plan_ = plan; }
     const PowerCutPlan& plan() const { return plan_; }
 
@@ -50,7 +50,7 @@ public:
     // Ends the boot here, as a loss of power.
     [[noreturn]] void power_cut_now();
 
-private:
+  private:
     PowerCutPlan plan_;
     std::uint64_t counted_ = 0;
     std::uint64_t counts_[static_cast<int>(NvDevice::Count)][2] = {};
@@ -58,4 +58,4 @@ private:
 
 PowerSupply& power();
 
-}  // namespace sim
+} // namespace sim

@@ -195,4 +195,4 @@ std::uint64_t VirtualClock::overruns(int id) const {
     return active(id) ? events_[id].overruns : 0;
 }
 
-}  // namespace sim
+} // namespace sim

@@ -30,7 +30,7 @@ enum class EventKind : std::uint8_t { Interrupt, Hardware };
 using EventFn = void (*)(void* context);
 
 class VirtualClock {
-public:
+  public:
     static constexpr int kMaxEvents = 256;
 
     Nanos now() const { return now_; }
@@ -71,7 +71,7 @@ public:
     // Back to a power-on state: time 0, no events.
     void reset();
 
-private:
+  private:
     struct Event {
         Nanos time;
         Nanos period;
@@ -101,4 +101,4 @@ private:
 // The clock of the board being simulated in this process.
 VirtualClock& clock();
 
-}  // namespace sim
+} // namespace sim

@@ -20,7 +20,8 @@ void CrcUnit::power_on() {
     calculations_ = 0;
 }
 
-int CrcUnit::calculate(const std::uint32_t* words, std::size_t count, std::uint32_t seed, std::uint32_t* result) {
+int CrcUnit::calculate(const std::uint32_t* words, std::size_t count, std::uint32_t seed,
+                       std::uint32_t* result) {
     if (!open_ || faults_.calculate_fails || result == nullptr) {
         return 1;
     }
@@ -40,4 +41,4 @@ std::uint32_t CrcUnit::compute(const std::uint32_t* words, std::size_t count, st
     return crc;
 }
 
-}  // namespace sim
+} // namespace sim

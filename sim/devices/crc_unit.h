@@ -8,7 +8,7 @@
 namespace sim {
 
 class CrcUnit {
-public:
+  public:
     struct Faults {
         bool open_fails = false;
         bool calculate_fails = false;
@@ -28,10 +28,10 @@ public:
 
     void power_on();
 
-private:
+  private:
     Faults faults_;
     bool open_ = false;
     std::uint64_t calculations_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -8,7 +8,9 @@
 
 namespace sim {
 
-bool DataFlash::attach(const std::string& path) { return file_.open(path, kSize, blank_); }
+bool DataFlash::attach(const std::string& path) {
+    return file_.open(path, kSize, blank_);
+}
 
 void DataFlash::power_on() {
     erases_ = 0;
@@ -20,7 +22,8 @@ bool DataFlash::in_range(std::uint32_t address, std::uint32_t bytes) const {
 }
 
 int DataFlash::erase(std::uint32_t address, std::uint32_t blocks) {
-    if (blocks == 0 || blocks > kBlockCount || address % kBlockSize != 0 || !in_range(address, blocks * kBlockSize)) {
+    if (blocks == 0 || blocks > kBlockCount || address % kBlockSize != 0 ||
+        !in_range(address, blocks * kBlockSize)) {
         return kErrorAddress;
     }
     for (std::uint32_t b = 0; b < blocks; ++b) {
@@ -84,4 +87,4 @@ int DataFlash::write(const void* source, std::uint32_t address, std::uint32_t by
     return kOk;
 }
 
-}  // namespace sim
+} // namespace sim

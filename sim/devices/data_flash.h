@@ -12,7 +12,7 @@
 namespace sim {
 
 class DataFlash {
-public:
+  public:
     static constexpr std::uint32_t kBaseAddress = 0x40100000u;
     static constexpr std::uint32_t kSize = 64u * 1024u;
     static constexpr std::uint32_t kBlockSize = 64u;
@@ -24,13 +24,13 @@ public:
     static constexpr int kErrorFailed = 2;
 
     struct Faults {
-        int fail_erase_block = -1;     // erase of this block fails and changes nothing
-        int fail_write_block = -1;     // write into this block fails and changes nothing
-        int corrupt_write_block = -1;  // write into this block "succeeds" but flips a bit
-        std::uint8_t stuck_low_mask = 0;  // bits that never read as 1 in `stuck_block`
+        int fail_erase_block = -1;       // erase of this block fails and changes nothing
+        int fail_write_block = -1;       // write into this block fails and changes nothing
+        int corrupt_write_block = -1;    // write into this block "succeeds" but flips a bit
+        std::uint8_t stuck_low_mask = 0; // bits that never read as 1 in `stuck_block`
         int stuck_block = -1;
-        bool open_fails = false;          // the flash driver's open is refused
-        bool clock_update_fails = false;  // the flash driver's clock update is refused
+        bool open_fails = false;         // the flash driver's open is refused
+        bool clock_update_fails = false; // the flash driver's clock update is refused
     };
 
     struct Timing {
@@ -62,7 +62,7 @@ public:
     // Back to the power-on state: counters cleared; contents and chosen faults kept.
     void power_on();
 
-private:
+  private:
     bool in_range(std::uint32_t address, std::uint32_t bytes) const;
     std::uint32_t offset(std::uint32_t address) const { return address - kBaseAddress; }
 
@@ -74,4 +74,4 @@ private:
     std::uint64_t writes_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -37,11 +37,13 @@ int GptTimer::stop() {
     return 0;
 }
 
-std::uint64_t GptTimer::overruns() const { return clock().overruns(event_); }
+std::uint64_t GptTimer::overruns() const {
+    return clock().overruns(event_);
+}
 
 void GptTimer::power_on() {
     open_ = false;
     event_ = -1;
 }
 
-}  // namespace sim
+} // namespace sim

@@ -8,7 +8,7 @@
 namespace sim {
 
 class GptTimer {
-public:
+  public:
     explicit GptTimer(const char* name) : name_(name) {}
 
     struct Faults {
@@ -29,7 +29,7 @@ public:
 
     void power_on();
 
-private:
+  private:
     const char* name_;
     Faults faults_;
     bool open_ = false;
@@ -41,4 +41,4 @@ private:
     int event_ = -1;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -24,7 +24,9 @@ void IoPorts::write(std::uint16_t pin, bool level) {
     }
 }
 
-void IoPorts::on_change(std::uint16_t pin, WriteHook hook, void* context) { hooks_[index(pin)].push_back(Hook{hook, context}); }
+void IoPorts::on_change(std::uint16_t pin, WriteHook hook, void* context) {
+    hooks_[index(pin)].push_back(Hook{hook, context});
+}
 
 void IoPorts::remove_hooks(void* context) {
     for (auto& list : hooks_) {
@@ -32,9 +34,15 @@ void IoPorts::remove_hooks(void* context) {
     }
 }
 
-void IoPorts::set_output(std::uint16_t pin, bool output) { output_[index(pin)] = output; }
-bool IoPorts::is_output(std::uint16_t pin) const { return output_[index(pin)]; }
-void IoPorts::set_input(std::uint16_t pin, bool level) { input_level_[index(pin)] = level; }
+void IoPorts::set_output(std::uint16_t pin, bool output) {
+    output_[index(pin)] = output;
+}
+bool IoPorts::is_output(std::uint16_t pin) const {
+    return output_[index(pin)];
+}
+void IoPorts::set_input(std::uint16_t pin, bool level) {
+    input_level_[index(pin)] = level;
+}
 
 void IoPorts::set_hardware_version(unsigned version) {
     set_input(kPinStrap0, (version & 1u) == 0);
@@ -42,13 +50,18 @@ void IoPorts::set_hardware_version(unsigned version) {
     set_input(kPinStrap2, (version & 4u) == 0);
 }
 
-void IoPorts::watch(std::uint16_t pin) { watched_[index(pin)] = true; }
+void IoPorts::watch(std::uint16_t pin) {
+    watched_[index(pin)] = true;
+}
 
-const std::vector<IoPorts::Edge>& IoPorts::edges(std::uint16_t pin) const { return edges_[index(pin)]; }
+const std::vector<IoPorts::Edge>& IoPorts::edges(std::uint16_t pin) const {
+    return edges_[index(pin)];
+}
 
 bool IoPorts::level_at(std::uint16_t pin, Nanos t) const {
     const auto& e = edges_[index(pin)];
-    auto it = std::upper_bound(e.begin(), e.end(), t, [](Nanos time, const Edge& edge) { return time < edge.time; });
+    auto it = std::upper_bound(e.begin(), e.end(), t,
+                               [](Nanos time, const Edge& edge) { return time < edge.time; });
     return it == e.begin() ? false : std::prev(it)->level;
 }
 
@@ -75,7 +88,9 @@ Nanos IoPorts::high_time(std::uint16_t pin, Nanos from, Nanos to) const {
     return total;
 }
 
-std::uint64_t IoPorts::writes(std::uint16_t pin) const { return writes_[index(pin)]; }
+std::uint64_t IoPorts::writes(std::uint16_t pin) const {
+    return writes_[index(pin)];
+}
 
 void IoPorts::power_on() {
     for (unsigned i = 0; i < kPorts * kPinsPerPort; ++i) {
@@ -86,4 +101,4 @@ void IoPorts::power_on() {
     }
 }
 
-}  // namespace sim
+} // namespace sim

@@ -11,16 +11,18 @@
 
 namespace sim {
 
-constexpr std::uint16_t pin_id(unsigned port, unsigned pin) { return static_cast<std::uint16_t>(port << 8 | pin); }
+constexpr std::uint16_t pin_id(unsigned port, unsigned pin) {
+    return static_cast<std::uint16_t>(port << 8 | pin);
+}
 
-constexpr std::uint16_t kPinHeater = pin_id(2, 3);    // P203
-constexpr std::uint16_t kPinAlarm = pin_id(7, 3);     // P703
-constexpr std::uint16_t kPinStrap0 = pin_id(0, 8);    // P008
-constexpr std::uint16_t kPinStrap1 = pin_id(0, 9);    // P009
-constexpr std::uint16_t kPinStrap2 = pin_id(0, 10);   // P010
+constexpr std::uint16_t kPinHeater = pin_id(2, 3);  // P203
+constexpr std::uint16_t kPinAlarm = pin_id(7, 3);   // P703
+constexpr std::uint16_t kPinStrap0 = pin_id(0, 8);  // P008
+constexpr std::uint16_t kPinStrap1 = pin_id(0, 9);  // P009
+constexpr std::uint16_t kPinStrap2 = pin_id(0, 10); // P010
 
 class IoPorts {
-public:
+  public:
     static constexpr unsigned kPorts = 16;
     static constexpr unsigned kPinsPerPort = 16;
 
@@ -58,7 +60,7 @@ public:
     // Outputs low and logs cleared; board-driven inputs and watches kept.
     void power_on();
 
-private:
+  private:
     static unsigned index(std::uint16_t pin) { return ((pin >> 8) & 0x0F) * kPinsPerPort + (pin & 0x0F); }
 
     bool level_[kPorts * kPinsPerPort] = {};
@@ -74,4 +76,4 @@ private:
     std::vector<Hook> hooks_[kPorts * kPinsPerPort];
 };
 
-}  // namespace sim
+} // namespace sim

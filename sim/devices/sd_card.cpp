@@ -28,8 +28,8 @@ std::uint8_t sd_crc7(const std::uint8_t* bytes, std::size_t count) {
     return crc;
 }
 
-SdCid SdCid::make(std::uint8_t mid, const char* oid, const char* pnm, std::uint8_t revision, std::uint32_t serial,
-                  unsigned year, unsigned month) {
+SdCid SdCid::make(std::uint8_t mid, const char* oid, const char* pnm, std::uint8_t revision,
+                  std::uint32_t serial, unsigned year, unsigned month) {
     SdCid cid;
     cid.raw[0] = mid;
     for (int i = 0; i < 2; ++i) {
@@ -49,7 +49,9 @@ SdCid SdCid::make(std::uint8_t mid, const char* oid, const char* pnm, std::uint8
     return cid;
 }
 
-void SdCid::seal() { raw[15] = static_cast<std::uint8_t>(sd_crc7(raw.data(), 15) << 1 | 1u); }
+void SdCid::seal() {
+    raw[15] = static_cast<std::uint8_t>(sd_crc7(raw.data(), 15) << 1 | 1u);
+}
 
 std::uint32_t SdCid::serial() const {
     return std::uint32_t{raw[9]} << 24 | std::uint32_t{raw[10]} << 16 | std::uint32_t{raw[11]} << 8 | raw[12];
@@ -95,9 +97,13 @@ bool SdCid::parse(const std::string& text, SdCid& out) {
     return true;
 }
 
-SdCid default_sd_cid() { return SdCid::make(0x03, "SD", "SC01G", 0x80, 0x00C0FFEEu, 2024, 6); }
+SdCid default_sd_cid() {
+    return SdCid::make(0x03, "SD", "SC01G", 0x80, 0x00C0FFEEu, 2024, 6);
+}
 
-std::string sd_properties_path(const std::string& image) { return image + ".cid"; }
+std::string sd_properties_path(const std::string& image) {
+    return image + ".cid";
+}
 
 bool load_sd_properties(const std::string& image, SdCardProperties& out) {
     std::ifstream in(sd_properties_path(image));
@@ -148,8 +154,10 @@ bool SdCard::insert(const std::string& image, const SdCardProperties& properties
         return false;
     }
     struct stat st = {};
-    const std::uint64_t sectors = fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) / kSectorSize : 0;
-    if (sectors == 0 || static_cast<std::uint64_t>(st.st_size) % kSectorSize != 0 || sectors > 0xFFFFFFFFull) {
+    const std::uint64_t sectors =
+        fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) / kSectorSize : 0;
+    if (sectors == 0 || static_cast<std::uint64_t>(st.st_size) % kSectorSize != 0 ||
+        sectors > 0xFFFFFFFFull) {
         ::close(fd);
         return false;
     }
@@ -185,7 +193,8 @@ void SdCard::power_on() {
     counters_ = Counters{};
 }
 
-int SdCard::take_fault(std::map<std::uint32_t, SectorFault>& faults, std::uint32_t first, std::uint32_t count) {
+int SdCard::take_fault(std::map<std::uint32_t, SectorFault>& faults, std::uint32_t first,
+                       std::uint32_t count) {
     // The first faulty sector the command covers decides.
     const auto it = faults.lower_bound(first);
     if (it == faults.end() || it->first - first >= count) {
@@ -242,7 +251,8 @@ int SdCard::read(std::uint64_t session, std::uint32_t first, std::uint32_t count
         return fault;
     }
     const std::size_t bytes = std::size_t{count} * kSectorSize;
-    const ssize_t got = ::pread(fd_, destination, bytes, static_cast<off_t>(std::uint64_t{first} * kSectorSize));
+    const ssize_t got =
+        ::pread(fd_, destination, bytes, static_cast<off_t>(std::uint64_t{first} * kSectorSize));
     if (got != static_cast<ssize_t>(bytes)) {
         return kNoResponse;
     }
@@ -298,7 +308,7 @@ int SdCard::write(std::uint64_t session, std::uint32_t sector, const std::uint8_
     }
     io_wait(busy);
     if (!answers(session)) {
-        return kNoResponse;  // pulled while programming: the block never finished
+        return kNoResponse; // pulled while programming: the block never finished
     }
     if (::pwrite(fd_, block, kSectorSize, at) != static_cast<ssize_t>(kSectorSize)) {
         return kNoResponse;
@@ -329,4 +339,4 @@ bool SdCard::poke(std::uint32_t sector, const std::uint8_t* source) {
                static_cast<ssize_t>(kSectorSize);
 }
 
-}  // namespace sim
+} // namespace sim

@@ -64,37 +64,37 @@ bool load_sd_properties(const std::string& image, SdCardProperties& out);
 bool save_sd_properties(const std::string& image, const SdCardProperties& properties);
 
 class SdCard {
-public:
+  public:
     static constexpr std::uint32_t kSectorSize = 512;
 
     // Results of bus operations: 0 done, a negative value for what the card itself does, or the
     // positive status an injected fault names (passed through to the driver's caller).
     static constexpr int kOk = 0;
-    static constexpr int kNoResponse = -1;      // no card, or not the card that was identified
-    static constexpr int kWriteProtected = -2;  // the card refused to program
-    static constexpr int kOutOfRange = -3;      // address beyond the card
+    static constexpr int kNoResponse = -1;     // no card, or not the card that was identified
+    static constexpr int kWriteProtected = -2; // the card refused to program
+    static constexpr int kOutOfRange = -3;     // address beyond the card
 
     struct SectorFault {
-        int status = 20;          // what the command fails with (positive)
-        std::uint32_t times = 0;  // failures before the sector works again; 0 = always
+        int status = 20;         // what the command fails with (positive)
+        std::uint32_t times = 0; // failures before the sector works again; 0 = always
     };
 
     struct Faults {
-        int identify_status = 0;                       // non-zero: identification fails so
-        std::map<std::uint32_t, SectorFault> read;     // a read command covering the sector fails
-        std::map<std::uint32_t, SectorFault> write;    // a write of the sector fails, nothing written
-        std::int64_t corrupt_write_sector = -1;        // writes of it program one flipped bit
-        std::uint64_t pull_at_write = 0;               // the card is pulled at this write command (from 1)
+        int identify_status = 0;                    // non-zero: identification fails so
+        std::map<std::uint32_t, SectorFault> read;  // a read command covering the sector fails
+        std::map<std::uint32_t, SectorFault> write; // a write of the sector fails, nothing written
+        std::int64_t corrupt_write_sector = -1;     // writes of it program one flipped bit
+        std::uint64_t pull_at_write = 0;            // the card is pulled at this write command (from 1)
     };
 
     struct Timing {
-        Nanos identify = 30 * kMillisecond;  // power-up, identification and selection
-        Nanos command = 20 * kMicrosecond;   // command and response of any transfer
+        Nanos identify = 30 * kMillisecond; // power-up, identification and selection
+        Nanos command = 20 * kMicrosecond;  // command and response of any transfer
         Nanos read_per_block = 25 * kMicrosecond;
-        Nanos write_program = 700 * kMicrosecond;  // busy after a single-block write
-        Nanos long_busy = 40 * kMillisecond;       // occasional long busy (the card's housekeeping)
-        std::uint32_t long_busy_every = 512;       // every n-th write of the power-on; 0 = never
-        Nanos no_response = 1 * kMillisecond;      // time until the host gives a command up
+        Nanos write_program = 700 * kMicrosecond; // busy after a single-block write
+        Nanos long_busy = 40 * kMillisecond;      // occasional long busy (the card's housekeeping)
+        std::uint32_t long_busy_every = 512;      // every n-th write of the power-on; 0 = never
+        Nanos no_response = 1 * kMillisecond;     // time until the host gives a command up
     };
 
     struct Identification {
@@ -103,14 +103,14 @@ public:
         // 127 of the register, least significant byte first (the CRC byte is not kept).
         std::uint32_t response[4] = {};
         std::uint32_t sector_count = 0;
-        std::uint64_t session = 0;  // names this identification in later commands
+        std::uint64_t session = 0; // names this identification in later commands
     };
 
     struct Counters {
         std::uint64_t identifications = 0;
         std::uint64_t read_commands = 0;
         std::uint64_t read_blocks = 0;
-        std::uint64_t write_commands = 0;  // every write command, refused ones included
+        std::uint64_t write_commands = 0; // every write command, refused ones included
         std::uint64_t blocks_written = 0;
     };
 
@@ -126,7 +126,9 @@ public:
     bool insert(const std::string& image);
     void remove();
     // Pulls the card and puts another one in.
-    bool swap(const std::string& image, const SdCardProperties& properties) { return insert(image, properties); }
+    bool swap(const std::string& image, const SdCardProperties& properties) {
+        return insert(image, properties);
+    }
 
     bool present() const { return fd_ >= 0; }
     const std::string& image() const { return image_; }
@@ -158,7 +160,7 @@ public:
     // cleared; image, properties and faults kept.
     void power_on();
 
-private:
+  private:
     bool answers(std::uint64_t session) const { return present() && session != 0 && session == session_; }
     int take_fault(std::map<std::uint32_t, SectorFault>& faults, std::uint32_t first, std::uint32_t count);
 
@@ -167,7 +169,7 @@ private:
     SdCardProperties properties_;
     std::uint32_t sector_count_ = 0;
     std::uint64_t sessions_ = 0;
-    std::uint64_t session_ = 0;  // the identification the card answers to; 0 = idle
+    std::uint64_t session_ = 0; // the identification the card answers to; 0 = idle
     std::uint64_t writes_this_power_on_ = 0;
     std::uint32_t tear_bytes_ = kSectorSize / 2;
     Faults faults_;
@@ -176,4 +178,4 @@ private:
     std::function<void(std::uint64_t, std::uint32_t)> before_write_;
 };
 
-}  // namespace sim
+} // namespace sim

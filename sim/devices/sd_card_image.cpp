@@ -13,7 +13,8 @@ namespace sim {
 namespace {
 
 std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
 }
 
 std::uint64_t splitmix(std::uint64_t& state) {
@@ -23,7 +24,7 @@ std::uint64_t splitmix(std::uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-}  // namespace
+} // namespace
 
 bool create_sd_image(const std::string& image, std::uint64_t sectors, const SdCardProperties& properties,
                      std::string& error) {
@@ -47,14 +48,14 @@ bool create_sd_image(const std::string& image, std::uint64_t sectors, const SdCa
     return true;
 }
 
-bool fill_sd_image_random(const std::string& image, std::uint32_t seed, std::uint64_t first, std::uint64_t count,
-                          std::string& error) {
+bool fill_sd_image_random(const std::string& image, std::uint32_t seed, std::uint64_t first,
+                          std::uint64_t count, std::string& error) {
     const int fd = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         error = image + ": " + std::strerror(errno);
         return false;
     }
-    constexpr std::uint64_t kChunk = 2048;  // sectors per write
+    constexpr std::uint64_t kChunk = 2048; // sectors per write
     std::vector<std::uint8_t> buffer(kChunk * SdCard::kSectorSize);
     bool ok = true;
     for (std::uint64_t s = first; s < first + count && ok; s += kChunk) {
@@ -94,8 +95,15 @@ bool parse_sd_size(const std::string& text, std::uint64_t& sectors) {
         std::uint64_t bytes;
     };
     static const Unit kUnits[] = {
-        {"", 1},           {"K", 1ull << 10}, {"M", 1ull << 20}, {"G", 1ull << 30}, {"T", 1ull << 40},
-        {"KB", 1000ull},   {"MB", 1000000ull}, {"GB", 1000000000ull}, {"TB", 1000000000000ull},
+        {"", 1},
+        {"K", 1ull << 10},
+        {"M", 1ull << 20},
+        {"G", 1ull << 30},
+        {"T", 1ull << 40},
+        {"KB", 1000ull},
+        {"MB", 1000000ull},
+        {"GB", 1000000000ull},
+        {"TB", 1000000000000ull},
     };
     if (unit == "s") {
         sectors = value;
@@ -139,4 +147,4 @@ std::string describe_sd_sector(const std::uint8_t* sector) {
     return "unrecognised data";
 }
 
-}  // namespace sim
+} // namespace sim

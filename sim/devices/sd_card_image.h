@@ -21,8 +21,8 @@ bool create_sd_image(const std::string& image, std::uint64_t sectors, const SdCa
 
 // Fills `count` sectors from `first` with bytes from a generator seeded by `seed` (the same
 // sector of the same seed always gets the same bytes).
-bool fill_sd_image_random(const std::string& image, std::uint32_t seed, std::uint64_t first, std::uint64_t count,
-                          std::string& error);
+bool fill_sd_image_random(const std::string& image, std::uint32_t seed, std::uint64_t first,
+                          std::uint64_t count, std::string& error);
 
 // Parses a card size: a number of bytes with an optional K, M, G or T (binary) or KB, MB, GB, TB
 // (decimal) suffix, a number of sectors with an "s" suffix, or "min" for the smallest card the
@@ -32,4 +32,4 @@ bool parse_sd_size(const std::string& text, std::uint64_t& sectors);
 // A one-line description of what a 512-byte sector holds, by its signature.
 std::string describe_sd_sector(const std::uint8_t* sector);
 
-}  // namespace sim
+} // namespace sim

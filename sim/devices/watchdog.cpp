@@ -7,23 +7,32 @@ namespace {
 
 std::uint32_t divider(unsigned cks) {
     switch (cks) {
-    case 0x1: return 4;
-    case 0x4: return 64;
-    case 0xF: return 128;
-    case 0x6: return 512;
-    case 0x7: return 2048;
-    case 0x8: return 8192;
-    default: return 8192;
+    case 0x1:
+        return 4;
+    case 0x4:
+        return 64;
+    case 0xF:
+        return 128;
+    case 0x6:
+        return 512;
+    case 0x7:
+        return 2048;
+    case 0x8:
+        return 8192;
+    default:
+        return 8192;
     }
 }
 
-void expire(void*) { end_boot(BootEnd::WatchdogReset); }
+void expire(void*) {
+    end_boot(BootEnd::WatchdogReset);
+}
 
-}  // namespace
+} // namespace
 
 void Watchdog::write_control(std::uint16_t value) {
     if (started_) {
-        return;  // the control register is written once per reset
+        return; // the control register is written once per reset
     }
     static constexpr std::uint32_t kPeriods[] = {1024, 4096, 8192, 16384};
     cycles_ = kPeriods[value & 0x3u];
@@ -68,4 +77,4 @@ void Watchdog::power_on() {
     refreshes_ = 0;
 }
 
-}  // namespace sim
+} // namespace sim

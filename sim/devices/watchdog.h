@@ -11,7 +11,7 @@
 namespace sim {
 
 class Watchdog {
-public:
+  public:
     // Peripheral clock feeding the watchdog's divider.
     void set_pclk_hz(std::uint64_t hz) { pclk_hz_ = hz; }
 
@@ -33,7 +33,7 @@ public:
 
     void power_on();
 
-private:
+  private:
     void arm();
 
     std::uint64_t pclk_hz_ = 60'000'000;
@@ -47,4 +47,4 @@ private:
     bool reset_by_watchdog_ = false;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -4,43 +4,37 @@ namespace sim {
 
 namespace {
 
-jrw_status tap_read(void* context, uint64_t first_block, uint32_t block_count, uint8_t* destination)
-{
+jrw_status tap_read(void* context, uint64_t first_block, uint32_t block_count, uint8_t* destination) {
     return static_cast<BlockDeviceTap*>(context)->read(first_block, block_count, destination);
 }
 
-jrw_status tap_write(void* context, uint64_t first_block, uint32_t block_count, const uint8_t* source)
-{
+jrw_status tap_write(void* context, uint64_t first_block, uint32_t block_count, const uint8_t* source) {
     return static_cast<BlockDeviceTap*>(context)->write(first_block, block_count, source);
 }
 
-jrw_status tap_flush(void* context)
-{
+jrw_status tap_flush(void* context) {
     return static_cast<BlockDeviceTap*>(context)->flush();
 }
 
-jrw_status tap_geometry(void* context, jrw_block_geometry* geometry)
-{
+jrw_status tap_geometry(void* context, jrw_block_geometry* geometry) {
     return static_cast<BlockDeviceTap*>(context)->geometry(geometry);
 }
 
-}  // namespace
+} // namespace
 
-BlockDeviceTap::BlockDeviceTap(jrw_block_device inner) : inner_(inner)
-{
+BlockDeviceTap::BlockDeviceTap(jrw_block_device inner) : inner_(inner) {
     jrw_block_geometry g{};
-    if (inner_.geometry != nullptr && inner_.geometry(inner_.context, &g) == JRW_STATUS_OK && g.block_size != 0) {
+    if (inner_.geometry != nullptr && inner_.geometry(inner_.context, &g) == JRW_STATUS_OK &&
+        g.block_size != 0) {
         block_size_ = g.block_size;
     }
 }
 
-jrw_block_device BlockDeviceTap::device()
-{
+jrw_block_device BlockDeviceTap::device() {
     return jrw_block_device{this, tap_read, tap_write, tap_flush, tap_geometry, nullptr};
 }
 
-jrw_status BlockDeviceTap::read(uint64_t first_block, uint32_t block_count, uint8_t* destination)
-{
+jrw_status BlockDeviceTap::read(uint64_t first_block, uint32_t block_count, uint8_t* destination) {
     read_calls += 1;
     if (read_fault) {
         jrw_status status = read_fault(first_block, block_count);
@@ -51,8 +45,7 @@ jrw_status BlockDeviceTap::read(uint64_t first_block, uint32_t block_count, uint
     return inner_.read(inner_.context, first_block, block_count, destination);
 }
 
-jrw_status BlockDeviceTap::write(uint64_t first_block, uint32_t block_count, const uint8_t* source)
-{
+jrw_status BlockDeviceTap::write(uint64_t first_block, uint32_t block_count, const uint8_t* source) {
     write_calls += 1;
     if (write_fault) {
         jrw_status status = write_fault(first_block);
@@ -70,8 +63,7 @@ jrw_status BlockDeviceTap::write(uint64_t first_block, uint32_t block_count, con
     return status;
 }
 
-jrw_status BlockDeviceTap::flush()
-{
+jrw_status BlockDeviceTap::flush() {
     flush_calls += 1;
     if (flush_fault) {
         jrw_status status = flush_fault();
@@ -82,9 +74,8 @@ jrw_status BlockDeviceTap::flush()
     return inner_.flush(inner_.context);
 }
 
-jrw_status BlockDeviceTap::geometry(jrw_block_geometry* geometry)
-{
+jrw_status BlockDeviceTap::geometry(jrw_block_geometry* geometry) {
     return inner_.geometry(inner_.context, geometry);
 }
 
-}  // namespace sim
+} // namespace sim

@@ -11,7 +11,7 @@
 namespace sim {
 
 class BlockDeviceTap {
-public:
+  public:
     struct Write {
         uint64_t block;
         std::vector<uint8_t> data;
@@ -26,8 +26,8 @@ public:
     std::function<jrw_status()> flush_fault;
 
     bool record_writes = false;
-    std::vector<Write> writes;      // recorded single-block writes, in order
-    uint64_t write_calls = 0;       // every write call, failed ones included
+    std::vector<Write> writes; // recorded single-block writes, in order
+    uint64_t write_calls = 0;  // every write call, failed ones included
     uint64_t read_calls = 0;
     uint64_t flush_calls = 0;
 
@@ -36,9 +36,9 @@ public:
     jrw_status flush();
     jrw_status geometry(jrw_block_geometry* geometry);
 
-private:
+  private:
     jrw_block_device inner_;
     uint32_t block_size_ = 512;
 };
 
-}  // namespace sim
+} // namespace sim

@@ -10,7 +10,7 @@
 namespace sim {
 
 class FileBlockDevice {
-public:
+  public:
     // Opens or creates `path` and sizes it to block_count x block_size (holes read as zero).
     FileBlockDevice(const std::string& path, uint64_t block_count, uint32_t block_size = 512);
     ~FileBlockDevice();
@@ -27,7 +27,7 @@ public:
     uint64_t write_commands() const { return write_commands_; }
     uint64_t read_blocks() const { return read_blocks_; }
 
-private:
+  private:
     int fd_ = -1;
     uint64_t block_count_;
     uint32_t block_size_;
@@ -36,4 +36,4 @@ private:
     uint64_t read_blocks_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

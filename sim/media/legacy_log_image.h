@@ -32,7 +32,8 @@ std::vector<uint8_t> legacy_segment_close(uint32_t block_size, uint32_t index, u
                                           uint64_t last_sequence);
 // The data and commit blocks of one record.
 void legacy_record(uint32_t block_size, uint64_t sequence, uint64_t timestamp, uint32_t type,
-                   const std::vector<uint8_t>& payload, std::vector<uint8_t>& data, std::vector<uint8_t>& commit);
+                   const std::vector<uint8_t>& payload, std::vector<uint8_t>& data,
+                   std::vector<uint8_t>& commit);
 
 // The payload of record `sequence` in a written log.
 std::vector<uint8_t> legacy_payload(uint64_t sequence);
@@ -42,4 +43,4 @@ std::vector<uint8_t> legacy_payload(uint64_t sequence);
 // when it holds records). Returns the block of the last record's commit block (0 for none).
 uint64_t write_legacy_log(const LegacyLogLayout& layout, uint64_t records, const LegacyBlockWriter& write);
 
-}  // namespace sim
+} // namespace sim

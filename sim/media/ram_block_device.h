@@ -14,7 +14,7 @@
 namespace sim {
 
 class RamBlockDevice {
-public:
+  public:
     struct Counters {
         uint64_t read_commands = 0;
         uint64_t read_blocks = 0;
@@ -47,7 +47,7 @@ public:
     void reset_counters();
     void set_block_counting(bool on) { block_counting_ = on; }
 
-private:
+  private:
     const uint8_t* find(uint64_t block) const;
 
     const RamBlockDevice* base_ = nullptr;
@@ -61,4 +61,4 @@ private:
     std::unordered_map<uint64_t, uint32_t> block_writes_;
 };
 
-}  // namespace sim
+} // namespace sim

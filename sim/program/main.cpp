@@ -23,7 +23,9 @@ namespace {
 using sim::Nanos;
 using WallClock = std::chrono::steady_clock;
 
-double seconds(Nanos t) { return static_cast<double>(t) / 1e9; }
+double seconds(Nanos t) {
+    return static_cast<double>(t) / 1e9;
+}
 
 Nanos load_world_time(const std::string& path) {
     std::ifstream in(path);
@@ -39,7 +41,7 @@ void save_world_time(const std::string& path, Nanos t) {
 // Progress on the terminal and real-time pacing, called each virtual second inside a boot.
 struct Progress {
     const sim::SimOptions* options = nullptr;
-    Nanos done_before = 0;  // virtual time of earlier boots of this run
+    Nanos done_before = 0; // virtual time of earlier boots of this run
     WallClock::time_point wall_start;
     WallClock::time_point last_print;
     bool printed = false;
@@ -86,7 +88,7 @@ void print_globals(const sim::SimOptions& options) {
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     sim::SimOptions options;
@@ -105,7 +107,8 @@ int main(int argc, char** argv) {
                        : options.qspi_chip == "other" ? sim::QspiNor::Chip::Other
                                                       : sim::QspiNor::Chip::Issi;
     config.set_rtc_crystal = options.set_rtc_ppm;
-    config.rtc_crystal_ppb = static_cast<std::int64_t>(options.rtc_ppm * 1000.0 + (options.rtc_ppm < 0 ? -0.5 : 0.5));
+    config.rtc_crystal_ppb =
+        static_cast<std::int64_t>(options.rtc_ppm * 1000.0 + (options.rtc_ppm < 0 ? -0.5 : 0.5));
     if (!sim::make_directories(config.data_dir)) {
         std::fprintf(stderr, "tlq-sim: cannot create data folder %s\n", config.data_dir.c_str());
         return 2;
@@ -169,9 +172,10 @@ int main(int argc, char** argv) {
         if (result.end == sim::BootEnd::Deadline || done >= options.run_for) {
             break;
         }
-        std::fprintf(stderr, "tlq-sim: boot %u ended by %s at virtual %.3fs\n", boots, sim::boot_end_name(result.end),
-                     seconds(done));
-        const bool warm = result.end == sim::BootEnd::WatchdogReset || result.end == sim::BootEnd::SoftwareReset;
+        std::fprintf(stderr, "tlq-sim: boot %u ended by %s at virtual %.3fs\n", boots,
+                     sim::boot_end_name(result.end), seconds(done));
+        const bool warm =
+            result.end == sim::BootEnd::WatchdogReset || result.end == sim::BootEnd::SoftwareReset;
         kind = warm ? sim::ResetKind::Warm : sim::ResetKind::PowerOn;
         sim::board().watchdog().set_reset_by_watchdog(result.end == sim::BootEnd::WatchdogReset);
     }

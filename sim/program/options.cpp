@@ -68,7 +68,7 @@ bool parse_door_openings(const std::string& text, std::vector<SimOptions::DoorOp
     return !items.empty();
 }
 
-}  // namespace
+} // namespace
 
 bool parse_duration(const std::string& text, Nanos& out) {
     char* end = nullptr;
@@ -135,27 +135,30 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 return false;
             }
         } else if (arg == "--qspi-chip") {
-            if (!value(options.qspi_chip) ||
-                (options.qspi_chip != "issi" && options.qspi_chip != "cypress" && options.qspi_chip != "other")) {
+            if (!value(options.qspi_chip) || (options.qspi_chip != "issi" && options.qspi_chip != "cypress" &&
+                                              options.qspi_chip != "other")) {
                 error = "--qspi-chip takes issi, cypress or other";
                 return false;
             }
         } else if (arg == "--rtc-ppm") {
             char* end = nullptr;
-            if (!value(v) || (options.rtc_ppm = std::strtod(v.c_str(), &end), end == v.c_str() || *end != '\0')) {
+            if (!value(v) ||
+                (options.rtc_ppm = std::strtod(v.c_str(), &end), end == v.c_str() || *end != '\0')) {
                 error = "bad value for --rtc-ppm: " + v;
                 return false;
             }
             options.set_rtc_ppm = true;
         } else if (arg == "--ambient") {
             char* end = nullptr;
-            if (!value(v) || (options.ambient_c = std::strtod(v.c_str(), &end), end == v.c_str() || *end != 0)) {
+            if (!value(v) ||
+                (options.ambient_c = std::strtod(v.c_str(), &end), end == v.c_str() || *end != 0)) {
                 error = "bad temperature for --ambient: " + v;
                 return false;
             }
         } else if (arg == "--heater-power") {
             char* end = nullptr;
-            if (!value(v) || (options.heater_w = std::strtod(v.c_str(), &end), end == v.c_str() || *end != 0) ||
+            if (!value(v) ||
+                (options.heater_w = std::strtod(v.c_str(), &end), end == v.c_str() || *end != 0) ||
                 options.heater_w < 0) {
                 error = "bad power for --heater-power: " + v;
                 return false;
@@ -167,7 +170,8 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             }
         } else if (arg == "--converter") {
             if (!value(options.converter) ||
-                (options.converter != "ads1248" && options.converter != "max31865" && options.converter != "none")) {
+                (options.converter != "ads1248" && options.converter != "max31865" &&
+                 options.converter != "none")) {
                 error = "unknown converter " + options.converter + " (ads1248, max31865 or none)";
                 return false;
             }
@@ -198,4 +202,4 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
     return true;
 }
 
-}  // namespace sim
+} // namespace sim

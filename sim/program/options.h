@@ -24,14 +24,14 @@ struct SimOptions {
     bool progress = true;
     // The chamber and its sensors.
     double ambient_c = 22.0;
-    double heater_w = 200.0;  // heater power while P203 is high (0: heater disconnected)
+    double heater_w = 200.0; // heater power while P203 is high (0: heater disconnected)
     struct DoorOpening {
         Nanos at = 0;          // from the start of this run
-        Nanos length = kNever;  // kNever: stays open
+        Nanos length = kNever; // kNever: stays open
     };
     std::vector<DoorOpening> door_openings;
-    std::string converter = "ads1248";  // ads1248, max31865 or none
-    int lm73_address = 0x48;            // -1: none
+    std::string converter = "ads1248"; // ads1248, max31865 or none
+    int lm73_address = 0x48;           // -1: none
     // CSV trace of the chamber under control, one row per virtual second (none when empty).
     std::string trace;
 };
@@ -42,4 +42,4 @@ bool parse_duration(const std::string& text, Nanos& out);
 // Returns false with a message in `error` (or an empty message after --help was printed).
 bool parse_options(int argc, char** argv, SimOptions& options, std::string& error);
 
-}  // namespace sim
+} // namespace sim

@@ -60,7 +60,8 @@ bool locate(std::string_view spec, Location& loc, std::string& error) {
         error = "no published global named " + std::string(name);
         return false;
     }
-    loc = Location{static_cast<std::uint8_t*>(symbol->address), symbol->size, symbol->kind, symbol->element_size};
+    loc = Location{static_cast<std::uint8_t*>(symbol->address), symbol->size, symbol->kind,
+                   symbol->element_size};
     if (plus == std::string_view::npos && colon == std::string_view::npos) {
         return true;
     }
@@ -77,8 +78,8 @@ bool locate(std::string_view spec, Location& loc, std::string& error) {
         return false;
     }
     if (offset + loc.size > symbol->size) {
-        error = std::string(spec) + " reaches beyond " + std::string(name) + " (" + std::to_string(symbol->size) +
-                " bytes)";
+        error = std::string(spec) + " reaches beyond " + std::string(name) + " (" +
+                std::to_string(symbol->size) + " bytes)";
         return false;
     }
     loc.address = static_cast<std::uint8_t*>(symbol->address) + offset;
@@ -93,10 +94,24 @@ std::string format_element(const std::uint8_t* p, ValueKind kind, std::size_t si
     case ValueKind::Signed: {
         std::int64_t v = 0;
         switch (size) {
-        case 1: v = *reinterpret_cast<const std::int8_t*>(p); break;
-        case 2: { std::int16_t x; std::memcpy(&x, p, 2); v = x; break; }
-        case 4: { std::int32_t x; std::memcpy(&x, p, 4); v = x; break; }
-        default: std::memcpy(&v, p, 8); break;
+        case 1:
+            v = *reinterpret_cast<const std::int8_t*>(p);
+            break;
+        case 2: {
+            std::int16_t x;
+            std::memcpy(&x, p, 2);
+            v = x;
+            break;
+        }
+        case 4: {
+            std::int32_t x;
+            std::memcpy(&x, p, 4);
+            v = x;
+            break;
+        }
+        default:
+            std::memcpy(&v, p, 8);
+            break;
         }
         std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(v));
         return text;
@@ -124,7 +139,7 @@ std::string format_element(const std::uint8_t* p, ValueKind kind, std::size_t si
     }
 }
 
-}  // namespace
+} // namespace
 
 const SymbolInfo* find_symbol(std::string_view name) {
     for (std::size_t i = 0; i < kFirmwareSymbolCount; ++i) {
@@ -194,9 +209,10 @@ bool write_symbol(std::string_view spec, std::string_view text, std::string& err
     case ValueKind::Signed:
     case ValueKind::Unsigned:
     case ValueKind::Bool: {
-        const std::uint64_t v = s.size() > 0 && s[0] == '-' ? static_cast<std::uint64_t>(std::strtoll(s.c_str(), &end, 0))
-                                                            : std::strtoull(s.c_str(), &end, 0);
-        std::memcpy(loc.address, &v, loc.size);  // little-endian host
+        const std::uint64_t v = s.size() > 0 && s[0] == '-'
+                                    ? static_cast<std::uint64_t>(std::strtoll(s.c_str(), &end, 0))
+                                    : std::strtoull(s.c_str(), &end, 0);
+        std::memcpy(loc.address, &v, loc.size); // little-endian host
         break;
     }
     default:
@@ -210,4 +226,4 @@ bool write_symbol(std::string_view spec, std::string_view text, std::string& err
     return true;
 }
 
-}  // namespace sim
+} // namespace sim

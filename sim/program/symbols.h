@@ -20,8 +20,7 @@ struct SymbolInfo {
     std::size_t element_size = 0;
 };
 
-template <typename T>
-SymbolInfo describe_symbol(const char* name, T& object) {
+template <typename T> SymbolInfo describe_symbol(const char* name, T& object) {
     using Element = std::remove_cv_t<std::remove_all_extents_t<T>>;
     SymbolInfo info;
     info.name = name;
@@ -33,7 +32,8 @@ SymbolInfo describe_symbol(const char* name, T& object) {
     } else if constexpr (std::is_same_v<Element, bool>) {
         info.kind = ValueKind::Bool;
     } else if constexpr (std::is_enum_v<Element>) {
-        info.kind = std::is_signed_v<std::underlying_type_t<Element>> ? ValueKind::Signed : ValueKind::Unsigned;
+        info.kind =
+            std::is_signed_v<std::underlying_type_t<Element>> ? ValueKind::Signed : ValueKind::Unsigned;
     } else if constexpr (std::is_floating_point_v<Element>) {
         info.kind = ValueKind::Float;
     } else if constexpr (std::is_integral_v<Element>) {
@@ -53,4 +53,4 @@ const SymbolInfo* find_symbol(std::string_view name);
 bool read_symbol(std::string_view spec, std::string& value, std::string& error);
 bool write_symbol(std::string_view spec, std::string_view value, std::string& error);
 
-}  // namespace sim
+} // namespace sim

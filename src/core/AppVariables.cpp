@@ -67,4 +67,6 @@ void AppSystemErrorClear(uint32_t bits) {
     tx_interrupt_control(posture);
 }
 
-bool IsPowerOnComplete(void) { return gPowerOnStatus == POWER_ON_ALL_OK; }
+bool IsPowerOnComplete(void) {
+    return gPowerOnStatus == POWER_ON_ALL_OK;
+}

@@ -17,27 +17,25 @@ jrw_log_store_renesas mDiagAdapter;
 jrw_block_device mDiagDevice;
 uint32_t mDiagWords[2 * JRW_RENESAS_REQUIRED_BLOCK_SIZE / 4];
 
-jrw_diag_mock_ctrl* mock(sf_block_media_ctrl_t* p_ctrl) { return static_cast<jrw_diag_mock_ctrl*>(p_ctrl); }
+jrw_diag_mock_ctrl* mock(sf_block_media_ctrl_t* p_ctrl) {
+    return static_cast<jrw_diag_mock_ctrl*>(p_ctrl);
+}
 
-ssp_err_t mock_open(sf_block_media_ctrl_t* p_ctrl, sf_block_media_cfg_t const*)
-{
+ssp_err_t mock_open(sf_block_media_ctrl_t* p_ctrl, sf_block_media_cfg_t const*) {
     return static_cast<ssp_err_t>(mock(p_ctrl)->open_status);
 }
 
-ssp_err_t mock_read(sf_block_media_ctrl_t* p_ctrl, uint8_t*, uint32_t, uint32_t)
-{
+ssp_err_t mock_read(sf_block_media_ctrl_t* p_ctrl, uint8_t*, uint32_t, uint32_t) {
     mock(p_ctrl)->read_calls += 1;
     return static_cast<ssp_err_t>(mock(p_ctrl)->read_status);
 }
 
-ssp_err_t mock_write(sf_block_media_ctrl_t* p_ctrl, uint8_t const*, uint32_t, uint32_t)
-{
+ssp_err_t mock_write(sf_block_media_ctrl_t* p_ctrl, uint8_t const*, uint32_t, uint32_t) {
     mock(p_ctrl)->write_calls += 1;
     return static_cast<ssp_err_t>(mock(p_ctrl)->write_status);
 }
 
-ssp_err_t mock_ioctl(sf_block_media_ctrl_t* p_ctrl, ssp_command_t command, void* p_data)
-{
+ssp_err_t mock_ioctl(sf_block_media_ctrl_t* p_ctrl, ssp_command_t command, void* p_data) {
     switch (command) {
     case SSP_COMMAND_GET_SECTOR_COUNT:
         *static_cast<uint32_t*>(p_data) = kMockSectors;
@@ -52,22 +50,28 @@ ssp_err_t mock_ioctl(sf_block_media_ctrl_t* p_ctrl, ssp_command_t command, void*
     return SSP_ERR_UNSUPPORTED;
 }
 
-ssp_err_t mock_close(sf_block_media_ctrl_t*) { return SSP_SUCCESS; }
+ssp_err_t mock_close(sf_block_media_ctrl_t*) {
+    return SSP_SUCCESS;
+}
 
-ssp_err_t mock_version(ssp_version_t*) { return SSP_SUCCESS; }
+ssp_err_t mock_version(ssp_version_t*) {
+    return SSP_SUCCESS;
+}
 
-}  // namespace
+} // namespace
 
-const sf_block_media_api_t gJrwDiagMockApi = {mock_open, mock_read, mock_write, mock_ioctl, mock_close, mock_version};
+const sf_block_media_api_t gJrwDiagMockApi = {mock_open,  mock_read,  mock_write,
+                                              mock_ioctl, mock_close, mock_version};
 
 namespace {
 
 const sf_block_media_instance_t gJrwDiagMockMedia = {&gJrwDiagMockCtrl, &gJrwDiagMockCfg, &gJrwDiagMockApi};
 
-uint8_t* diag_block() { return reinterpret_cast<uint8_t*>(mDiagWords); }
+uint8_t* diag_block() {
+    return reinterpret_cast<uint8_t*>(mDiagWords);
+}
 
-void note(jrw_log_diagnostic_result* result, uint32_t bit, bool passed)
-{
+void note(jrw_log_diagnostic_result* result, uint32_t bit, bool passed) {
     if (passed) {
         result->passed |= bit;
     } else {
@@ -76,16 +80,15 @@ void note(jrw_log_diagnostic_result* result, uint32_t bit, bool passed)
 }
 
 // A zeroed mock and adapter with a fresh device over the mock's sectors 0 to 7.
-bool fresh_mock()
-{
+bool fresh_mock() {
     memset(&gJrwDiagMockCtrl, 0, sizeof(gJrwDiagMockCtrl));
     memset(&mDiagAdapter, 0, sizeof(mDiagAdapter));
     memset(&mDiagDevice, 0, sizeof(mDiagDevice));
-    return JrwLogStoreRenesasInit(&mDiagAdapter, &gJrwDiagMockMedia, 0, kMockSectors, &mDiagDevice) == JRW_STATUS_OK;
+    return JrwLogStoreRenesasInit(&mDiagAdapter, &gJrwDiagMockMedia, 0, kMockSectors, &mDiagDevice) ==
+           JRW_STATUS_OK;
 }
 
-void run_session_checks(jrw_log_qualification* session, jrw_log_diagnostic_result* result)
-{
+void run_session_checks(jrw_log_qualification* session, jrw_log_diagnostic_result* result) {
     const jrw_block_device* device = &session->device;
     jrw_block_geometry geometry{};
     const jrw_status status = device->geometry(device->context, &geometry);
@@ -102,14 +105,14 @@ void run_session_checks(jrw_log_qualification* session, jrw_log_diagnostic_resul
          device->read(device->context, block_count, 1, diag_block()) == JRW_STATUS_OUT_OF_RANGE);
     note(result, JRW_DIAG_READ_OVERFLOW_REJECTED,
          device->read(device->context, UINT64_MAX, 1, diag_block()) == JRW_STATUS_OUT_OF_RANGE);
-    note(result, JRW_DIAG_MULTI_BLOCK_READ_SUPPORTED, device->read(device->context, 0, 2, diag_block()) == JRW_STATUS_OK);
+    note(result, JRW_DIAG_MULTI_BLOCK_READ_SUPPORTED,
+         device->read(device->context, 0, 2, diag_block()) == JRW_STATUS_OK);
     // Refused before any transfer: the self-test never writes to the card.
     note(result, JRW_DIAG_WRITE_AT_END_REJECTED,
          device->write(device->context, block_count, 1, diag_block()) == JRW_STATUS_OUT_OF_RANGE);
 }
 
-void run_mock_checks(jrw_log_diagnostic_result* result)
-{
+void run_mock_checks(jrw_log_diagnostic_result* result) {
     memset(mDiagWords, 0, sizeof(mDiagWords));
 
     bool ready = fresh_mock();
@@ -117,7 +120,8 @@ void run_mock_checks(jrw_log_diagnostic_result* result)
     jrw_status status = mDiagDevice.write(mDiagDevice.context, 0, 1, diag_block());
     result->mock_write_calls = gJrwDiagMockCtrl.write_calls;
     note(result, JRW_DIAG_WRITE_PROTECTED_REJECTED,
-         ready && status == JRW_STATUS_IO_ERROR && mDiagAdapter.last_ssp_status == SSP_ERR_CARD_WRITE_PROTECTED);
+         ready && status == JRW_STATUS_IO_ERROR &&
+             mDiagAdapter.last_ssp_status == SSP_ERR_CARD_WRITE_PROTECTED);
     note(result, JRW_DIAG_NO_PROTECTED_WRITE, ready && gJrwDiagMockCtrl.write_calls == 0);
 
     ready = fresh_mock();
@@ -139,7 +143,8 @@ void run_mock_checks(jrw_log_diagnostic_result* result)
     gJrwDiagMockCtrl.open_status = kInjectedStatus;
     status = JrwLogQualificationBegin(&gJrwDiagMockQualification, &gJrwDiagMockMedia);
     note(result, JRW_DIAG_OPEN_ERROR_PROPAGATED,
-         status == JRW_STATUS_IO_ERROR && gJrwDiagMockQualification.result.last_ssp_status == kInjectedStatus &&
+         status == JRW_STATUS_IO_ERROR &&
+             gJrwDiagMockQualification.result.last_ssp_status == kInjectedStatus &&
              !gJrwDiagMockQualification.block_media_open);
 
     ready = fresh_mock();
@@ -152,10 +157,9 @@ void run_mock_checks(jrw_log_diagnostic_result* result)
     result->injected_ssp_status = kInjectedStatus;
 }
 
-}  // namespace
+} // namespace
 
-void JrwLogDiagnosticsRun(jrw_log_qualification* session, jrw_log_diagnostic_result* result)
-{
+void JrwLogDiagnosticsRun(jrw_log_qualification* session, jrw_log_diagnostic_result* result) {
     if (result == nullptr) {
         return;
     }

@@ -23,11 +23,11 @@ constexpr uint32_t JRW_DIAG_SYNC_WRITE_FLUSH_CONTRACT = 0x800;
 constexpr uint32_t JRW_DIAG_ALL_TESTS = 0xFFF;
 
 struct jrw_log_diagnostic_result {
-    uint32_t passed;  // bit mask of the checks above
+    uint32_t passed; // bit mask of the checks above
     uint32_t failed;
     uint32_t observed_block_size;
     uint32_t observed_sector_count;
-    uint32_t mock_write_calls;  // writes the mock saw in the write-protect check
+    uint32_t mock_write_calls; // writes the mock saw in the write-protect check
     uint32_t injected_ssp_status;
 };
 

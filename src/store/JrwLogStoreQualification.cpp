@@ -8,8 +8,7 @@ namespace {
 
 // Ends a session call: mirrors the adapter's and the store's counters into the result block and
 // returns `status`.
-jrw_status jrw_qualification_record(jrw_log_qualification* session, jrw_status status)
-{
+jrw_status jrw_qualification_record(jrw_log_qualification* session, jrw_status status) {
     jrw_log_qualification_status* result = &session->result;
     const jrw_tc_store* store = &session->store;
     result->status = status;
@@ -22,7 +21,8 @@ jrw_status jrw_qualification_record(jrw_log_qualification* session, jrw_status s
     result->lost_count = store->lost_count;
     result->replace_media = store->replace_media ? 1u : 0u;
     if (store->has_storage_error) {
-        result->first_error_sector = session->adapter.first_sector + static_cast<uint32_t>(store->first_error_block);
+        result->first_error_sector =
+            session->adapter.first_sector + static_cast<uint32_t>(store->first_error_block);
     } else if (status == JRW_STATUS_IO_ERROR) {
         result->first_error_sector = session->adapter.last_physical_sector;
     }
@@ -32,16 +32,15 @@ jrw_status jrw_qualification_record(jrw_log_qualification* session, jrw_status s
     return status;
 }
 
-bool instance_complete(const sf_block_media_instance_t* block_media)
-{
+bool instance_complete(const sf_block_media_instance_t* block_media) {
     return block_media != nullptr && block_media->p_api != nullptr && block_media->p_ctrl != nullptr &&
            block_media->p_cfg != nullptr;
 }
 
-}  // namespace
+} // namespace
 
-jrw_status JrwLogQualificationBegin(jrw_log_qualification* session, const sf_block_media_instance_t* block_media)
-{
+jrw_status JrwLogQualificationBegin(jrw_log_qualification* session,
+                                    const sf_block_media_instance_t* block_media) {
     if (session == nullptr || !instance_complete(block_media)) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
@@ -64,7 +63,8 @@ jrw_status JrwLogQualificationBegin(jrw_log_qualification* session, const sf_blo
         session->adapter.last_ssp_status = err;
         return jrw_qualification_record(session, JRW_STATUS_IO_ERROR);
     }
-    const jrw_status status = JrwLogStoreRenesasInit(&session->adapter, block_media, 0, sectors, &session->device);
+    const jrw_status status =
+        JrwLogStoreRenesasInit(&session->adapter, block_media, 0, sectors, &session->device);
     if (status == JRW_STATUS_OK) {
         session->result.sector_count = sectors;
         session->result.block_size = JRW_RENESAS_REQUIRED_BLOCK_SIZE;
@@ -73,8 +73,7 @@ jrw_status JrwLogQualificationBegin(jrw_log_qualification* session, const sf_blo
     return jrw_qualification_record(session, status);
 }
 
-jrw_status JrwLogQualificationFormatWholeCard(jrw_log_qualification* session)
-{
+jrw_status JrwLogQualificationFormatWholeCard(jrw_log_qualification* session) {
     if (session == nullptr || !session->block_media_open ||
         session->result.state != JRW_LOG_QUALIFICATION_RAW_MEDIA_OPEN) {
         return JRW_STATUS_INVALID_ARGUMENT;
@@ -86,8 +85,7 @@ jrw_status JrwLogQualificationFormatWholeCard(jrw_log_qualification* session)
     return jrw_qualification_record(session, status);
 }
 
-jrw_status JrwLogQualificationFormatWrapDiagnostic(jrw_log_qualification* session)
-{
+jrw_status JrwLogQualificationFormatWrapDiagnostic(jrw_log_qualification* session) {
     if (session == nullptr || !session->block_media_open ||
         (session->result.state != JRW_LOG_QUALIFICATION_RAW_MEDIA_OPEN &&
          session->result.state != JRW_LOG_QUALIFICATION_STORE_OPEN)) {
@@ -100,8 +98,7 @@ jrw_status JrwLogQualificationFormatWrapDiagnostic(jrw_log_qualification* sessio
     return jrw_qualification_record(session, status);
 }
 
-jrw_status JrwLogQualificationOpen(jrw_log_qualification* session)
-{
+jrw_status JrwLogQualificationOpen(jrw_log_qualification* session) {
     if (session == nullptr || !session->block_media_open) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
@@ -122,8 +119,7 @@ jrw_status JrwLogQualificationOpen(jrw_log_qualification* session)
 }
 
 jrw_status JrwLogQualificationAppend(jrw_log_qualification* session, uint64_t timestamp, uint32_t type,
-                                     const uint8_t* payload, uint32_t length, uint64_t* sequence)
-{
+                                     const uint8_t* payload, uint32_t length, uint64_t* sequence) {
     if (session == nullptr || session->result.state != JRW_LOG_QUALIFICATION_STORE_OPEN) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
@@ -136,8 +132,7 @@ jrw_status JrwLogQualificationAppend(jrw_log_qualification* session, uint64_t ti
     return jrw_qualification_record(session, status);
 }
 
-void JrwLogQualificationIteratorBegin(jrw_log_qualification* session)
-{
+void JrwLogQualificationIteratorBegin(jrw_log_qualification* session) {
     if (session == nullptr || session->result.state != JRW_LOG_QUALIFICATION_STORE_OPEN) {
         return;
     }
@@ -145,9 +140,8 @@ void JrwLogQualificationIteratorBegin(jrw_log_qualification* session)
     JrwTripleCircularIteratorBegin(&session->store, &session->iterator);
 }
 
-jrw_status JrwLogQualificationIteratorNext(jrw_log_qualification* session, jrw_record_view* view, uint8_t* payload,
-                                           uint32_t capacity)
-{
+jrw_status JrwLogQualificationIteratorNext(jrw_log_qualification* session, jrw_record_view* view,
+                                           uint8_t* payload, uint32_t capacity) {
     if (session == nullptr || view == nullptr || session->result.state != JRW_LOG_QUALIFICATION_STORE_OPEN) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
@@ -160,8 +154,7 @@ jrw_status JrwLogQualificationIteratorNext(jrw_log_qualification* session, jrw_r
     return jrw_qualification_record(session, status);
 }
 
-jrw_status JrwLogQualificationEnd(jrw_log_qualification* session)
-{
+jrw_status JrwLogQualificationEnd(jrw_log_qualification* session) {
     if (session == nullptr) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }

@@ -25,19 +25,19 @@ enum jrw_log_qualification_state : uint8_t {
 
 struct jrw_log_qualification_status {
     jrw_log_qualification_state state;
-    jrw_status status;             // of the last session call
-    uint32_t last_ssp_status;      // the adapter's last platform status
+    jrw_status status;        // of the last session call
+    uint32_t last_ssp_status; // the adapter's last platform status
     uint32_t first_error_sector;
-    uint64_t acknowledged_records;  // appends that returned OK since the session began
-    uint64_t iterated_records;      // records handed out since the last iterator begin
+    uint64_t acknowledged_records; // appends that returned OK since the session began
+    uint64_t iterated_records;     // records handed out since the last iterator begin
     uint32_t sector_count;
     uint32_t block_size;
     uint32_t last_lane_mask;
     uint32_t retired_segments[JRW_TC_LANES];
     uint32_t mismatch_count;
     uint32_t lost_count;
-    uint32_t replace_media;  // 0 or 1
-    bool legacy_media_1;     // the card holds the older single-copy record log
+    uint32_t replace_media; // 0 or 1
+    bool legacy_media_1;    // the card holds the older single-copy record log
     bool prototype_media_2_without_durable_retirement;
 };
 
@@ -56,7 +56,8 @@ extern jrw_log_qualification gJrwQualification;
 // Opens the card's block media and binds the adapter over the whole card (state RAW_MEDIA_OPEN).
 // A session that still holds its media open is ended first. IO_ERROR (state FAILED) when the
 // media does not open or does not tell its size.
-jrw_status JrwLogQualificationBegin(jrw_log_qualification* session, const sf_block_media_instance_t* block_media);
+jrw_status JrwLogQualificationBegin(jrw_log_qualification* session,
+                                    const sf_block_media_instance_t* block_media);
 // Formats the whole card (from RAW_MEDIA_OPEN; state FORMATTED).
 jrw_status JrwLogQualificationFormatWholeCard(jrw_log_qualification* session);
 // Formats the small wrap-diagnostic layout (from RAW_MEDIA_OPEN or STORE_OPEN; state FORMATTED).
@@ -68,7 +69,7 @@ jrw_status JrwLogQualificationAppend(jrw_log_qualification* session, uint64_t ti
                                      const uint8_t* payload, uint32_t length, uint64_t* sequence);
 // Starts the session's iterator over the whole store (STORE_OPEN only).
 void JrwLogQualificationIteratorBegin(jrw_log_qualification* session);
-jrw_status JrwLogQualificationIteratorNext(jrw_log_qualification* session, jrw_record_view* view, uint8_t* payload,
-                                           uint32_t capacity);
+jrw_status JrwLogQualificationIteratorNext(jrw_log_qualification* session, jrw_record_view* view,
+                                           uint8_t* payload, uint32_t capacity);
 // Closes the block media (state IDLE); OK with nothing done when it is not open.
 jrw_status JrwLogQualificationEnd(jrw_log_qualification* session);

@@ -5,24 +5,22 @@
 namespace {
 
 // A platform failure: its status and the card sector stay for the caller's reports.
-jrw_status jrw_renesas_fail(jrw_log_store_renesas* adapter, uint32_t ssp_status, uint32_t physical_sector)
-{
+jrw_status jrw_renesas_fail(jrw_log_store_renesas* adapter, uint32_t ssp_status, uint32_t physical_sector) {
     adapter->last_ssp_status = ssp_status;
     adapter->last_physical_sector = physical_sector;
     return JRW_STATUS_IO_ERROR;
 }
 
-ssp_err_t media_ioctl(const jrw_log_store_renesas* adapter, ssp_command_t command, void* data)
-{
+ssp_err_t media_ioctl(const jrw_log_store_renesas* adapter, ssp_command_t command, void* data) {
     const sf_block_media_instance_t* media = adapter->block_media;
     return media->p_api->ioctl(media->p_ctrl, command, data);
 }
 
-}  // namespace
+} // namespace
 
-bool jrw_renesas_transfer_valid(const jrw_log_store_renesas* adapter, uint64_t first_block, uint32_t block_count,
-                                uint32_t limit, const void* buffer, uint32_t* physical_sector)
-{
+bool jrw_renesas_transfer_valid(const jrw_log_store_renesas* adapter, uint64_t first_block,
+                                uint32_t block_count, uint32_t limit, const void* buffer,
+                                uint32_t* physical_sector) {
     if (adapter == nullptr || buffer == nullptr || physical_sector == nullptr || block_count == 0 ||
         block_count > limit || first_block > UINT64_MAX - block_count ||
         first_block + block_count > adapter->sector_count ||
@@ -33,9 +31,9 @@ bool jrw_renesas_transfer_valid(const jrw_log_store_renesas* adapter, uint64_t f
     return true;
 }
 
-jrw_status JrwLogStoreRenesasInit(jrw_log_store_renesas* adapter, const sf_block_media_instance_t* block_media,
-                                  uint32_t first_sector, uint32_t sector_count, jrw_block_device* device)
-{
+jrw_status JrwLogStoreRenesasInit(jrw_log_store_renesas* adapter,
+                                  const sf_block_media_instance_t* block_media, uint32_t first_sector,
+                                  uint32_t sector_count, jrw_block_device* device) {
     if (adapter == nullptr || device == nullptr || block_media == nullptr || block_media->p_api == nullptr ||
         block_media->p_ctrl == nullptr || sector_count == 0) {
         return JRW_STATUS_INVALID_ARGUMENT;
@@ -75,13 +73,12 @@ jrw_status JrwLogStoreRenesasInit(jrw_log_store_renesas* adapter, const sf_block
     return JRW_STATUS_OK;
 }
 
-jrw_status jrw_renesas_read(void* context, uint64_t first_block, uint32_t block_count, uint8_t* destination)
-{
+jrw_status jrw_renesas_read(void* context, uint64_t first_block, uint32_t block_count, uint8_t* destination) {
     jrw_log_store_renesas* adapter = static_cast<jrw_log_store_renesas*>(context);
     uint32_t sector = 0;
     // A request outside the window never reaches the card and leaves no failure behind.
-    if (!jrw_renesas_transfer_valid(adapter, first_block, block_count, JRW_RENESAS_MAX_READ_BLOCKS, destination,
-                                    &sector)) {
+    if (!jrw_renesas_transfer_valid(adapter, first_block, block_count, JRW_RENESAS_MAX_READ_BLOCKS,
+                                    destination, &sector)) {
         return JRW_STATUS_OUT_OF_RANGE;
     }
     // Several blocks go by DMA straight into the caller's buffer, in 32-bit words.
@@ -106,8 +103,8 @@ jrw_status jrw_renesas_read(void* context, uint64_t first_block, uint32_t block_
     return JRW_STATUS_OK;
 }
 
-jrw_status jrw_renesas_write(void* context, uint64_t first_block, uint32_t block_count, const uint8_t* source)
-{
+jrw_status jrw_renesas_write(void* context, uint64_t first_block, uint32_t block_count,
+                             const uint8_t* source) {
     jrw_log_store_renesas* adapter = static_cast<jrw_log_store_renesas*>(context);
     uint32_t sector = 0;
     if (!jrw_renesas_transfer_valid(adapter, first_block, block_count, 1, source, &sector)) {
@@ -123,8 +120,8 @@ jrw_status jrw_renesas_write(void* context, uint64_t first_block, uint32_t block
     }
     memcpy(adapter->transfer_words, source, JRW_RENESAS_REQUIRED_BLOCK_SIZE);
     const sf_block_media_instance_t* media = adapter->block_media;
-    const ssp_err_t err =
-        media->p_api->write(media->p_ctrl, reinterpret_cast<const uint8_t*>(adapter->transfer_words), sector, 1);
+    const ssp_err_t err = media->p_api->write(
+        media->p_ctrl, reinterpret_cast<const uint8_t*>(adapter->transfer_words), sector, 1);
     if (err != SSP_SUCCESS) {
         return jrw_renesas_fail(adapter, err, sector);
     }
@@ -133,18 +130,16 @@ jrw_status jrw_renesas_write(void* context, uint64_t first_block, uint32_t block
     return JRW_STATUS_OK;
 }
 
-jrw_status jrw_renesas_flush(void* context)
-{
+jrw_status jrw_renesas_flush(void* context) {
     jrw_log_store_renesas* adapter = static_cast<jrw_log_store_renesas*>(context);
     if (adapter == nullptr) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
-    adapter->write_pending = false;  // the write returned with the block programmed
+    adapter->write_pending = false; // the write returned with the block programmed
     return JRW_STATUS_OK;
 }
 
-jrw_status jrw_renesas_geometry(void* context, jrw_block_geometry* geometry)
-{
+jrw_status jrw_renesas_geometry(void* context, jrw_block_geometry* geometry) {
     const jrw_log_store_renesas* adapter = static_cast<const jrw_log_store_renesas*>(context);
     if (adapter == nullptr || geometry == nullptr) {
         return JRW_STATUS_INVALID_ARGUMENT;

@@ -19,7 +19,7 @@ constexpr uint32_t JRW_TC_MEDIA_MINOR = 0;
 constexpr uint32_t JRW_TC_LANES = 3;
 constexpr uint32_t JRW_TC_SEGMENT_BLOCKS = 2048;
 constexpr uint32_t JRW_TC_RECORDS_PER_SEGMENT = 1023;
-constexpr uint32_t JRW_TC_MIN_RECORDS_PER_LANE = 142560;  // also the visible window
+constexpr uint32_t JRW_TC_MIN_RECORDS_PER_LANE = 142560; // also the visible window
 constexpr uint32_t JRW_TC_REQUIRED_RECORDS = 129600;
 constexpr uint32_t JRW_TC_MAX_SEGMENTS_PER_LANE = 11000;
 constexpr uint32_t JRW_TC_RETRY_ATTEMPTS = 3;
@@ -33,9 +33,9 @@ constexpr uint32_t JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE = 146;
 constexpr uint32_t JRW_TC_RECORD_PAYLOAD_MAX = 472;
 constexpr uint32_t JRW_TC_HEADER_BYTES = 64;
 
-constexpr uint32_t JRW_TC_BLOCK_SIZE = 512;  // the only block size the layout accepts
-constexpr uint32_t JRW_TC_RETIRED_BYTES_PER_LANE = (JRW_TC_MAX_SEGMENTS_PER_LANE + 7) / 8;  // 1375
-constexpr uint32_t JRW_TC_RETIREMENT_DATA_BLOCKS_MAX = JRW_TC_RETIREMENT_COPY_BLOCKS - 1;    // 9
+constexpr uint32_t JRW_TC_BLOCK_SIZE = 512; // the only block size the layout accepts
+constexpr uint32_t JRW_TC_RETIRED_BYTES_PER_LANE = (JRW_TC_MAX_SEGMENTS_PER_LANE + 7) / 8; // 1375
+constexpr uint32_t JRW_TC_RETIREMENT_DATA_BLOCKS_MAX = JRW_TC_RETIREMENT_COPY_BLOCKS - 1;  // 9
 constexpr uint64_t JRW_TC_NORMAL_MIN_BLOCKS = 860182;
 constexpr uint64_t JRW_TC_NORMAL_MAX_BLOCKS = 67590165;
 constexpr uint64_t JRW_TC_QUALIFICATION_MIN_BLOCKS = 12310;
@@ -47,12 +47,12 @@ constexpr uint32_t JRW_TC_FEATURE_RANGE_ENVELOPES = 0x4;
 constexpr uint32_t JRW_TC_FEATURE_RECOVERY_CHECKPOINT = 0x8;
 
 // Magic words, little-endian u32 of four ASCII bytes.
-constexpr uint32_t JRW_TC_SUPER_MAGIC = 0x3254434Au;                // "JCT2"
-constexpr uint32_t JRW_TC_SEGMENT_MAGIC = 0x32474553u;              // "SEG2"
-constexpr uint32_t JRW_TC_RANGE_ENVELOPE_MAGIC = 0x31474E52u;       // "RNG1"
-constexpr uint32_t JRW_TC_RETIREMENT_MAGIC = 0x32544552u;           // "RET2"
-constexpr uint32_t JRW_TC_RECOVERY_CHECKPOINT_MAGIC = 0x31504352u;  // "RCP1"
-constexpr uint32_t JRW_TC_COMMITTED = 0x54494D43u;                  // "CMIT"
+constexpr uint32_t JRW_TC_SUPER_MAGIC = 0x3254434Au;               // "JCT2"
+constexpr uint32_t JRW_TC_SEGMENT_MAGIC = 0x32474553u;             // "SEG2"
+constexpr uint32_t JRW_TC_RANGE_ENVELOPE_MAGIC = 0x31474E52u;      // "RNG1"
+constexpr uint32_t JRW_TC_RETIREMENT_MAGIC = 0x32544552u;          // "RET2"
+constexpr uint32_t JRW_TC_RECOVERY_CHECKPOINT_MAGIC = 0x31504352u; // "RCP1"
+constexpr uint32_t JRW_TC_COMMITTED = 0x54494D43u;                 // "CMIT"
 
 // Retirement header and recovery checkpoint offsets.
 constexpr uint32_t JRW_TC_RETIREMENT_VERSION = 1;
@@ -78,13 +78,13 @@ enum jrw_tc_boundary : uint8_t {
 };
 
 // Called right after the named write returned durable; runs inside the store call and may block.
-typedef void (*jrw_tc_boundary_hook)(void* context, jrw_tc_boundary boundary, uint32_t lane,
-                                     uint32_t segment, uint64_t block, uint64_t sequence);
+typedef void (*jrw_tc_boundary_hook)(void* context, jrw_tc_boundary boundary, uint32_t lane, uint32_t segment,
+                                     uint64_t block, uint64_t sequence);
 
 enum jrw_tc_health : uint8_t {
-    JRW_TC_HEALTH_LOST = 0,      // no lane took the record, or none holds it
-    JRW_TC_HEALTH_DEGRADED = 1,  // one lane, or no two copies agree
-    JRW_TC_HEALTH_HEALTHY = 2,   // two or three lanes
+    JRW_TC_HEALTH_LOST = 0,     // no lane took the record, or none holds it
+    JRW_TC_HEALTH_DEGRADED = 1, // one lane, or no two copies agree
+    JRW_TC_HEALTH_HEALTHY = 2,  // two or three lanes
 };
 
 // ---- In-memory records -------------------------------------------------------------------------
@@ -100,10 +100,10 @@ struct jrw_tc_read_stats {
 struct jrw_tc_lane {
     uint64_t first_block;
     uint32_t segment_count;
-    uint32_t active_segment;         // the segment being filled
-    uint32_t active_records;         // committed slots in it
-    uint64_t active_generation;      // grows by 1 with every segment the lane opens
-    uint64_t active_first_sequence;  // sequence of slot 0
+    uint32_t active_segment;        // the segment being filled
+    uint32_t active_records;        // committed slots in it
+    uint64_t active_generation;     // grows by 1 with every segment the lane opens
+    uint64_t active_first_sequence; // sequence of slot 0
     uint32_t retired_segments;
     uint32_t oldest_segment;
     uint64_t oldest_generation;
@@ -152,12 +152,12 @@ struct jrw_tc_range_plan {
 struct jrw_tc_record {
     jrw_record_view view;
     jrw_tc_health health;
-    uint32_t valid_lane_mask;  // bit L set when lane L's copy was valid
+    uint32_t valid_lane_mask; // bit L set when lane L's copy was valid
 };
 
 struct jrw_tc_iterator_lane {
     uint32_t segment;
-    uint32_t records;  // slots of that segment that count
+    uint32_t records; // slots of that segment that count
     uint64_t generation;
     uint64_t first_sequence;
     bool valid;
@@ -168,15 +168,15 @@ struct jrw_tc_store;
 // One iterator object per consumer: the store's bulk cache remembers which iterator filled it.
 struct jrw_tc_iterator {
     jrw_tc_store* store;
-    uint64_t sequence;      // next sequence to hand out
-    uint64_t end_sequence;  // exclusive
+    uint64_t sequence;     // next sequence to hand out
+    uint64_t end_sequence; // exclusive
     bool validated_primary;
     jrw_tc_iterator_lane lanes[JRW_TC_LANES];
 };
 
 struct jrw_tc_bulk_cache {
     uint64_t first_sequence;
-    uint32_t record_count;  // 1 to 16
+    uint32_t record_count; // 1 to 16
     bool valid;
     bool candidate_valid[JRW_TC_BULK_RECORDS];
     bool candidate_majority[JRW_TC_BULK_RECORDS];
@@ -184,8 +184,8 @@ struct jrw_tc_bulk_cache {
     jrw_tc_record records[JRW_TC_BULK_RECORDS];
     uint8_t payload[JRW_TC_BULK_RECORDS][JRW_TC_RECORD_PAYLOAD_MAX];
     alignas(4) uint32_t raw_words[JRW_TC_BULK_BLOCKS * JRW_TC_BLOCK_SIZE / 4];
-    const jrw_tc_iterator* owner;  // the iterator whose refill filled the cache
-    bool owner_primary;            // and the mode it was in
+    const jrw_tc_iterator* owner; // the iterator whose refill filled the cache
+    bool owner_primary;           // and the mode it was in
 };
 
 // Work area of the single read: one copy per lane.
@@ -199,8 +199,8 @@ struct jrw_tc_store {
     jrw_block_device device;
     jrw_block_geometry geometry;
     uint64_t media_generation;
-    uint64_t next_sequence;    // sequence the next append takes; sequences start at 1
-    uint64_t oldest_sequence;  // oldest first sequence over the lanes
+    uint64_t next_sequence;   // sequence the next append takes; sequences start at 1
+    uint64_t oldest_sequence; // oldest first sequence over the lanes
     uint64_t first_error_block;
     uint64_t retirement_generation;
     uint32_t last_lane_mask;
@@ -221,8 +221,8 @@ struct jrw_tc_store {
     jrw_tc_range_entry range_index[JRW_TC_LANES][JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE];
     uint8_t retired[JRW_TC_LANES][JRW_TC_RETIRED_BYTES_PER_LANE];
     jrw_tc_bulk_cache bulk_cache;
-    alignas(4) uint8_t block[JRW_TC_BLOCK_SIZE];    // data, commit, segment and superblock blocks
-    alignas(4) uint8_t compare[JRW_TC_BLOCK_SIZE];  // the retirement header
+    alignas(4) uint8_t block[JRW_TC_BLOCK_SIZE];   // data, commit, segment and superblock blocks
+    alignas(4) uint8_t compare[JRW_TC_BLOCK_SIZE]; // the retirement header
     jrw_tc_read_scratch read_scratch;
 };
 
@@ -236,20 +236,19 @@ void JrwTripleCircularSetBoundaryHook(jrw_tc_store* store, jrw_tc_boundary_hook 
 
 // ---- Append ------------------------------------------------------------------------------------
 jrw_status JrwTripleCircularAppend(jrw_tc_store* store, uint64_t timestamp, uint32_t type,
-                                   const uint8_t* payload, uint32_t payload_length,
-                                   uint64_t* sequence, jrw_tc_health* health);
+                                   const uint8_t* payload, uint32_t payload_length, uint64_t* sequence,
+                                   jrw_tc_health* health);
 
 // ---- Reads and iterators -----------------------------------------------------------------------
 jrw_status JrwTripleCircularRead(jrw_tc_store* store, uint64_t sequence, jrw_tc_record* record,
                                  uint8_t* payload, uint32_t capacity);
 void JrwTripleCircularIteratorBegin(jrw_tc_store* store, jrw_tc_iterator* iterator);
-jrw_status JrwTripleCircularIteratorBeginRange(jrw_tc_store* store, jrw_tc_iterator* iterator,
-                                               uint64_t first, uint64_t end);
-jrw_status JrwTripleCircularIteratorBeginRangeValidatedPrimary(jrw_tc_store* store,
-                                                               jrw_tc_iterator* iterator,
+jrw_status JrwTripleCircularIteratorBeginRange(jrw_tc_store* store, jrw_tc_iterator* iterator, uint64_t first,
+                                               uint64_t end);
+jrw_status JrwTripleCircularIteratorBeginRangeValidatedPrimary(jrw_tc_store* store, jrw_tc_iterator* iterator,
                                                                uint64_t first, uint64_t end);
-jrw_status JrwTripleCircularIteratorNext(jrw_tc_iterator* iterator, jrw_tc_record* record,
-                                         uint8_t* payload, uint32_t capacity);
+jrw_status JrwTripleCircularIteratorNext(jrw_tc_iterator* iterator, jrw_tc_record* record, uint8_t* payload,
+                                         uint32_t capacity);
 
 // ---- Range index and planning ------------------------------------------------------------------
 uint64_t JrwTripleCircularVisibleFirstSequence(const jrw_tc_store* store);

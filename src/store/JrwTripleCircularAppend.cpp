@@ -5,15 +5,13 @@
 
 namespace {
 
-uint64_t slot_data_block(const jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot)
-{
+uint64_t slot_data_block(const jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot) {
     return tc_segment_block(store, lane, segment) + 1 + 2 * static_cast<uint64_t>(slot);
 }
 
 // The oldest first sequence over the lanes' histories (which start at or before their oldest
 // segments).
-void update_oldest_sequence(jrw_tc_store* store)
-{
+void update_oldest_sequence(jrw_tc_store* store) {
     uint64_t oldest = ~0ull;
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
         const jrw_tc_lane* l = &store->lanes[lane];
@@ -24,8 +22,7 @@ void update_oldest_sequence(jrw_tc_store* store)
     store->oldest_sequence = oldest;
 }
 
-jrw_tc_segment_fields active_fields(const jrw_tc_store* store, uint32_t lane)
-{
+jrw_tc_segment_fields active_fields(const jrw_tc_store* store, uint32_t lane) {
     const jrw_tc_lane* l = &store->lanes[lane];
     jrw_tc_segment_fields f{};
     f.lane = lane;
@@ -42,8 +39,7 @@ jrw_tc_segment_fields active_fields(const jrw_tc_store* store, uint32_t lane)
 }
 
 // A write of this lane failed: retire its active segment and move the lane on behind the record.
-bool fail_lane(jrw_tc_store* store, uint32_t lane, uint64_t sequence)
-{
+bool fail_lane(jrw_tc_store* store, uint32_t lane, uint64_t sequence) {
     if (tc_retire(store, lane, store->lanes[lane].active_segment) == JRW_STATUS_OK) {
         tc_advance_lane(store, lane, sequence + 1);
     }
@@ -58,8 +54,7 @@ struct AppendRecord {
     uint32_t payload_length;
 };
 
-bool append_lane(jrw_tc_store* store, uint32_t lane, const AppendRecord& record)
-{
+bool append_lane(jrw_tc_store* store, uint32_t lane, const AppendRecord& record) {
     jrw_tc_lane* l = &store->lanes[lane];
     const uint64_t q = record.sequence;
     if (tc_retired(store, lane, l->active_segment)) {
@@ -126,15 +121,15 @@ bool append_lane(jrw_tc_store* store, uint32_t lane, const AppendRecord& record)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-jrw_status tc_retire(jrw_tc_store* store, uint32_t lane, uint32_t segment)
-{
+jrw_status tc_retire(jrw_tc_store* store, uint32_t lane, uint32_t segment) {
     if (tc_retired(store, lane, segment)) {
         return JRW_STATUS_OK;
     }
     jrw_tc_lane* l = &store->lanes[lane];
-    store->retired[lane][segment / 8] = static_cast<uint8_t>(store->retired[lane][segment / 8] | (1u << (segment % 8)));
+    store->retired[lane][segment / 8] =
+        static_cast<uint8_t>(store->retired[lane][segment / 8] | (1u << (segment % 8)));
     l->retired_segments += 1;
     // The records the active segment committed stay readable, and in the index, while it is in
     // the lane's history. Any other segment retired here is a candidate that could not be
@@ -148,8 +143,7 @@ jrw_status tc_retire(jrw_tc_store* store, uint32_t lane, uint32_t segment)
     return tc_retirement_commit(store, lane, segment);
 }
 
-bool tc_advance_lane(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence)
-{
+bool tc_advance_lane(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence) {
     jrw_tc_lane* l = &store->lanes[lane];
     const uint64_t generation = l->active_generation + 1;
     bool opened = false;
@@ -210,9 +204,9 @@ bool tc_advance_lane(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence
     return tc_retirement_commit(store, lane, candidate) == JRW_STATUS_OK;
 }
 
-jrw_status JrwTripleCircularAppend(jrw_tc_store* store, uint64_t timestamp, uint32_t type, const uint8_t* payload,
-                                   uint32_t payload_length, uint64_t* sequence, jrw_tc_health* health)
-{
+jrw_status JrwTripleCircularAppend(jrw_tc_store* store, uint64_t timestamp, uint32_t type,
+                                   const uint8_t* payload, uint32_t payload_length, uint64_t* sequence,
+                                   jrw_tc_health* health) {
     if (store == nullptr || !store->is_open || sequence == nullptr || health == nullptr ||
         (payload == nullptr && payload_length != 0) ||
         payload_length > store->geometry.block_size - JRW_RECORD_HEADER_ENCODED_SIZE ||
@@ -240,7 +234,8 @@ jrw_status JrwTripleCircularAppend(jrw_tc_store* store, uint64_t timestamp, uint
     if (!store->qualification_media) {
         for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
             const jrw_tc_lane* l = &store->lanes[lane];
-            uint64_t usable = l->segment_count > l->retired_segments ? l->segment_count - l->retired_segments : 0;
+            uint64_t usable =
+                l->segment_count > l->retired_segments ? l->segment_count - l->retired_segments : 0;
             if (usable * store->records_per_segment < JRW_TC_MIN_RECORDS_PER_LANE) {
                 store->replace_media = true;
             }

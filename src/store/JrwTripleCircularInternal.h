@@ -7,14 +7,14 @@
 
 #include "store/JrwTripleCircular.h"
 
-constexpr uint32_t JRW_TC_ALL_ONES = 0xFFFFFFFFu;  // lane and segment of a format's commits
+constexpr uint32_t JRW_TC_ALL_ONES = 0xFFFFFFFFu; // lane and segment of a format's commits
 
 // Decoded superblock.
 struct jrw_tc_super_fields {
     uint64_t media_generation;
-    uint64_t lane_first_block[JRW_TC_LANES];  // high word always 0
+    uint64_t lane_first_block[JRW_TC_LANES]; // high word always 0
     uint32_t lane_segment_count[JRW_TC_LANES];
-    uint32_t features;  // 0 for a prototype superblock without durable retirement
+    uint32_t features; // 0 for a prototype superblock without durable retirement
 };
 
 // One segment header or trailer block.
@@ -28,7 +28,7 @@ struct jrw_tc_segment_fields {
     uint32_t last_timestamp;
     uint32_t min_timestamp;
     uint32_t max_timestamp;
-    bool summary_valid;  // the block carries a range envelope
+    bool summary_valid; // the block carries a range envelope
 };
 
 // ---- Layout, superblock and media I/O ----------------------------------------------------------
@@ -51,8 +51,8 @@ jrw_status tc_write(jrw_tc_store* store, uint64_t block, const uint8_t* buffer);
 void tc_error(jrw_tc_store* store, uint64_t block);
 // The first non-retired segment `attempt` places forward (or backward) from `segment`; the search
 // may come back to the segment itself at the last attempt. False when every segment is retired.
-bool tc_adjacent_usable_segment(const jrw_tc_store* store, uint32_t lane, uint32_t segment,
-                                bool forward, uint32_t* found);
+bool tc_adjacent_usable_segment(const jrw_tc_store* store, uint32_t lane, uint32_t segment, bool forward,
+                                uint32_t* found);
 
 // ---- Segment header, trailer and record slots --------------------------------------------------
 void tc_segment_encode(uint8_t* out, const jrw_tc_segment_fields* fields);
@@ -61,14 +61,16 @@ bool tc_segment_decode(const uint8_t* in, jrw_tc_segment_fields* fields);
 // not a candidate); false when neither is usable or they disagree.
 bool tc_segment_reconcile(const jrw_tc_segment_fields* header, const jrw_tc_segment_fields* trailer,
                           jrw_tc_segment_fields* out);
-bool tc_read_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t segment, jrw_tc_segment_fields* fields);
-bool tc_read_segment_trailer(jrw_tc_store* store, uint32_t lane, uint32_t segment, jrw_tc_segment_fields* fields);
+bool tc_read_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                            jrw_tc_segment_fields* fields);
+bool tc_read_segment_trailer(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                             jrw_tc_segment_fields* fields);
 jrw_status tc_read_slot(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot,
                         uint64_t sequence, jrw_record_view* view, uint8_t* payload, uint32_t capacity);
 jrw_status tc_decode_slot(const jrw_tc_store* store, const uint8_t* data, const uint8_t* commit,
                           uint64_t sequence, jrw_record_view* view, uint8_t* payload, uint32_t capacity);
-jrw_status tc_write_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t segment,
-                                   uint64_t generation, uint64_t first_sequence);
+jrw_status tc_write_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t generation,
+                                   uint64_t first_sequence);
 jrw_status tc_seal_active_range_envelope(jrw_tc_store* store, uint32_t lane);
 jrw_status tc_invalidate_slot_commit(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot);
 void tc_lane_note_timestamp(jrw_tc_lane* lane, uint64_t timestamp);
@@ -78,15 +80,16 @@ bool tc_next_history_segment(jrw_tc_store* store, uint32_t lane, uint32_t segmen
                              uint64_t first_sequence, uint32_t* next_segment, jrw_tc_segment_fields* next);
 // Record slots of a segment that count: the active segment's committed records, else the
 // capacity bounded by the first sequence of the segment that follows it.
-uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t segment,
-                                 uint64_t generation, uint64_t first_sequence);
+uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t generation,
+                                 uint64_t first_sequence);
 // A retired segment is never written again, but the records it committed stay readable while it
 // lies in the lane's history: from the history start's generation up to the active one.
-bool tc_retired_segment_in_history(const jrw_tc_store* store, uint32_t lane, const jrw_tc_segment_fields* fields);
+bool tc_retired_segment_in_history(const jrw_tc_store* store, uint32_t lane,
+                                   const jrw_tc_segment_fields* fields);
 // Counts the committed records of a segment from slot 0 on, at most `limit`, noting their
 // timestamps in the running summary of `summary` (cleared first).
-uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t first_sequence,
-                                    uint32_t limit, jrw_tc_lane* summary);
+uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                                    uint64_t first_sequence, uint32_t limit, jrw_tc_lane* summary);
 
 // ---- Retirement copies and recovery checkpoint -------------------------------------------------
 uint32_t tc_retirement_bitmap_bytes(const jrw_tc_store* store);

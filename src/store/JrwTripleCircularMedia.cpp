@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr uint32_t kTrailingBlocks = 1 + JRW_TC_RETIREMENT_COPIES * JRW_TC_RETIREMENT_COPY_BLOCKS;  // 21
-constexpr uint64_t kLaneStride = static_cast<uint64_t>(JRW_TC_LANES) * JRW_TC_SEGMENT_BLOCKS;    // 6144
-constexpr uint32_t kMinSegments = (JRW_TC_MIN_RECORDS_PER_LANE + JRW_TC_RECORDS_PER_SEGMENT - 1) /
-                                  JRW_TC_RECORDS_PER_SEGMENT;  // 140
+constexpr uint32_t kTrailingBlocks = 1 + JRW_TC_RETIREMENT_COPIES * JRW_TC_RETIREMENT_COPY_BLOCKS; // 21
+constexpr uint64_t kLaneStride = static_cast<uint64_t>(JRW_TC_LANES) * JRW_TC_SEGMENT_BLOCKS;      // 6144
+constexpr uint32_t kMinSegments =
+    (JRW_TC_MIN_RECORDS_PER_LANE + JRW_TC_RECORDS_PER_SEGMENT - 1) / JRW_TC_RECORDS_PER_SEGMENT; // 140
 
 // Superblock offsets.
 constexpr size_t kSuperMagic = 0;
@@ -18,17 +18,16 @@ constexpr size_t kSuperMinor = 6;
 constexpr size_t kSuperBlockSize = 8;
 constexpr size_t kSuperSegmentBlocks = 12;
 constexpr size_t kSuperMediaGeneration = 16;
-constexpr size_t kSuperLanes = 24;  // lane L: first block at 24 + 8L, segment count at 28 + 8L
+constexpr size_t kSuperLanes = 24; // lane L: first block at 24 + 8L, segment count at 28 + 8L
 constexpr size_t kSuperCommit = 48;
 constexpr size_t kSuperFeatures = 52;
 constexpr size_t kSuperRetirementBlocks = 56;
 constexpr size_t kSuperCrc = 60;
 
-}  // namespace
+} // namespace
 
 bool tc_compute_layout(uint64_t block_count, uint32_t block_size, bool qualification,
-                       uint64_t first_block[JRW_TC_LANES], uint32_t segment_count[JRW_TC_LANES])
-{
+                       uint64_t first_block[JRW_TC_LANES], uint32_t segment_count[JRW_TC_LANES]) {
     if (block_size != JRW_TC_BLOCK_SIZE) {
         return false;
     }
@@ -59,11 +58,11 @@ bool tc_compute_layout(uint64_t block_count, uint32_t block_size, bool qualifica
 
 namespace {
 
-bool apply_layout(jrw_tc_store* store, bool qualification)
-{
+bool apply_layout(jrw_tc_store* store, bool qualification) {
     uint64_t first[JRW_TC_LANES];
     uint32_t count[JRW_TC_LANES];
-    if (!tc_compute_layout(store->geometry.block_count, store->geometry.block_size, qualification, first, count)) {
+    if (!tc_compute_layout(store->geometry.block_count, store->geometry.block_size, qualification, first,
+                           count)) {
         return false;
     }
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
@@ -79,30 +78,25 @@ bool apply_layout(jrw_tc_store* store, bool qualification)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool tc_layout(jrw_tc_store* store)
-{
+bool tc_layout(jrw_tc_store* store) {
     return apply_layout(store, false);
 }
 
-bool tc_qualification_layout(jrw_tc_store* store)
-{
+bool tc_qualification_layout(jrw_tc_store* store) {
     return apply_layout(store, true);
 }
 
-uint64_t tc_segment_block(const jrw_tc_store* store, uint32_t lane, uint32_t segment)
-{
+uint64_t tc_segment_block(const jrw_tc_store* store, uint32_t lane, uint32_t segment) {
     return store->lanes[lane].first_block + static_cast<uint64_t>(segment) * JRW_TC_SEGMENT_BLOCKS;
 }
 
-uint64_t tc_retirement_copy_block(const jrw_tc_store* store, uint32_t copy)
-{
+uint64_t tc_retirement_copy_block(const jrw_tc_store* store, uint32_t copy) {
     return store->geometry.block_count - (2 - copy) * JRW_TC_RETIREMENT_COPY_BLOCKS - 1;
 }
 
-void tc_super_encode(uint8_t* buffer, const jrw_tc_store* store)
-{
+void tc_super_encode(uint8_t* buffer, const jrw_tc_store* store) {
     tc_zero(buffer, JRW_TC_BLOCK_SIZE);
     uint32_t features = JRW_TC_FEATURE_DURABLE_RETIREMENT | JRW_TC_FEATURE_RANGE_ENVELOPES;
     if (store->recovery_checkpoint_media) {
@@ -118,7 +112,8 @@ void tc_super_encode(uint8_t* buffer, const jrw_tc_store* store)
     jrw_encode_u32_le(buffer + kSuperSegmentBlocks, JRW_TC_SEGMENT_BLOCKS);
     jrw_encode_u64_le(buffer + kSuperMediaGeneration, store->media_generation);
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
-        jrw_encode_u32_le(buffer + kSuperLanes + 8 * lane, static_cast<uint32_t>(store->lanes[lane].first_block));
+        jrw_encode_u32_le(buffer + kSuperLanes + 8 * lane,
+                          static_cast<uint32_t>(store->lanes[lane].first_block));
         jrw_encode_u32_le(buffer + kSuperLanes + 8 * lane + 4, store->lanes[lane].segment_count);
     }
     jrw_encode_u32_le(buffer + kSuperCommit, JRW_TC_COMMITTED);
@@ -127,8 +122,7 @@ void tc_super_encode(uint8_t* buffer, const jrw_tc_store* store)
     jrw_encode_u32_le(buffer + kSuperCrc, jrw_crc32(buffer, kSuperCrc));
 }
 
-bool tc_super_decode(const uint8_t* buffer, const jrw_block_geometry* geometry, jrw_tc_super_fields* fields)
-{
+bool tc_super_decode(const uint8_t* buffer, const jrw_block_geometry* geometry, jrw_tc_super_fields* fields) {
     if (jrw_decode_u32_le(buffer + kSuperMagic) != JRW_TC_SUPER_MAGIC ||
         jrw_decode_u16_le(buffer + kSuperMajor) != JRW_TC_MEDIA_MAJOR ||
         jrw_decode_u16_le(buffer + kSuperMinor) != JRW_TC_MEDIA_MINOR ||
@@ -163,29 +157,25 @@ bool tc_super_decode(const uint8_t* buffer, const jrw_block_geometry* geometry, 
     return true;
 }
 
-bool tc_retired(const jrw_tc_store* store, uint32_t lane, uint32_t segment)
-{
+bool tc_retired(const jrw_tc_store* store, uint32_t lane, uint32_t segment) {
     if (lane >= JRW_TC_LANES || segment >= JRW_TC_MAX_SEGMENTS_PER_LANE) {
         return true;
     }
     return (store->retired[lane][segment / 8] >> (segment % 8)) & 1u;
 }
 
-void tc_zero(uint8_t* bytes, size_t count)
-{
+void tc_zero(uint8_t* bytes, size_t count) {
     clear_bytes(bytes, count);
 }
 
 void tc_boundary(jrw_tc_store* store, jrw_tc_boundary boundary, uint32_t lane, uint32_t segment,
-                 uint64_t block, uint64_t sequence)
-{
+                 uint64_t block, uint64_t sequence) {
     if (store->boundary_hook != nullptr) {
         store->boundary_hook(store->boundary_hook_context, boundary, lane, segment, block, sequence);
     }
 }
 
-void JrwTripleCircularSetBoundaryHook(jrw_tc_store* store, jrw_tc_boundary_hook hook, void* context)
-{
+void JrwTripleCircularSetBoundaryHook(jrw_tc_store* store, jrw_tc_boundary_hook hook, void* context) {
     if (store == nullptr) {
         return;
     }
@@ -193,16 +183,14 @@ void JrwTripleCircularSetBoundaryHook(jrw_tc_store* store, jrw_tc_boundary_hook 
     store->boundary_hook_context = hook != nullptr ? context : nullptr;
 }
 
-void tc_error(jrw_tc_store* store, uint64_t block)
-{
+void tc_error(jrw_tc_store* store, uint64_t block) {
     if (!store->has_storage_error) {
         store->has_storage_error = true;
         store->first_error_block = block;
     }
 }
 
-jrw_status tc_read(jrw_tc_store* store, uint64_t block, uint8_t* buffer)
-{
+jrw_status tc_read(jrw_tc_store* store, uint64_t block, uint8_t* buffer) {
     if (!store->is_open) {
         store->read_stats.open_read_blocks += 1;
     }
@@ -217,8 +205,7 @@ jrw_status tc_read(jrw_tc_store* store, uint64_t block, uint8_t* buffer)
     return status;
 }
 
-jrw_status tc_read_blocks(jrw_tc_store* store, uint64_t first_block, uint32_t count, uint8_t* buffer)
-{
+jrw_status tc_read_blocks(jrw_tc_store* store, uint64_t first_block, uint32_t count, uint8_t* buffer) {
     if (!store->is_open) {
         store->read_stats.open_read_blocks += count;
     }
@@ -232,8 +219,7 @@ jrw_status tc_read_blocks(jrw_tc_store* store, uint64_t first_block, uint32_t co
     return status;
 }
 
-jrw_status tc_write(jrw_tc_store* store, uint64_t block, const uint8_t* buffer)
-{
+jrw_status tc_write(jrw_tc_store* store, uint64_t block, const uint8_t* buffer) {
     jrw_status status = JRW_STATUS_IO_ERROR;
     for (uint32_t attempt = 0; attempt < JRW_TC_RETRY_ATTEMPTS; ++attempt) {
         status = store->device.write(store->device.context, block, 1, buffer);
@@ -250,8 +236,7 @@ jrw_status tc_write(jrw_tc_store* store, uint64_t block, const uint8_t* buffer)
 }
 
 bool tc_adjacent_usable_segment(const jrw_tc_store* store, uint32_t lane, uint32_t segment, bool forward,
-                                uint32_t* found)
-{
+                                uint32_t* found) {
     uint32_t count = store->lanes[lane].segment_count;
     if (count == 0) {
         return false;

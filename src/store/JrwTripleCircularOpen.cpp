@@ -14,8 +14,7 @@ constexpr uint32_t kRetirementHeaderMediaGenerationOffset = 16;
 
 // Clears the whole handle but keeps an installed boundary hook, so that a diagnostic can watch
 // the writes of a format.
-void reset_store(jrw_tc_store* store)
-{
+void reset_store(jrw_tc_store* store) {
     jrw_tc_boundary_hook hook = store->boundary_hook;
     void* context = store->boundary_hook_context;
     memset(static_cast<void*>(store), 0, sizeof(*store));
@@ -23,23 +22,20 @@ void reset_store(jrw_tc_store* store)
     store->boundary_hook_context = context;
 }
 
-jrw_status attach_device(const jrw_block_device* device, jrw_tc_store* store)
-{
+jrw_status attach_device(const jrw_block_device* device, jrw_tc_store* store) {
     reset_store(store);
     store->device = *device;
     return jrw_block_device_validate(&store->device, &store->geometry);
 }
 
-uint64_t max_u64(uint64_t a, uint64_t b)
-{
+uint64_t max_u64(uint64_t a, uint64_t b) {
     return a > b ? a : b;
 }
 
 // Highest media generation any earlier format left on the card: both superblocks and both
 // retirement headers. A new format goes one above it, so no structure of the old media can pass
 // for the new one.
-uint64_t highest_media_generation(jrw_tc_store* store)
-{
+uint64_t highest_media_generation(jrw_tc_store* store) {
     uint64_t highest = 0;
     const uint64_t superblocks[2] = {0, store->geometry.block_count - 1};
     for (uint64_t block : superblocks) {
@@ -63,10 +59,9 @@ uint64_t highest_media_generation(jrw_tc_store* store)
     return highest;
 }
 
-}  // namespace
+} // namespace
 
-jrw_status tc_format(const jrw_block_device* device, jrw_tc_store* store, bool qualification)
-{
+jrw_status tc_format(const jrw_block_device* device, jrw_tc_store* store, bool qualification) {
     if (device == nullptr || store == nullptr) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
@@ -117,19 +112,16 @@ jrw_status tc_format(const jrw_block_device* device, jrw_tc_store* store, bool q
     return JRW_STATUS_OK;
 }
 
-jrw_status JrwTripleCircularFormat(const jrw_block_device* device, jrw_tc_store* store)
-{
+jrw_status JrwTripleCircularFormat(const jrw_block_device* device, jrw_tc_store* store) {
     return tc_format(device, store, false);
 }
 
-jrw_status JrwTripleCircularFormatQualification(const jrw_block_device* device, jrw_tc_store* store)
-{
+jrw_status JrwTripleCircularFormatQualification(const jrw_block_device* device, jrw_tc_store* store) {
     return tc_format(device, store, true);
 }
 
 bool tc_find_oldest_forward(jrw_tc_store* store, uint32_t lane, uint32_t from,
-                            const jrw_tc_segment_position* active, jrw_tc_segment_position* oldest)
-{
+                            const jrw_tc_segment_position* active, jrw_tc_segment_position* oldest) {
     uint32_t count = store->lanes[lane].segment_count;
     for (uint32_t attempt = 1; attempt <= count; ++attempt) {
         uint32_t candidate = (from + attempt) % count;
@@ -141,8 +133,8 @@ bool tc_find_oldest_forward(jrw_tc_store* store, uint32_t lane, uint32_t from,
             return true;
         }
         jrw_tc_segment_fields fields{};
-        if (tc_read_segment_header(store, lane, candidate, &fields) && fields.generation < active->generation &&
-            fields.first_sequence < active->first_sequence) {
+        if (tc_read_segment_header(store, lane, candidate, &fields) &&
+            fields.generation < active->generation && fields.first_sequence < active->first_sequence) {
             oldest->segment = candidate;
             oldest->generation = fields.generation;
             oldest->first_sequence = fields.first_sequence;
@@ -152,8 +144,7 @@ bool tc_find_oldest_forward(jrw_tc_store* store, uint32_t lane, uint32_t from,
     return false;
 }
 
-void tc_find_lane_history(jrw_tc_store* store, uint32_t lane)
-{
+void tc_find_lane_history(jrw_tc_store* store, uint32_t lane) {
     jrw_tc_lane* l = &store->lanes[lane];
     const bool from_oldest = l->oldest_valid;
     l->history_segment = from_oldest ? l->oldest_segment : l->active_segment;
@@ -171,7 +162,8 @@ void tc_find_lane_history(jrw_tc_store* store, uint32_t lane)
         }
         jrw_tc_segment_fields fields{};
         if (tc_read_segment_header(store, lane, previous, &fields) &&
-            fields.generation + 1 == l->history_generation && fields.first_sequence < l->history_first_sequence) {
+            fields.generation + 1 == l->history_generation &&
+            fields.first_sequence < l->history_first_sequence) {
             l->history_segment = previous;
             l->history_generation = fields.generation;
             l->history_first_sequence = fields.first_sequence;
@@ -179,8 +171,7 @@ void tc_find_lane_history(jrw_tc_store* store, uint32_t lane)
     }
 }
 
-bool tc_refresh_lane_oldest(jrw_tc_store* store, uint32_t lane)
-{
+bool tc_refresh_lane_oldest(jrw_tc_store* store, uint32_t lane) {
     jrw_tc_lane* l = &store->lanes[lane];
     bool found = false;
     jrw_tc_segment_fields best{};
@@ -211,8 +202,7 @@ namespace {
 // when an advance reached the card but not the checkpoint. A checkpoint written by a retirement
 // may name a retired active or oldest segment: the lane then rolls forward over the advance that
 // followed, or waits on its retired segment for the next append to move it on.
-bool validate_lane(jrw_tc_store* store, uint32_t lane)
-{
+bool validate_lane(jrw_tc_store* store, uint32_t lane) {
     jrw_tc_lane* l = &store->lanes[lane];
     const bool active_retired = tc_retired(store, lane, l->active_segment);
     bool oldest_moves = tc_retired(store, lane, l->oldest_segment);
@@ -253,7 +243,8 @@ bool validate_lane(jrw_tc_store* store, uint32_t lane)
     }
 
     if (oldest_moves) {
-        const jrw_tc_segment_position active{l->active_segment, l->active_generation, l->active_first_sequence};
+        const jrw_tc_segment_position active{l->active_segment, l->active_generation,
+                                             l->active_first_sequence};
         jrw_tc_segment_position oldest{};
         if (tc_find_oldest_forward(store, lane, l->oldest_segment, &active, &oldest)) {
             l->oldest_segment = oldest.segment;
@@ -279,8 +270,7 @@ bool validate_lane(jrw_tc_store* store, uint32_t lane)
 
 // Counts the committed records of the active segment and rebuilds its running summary. A retired
 // active segment counts only while its header still names the lane's active generation.
-void scan_active_records(jrw_tc_store* store, uint32_t lane)
-{
+void scan_active_records(jrw_tc_store* store, uint32_t lane) {
     jrw_tc_lane* l = &store->lanes[lane];
     uint32_t limit = store->records_per_segment;
     jrw_tc_segment_fields header{};
@@ -297,15 +287,15 @@ void scan_active_records(jrw_tc_store* store, uint32_t lane)
 // was sealed, else the records it committed before it was retired, counted from the card. True
 // when the segment belongs to the chain (older than the current one and in the lane's history).
 bool enter_retired_segment(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t current_generation,
-                           uint64_t current_first, jrw_tc_segment_fields* fields, bool* entered)
-{
+                           uint64_t current_first, jrw_tc_segment_fields* fields, bool* entered) {
     *entered = false;
     if (!tc_read_segment_header(store, lane, segment, fields) || fields->generation >= current_generation ||
         fields->first_sequence >= current_first || !tc_retired_segment_in_history(store, lane, fields)) {
         return false;
     }
     const uint64_t span = current_first - fields->first_sequence;
-    const uint32_t limit = span < store->records_per_segment ? static_cast<uint32_t>(span) : store->records_per_segment;
+    const uint32_t limit =
+        span < store->records_per_segment ? static_cast<uint32_t>(span) : store->records_per_segment;
     uint32_t records = limit;
     if (!fields->summary_valid) {
         jrw_tc_lane summary{};
@@ -328,8 +318,7 @@ bool enter_retired_segment(jrw_tc_store* store, uint32_t lane, uint32_t segment,
 // its record count is bounded by the first sequence of the segment after it. Segments that
 // cannot be read are stepped over, and a segment that was opened but never sealed is passed
 // without an entry, unless it is a retired one that committed records before it was retired.
-void rebuild_lane(jrw_tc_store* store, uint32_t lane)
-{
+void rebuild_lane(jrw_tc_store* store, uint32_t lane) {
     jrw_tc_lane* l = &store->lanes[lane];
     scan_active_records(store, lane);
     if (l->active_records > 0 && l->active_summary_valid) {
@@ -351,8 +340,8 @@ void rebuild_lane(jrw_tc_store* store, uint32_t lane)
     uint64_t current_generation = l->active_generation;
     uint64_t current_first = l->active_first_sequence;
     uint32_t entries = 0;
-    for (uint32_t step = 0; step < count && current != l->history_segment &&
-                            entries < JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE;
+    for (uint32_t step = 0;
+         step < count && current != l->history_segment && entries < JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE;
          ++step) {
         const uint32_t previous = (current + count - 1) % count;
         if (previous == l->active_segment) {
@@ -361,16 +350,17 @@ void rebuild_lane(jrw_tc_store* store, uint32_t lane)
         jrw_tc_segment_fields fields{};
         if (tc_retired(store, lane, previous)) {
             bool entered = false;
-            if (enter_retired_segment(store, lane, previous, current_generation, current_first, &fields, &entered)) {
+            if (enter_retired_segment(store, lane, previous, current_generation, current_first, &fields,
+                                      &entered)) {
                 entries += entered ? 1 : 0;
                 current_generation = fields.generation;
                 current_first = fields.first_sequence;
             }
-        } else if (tc_read_segment_trailer(store, lane, previous, &fields) && fields.generation < current_generation &&
-                   fields.first_sequence < current_first) {
+        } else if (tc_read_segment_trailer(store, lane, previous, &fields) &&
+                   fields.generation < current_generation && fields.first_sequence < current_first) {
             uint64_t span = current_first - fields.first_sequence;
-            uint32_t records = span < store->records_per_segment ? static_cast<uint32_t>(span)
-                                                                   : store->records_per_segment;
+            uint32_t records =
+                span < store->records_per_segment ? static_cast<uint32_t>(span) : store->records_per_segment;
             tc_range_index_upsert(store, lane, &fields, records);
             entries += 1;
             current_generation = fields.generation;
@@ -384,8 +374,7 @@ void rebuild_lane(jrw_tc_store* store, uint32_t lane)
     }
 }
 
-jrw_status open_from_checkpoint(jrw_tc_store* store)
-{
+jrw_status open_from_checkpoint(jrw_tc_store* store) {
     if (!store->recovery_checkpoint_loaded) {
         return JRW_STATUS_CORRUPT;
     }
@@ -410,10 +399,9 @@ jrw_status open_from_checkpoint(jrw_tc_store* store)
     return JRW_STATUS_OK;
 }
 
-}  // namespace
+} // namespace
 
-jrw_status tc_open(const jrw_block_device* device, jrw_tc_store* store, bool allow_qualification)
-{
+jrw_status tc_open(const jrw_block_device* device, jrw_tc_store* store, bool allow_qualification) {
     if (device == nullptr || store == nullptr) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
@@ -432,7 +420,8 @@ jrw_status tc_open(const jrw_block_device* device, jrw_tc_store* store, bool all
         return (!primary_read && !second_read) ? JRW_STATUS_IO_ERROR : JRW_STATUS_CORRUPT;
     }
     const jrw_tc_super_fields& super =
-        (primary_valid && (!second_valid || primary.media_generation >= second.media_generation)) ? primary : second;
+        (primary_valid && (!second_valid || primary.media_generation >= second.media_generation)) ? primary
+                                                                                                  : second;
 
     store->media_generation = super.media_generation;
     const uint32_t required = JRW_TC_FEATURE_DURABLE_RETIREMENT | JRW_TC_FEATURE_RANGE_ENVELOPES;
@@ -458,12 +447,13 @@ jrw_status tc_open(const jrw_block_device* device, jrw_tc_store* store, bool all
     // Appends steer writes by the lane table, so it must be exactly the layout this card gets.
     uint64_t first[JRW_TC_LANES];
     uint32_t count[JRW_TC_LANES];
-    if (!tc_compute_layout(store->geometry.block_count, store->geometry.block_size, store->qualification_media,
-                           first, count)) {
+    if (!tc_compute_layout(store->geometry.block_count, store->geometry.block_size,
+                           store->qualification_media, first, count)) {
         return JRW_STATUS_CORRUPT;
     }
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
-        if (store->lanes[lane].first_block != first[lane] || store->lanes[lane].segment_count != count[lane]) {
+        if (store->lanes[lane].first_block != first[lane] ||
+            store->lanes[lane].segment_count != count[lane]) {
             return JRW_STATUS_CORRUPT;
         }
     }
@@ -483,7 +473,6 @@ jrw_status tc_open(const jrw_block_device* device, jrw_tc_store* store, bool all
     return JRW_STATUS_OK;
 }
 
-jrw_status JrwTripleCircularOpenQualification(const jrw_block_device* device, jrw_tc_store* store)
-{
+jrw_status JrwTripleCircularOpenQualification(const jrw_block_device* device, jrw_tc_store* store) {
     return tc_open(device, store, true);
 }

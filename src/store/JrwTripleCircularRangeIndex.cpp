@@ -6,8 +6,7 @@ namespace {
 
 constexpr uint64_t kNoSequence = ~0ull;
 
-bool entry_empty(const jrw_tc_range_entry* e)
-{
+bool entry_empty(const jrw_tc_range_entry* e) {
     return e->records == 0;
 }
 
@@ -17,8 +16,7 @@ struct Side {
     uint32_t max;
 };
 
-void widen(Side* side, uint32_t value)
-{
+void widen(Side* side, uint32_t value) {
     if (!side->known) {
         side->known = true;
         side->min = value;
@@ -34,8 +32,7 @@ void widen(Side* side, uint32_t value)
 }
 
 // Does a gap between the prior and the next side touch the requested interval [t0, t1]?
-bool gap_touches_request(const Side& prior, const Side& next, uint32_t t0, uint32_t t1)
-{
+bool gap_touches_request(const Side& prior, const Side& next, uint32_t t0, uint32_t t1) {
     if (!prior.known && !next.known) {
         return true;
     }
@@ -50,10 +47,9 @@ bool gap_touches_request(const Side& prior, const Side& next, uint32_t t0, uint3
     return t1 >= low && high >= t0;
 }
 
-}  // namespace
+} // namespace
 
-void tc_range_index_clear(jrw_tc_store* store)
-{
+void tc_range_index_clear(jrw_tc_store* store) {
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
         for (uint32_t i = 0; i < JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE; ++i) {
             store->range_index[lane][i] = jrw_tc_range_entry{};
@@ -61,25 +57,21 @@ void tc_range_index_clear(jrw_tc_store* store)
     }
 }
 
-uint64_t tc_range_entry_first_sequence(const jrw_tc_range_entry* entry)
-{
+uint64_t tc_range_entry_first_sequence(const jrw_tc_range_entry* entry) {
     return static_cast<uint64_t>(entry->first_sequence_low) |
            (static_cast<uint64_t>(entry->first_sequence_high) << 32);
 }
 
-uint64_t tc_range_entry_end_sequence(const jrw_tc_range_entry* entry)
-{
+uint64_t tc_range_entry_end_sequence(const jrw_tc_range_entry* entry) {
     return tc_range_entry_first_sequence(entry) + entry->records;
 }
 
-bool tc_range_entry_in_snapshot(const jrw_tc_range_entry* entry, uint64_t window_first, uint64_t window_end)
-{
+bool tc_range_entry_in_snapshot(const jrw_tc_range_entry* entry, uint64_t window_first, uint64_t window_end) {
     return !entry_empty(entry) && tc_range_entry_end_sequence(entry) > window_first &&
            tc_range_entry_first_sequence(entry) < window_end;
 }
 
-void tc_range_index_remove(jrw_tc_store* store, uint32_t lane, uint32_t segment)
-{
+void tc_range_index_remove(jrw_tc_store* store, uint32_t lane, uint32_t segment) {
     for (uint32_t i = 0; i < JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE; ++i) {
         jrw_tc_range_entry* e = &store->range_index[lane][i];
         if (!entry_empty(e) && e->segment == segment) {
@@ -88,8 +80,7 @@ void tc_range_index_remove(jrw_tc_store* store, uint32_t lane, uint32_t segment)
     }
 }
 
-void tc_range_index_remove_retired_before(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence)
-{
+void tc_range_index_remove_retired_before(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence) {
     for (uint32_t i = 0; i < JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE; ++i) {
         jrw_tc_range_entry* e = &store->range_index[lane][i];
         if (!entry_empty(e) && tc_retired(store, lane, e->segment) &&
@@ -100,8 +91,7 @@ void tc_range_index_remove_retired_before(jrw_tc_store* store, uint32_t lane, ui
 }
 
 void tc_range_index_upsert(jrw_tc_store* store, uint32_t lane, const jrw_tc_segment_fields* segment,
-                           uint32_t records)
-{
+                           uint32_t records) {
     if (!segment->summary_valid || records == 0) {
         tc_range_index_remove(store, lane, segment->segment);
         return;
@@ -136,19 +126,16 @@ void tc_range_index_upsert(jrw_tc_store* store, uint32_t lane, const jrw_tc_segm
     target->records = static_cast<uint16_t>(records);
 }
 
-uint32_t tc_range_gap_count(uint64_t count)
-{
+uint32_t tc_range_gap_count(uint64_t count) {
     return count > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(count);
 }
 
-uint32_t tc_range_add_gap(uint32_t total, uint64_t count)
-{
+uint32_t tc_range_add_gap(uint32_t total, uint64_t count) {
     uint64_t sum = static_cast<uint64_t>(total) + tc_range_gap_count(count);
     return tc_range_gap_count(sum);
 }
 
-uint64_t JrwTripleCircularVisibleFirstSequence(const jrw_tc_store* store)
-{
+uint64_t JrwTripleCircularVisibleFirstSequence(const jrw_tc_store* store) {
     if (store == nullptr) {
         return 0;
     }
@@ -159,9 +146,8 @@ uint64_t JrwTripleCircularVisibleFirstSequence(const jrw_tc_store* store)
     return store->oldest_sequence;
 }
 
-jrw_status JrwTripleCircularPlanRange(const jrw_tc_store* store, uint32_t start_timestamp, uint32_t end_timestamp,
-                                      jrw_tc_range_plan* plan)
-{
+jrw_status JrwTripleCircularPlanRange(const jrw_tc_store* store, uint32_t start_timestamp,
+                                      uint32_t end_timestamp, jrw_tc_range_plan* plan) {
     if (store == nullptr || !store->is_open || plan == nullptr || end_timestamp < start_timestamp) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
@@ -250,7 +236,8 @@ jrw_status JrwTripleCircularPlanRange(const jrw_tc_store* store, uint32_t start_
         for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
             for (uint32_t i = 0; i < JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE; ++i) {
                 const jrw_tc_range_entry* entry = &store->range_index[lane][i];
-                if (tc_range_entry_in_snapshot(entry, v, e) && tc_range_entry_first_sequence(entry) == next_first) {
+                if (tc_range_entry_in_snapshot(entry, v, e) &&
+                    tc_range_entry_first_sequence(entry) == next_first) {
                     widen(&next, entry->first_timestamp);
                 }
             }
@@ -284,12 +271,14 @@ jrw_status JrwTripleCircularPlanRange(const jrw_tc_store* store, uint32_t start_
             }
             uint64_t first = tc_range_entry_first_sequence(entry);
             uint64_t end = tc_range_entry_end_sequence(entry);
-            if (end <= cf && (!have_before || end > before_end || (end == before_end && first < before_first))) {
+            if (end <= cf &&
+                (!have_before || end > before_end || (end == before_end && first < before_first))) {
                 have_before = true;
                 before_end = end;
                 before_first = first;
             }
-            if (first >= ce && (!have_after || first < after_first || (first == after_first && end > after_end))) {
+            if (first >= ce &&
+                (!have_after || first < after_first || (first == after_first && end > after_end))) {
                 have_after = true;
                 after_first = first;
                 after_end = end;

@@ -4,8 +4,7 @@
 
 namespace {
 
-bool same_record(const jrw_record_view* a, const uint8_t* pa, const jrw_record_view* b, const uint8_t* pb)
-{
+bool same_record(const jrw_record_view* a, const uint8_t* pa, const jrw_record_view* b, const uint8_t* pb) {
     if (a->timestamp != b->timestamp || a->type != b->type || a->payload_length != b->payload_length) {
         return false;
     }
@@ -18,8 +17,8 @@ bool same_record(const jrw_record_view* a, const uint8_t* pa, const jrw_record_v
 }
 
 // One lane's copy of sequence q, read into the given 472-byte buffer.
-jrw_status read_copy(jrw_tc_store* store, uint32_t lane, uint64_t q, jrw_record_view* view, uint8_t* payload)
-{
+jrw_status read_copy(jrw_tc_store* store, uint32_t lane, uint64_t q, jrw_record_view* view,
+                     uint8_t* payload) {
     const jrw_tc_lane* l = &store->lanes[lane];
     if (q >= l->active_first_sequence && q < l->active_first_sequence + l->active_records) {
         jrw_tc_segment_fields header{};
@@ -27,8 +26,9 @@ jrw_status read_copy(jrw_tc_store* store, uint32_t lane, uint64_t q, jrw_record_
             header.generation != l->active_generation || header.first_sequence != l->active_first_sequence) {
             return JRW_STATUS_END;
         }
-        return tc_read_slot(store, lane, l->active_segment, static_cast<uint32_t>(q - l->active_first_sequence), q,
-                            view, payload, JRW_TC_RECORD_PAYLOAD_MAX);
+        return tc_read_slot(store, lane, l->active_segment,
+                            static_cast<uint32_t>(q - l->active_first_sequence), q, view, payload,
+                            JRW_TC_RECORD_PAYLOAD_MAX);
     }
     for (uint32_t s = 0; s < l->segment_count; ++s) {
         if (s == l->active_segment) {
@@ -49,8 +49,8 @@ jrw_status read_copy(jrw_tc_store* store, uint32_t lane, uint64_t q, jrw_record_
         if (q - header.first_sequence >= records) {
             continue;
         }
-        jrw_status status = tc_read_slot(store, lane, s, static_cast<uint32_t>(q - header.first_sequence), q, view,
-                                         payload, JRW_TC_RECORD_PAYLOAD_MAX);
+        jrw_status status = tc_read_slot(store, lane, s, static_cast<uint32_t>(q - header.first_sequence), q,
+                                         view, payload, JRW_TC_RECORD_PAYLOAD_MAX);
         if (status == JRW_STATUS_OK || (status == JRW_STATUS_IO_ERROR && !retired)) {
             return status;
         }
@@ -60,8 +60,7 @@ jrw_status read_copy(jrw_tc_store* store, uint32_t lane, uint64_t q, jrw_record_
 
 // Chooses among the valid copies held in the read scratch.
 jrw_status select_read(jrw_tc_store* store, uint32_t valid_mask, jrw_tc_record* record, uint8_t* payload,
-                       uint32_t capacity)
-{
+                       uint32_t capacity) {
     const jrw_tc_read_scratch* scratch = &store->read_scratch;
     record->valid_lane_mask = valid_mask;
     if (valid_mask == 0) {
@@ -72,7 +71,8 @@ jrw_status select_read(jrw_tc_store* store, uint32_t valid_mask, jrw_tc_record* 
     for (uint32_t i = 0; i < JRW_TC_LANES && chosen < 0; ++i) {
         for (uint32_t j = i + 1; j < JRW_TC_LANES && chosen < 0; ++j) {
             if ((valid_mask & (1u << i)) && (valid_mask & (1u << j)) &&
-                same_record(&scratch->views[i], scratch->payload[i], &scratch->views[j], scratch->payload[j])) {
+                same_record(&scratch->views[i], scratch->payload[i], &scratch->views[j],
+                            scratch->payload[j])) {
                 chosen = static_cast<int>(i);
             }
         }
@@ -105,8 +105,7 @@ jrw_status select_read(jrw_tc_store* store, uint32_t valid_mask, jrw_tc_record* 
 // ---- Iterator cursors --------------------------------------------------------------------------
 
 void set_cursor(jrw_tc_store* store, jrw_tc_iterator_lane* cursor, uint32_t lane, uint32_t segment,
-                uint64_t generation, uint64_t first_sequence)
-{
+                uint64_t generation, uint64_t first_sequence) {
     cursor->segment = segment;
     cursor->generation = generation;
     cursor->first_sequence = first_sequence;
@@ -114,8 +113,7 @@ void set_cursor(jrw_tc_store* store, jrw_tc_iterator_lane* cursor, uint32_t lane
     cursor->valid = true;
 }
 
-void set_cursor_from_index(jrw_tc_store* store, jrw_tc_iterator* it, uint32_t lane, uint64_t q)
-{
+void set_cursor_from_index(jrw_tc_store* store, jrw_tc_iterator* it, uint32_t lane, uint64_t q) {
     jrw_tc_iterator_lane* cursor = &it->lanes[lane];
     *cursor = jrw_tc_iterator_lane{};
     const jrw_tc_range_entry* chosen = nullptr;
@@ -148,25 +146,24 @@ void set_cursor_from_index(jrw_tc_store* store, jrw_tc_iterator* it, uint32_t la
     cursor->valid = true;
 }
 
-void advance_cursor(jrw_tc_store* store, jrw_tc_iterator_lane* cursor, uint32_t lane)
-{
+void advance_cursor(jrw_tc_store* store, jrw_tc_iterator_lane* cursor, uint32_t lane) {
     const jrw_tc_lane* l = &store->lanes[lane];
-    if (!cursor->valid || (cursor->segment == l->active_segment && cursor->generation == l->active_generation)) {
+    if (!cursor->valid ||
+        (cursor->segment == l->active_segment && cursor->generation == l->active_generation)) {
         cursor->valid = false;
         return;
     }
     uint32_t next = 0;
     jrw_tc_segment_fields fields{};
-    if (!tc_next_history_segment(store, lane, cursor->segment, cursor->generation, cursor->first_sequence, &next,
-                                 &fields)) {
+    if (!tc_next_history_segment(store, lane, cursor->segment, cursor->generation, cursor->first_sequence,
+                                 &next, &fields)) {
         cursor->valid = false;
         return;
     }
     set_cursor(store, cursor, lane, next, fields.generation, fields.first_sequence);
 }
 
-bool position_cursor(jrw_tc_store* store, jrw_tc_iterator_lane* cursor, uint32_t lane, uint64_t q)
-{
+bool position_cursor(jrw_tc_store* store, jrw_tc_iterator_lane* cursor, uint32_t lane, uint64_t q) {
     for (;;) {
         if (!cursor->valid || q < cursor->first_sequence) {
             return false;
@@ -181,8 +178,7 @@ bool position_cursor(jrw_tc_store* store, jrw_tc_iterator_lane* cursor, uint32_t
 // ---- Bulk refill -------------------------------------------------------------------------------
 
 void offer_candidate(jrw_tc_bulk_cache* cache, uint32_t i, uint32_t lane, const jrw_record_view* view,
-                     const uint8_t* payload)
-{
+                     const uint8_t* payload) {
     jrw_tc_record* record = &cache->records[i];
     record->valid_lane_mask |= 1u << lane;
     if (!cache->candidate_valid[i]) {
@@ -198,8 +194,7 @@ void offer_candidate(jrw_tc_bulk_cache* cache, uint32_t i, uint32_t lane, const 
     }
 }
 
-void clear_cache_records(jrw_tc_bulk_cache* cache)
-{
+void clear_cache_records(jrw_tc_bulk_cache* cache) {
     for (uint32_t i = 0; i < JRW_TC_BULK_RECORDS; ++i) {
         cache->candidate_valid[i] = false;
         cache->candidate_majority[i] = false;
@@ -208,19 +203,18 @@ void clear_cache_records(jrw_tc_bulk_cache* cache)
     }
 }
 
-const uint8_t* raw_block(const jrw_tc_bulk_cache* cache, uint32_t index)
-{
-    return reinterpret_cast<const uint8_t*>(cache->raw_words) + static_cast<size_t>(index) * JRW_TC_BLOCK_SIZE;
+const uint8_t* raw_block(const jrw_tc_bulk_cache* cache, uint32_t index) {
+    return reinterpret_cast<const uint8_t*>(cache->raw_words) +
+           static_cast<size_t>(index) * JRW_TC_BLOCK_SIZE;
 }
 
-uint64_t cursor_block(const jrw_tc_store* store, const jrw_tc_iterator_lane* cursor, uint32_t lane, uint64_t q)
-{
+uint64_t cursor_block(const jrw_tc_store* store, const jrw_tc_iterator_lane* cursor, uint32_t lane,
+                      uint64_t q) {
     return tc_segment_block(store, lane, cursor->segment) + 1 + 2 * (q - cursor->first_sequence);
 }
 
 bool primary_refill(jrw_tc_store* store, jrw_tc_iterator* it, const bool positioned[JRW_TC_LANES], uint64_t s,
-                    uint32_t n)
-{
+                    uint32_t n) {
     jrw_tc_bulk_cache* cache = &store->bulk_cache;
     const uint32_t primary = static_cast<uint32_t>(s % JRW_TC_LANES);
     for (uint32_t d = 0; d < JRW_TC_LANES; ++d) {
@@ -235,8 +229,9 @@ bool primary_refill(jrw_tc_store* store, jrw_tc_iterator* it, const bool positio
         store->read_stats.bulk_blocks += 2 * n;
         for (uint32_t i = 0; i < n; ++i) {
             jrw_tc_record* record = &cache->records[i];
-            if (tc_decode_slot(store, raw_block(cache, 2 * i), raw_block(cache, 2 * i + 1), s + i, &record->view,
-                               cache->payload[i], JRW_TC_RECORD_PAYLOAD_MAX) != JRW_STATUS_OK) {
+            if (tc_decode_slot(store, raw_block(cache, 2 * i), raw_block(cache, 2 * i + 1), s + i,
+                               &record->view, cache->payload[i],
+                               JRW_TC_RECORD_PAYLOAD_MAX) != JRW_STATUS_OK) {
                 return false;
             }
             record->health = JRW_TC_HEALTH_DEGRADED;
@@ -247,16 +242,15 @@ bool primary_refill(jrw_tc_store* store, jrw_tc_iterator* it, const bool positio
     return false;
 }
 
-void resolve_conflict(jrw_tc_store* store, const jrw_tc_iterator* it, const bool positioned[JRW_TC_LANES], uint64_t q,
-                      uint32_t i)
-{
+void resolve_conflict(jrw_tc_store* store, const jrw_tc_iterator* it, const bool positioned[JRW_TC_LANES],
+                      uint64_t q, uint32_t i) {
     jrw_tc_bulk_cache* cache = &store->bulk_cache;
     uint32_t valid = 0;
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
         if (positioned[lane]) {
             const jrw_tc_iterator_lane* cursor = &it->lanes[lane];
-            if (tc_read_slot(store, lane, cursor->segment, static_cast<uint32_t>(q - cursor->first_sequence), q,
-                             &store->read_scratch.views[lane], store->read_scratch.payload[lane],
+            if (tc_read_slot(store, lane, cursor->segment, static_cast<uint32_t>(q - cursor->first_sequence),
+                             q, &store->read_scratch.views[lane], store->read_scratch.payload[lane],
                              JRW_TC_RECORD_PAYLOAD_MAX) == JRW_STATUS_OK) {
                 valid |= 1u << lane;
             }
@@ -265,8 +259,8 @@ void resolve_conflict(jrw_tc_store* store, const jrw_tc_iterator* it, const bool
     select_read(store, valid, &cache->records[i], cache->payload[i], JRW_TC_RECORD_PAYLOAD_MAX);
 }
 
-void refill(jrw_tc_store* store, jrw_tc_iterator* it, const bool positioned[JRW_TC_LANES], uint64_t s, uint32_t n)
-{
+void refill(jrw_tc_store* store, jrw_tc_iterator* it, const bool positioned[JRW_TC_LANES], uint64_t s,
+            uint32_t n) {
     jrw_tc_bulk_cache* cache = &store->bulk_cache;
     clear_cache_records(cache);
     cache->first_sequence = s;
@@ -295,16 +289,17 @@ void refill(jrw_tc_store* store, jrw_tc_iterator* it, const bool positioned[JRW_
                            reinterpret_cast<uint8_t*>(cache->raw_words)) == JRW_STATUS_OK) {
             store->read_stats.bulk_blocks += 2 * n;
             for (uint32_t i = 0; i < n; ++i) {
-                if (tc_decode_slot(store, raw_block(cache, 2 * i), raw_block(cache, 2 * i + 1), s + i, &view, payload,
-                                   JRW_TC_RECORD_PAYLOAD_MAX) == JRW_STATUS_OK) {
+                if (tc_decode_slot(store, raw_block(cache, 2 * i), raw_block(cache, 2 * i + 1), s + i, &view,
+                                   payload, JRW_TC_RECORD_PAYLOAD_MAX) == JRW_STATUS_OK) {
                     offer_candidate(cache, i, lane, &view, payload);
                 }
             }
         } else {
             store->read_stats.bulk_fallbacks += 1;
             for (uint32_t i = 0; i < n; ++i) {
-                if (tc_read_slot(store, lane, cursor->segment, static_cast<uint32_t>(s + i - cursor->first_sequence),
-                                 s + i, &view, payload, JRW_TC_RECORD_PAYLOAD_MAX) == JRW_STATUS_OK) {
+                if (tc_read_slot(store, lane, cursor->segment,
+                                 static_cast<uint32_t>(s + i - cursor->first_sequence), s + i, &view, payload,
+                                 JRW_TC_RECORD_PAYLOAD_MAX) == JRW_STATUS_OK) {
                     offer_candidate(cache, i, lane, &view, payload);
                 }
             }
@@ -327,8 +322,8 @@ void refill(jrw_tc_store* store, jrw_tc_iterator* it, const bool positioned[JRW_
 
 // Positions every cursor on s first, then sizes the bulk run so that it crosses no segment
 // boundary of any lane.
-uint32_t position_and_count(jrw_tc_store* store, jrw_tc_iterator* it, uint64_t s, bool positioned[JRW_TC_LANES])
-{
+uint32_t position_and_count(jrw_tc_store* store, jrw_tc_iterator* it, uint64_t s,
+                            bool positioned[JRW_TC_LANES]) {
     uint64_t n = it->end_sequence - s;
     if (n > JRW_TC_BULK_RECORDS) {
         n = JRW_TC_BULK_RECORDS;
@@ -347,8 +342,7 @@ uint32_t position_and_count(jrw_tc_store* store, jrw_tc_iterator* it, uint64_t s
     return n < 1 ? 1 : static_cast<uint32_t>(n);
 }
 
-void begin_common(jrw_tc_store* store, jrw_tc_iterator* it, uint64_t first, uint64_t end, bool primary)
-{
+void begin_common(jrw_tc_store* store, jrw_tc_iterator* it, uint64_t first, uint64_t end, bool primary) {
     *it = jrw_tc_iterator{};
     it->store = store;
     it->sequence = first;
@@ -357,8 +351,7 @@ void begin_common(jrw_tc_store* store, jrw_tc_iterator* it, uint64_t first, uint
     store->bulk_cache.valid = false;
 }
 
-jrw_status begin_range(jrw_tc_store* store, jrw_tc_iterator* it, uint64_t first, uint64_t end, bool primary)
-{
+jrw_status begin_range(jrw_tc_store* store, jrw_tc_iterator* it, uint64_t first, uint64_t end, bool primary) {
     if (store == nullptr || !store->is_open || it == nullptr || first > end ||
         first < JrwTripleCircularVisibleFirstSequence(store) || end > store->next_sequence) {
         return JRW_STATUS_INVALID_ARGUMENT;
@@ -372,27 +365,25 @@ jrw_status begin_range(jrw_tc_store* store, jrw_tc_iterator* it, uint64_t first,
     return (first == end || any) ? JRW_STATUS_OK : JRW_STATUS_CORRUPT;
 }
 
-}  // namespace
+} // namespace
 
-jrw_status JrwTripleCircularRead(jrw_tc_store* store, uint64_t sequence, jrw_tc_record* record, uint8_t* payload,
-                                 uint32_t capacity)
-{
+jrw_status JrwTripleCircularRead(jrw_tc_store* store, uint64_t sequence, jrw_tc_record* record,
+                                 uint8_t* payload, uint32_t capacity) {
     if (store == nullptr || !store->is_open || record == nullptr || payload == nullptr) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
     *record = jrw_tc_record{};
     uint32_t valid = 0;
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
-        if (read_copy(store, lane, sequence, &store->read_scratch.views[lane], store->read_scratch.payload[lane]) ==
-            JRW_STATUS_OK) {
+        if (read_copy(store, lane, sequence, &store->read_scratch.views[lane],
+                      store->read_scratch.payload[lane]) == JRW_STATUS_OK) {
             valid |= 1u << lane;
         }
     }
     return select_read(store, valid, record, payload, capacity);
 }
 
-void JrwTripleCircularIteratorBegin(jrw_tc_store* store, jrw_tc_iterator* iterator)
-{
+void JrwTripleCircularIteratorBegin(jrw_tc_store* store, jrw_tc_iterator* iterator) {
     if (iterator == nullptr) {
         return;
     }
@@ -416,20 +407,17 @@ void JrwTripleCircularIteratorBegin(jrw_tc_store* store, jrw_tc_iterator* iterat
 }
 
 jrw_status JrwTripleCircularIteratorBeginRange(jrw_tc_store* store, jrw_tc_iterator* iterator, uint64_t first,
-                                               uint64_t end)
-{
+                                               uint64_t end) {
     return begin_range(store, iterator, first, end, false);
 }
 
 jrw_status JrwTripleCircularIteratorBeginRangeValidatedPrimary(jrw_tc_store* store, jrw_tc_iterator* iterator,
-                                                               uint64_t first, uint64_t end)
-{
+                                                               uint64_t first, uint64_t end) {
     return begin_range(store, iterator, first, end, true);
 }
 
 jrw_status JrwTripleCircularIteratorNext(jrw_tc_iterator* iterator, jrw_tc_record* record, uint8_t* payload,
-                                         uint32_t capacity)
-{
+                                         uint32_t capacity) {
     if (iterator == nullptr || iterator->store == nullptr || !iterator->store->is_open || record == nullptr ||
         payload == nullptr) {
         return JRW_STATUS_INVALID_ARGUMENT;
@@ -441,8 +429,9 @@ jrw_status JrwTripleCircularIteratorNext(jrw_tc_iterator* iterator, jrw_tc_recor
         if (s >= iterator->end_sequence) {
             return JRW_STATUS_END;
         }
-        if (!cache->valid || cache->owner != iterator || cache->owner_primary != iterator->validated_primary ||
-            s < cache->first_sequence || s >= cache->first_sequence + cache->record_count) {
+        if (!cache->valid || cache->owner != iterator ||
+            cache->owner_primary != iterator->validated_primary || s < cache->first_sequence ||
+            s >= cache->first_sequence + cache->record_count) {
             bool positioned[JRW_TC_LANES];
             uint32_t n = position_and_count(store, iterator, s, positioned);
             refill(store, iterator, positioned, s, n);

@@ -26,14 +26,12 @@ constexpr size_t kLaneOldestGeneration = 16;
 constexpr size_t kLaneActiveFirst = 24;
 constexpr size_t kLaneOldestFirst = 32;
 
-uint32_t lane_bitmap_bytes(const jrw_tc_store* store, uint32_t lane)
-{
+uint32_t lane_bitmap_bytes(const jrw_tc_store* store, uint32_t lane) {
     return (store->lanes[lane].segment_count + 7) / 8;
 }
 
 // Checks the header part of a retirement copy held in `header`.
-bool header_valid(const jrw_tc_store* store, const uint8_t* header)
-{
+bool header_valid(const jrw_tc_store* store, const uint8_t* header) {
     return jrw_decode_u32_le(header + kRetMagic) == JRW_TC_RETIREMENT_MAGIC &&
            jrw_decode_u32_le(header + kRetVersion) == JRW_TC_RETIREMENT_VERSION &&
            jrw_decode_u32_le(header + kRetBitmapBytes) == tc_retirement_bitmap_bytes(store) &&
@@ -44,8 +42,7 @@ bool header_valid(const jrw_tc_store* store, const uint8_t* header)
            jrw_decode_u64_le(header + kRetGeneration) != 0;
 }
 
-uint32_t count_retired(const jrw_tc_store* store, uint32_t lane)
-{
+uint32_t count_retired(const jrw_tc_store* store, uint32_t lane) {
     uint32_t count = 0;
     for (uint32_t s = 0; s < store->lanes[lane].segment_count; ++s) {
         count += tc_retired(store, lane, s) ? 1u : 0u;
@@ -53,10 +50,9 @@ uint32_t count_retired(const jrw_tc_store* store, uint32_t lane)
     return count;
 }
 
-}  // namespace
+} // namespace
 
-uint32_t tc_retirement_bitmap_bytes(const jrw_tc_store* store)
-{
+uint32_t tc_retirement_bitmap_bytes(const jrw_tc_store* store) {
     uint32_t bytes = 0;
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
         bytes += lane_bitmap_bytes(store, lane);
@@ -64,13 +60,11 @@ uint32_t tc_retirement_bitmap_bytes(const jrw_tc_store* store)
     return bytes;
 }
 
-uint32_t tc_retirement_data_blocks(const jrw_tc_store* store)
-{
+uint32_t tc_retirement_data_blocks(const jrw_tc_store* store) {
     return (tc_retirement_bitmap_bytes(store) + JRW_TC_BLOCK_SIZE - 1) / JRW_TC_BLOCK_SIZE;
 }
 
-uint8_t tc_retirement_bitmap_get(const jrw_tc_store* store, uint32_t index)
-{
+uint8_t tc_retirement_bitmap_get(const jrw_tc_store* store, uint32_t index) {
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
         uint32_t bytes = lane_bitmap_bytes(store, lane);
         if (index < bytes) {
@@ -81,8 +75,7 @@ uint8_t tc_retirement_bitmap_get(const jrw_tc_store* store, uint32_t index)
     return 0;
 }
 
-void tc_retirement_bitmap_set(jrw_tc_store* store, uint32_t index, uint8_t value)
-{
+void tc_retirement_bitmap_set(jrw_tc_store* store, uint32_t index, uint8_t value) {
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
         uint32_t bytes = lane_bitmap_bytes(store, lane);
         if (index < bytes) {
@@ -95,14 +88,14 @@ void tc_retirement_bitmap_set(jrw_tc_store* store, uint32_t index, uint8_t value
     }
 }
 
-void tc_recovery_checkpoint_encode(const jrw_tc_store* store, uint8_t* header)
-{
+void tc_recovery_checkpoint_encode(const jrw_tc_store* store, uint8_t* header) {
     jrw_encode_u32_le(header + kCpMagic, JRW_TC_RECOVERY_CHECKPOINT_MAGIC);
     jrw_encode_u32_le(header + kCpVersion, JRW_TC_RECOVERY_CHECKPOINT_VERSION);
     jrw_encode_u64_le(header + kCpMediaGeneration, store->media_generation);
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
         const jrw_tc_lane* l = &store->lanes[lane];
-        uint8_t* rec = header + JRW_TC_RECOVERY_CHECKPOINT_LANE_OFFSET + lane * JRW_TC_RECOVERY_CHECKPOINT_LANE_BYTES;
+        uint8_t* rec =
+            header + JRW_TC_RECOVERY_CHECKPOINT_LANE_OFFSET + lane * JRW_TC_RECOVERY_CHECKPOINT_LANE_BYTES;
         jrw_encode_u32_le(rec + kLaneActiveSegment, l->active_segment);
         jrw_encode_u32_le(rec + kLaneOldestSegment, l->oldest_segment);
         jrw_encode_u64_le(rec + kLaneActiveGeneration, l->active_generation);
@@ -114,8 +107,7 @@ void tc_recovery_checkpoint_encode(const jrw_tc_store* store, uint8_t* header)
                       jrw_crc32(header + kCpMagic, JRW_TC_RECOVERY_CHECKPOINT_CRC_OFFSET - kCpMagic));
 }
 
-jrw_status tc_retirement_commit(jrw_tc_store* store, uint32_t lane, uint32_t segment)
-{
+jrw_status tc_retirement_commit(jrw_tc_store* store, uint32_t lane, uint32_t segment) {
     uint32_t target = 1 - store->retirement_active_copy;
     uint32_t blocks = tc_retirement_data_blocks(store);
     if (blocks > JRW_TC_RETIREMENT_DATA_BLOCKS_MAX) {
@@ -153,8 +145,7 @@ jrw_status tc_retirement_commit(jrw_tc_store* store, uint32_t lane, uint32_t seg
     return JRW_STATUS_OK;
 }
 
-bool tc_retirement_snapshot_read(jrw_tc_store* store, uint32_t copy, bool load, uint64_t* generation)
-{
+bool tc_retirement_snapshot_read(jrw_tc_store* store, uint32_t copy, bool load, uint64_t* generation) {
     uint32_t blocks = tc_retirement_data_blocks(store);
     if (blocks > JRW_TC_RETIREMENT_DATA_BLOCKS_MAX) {
         return false;
@@ -187,8 +178,7 @@ bool tc_retirement_snapshot_read(jrw_tc_store* store, uint32_t copy, bool load, 
     return true;
 }
 
-bool tc_recovery_checkpoint_read(jrw_tc_store* store, uint32_t copy, bool load, uint64_t* generation)
-{
+bool tc_recovery_checkpoint_read(jrw_tc_store* store, uint32_t copy, bool load, uint64_t* generation) {
     uint8_t* header = store->compare;
     if (tc_read(store, tc_retirement_copy_block(store, copy), header) != JRW_STATUS_OK ||
         jrw_decode_u32_le(header + kCpMagic) != JRW_TC_RECOVERY_CHECKPOINT_MAGIC ||
@@ -217,8 +207,8 @@ bool tc_recovery_checkpoint_read(jrw_tc_store* store, uint32_t copy, bool load, 
     }
     if (load) {
         for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
-            const uint8_t* rec =
-                header + JRW_TC_RECOVERY_CHECKPOINT_LANE_OFFSET + lane * JRW_TC_RECOVERY_CHECKPOINT_LANE_BYTES;
+            const uint8_t* rec = header + JRW_TC_RECOVERY_CHECKPOINT_LANE_OFFSET +
+                                 lane * JRW_TC_RECOVERY_CHECKPOINT_LANE_BYTES;
             jrw_tc_lane* l = &store->lanes[lane];
             l->active_segment = jrw_decode_u32_le(rec + kLaneActiveSegment);
             l->active_generation = jrw_decode_u64_le(rec + kLaneActiveGeneration);
@@ -235,8 +225,7 @@ bool tc_recovery_checkpoint_read(jrw_tc_store* store, uint32_t copy, bool load, 
     return true;
 }
 
-jrw_status tc_retirement_open(jrw_tc_store* store)
-{
+jrw_status tc_retirement_open(jrw_tc_store* store) {
     uint64_t generation[JRW_TC_RETIREMENT_COPIES] = {0, 0};
     bool valid[JRW_TC_RETIREMENT_COPIES];
     for (uint32_t c = 0; c < JRW_TC_RETIREMENT_COPIES; ++c) {

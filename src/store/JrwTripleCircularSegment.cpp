@@ -22,26 +22,23 @@ constexpr size_t kSegCrc = 60;
 
 constexpr uint32_t kTrailerOffset = JRW_TC_SEGMENT_BLOCKS - 1;
 
-uint64_t data_block(const jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot)
-{
+uint64_t data_block(const jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot) {
     return tc_segment_block(store, lane, segment) + 1 + 2 * static_cast<uint64_t>(slot);
 }
 
-bool names_segment(const jrw_tc_store* store, const jrw_tc_segment_fields* f, uint32_t lane, uint32_t segment)
-{
+bool names_segment(const jrw_tc_store* store, const jrw_tc_segment_fields* f, uint32_t lane,
+                   uint32_t segment) {
     return f->lane == lane && f->segment == segment && f->media_generation == store->media_generation;
 }
 
-bool same_envelope(const jrw_tc_segment_fields* a, const jrw_tc_segment_fields* b)
-{
+bool same_envelope(const jrw_tc_segment_fields* a, const jrw_tc_segment_fields* b) {
     return a->first_timestamp == b->first_timestamp && a->last_timestamp == b->last_timestamp &&
            a->min_timestamp == b->min_timestamp && a->max_timestamp == b->max_timestamp;
 }
 
-}  // namespace
+} // namespace
 
-void tc_segment_encode(uint8_t* out, const jrw_tc_segment_fields* fields)
-{
+void tc_segment_encode(uint8_t* out, const jrw_tc_segment_fields* fields) {
     tc_zero(out, JRW_TC_HEADER_BYTES);
     jrw_encode_u32_le(out + kSegMagic, JRW_TC_SEGMENT_MAGIC);
     jrw_encode_u32_le(out + kSegLane, fields->lane);
@@ -60,8 +57,7 @@ void tc_segment_encode(uint8_t* out, const jrw_tc_segment_fields* fields)
     jrw_encode_u32_le(out + kSegCrc, jrw_crc32(out, kSegCrc));
 }
 
-bool tc_segment_decode(const uint8_t* in, jrw_tc_segment_fields* fields)
-{
+bool tc_segment_decode(const uint8_t* in, jrw_tc_segment_fields* fields) {
     if (jrw_decode_u32_le(in + kSegMagic) != JRW_TC_SEGMENT_MAGIC ||
         jrw_decode_u32_le(in + kSegCommit) != JRW_TC_COMMITTED ||
         jrw_decode_u32_le(in + kSegCrc) != jrw_crc32(in, kSegCrc)) {
@@ -93,8 +89,7 @@ bool tc_segment_decode(const uint8_t* in, jrw_tc_segment_fields* fields)
 }
 
 bool tc_segment_reconcile(const jrw_tc_segment_fields* header, const jrw_tc_segment_fields* trailer,
-                          jrw_tc_segment_fields* out)
-{
+                          jrw_tc_segment_fields* out) {
     if (header == nullptr && trailer == nullptr) {
         return false;
     }
@@ -107,16 +102,17 @@ bool tc_segment_reconcile(const jrw_tc_segment_fields* header, const jrw_tc_segm
             return false;
         }
     }
-    bool take_trailer = header == nullptr ||
-                        (trailer != nullptr && (trailer->generation > header->generation ||
-                                                (trailer->generation == header->generation &&
-                                                 trailer->summary_valid && !header->summary_valid)));
+    bool take_trailer =
+        header == nullptr ||
+        (trailer != nullptr &&
+         (trailer->generation > header->generation ||
+          (trailer->generation == header->generation && trailer->summary_valid && !header->summary_valid)));
     *out = take_trailer ? *trailer : *header;
     return true;
 }
 
-bool tc_read_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t segment, jrw_tc_segment_fields* fields)
-{
+bool tc_read_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                            jrw_tc_segment_fields* fields) {
     store->read_stats.segment_header_blocks += 2;
     uint64_t first = tc_segment_block(store, lane, segment);
     jrw_tc_segment_fields header{};
@@ -124,15 +120,17 @@ bool tc_read_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t segment
     bool header_ok = tc_read(store, first, store->block) == JRW_STATUS_OK &&
                      tc_segment_decode(store->block, &header) && names_segment(store, &header, lane, segment);
     bool trailer_ok = tc_read(store, first + kTrailerOffset, store->block) == JRW_STATUS_OK &&
-                      tc_segment_decode(store->block, &trailer) && names_segment(store, &trailer, lane, segment);
+                      tc_segment_decode(store->block, &trailer) &&
+                      names_segment(store, &trailer, lane, segment);
     return tc_segment_reconcile(header_ok ? &header : nullptr, trailer_ok ? &trailer : nullptr, fields);
 }
 
-bool tc_read_segment_trailer(jrw_tc_store* store, uint32_t lane, uint32_t segment, jrw_tc_segment_fields* fields)
-{
+bool tc_read_segment_trailer(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                             jrw_tc_segment_fields* fields) {
     store->read_stats.segment_header_blocks += 1;
     jrw_tc_segment_fields trailer{};
-    if (tc_read(store, tc_segment_block(store, lane, segment) + kTrailerOffset, store->block) != JRW_STATUS_OK ||
+    if (tc_read(store, tc_segment_block(store, lane, segment) + kTrailerOffset, store->block) !=
+            JRW_STATUS_OK ||
         !tc_segment_decode(store->block, &trailer) || !names_segment(store, &trailer, lane, segment) ||
         !trailer.summary_valid) {
         return false;
@@ -146,8 +144,7 @@ namespace {
 // Checks a data block already in memory; copies the payload when it passes. `data_crc` is the
 // CRC of the whole block.
 bool check_data(const jrw_tc_store* store, const uint8_t* data, uint64_t sequence, uint8_t* payload,
-                uint32_t capacity, jrw_record_header_fields* header)
-{
+                uint32_t capacity, jrw_record_header_fields* header) {
     if (!jrw_record_header_decode(data, header) || header->sequence != sequence ||
         header->payload_length > capacity ||
         header->payload_length > store->geometry.block_size - JRW_RECORD_HEADER_ENCODED_SIZE ||
@@ -165,26 +162,23 @@ bool check_data(const jrw_tc_store* store, const uint8_t* data, uint64_t sequenc
     return true;
 }
 
-bool check_commit(const uint8_t* commit, uint64_t sequence, uint32_t data_crc)
-{
+bool check_commit(const uint8_t* commit, uint64_t sequence, uint32_t data_crc) {
     jrw_record_commit_fields fields{};
     return jrw_record_commit_decode(commit, &fields) && fields.committed && fields.sequence == sequence &&
            fields.data_crc32 == data_crc;
 }
 
-void fill_view(jrw_record_view* view, const jrw_record_header_fields* header)
-{
+void fill_view(jrw_record_view* view, const jrw_record_header_fields* header) {
     view->sequence = header->sequence;
     view->timestamp = header->timestamp;
     view->type = header->type;
     view->payload_length = header->payload_length;
 }
 
-}  // namespace
+} // namespace
 
-jrw_status tc_read_slot(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot, uint64_t sequence,
-                        jrw_record_view* view, uint8_t* payload, uint32_t capacity)
-{
+jrw_status tc_read_slot(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot,
+                        uint64_t sequence, jrw_record_view* view, uint8_t* payload, uint32_t capacity) {
     uint64_t block = data_block(store, lane, segment, slot);
     if (tc_read(store, block, store->block) != JRW_STATUS_OK) {
         return JRW_STATUS_IO_ERROR;
@@ -204,12 +198,12 @@ jrw_status tc_read_slot(jrw_tc_store* store, uint32_t lane, uint32_t segment, ui
     return JRW_STATUS_OK;
 }
 
-jrw_status tc_decode_slot(const jrw_tc_store* store, const uint8_t* data, const uint8_t* commit, uint64_t sequence,
-                          jrw_record_view* view, uint8_t* payload, uint32_t capacity)
-{
+jrw_status tc_decode_slot(const jrw_tc_store* store, const uint8_t* data, const uint8_t* commit,
+                          uint64_t sequence, jrw_record_view* view, uint8_t* payload, uint32_t capacity) {
     uint32_t data_crc = jrw_crc32(data, JRW_TC_BLOCK_SIZE);
     jrw_record_header_fields header{};
-    if (!check_data(store, data, sequence, payload, capacity, &header) || !check_commit(commit, sequence, data_crc)) {
+    if (!check_data(store, data, sequence, payload, capacity, &header) ||
+        !check_commit(commit, sequence, data_crc)) {
         return JRW_STATUS_END;
     }
     fill_view(view, &header);
@@ -217,8 +211,7 @@ jrw_status tc_decode_slot(const jrw_tc_store* store, const uint8_t* data, const 
 }
 
 jrw_status tc_write_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t generation,
-                                   uint64_t first_sequence)
-{
+                                   uint64_t first_sequence) {
     uint64_t first = tc_segment_block(store, lane, segment);
     tc_zero(store->block, JRW_TC_BLOCK_SIZE);
     if (tc_write(store, first + 2, store->block) != JRW_STATUS_OK) {
@@ -241,12 +234,12 @@ jrw_status tc_write_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t 
     if (tc_write(store, first + kTrailerOffset, store->block) != JRW_STATUS_OK) {
         return JRW_STATUS_IO_ERROR;
     }
-    tc_boundary(store, JRW_TC_BOUNDARY_SEGMENT_SEAL_DURABLE, lane, segment, first + kTrailerOffset, first_sequence);
+    tc_boundary(store, JRW_TC_BOUNDARY_SEGMENT_SEAL_DURABLE, lane, segment, first + kTrailerOffset,
+                first_sequence);
     return JRW_STATUS_OK;
 }
 
-jrw_status tc_seal_active_range_envelope(jrw_tc_store* store, uint32_t lane)
-{
+jrw_status tc_seal_active_range_envelope(jrw_tc_store* store, uint32_t lane) {
     jrw_tc_lane* l = &store->lanes[lane];
     if (l->active_records == 0) {
         return JRW_STATUS_OK;
@@ -277,8 +270,7 @@ jrw_status tc_seal_active_range_envelope(jrw_tc_store* store, uint32_t lane)
     return JRW_STATUS_OK;
 }
 
-jrw_status tc_invalidate_slot_commit(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot)
-{
+jrw_status tc_invalidate_slot_commit(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot) {
     tc_zero(store->block, JRW_TC_BLOCK_SIZE);
     if (tc_write(store, data_block(store, lane, segment, slot) + 1, store->block) != JRW_STATUS_OK) {
         return JRW_STATUS_IO_ERROR;
@@ -286,8 +278,7 @@ jrw_status tc_invalidate_slot_commit(jrw_tc_store* store, uint32_t lane, uint32_
     return JRW_STATUS_OK;
 }
 
-void tc_lane_note_timestamp(jrw_tc_lane* lane, uint64_t timestamp)
-{
+void tc_lane_note_timestamp(jrw_tc_lane* lane, uint64_t timestamp) {
     if (timestamp > 0xFFFFFFFFull) {
         lane->active_summary_valid = false;
         lane->active_summary_overflow = true;
@@ -317,8 +308,8 @@ namespace {
 // An opening whose header reached the card before a later write of it failed leaves a retired
 // segment carrying the generation and first sequence of the segment opened next; that one
 // follows it over retired segments only. Returns the last segment of such a run.
-uint32_t last_of_opening(jrw_tc_store* store, uint32_t lane, uint32_t segment, jrw_tc_segment_fields* fields)
-{
+uint32_t last_of_opening(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                         jrw_tc_segment_fields* fields) {
     const uint32_t count = store->lanes[lane].segment_count;
     uint32_t found = segment;
     for (uint32_t step = 1; step < count; ++step) {
@@ -336,18 +327,17 @@ uint32_t last_of_opening(jrw_tc_store* store, uint32_t lane, uint32_t segment, j
     return found;
 }
 
-}  // namespace
+} // namespace
 
-bool tc_retired_segment_in_history(const jrw_tc_store* store, uint32_t lane, const jrw_tc_segment_fields* fields)
-{
+bool tc_retired_segment_in_history(const jrw_tc_store* store, uint32_t lane,
+                                   const jrw_tc_segment_fields* fields) {
     const jrw_tc_lane* l = &store->lanes[lane];
     return fields->generation >= l->history_generation && fields->generation <= l->active_generation &&
            fields->first_sequence >= l->history_first_sequence;
 }
 
 bool tc_next_history_segment(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t generation,
-                             uint64_t first_sequence, uint32_t* next_segment, jrw_tc_segment_fields* next)
-{
+                             uint64_t first_sequence, uint32_t* next_segment, jrw_tc_segment_fields* next) {
     uint32_t count = store->lanes[lane].segment_count;
     for (uint32_t attempt = 1; attempt <= count; ++attempt) {
         uint32_t candidate = (segment + attempt) % count;
@@ -370,8 +360,7 @@ bool tc_next_history_segment(jrw_tc_store* store, uint32_t lane, uint32_t segmen
 }
 
 uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t generation,
-                                 uint64_t first_sequence)
-{
+                                 uint64_t first_sequence) {
     const jrw_tc_lane* l = &store->lanes[lane];
     if (segment == l->active_segment && generation == l->active_generation) {
         return l->active_records;
@@ -386,9 +375,8 @@ uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t se
     return bound;
 }
 
-uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t first_sequence,
-                                    uint32_t limit, jrw_tc_lane* summary)
-{
+uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                                    uint64_t first_sequence, uint32_t limit, jrw_tc_lane* summary) {
     summary->active_summary_valid = false;
     summary->active_summary_overflow = false;
     summary->active_first_timestamp = summary->active_last_timestamp = 0;

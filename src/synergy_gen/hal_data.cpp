@@ -30,7 +30,8 @@ const timer_cfg_t g_agt_timer_0_cfg = {
 timer_ctrl_t g_agt_timer_1_ctrl;
 const timer_on_agt_cfg_t g_agt_timer_1_extend = {AGT_COUNT_SOURCE_AGT0_UNDERFLOW};
 const timer_cfg_t g_agt_timer_1_cfg = {
-    TIMER_MODE_PERIODIC, 0xFFFF, TIMER_UNIT_PERIOD_RAW_COUNTS, 1, false, 15, nullptr, nullptr, &g_agt_timer_1_extend,
+    TIMER_MODE_PERIODIC,   0xFFFF, TIMER_UNIT_PERIOD_RAW_COUNTS, 1, false, 15, nullptr, nullptr,
+    &g_agt_timer_1_extend,
 };
 
 dac_ctrl_t g_volume_dac_ctrl;

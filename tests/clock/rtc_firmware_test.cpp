@@ -99,7 +99,7 @@ TEST_F(RtcFirmwareTest, PowerOnCheckKeepsARunningClockAndRepairsTheRest) {
 
 // A clock whose start and reset bits never follow: every poll runs out and the check goes on.
 TEST_F(RtcFirmwareTest, StuckControlBitsEndThePollsAtTheirLimits) {
-    rtc().preset_running(300000000, 0x80, 0);  // stopped: it must be restarted
+    rtc().preset_running(300000000, 0x80, 0); // stopped: it must be restarted
     rtc().set_stuck_start(true);
     rtc().set_stuck_reset(true);
     const sim::Nanos before = sim::clock().now();

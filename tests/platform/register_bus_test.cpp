@@ -30,7 +30,7 @@ struct DemoModel : tlq::hal::RegisterHandler {
         if (offset == 0 && (value & 1u) != 0) {
             busy_polls = 3;
         }
-        return offset == 0 ? value & ~1u : value;  // the start bit reads back as 0
+        return offset == 0 ? value & ~1u : value; // the start bit reads back as 0
     }
 };
 
@@ -62,4 +62,4 @@ TEST(RegisterBus, UnattachedBlockIsPlainMemory) {
     EXPECT_EQ(0x12340000u, static_cast<std::uint32_t>(block.control));
 }
 
-}  // namespace
+} // namespace

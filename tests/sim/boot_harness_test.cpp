@@ -42,7 +42,9 @@ const Record* slot(int i) {
     return reinterpret_cast<const Record*>(sim::board().data_flash().memory() + i * DataFlash::kBlockSize);
 }
 
-bool valid(const Record* r) { return r->check == check_of(*r) && r->generation != 0xFFFFFFFFu; }
+bool valid(const Record* r) {
+    return r->check == check_of(*r) && r->generation != 0xFFFFFFFFu;
+}
 
 // Generation of the newest valid record, 0 when none.
 std::uint32_t newest() {
@@ -67,13 +69,14 @@ void commit(std::uint32_t generation) {
     if (valid(slot(0))) {
         older = !valid(slot(1)) ? 1 : slot(0)->generation < slot(1)->generation ? 0 : 1;
     }
-    const std::uint32_t address = DataFlash::kBaseAddress + static_cast<std::uint32_t>(older) * DataFlash::kBlockSize;
+    const std::uint32_t address =
+        DataFlash::kBaseAddress + static_cast<std::uint32_t>(older) * DataFlash::kBlockSize;
     ASSERT_EQ(DataFlash::kOk, sim::board().data_flash().erase(address, 1));
     ASSERT_EQ(DataFlash::kOk, sim::board().data_flash().write(&r, address, sizeof(r)));
 }
 
 class BootHarnessTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::board().config().data_dir = dir.path();
         sim::power().set_plan({});
@@ -121,7 +124,7 @@ TEST_F(BootHarnessTest, EveryCutOfACommitLeavesTheOldOrTheNewRecord) {
             const std::uint32_t before = k <= 2 ? 1 : k <= 4 ? 2 : 3;
             EXPECT_TRUE(seen == before || seen == before + 1) << "saw generation " << seen;
             if (!tear && (k == 1 || k == 3)) {
-                EXPECT_EQ(before, seen);  // cut before the erase: nothing changed
+                EXPECT_EQ(before, seen); // cut before the erase: nothing changed
             }
             ++cut_points;
         }
@@ -130,7 +133,7 @@ TEST_F(BootHarnessTest, EveryCutOfACommitLeavesTheOldOrTheNewRecord) {
 }
 
 TEST_F(BootHarnessTest, EachBootStartsFromResetStateAndKeepsNonVolatileFiles) {
-    static int firmware_global = 0;  // as a firmware global: 0 after every reset
+    static int firmware_global = 0; // as a firmware global: 0 after every reset
     for (int boot = 0; boot < 3; ++boot) {
         harness.boot(ResetKind::PowerOn, [] {
             sim::board().power_on(ResetKind::PowerOn);
@@ -161,7 +164,7 @@ TEST_F(BootHarnessTest, NoInitRamSurvivesWarmResetsOnly) {
     const unsigned long cold = boot_and_mark(ResetKind::PowerOn);
     EXPECT_NE(0xA5A5A5A5u, cold);
     EXPECT_EQ(0xA5A5A5A5u, boot_and_mark(ResetKind::Warm));
-    EXPECT_EQ(cold, boot_and_mark(ResetKind::PowerOn));  // same seed, same unknown bytes
+    EXPECT_EQ(cold, boot_and_mark(ResetKind::PowerOn)); // same seed, same unknown bytes
 }
 
 // A halted CPU stays halted until the started watchdog expires and resets the unit; the time-out
@@ -182,8 +185,9 @@ TEST_F(BootHarnessTest, WatchdogResetsAHaltedUnit) {
             tx_sim_kernel_enter([](void*) {
                 static TX_THREAD t;
                 static unsigned char stack[256];
-                tx_thread_create(&t, "halts", [](ULONG) { tx_sim_halt_cpu(); }, 0, stack, sizeof(stack), 5, 5, 1,
-                                 TX_AUTO_START);
+                tx_thread_create(
+                    &t, "halts", [](ULONG) { tx_sim_halt_cpu(); }, 0, stack, sizeof(stack), 5, 5, 1,
+                    TX_AUTO_START);
             });
         });
         EXPECT_EQ(c.expected, r.end);
@@ -238,4 +242,4 @@ TEST_F(BootHarnessTest, AHostFaultInABootIsReportedAsACrash) {
     EXPECT_EQ(3, r.exit_status);
 }
 
-}  // namespace
+} // namespace

@@ -18,12 +18,14 @@ using sim::DataFlash;
 using sim::kMillisecond;
 
 class DataFlashTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::clock().reset();
         ASSERT_TRUE(flash.attach(dir.file("dataflash.bin")));
     }
-    static constexpr std::uint32_t block(std::uint32_t n) { return DataFlash::kBaseAddress + n * DataFlash::kBlockSize; }
+    static constexpr std::uint32_t block(std::uint32_t n) {
+        return DataFlash::kBaseAddress + n * DataFlash::kBlockSize;
+    }
 
     tlq::test::TempDir dir;
     DataFlash flash;
@@ -38,7 +40,7 @@ TEST_F(DataFlashTest, NewImageIsBlankAndWritesReadBackThroughTheMemoryView) {
     }
     ASSERT_EQ(DataFlash::kOk, flash.write(data, block(3), sizeof(data)));
     EXPECT_EQ(0, std::memcmp(flash.memory() + 3 * 64, data, sizeof(data)));
-    EXPECT_EQ(2u, flash.write_count());  // one program step per block touched
+    EXPECT_EQ(2u, flash.write_count()); // one program step per block touched
     ASSERT_EQ(DataFlash::kOk, flash.erase(block(3), 1));
     EXPECT_EQ(0xFF, flash.memory()[3 * 64]);
     EXPECT_EQ(64, flash.memory()[4 * 64]);
@@ -51,8 +53,9 @@ TEST_F(DataFlashTest, RefusesAddressesOutsideTheWindow) {
         std::uint32_t address;
         std::uint32_t bytes;
     };
-    for (const Case c : {Case{DataFlash::kBaseAddress - 4, 4}, Case{DataFlash::kBaseAddress + DataFlash::kSize, 4},
-                         Case{DataFlash::kBaseAddress + DataFlash::kSize - 4, 8}, Case{block(0), 3}}) {
+    for (const Case c :
+         {Case{DataFlash::kBaseAddress - 4, 4}, Case{DataFlash::kBaseAddress + DataFlash::kSize, 4},
+          Case{DataFlash::kBaseAddress + DataFlash::kSize - 4, 8}, Case{block(0), 3}}) {
         EXPECT_EQ(DataFlash::kErrorAddress, flash.write(&word, c.address, c.bytes)) << std::hex << c.address;
     }
     EXPECT_EQ(DataFlash::kErrorAddress, flash.erase(block(0) + 4, 1));
@@ -70,9 +73,9 @@ TEST_F(DataFlashTest, InjectedFaults) {
     EXPECT_EQ(DataFlash::kErrorFailed, flash.erase(block(2), 1));
     EXPECT_EQ(DataFlash::kOk, flash.erase(block(3), 1));
     EXPECT_EQ(DataFlash::kErrorFailed, flash.write(data, block(5), 64));
-    EXPECT_EQ(0xFF, flash.memory()[5 * 64]);  // a failed write changes nothing
+    EXPECT_EQ(0xFF, flash.memory()[5 * 64]); // a failed write changes nothing
     EXPECT_EQ(DataFlash::kOk, flash.write(data, block(6), 64));
-    EXPECT_EQ(0x5B, flash.memory()[6 * 64]);  // reported good, programmed wrong
+    EXPECT_EQ(0x5B, flash.memory()[6 * 64]); // reported good, programmed wrong
     EXPECT_EQ(DataFlash::kOk, flash.write(data, block(7), 64));
     EXPECT_EQ(0x58, flash.memory()[7 * 64 + 10]);
 }
@@ -96,7 +99,7 @@ TEST(CrcUnit, KnownValuesAndFaults) {
     std::uint32_t word = 0;
     std::memcpy(&word, bytes, 4);
     std::uint32_t result = 0;
-    EXPECT_NE(0, crc.calculate(&word, 1, 0, &result));  // not open
+    EXPECT_NE(0, crc.calculate(&word, 1, 0, &result)); // not open
     ASSERT_EQ(0, crc.open());
     ASSERT_EQ(0, crc.calculate(&word, 1, 0, &result));
     EXPECT_EQ(0xDAAF3A34u, result);
@@ -114,8 +117,9 @@ TEST(GptTimer, PeriodicInterruptsFromStartWithPhase) {
     static std::vector<sim::Nanos> fired;
     fired.clear();
     sim::GptTimer timer("t");
-    ASSERT_EQ(0, timer.open(10 * kMillisecond, 0, [](void*) { fired.push_back(sim::clock().now()); }, nullptr));
-    EXPECT_NE(0, timer.open(kMillisecond, 0, nullptr, nullptr));  // already open
+    ASSERT_EQ(0, timer.open(
+                     10 * kMillisecond, 0, [](void*) { fired.push_back(sim::clock().now()); }, nullptr));
+    EXPECT_NE(0, timer.open(kMillisecond, 0, nullptr, nullptr)); // already open
     timer.set_start_phase(3 * kMillisecond);
     ASSERT_EQ(0, timer.start());
     for (int i = 0; i < 3; ++i) {
@@ -139,7 +143,8 @@ TEST(IoPorts, StrapsAndHighTime) {
         unsigned version;
         bool p008, p009, p010;
     };
-    for (const Case c : {Case{0, true, true, true}, Case{2, true, false, true}, Case{7, false, false, false}}) {
+    for (const Case c :
+         {Case{0, true, true, true}, Case{2, true, false, true}, Case{7, false, false, false}}) {
         ports.set_hardware_version(c.version);
         EXPECT_EQ(c.p008, ports.read(sim::kPinStrap0));
         EXPECT_EQ(c.p009, ports.read(sim::kPinStrap1));
@@ -153,7 +158,7 @@ TEST(IoPorts, StrapsAndHighTime) {
     ports.write(sim::kPinHeater, false);
     sim::clock().advance_to(900 * kMillisecond);
     ports.write(sim::kPinHeater, true);
-    ports.write(sim::kPinHeater, true);  // no change, no edge
+    ports.write(sim::kPinHeater, true); // no change, no edge
     EXPECT_EQ(3u, ports.edges(sim::kPinHeater).size());
     EXPECT_EQ(250 * kMillisecond + 100 * kMillisecond, ports.high_time(sim::kPinHeater, 0, sim::kSecond));
     EXPECT_EQ(50 * kMillisecond, ports.high_time(sim::kPinHeater, 300 * kMillisecond, 400 * kMillisecond));
@@ -170,7 +175,7 @@ TEST(Watchdog, CountsDownAndRefreshNeedsBothBytes) {
     EXPECT_EQ(2236962133ull, wdt.timeout());
     sim::clock().advance_to(wdt.timeout() / 2);
     EXPECT_EQ(8192, wdt.read_status());
-    wdt.write_refresh(0xFF);  // without 0x00 first: no refresh
+    wdt.write_refresh(0xFF); // without 0x00 first: no refresh
     EXPECT_EQ(0u, wdt.refreshes());
     wdt.write_refresh(0x00);
     wdt.write_refresh(0xFF);
@@ -178,4 +183,4 @@ TEST(Watchdog, CountsDownAndRefreshNeedsBothBytes) {
     EXPECT_EQ(16383, wdt.read_status());
 }
 
-}  // namespace
+} // namespace

@@ -12,9 +12,17 @@ TEST(SimOptions, Durations) {
         sim::Nanos value;
     };
     const Case cases[] = {
-        {"90s", true, 90 * sim::kSecond}, {"15m", true, 900 * sim::kSecond}, {"2h", true, 7200 * sim::kSecond},
-        {"1d", true, 86400 * sim::kSecond}, {"250ms", true, 250 * sim::kMillisecond}, {"1.5h", true, 5400 * sim::kSecond},
-        {"42", true, 42 * sim::kSecond}, {"", false, 0}, {"3x", false, 0}, {"-1s", false, 0}, {"h", false, 0},
+        {"90s", true, 90 * sim::kSecond},
+        {"15m", true, 900 * sim::kSecond},
+        {"2h", true, 7200 * sim::kSecond},
+        {"1d", true, 86400 * sim::kSecond},
+        {"250ms", true, 250 * sim::kMillisecond},
+        {"1.5h", true, 5400 * sim::kSecond},
+        {"42", true, 42 * sim::kSecond},
+        {"", false, 0},
+        {"3x", false, 0},
+        {"-1s", false, 0},
+        {"h", false, 0},
     };
     for (const Case& c : cases) {
         sim::Nanos value = 0;
@@ -26,8 +34,8 @@ TEST(SimOptions, Durations) {
 }
 
 TEST(SimOptions, CommandLine) {
-    const char* argv[] = {"tlq-sim", "--data", "/tmp/x", "--run-for", "10s", "--print", "a,b", "--print", "c",
-                          "--hw-version", "2", "--quiet"};
+    const char* argv[] = {"tlq-sim", "--data",  "/tmp/x", "--run-for",    "10s", "--print",
+                          "a,b",     "--print", "c",      "--hw-version", "2",   "--quiet"};
     sim::SimOptions options;
     std::string error;
     ASSERT_TRUE(sim::parse_options(12, const_cast<char**>(argv), options, error)) << error;
@@ -55,4 +63,4 @@ TEST(SimOptions, CommandLine) {
     EXPECT_FALSE(error.empty());
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ struct alignas(4) Blocks {
 };
 
 class AdapterTest : public SessionSlot {
-protected:
+  protected:
     void SetUp() override {
         SessionSlot::SetUp();
         insert("card.img", 4096);
@@ -38,9 +38,12 @@ TEST_F(AdapterTest, InitBindsWindowsThatLieOnTheCard) {
         jrw_status expected;
     };
     const Case cases[] = {
-        {0, 4096, JRW_STATUS_OK},          {4095, 1, JRW_STATUS_OK},
-        {1, 4096, JRW_STATUS_OUT_OF_RANGE}, {0, 4097, JRW_STATUS_OUT_OF_RANGE},
-        {0xFFFFFFFFu, 2, JRW_STATUS_OUT_OF_RANGE}, {0, 0, JRW_STATUS_INVALID_ARGUMENT},
+        {0, 4096, JRW_STATUS_OK},
+        {4095, 1, JRW_STATUS_OK},
+        {1, 4096, JRW_STATUS_OUT_OF_RANGE},
+        {0, 4097, JRW_STATUS_OUT_OF_RANGE},
+        {0xFFFFFFFFu, 2, JRW_STATUS_OUT_OF_RANGE},
+        {0, 0, JRW_STATUS_INVALID_ARGUMENT},
     };
     for (const Case& c : cases) {
         jrw_log_store_renesas a{};
@@ -62,7 +65,8 @@ TEST_F(AdapterTest, InitBindsWindowsThatLieOnTheCard) {
     jrw_log_store_renesas a{};
     jrw_block_device d{};
     EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT, JrwLogStoreRenesasInit(&a, nullptr, 0, 1, &d));
-    EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT, JrwLogStoreRenesasInit(&a, &g_sf_block_media_sdmmc, 0, 1, nullptr));
+    EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT,
+              JrwLogStoreRenesasInit(&a, &g_sf_block_media_sdmmc, 0, 1, nullptr));
     // A closed medium cannot tell its sector size: the platform's status is kept.
     ASSERT_EQ(JRW_STATUS_OK, JrwLogQualificationEnd(session()));
     EXPECT_EQ(JRW_STATUS_IO_ERROR, JrwLogStoreRenesasInit(&a, &g_sf_block_media_sdmmc, 0, 1, &d));
@@ -86,11 +90,11 @@ TEST_F(AdapterTest, ReadsUpToThirtyTwoBlocksInOneCommand) {
     EXPECT_EQ(32u, adapter().max_read_blocks);
 
     EXPECT_EQ(JRW_STATUS_OUT_OF_RANGE, read(200, 33, into.bytes));
-    EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT, read(200, 2, into.bytes + 1));  // not word-aligned
+    EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT, read(200, 2, into.bytes + 1)); // not word-aligned
     EXPECT_EQ(1u, adapter().read_commands);                               // neither was counted
     EXPECT_EQ(32u, adapter().read_blocks);
 
-    ASSERT_EQ(JRW_STATUS_OK, read(201, 1, into.bytes + 1));  // one block goes through the bounce buffer
+    ASSERT_EQ(JRW_STATUS_OK, read(201, 1, into.bytes + 1)); // one block goes through the bounce buffer
     EXPECT_EQ(0, std::memcmp(source.bytes + 512, into.bytes + 1, 512));
     EXPECT_EQ(2u, adapter().read_commands);
     EXPECT_EQ(33u, adapter().read_blocks);
@@ -113,7 +117,8 @@ TEST_F(AdapterTest, TransferCheckRejectionsRecordNothing) {
     for (const Case c : {Case{false, 4096, 1}, Case{false, ~0ull, 1}, Case{false, 4095, 2}, Case{false, 0, 0},
                          Case{true, 4096, 1}, Case{true, 0, 2}, Case{true, ~0ull, 1}}) {
         const jrw_status s = c.is_write ? write(c.block, c.count, b.bytes) : read(c.block, c.count, b.bytes);
-        EXPECT_EQ(JRW_STATUS_OUT_OF_RANGE, s) << (c.is_write ? "write " : "read ") << c.block << "+" << c.count;
+        EXPECT_EQ(JRW_STATUS_OUT_OF_RANGE, s)
+            << (c.is_write ? "write " : "read ") << c.block << "+" << c.count;
         EXPECT_EQ(static_cast<uint32_t>(SSP_ERR_TIMEOUT), adapter().last_ssp_status);
         EXPECT_EQ(7u, adapter().last_physical_sector);
     }
@@ -134,7 +139,7 @@ TEST_F(AdapterTest, WritesReachTheCardAtOnceUnlessItIsProtected) {
     EXPECT_TRUE(adapter().write_pending);
     uint8_t stored[512];
     ASSERT_TRUE(card().peek(11, stored));
-    EXPECT_EQ(0, std::memcmp(stored, b.bytes, 512));  // on the card before the flush
+    EXPECT_EQ(0, std::memcmp(stored, b.bytes, 512)); // on the card before the flush
     ASSERT_EQ(JRW_STATUS_OK, session()->device.flush(session()->device.context));
     EXPECT_FALSE(adapter().write_pending);
 
@@ -143,10 +148,10 @@ TEST_F(AdapterTest, WritesReachTheCardAtOnceUnlessItIsProtected) {
     EXPECT_EQ(JRW_STATUS_IO_ERROR, write(12, 1, b.bytes));
     EXPECT_EQ(static_cast<uint32_t>(SSP_ERR_CARD_WRITE_PROTECTED), adapter().last_ssp_status);
     EXPECT_EQ(12u, adapter().last_physical_sector);
-    EXPECT_EQ(commands, card().counters().write_commands);  // nothing was sent to the card
+    EXPECT_EQ(commands, card().counters().write_commands); // nothing was sent to the card
     card().set_write_protected(false);
 
-    card().remove();  // the protection query itself fails now
+    card().remove(); // the protection query itself fails now
     EXPECT_EQ(JRW_STATUS_IO_ERROR, write(13, 1, b.bytes));
     EXPECT_EQ(static_cast<uint32_t>(SSP_ERR_TIMEOUT), adapter().last_ssp_status);
 
@@ -156,4 +161,4 @@ TEST_F(AdapterTest, WritesReachTheCardAtOnceUnlessItIsProtected) {
     EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT, jrw_renesas_geometry(&adapter(), nullptr));
 }
 
-}  // namespace
+} // namespace

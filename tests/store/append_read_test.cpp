@@ -20,14 +20,14 @@ struct Iterated {
     uint32_t mask;
 };
 
-std::vector<Iterated> iterate(jrw_tc_iterator* it, jrw_status* last = nullptr)
-{
+std::vector<Iterated> iterate(jrw_tc_iterator* it, jrw_status* last = nullptr) {
     std::vector<Iterated> out;
     jrw_tc_record record{};
     uint8_t payload[472];
     jrw_status status;
     while ((status = JrwTripleCircularIteratorNext(it, &record, payload, sizeof(payload))) == JRW_STATUS_OK) {
-        out.push_back({record.view.sequence, to_record(record, payload), record.health, record.valid_lane_mask});
+        out.push_back(
+            {record.view.sequence, to_record(record, payload), record.health, record.valid_lane_mask});
     }
     if (last != nullptr) {
         *last = status;
@@ -35,10 +35,9 @@ std::vector<Iterated> iterate(jrw_tc_iterator* it, jrw_status* last = nullptr)
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(AppendCost, BlockWritesPerAppendFollowTheWriteOrder)
-{
+TEST(AppendCost, BlockWritesPerAppendFollowTheWriteOrder) {
     // Steady state: per lane the next slot's commit is zeroed, then data, prepared and final
     // commit: 12. The last slot has no next slot: 9. A segment change adds per lane the seal,
     // the opening (slot-0 commit, header, trailer) and a retirement commit of D + 1 blocks.
@@ -67,12 +66,11 @@ TEST(AppendCost, BlockWritesPerAppendFollowTheWriteOrder)
     EXPECT_EQ(12 + 3 * (5 + 1), 30);
 }
 
-TEST(AppendCost, TheLastSlotLeavesTheNextSegmentUntouched)
-{
+TEST(AppendCost, TheLastSlotLeavesTheNextSegmentUntouched) {
     Card card(kQualificationBlocks);
     card.fill(7);
     card.ram.set_block_counting(true);
-    card.fill(1);  // slot 7, the last
+    card.fill(1); // slot 7, the last
     for (uint32_t lane = 0; lane < 3; ++lane) {
         // Slot 8's commit block would be the next segment's header.
         EXPECT_EQ(card.ram.writes_of(tc_segment_block(card.s(), lane, 0) + 2 + 2 * 8), 0u);
@@ -80,8 +78,7 @@ TEST(AppendCost, TheLastSlotLeavesTheNextSegmentUntouched)
     }
 }
 
-TEST(AppendCost, BoundariesOfTheAppendThatChangesSegment)
-{
+TEST(AppendCost, BoundariesOfTheAppendThatChangesSegment) {
     Card card(kQualificationBlocks);
     card.fill(8);
     std::vector<std::pair<int, uint32_t>> seen;
@@ -105,33 +102,37 @@ TEST(AppendCost, BoundariesOfTheAppendThatChangesSegment)
     EXPECT_TRUE(seen.empty());
 }
 
-TEST(Append, RejectedArgumentsConsumeNoSequenceAndWriteNothing)
-{
+TEST(Append, RejectedArgumentsConsumeNoSequenceAndWriteNothing) {
     Card card(kQualificationBlocks);
     card.fill(2);
     uint8_t big[473] = {};
     uint64_t sequence = 0;
     jrw_tc_health health{};
     const uint64_t writes = card.tap.write_calls;
-    EXPECT_EQ(JrwTripleCircularAppend(card.s(), 1, 1, big, 473, &sequence, &health), JRW_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(JrwTripleCircularAppend(card.s(), 1, 1, big, 473, &sequence, &health),
+              JRW_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(JrwTripleCircularAppend(card.s(), 1ull << 32, 1, big, 4, &sequence, &health),
               JRW_STATUS_INVALID_ARGUMENT);
-    EXPECT_EQ(JrwTripleCircularAppend(card.s(), 1, 1, nullptr, 4, &sequence, &health), JRW_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(JrwTripleCircularAppend(card.s(), 1, 1, nullptr, 4, &sequence, &health),
+              JRW_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(JrwTripleCircularAppend(card.s(), 1, 1, big, 4, nullptr, &health), JRW_STATUS_INVALID_ARGUMENT);
-    EXPECT_EQ(JrwTripleCircularAppend(card.s(), 1, 1, big, 4, &sequence, nullptr), JRW_STATUS_INVALID_ARGUMENT);
-    EXPECT_EQ(JrwTripleCircularAppend(nullptr, 1, 1, big, 4, &sequence, &health), JRW_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(JrwTripleCircularAppend(card.s(), 1, 1, big, 4, &sequence, nullptr),
+              JRW_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(JrwTripleCircularAppend(nullptr, 1, 1, big, 4, &sequence, &health),
+              JRW_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(card.tap.write_calls, writes);
     EXPECT_EQ(card.s()->next_sequence, 3u);
     // The largest payload and timestamp are taken, and so is an empty payload without a buffer.
-    EXPECT_EQ(JrwTripleCircularAppend(card.s(), 0xFFFFFFFFull, 1, big, 472, &sequence, &health), JRW_STATUS_OK);
+    EXPECT_EQ(JrwTripleCircularAppend(card.s(), 0xFFFFFFFFull, 1, big, 472, &sequence, &health),
+              JRW_STATUS_OK);
     EXPECT_EQ(sequence, 3u);
     EXPECT_EQ(JrwTripleCircularAppend(card.s(), 5, 1, nullptr, 0, &sequence, &health), JRW_STATUS_OK);
     card.s()->is_open = false;
-    EXPECT_EQ(JrwTripleCircularAppend(card.s(), 5, 1, big, 1, &sequence, &health), JRW_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(JrwTripleCircularAppend(card.s(), 5, 1, big, 1, &sequence, &health),
+              JRW_STATUS_INVALID_ARGUMENT);
 }
 
-TEST(Append, ALaneWhoseDataWriteFailsRetiresItsSegmentAndMovesOn)
-{
+TEST(Append, ALaneWhoseDataWriteFailsRetiresItsSegmentAndMovesOn) {
     Card card;
     card.fill(10);
     const uint64_t bad = tc_segment_block(card.s(), 1, 0) + 1 + 2 * 10;
@@ -155,15 +156,14 @@ TEST(Append, ALaneWhoseDataWriteFailsRetiresItsSegmentAndMovesOn)
     EXPECT_EQ(card.s()->last_lane_mask, 0x7u);
     jrw_tc_record record{};
     ASSERT_TRUE(read_equals(card.s(), 5, make_record(5), &record));
-    EXPECT_EQ(record.valid_lane_mask, 0x7u);  // lane 1's copies stay readable in its retired segment
+    EXPECT_EQ(record.valid_lane_mask, 0x7u); // lane 1's copies stay readable in its retired segment
     ASSERT_TRUE(read_equals(card.s(), 11, make_record(11), &record));
     EXPECT_EQ(record.valid_lane_mask, 0x5u);
     ASSERT_TRUE(read_equals(card.s(), 12, make_record(12), &record));
     EXPECT_EQ(record.valid_lane_mask, 0x7u);
 }
 
-TEST(Append, QualificationMediaNeverAskForReplacement)
-{
+TEST(Append, QualificationMediaNeverAskForReplacement) {
     Card card(kQualificationBlocks);
     card.fill(3);
     const uint64_t bad = tc_segment_block(card.s(), 2, 0) + 1 + 2 * 3;
@@ -173,8 +173,7 @@ TEST(Append, QualificationMediaNeverAskForReplacement)
     EXPECT_FALSE(card.s()->replace_media);
 }
 
-TEST(Append, NoLaneTakingTheRecordLosesItsSequenceOnly)
-{
+TEST(Append, NoLaneTakingTheRecordLosesItsSequenceOnly) {
     // Sequence 1024 opens segment 1 in every lane, and then every lane's data write fails.
     Card card;
     card.fill(1023);
@@ -231,17 +230,15 @@ struct CopiesFixture : ::testing::Test {
     Card card{kQualificationBlocks};
     void SetUp() override { card.fill(5); }
     void replace(uint32_t lane, const Record& r) { poke_slot(&card.ram, card.s(), lane, 0, 2, 3, r); }
-    void invalidate(uint32_t lane)
-    {
+    void invalidate(uint32_t lane) {
         uint8_t zero[512] = {};
         card.ram.poke(tc_segment_block(card.s(), lane, 0) + 2 + 2 * 2, zero);
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(CopiesFixture, ReadAndIteratorsChooseAmongDisagreeingCopies)
-{
+TEST_F(CopiesFixture, ReadAndIteratorsChooseAmongDisagreeingCopies) {
     const Record a = make_record(3, 0);
     const Record b = make_record(3, 1);
     const Record c = make_record(3, 2);
@@ -259,7 +256,13 @@ TEST_F(CopiesFixture, ReadAndIteratorsChooseAmongDisagreeingCopies)
         {"lanes 0 and 2 agree", {a, b, a}, {true, true, true}, a, JRW_TC_HEALTH_HEALTHY, 7, 0},
         {"all three differ", {a, b, c}, {true, true, true}, c, JRW_TC_HEALTH_DEGRADED, 7, 1},
         {"only lane 2", {a, a, c}, {false, false, true}, c, JRW_TC_HEALTH_DEGRADED, 4, 0},
-        {"lanes 0 and 1 differ, lane 2 missing", {a, b, c}, {true, true, false}, b, JRW_TC_HEALTH_DEGRADED, 3, 1},
+        {"lanes 0 and 1 differ, lane 2 missing",
+         {a, b, c},
+         {true, true, false},
+         b,
+         JRW_TC_HEALTH_DEGRADED,
+         3,
+         1},
     };
     for (const Case& k : cases) {
         for (uint32_t lane = 0; lane < 3; ++lane) {
@@ -271,7 +274,8 @@ TEST_F(CopiesFixture, ReadAndIteratorsChooseAmongDisagreeingCopies)
         card.s()->mismatch_count = 0;
         jrw_tc_record record{};
         uint8_t payload[472];
-        ASSERT_EQ(JrwTripleCircularRead(card.s(), 3, &record, payload, sizeof(payload)), JRW_STATUS_OK) << k.name;
+        ASSERT_EQ(JrwTripleCircularRead(card.s(), 3, &record, payload, sizeof(payload)), JRW_STATUS_OK)
+            << k.name;
         EXPECT_EQ(to_record(record, payload), k.chosen) << k.name;
         EXPECT_EQ(record.health, k.health) << k.name;
         EXPECT_EQ(record.valid_lane_mask, k.mask) << k.name;
@@ -290,15 +294,14 @@ TEST_F(CopiesFixture, ReadAndIteratorsChooseAmongDisagreeingCopies)
     }
 }
 
-TEST_F(CopiesFixture, PrimaryModeTakesOneLaneAndFallsBackOnACorruptSlot)
-{
+TEST_F(CopiesFixture, PrimaryModeTakesOneLaneAndFallsBackOnACorruptSlot) {
     jrw_tc_iterator it{};
     ASSERT_EQ(JrwTripleCircularIteratorBeginRangeValidatedPrimary(card.s(), &it, 1, 6), JRW_STATUS_OK);
     auto all = iterate(&it);
     ASSERT_EQ(all.size(), 5u);
     for (const Iterated& i : all) {
         EXPECT_EQ(i.health, JRW_TC_HEALTH_DEGRADED);
-        EXPECT_EQ(i.mask, 1u << (1 % 3));  // the refill at sequence 1 reads lane 1 % 3
+        EXPECT_EQ(i.mask, 1u << (1 % 3)); // the refill at sequence 1 reads lane 1 % 3
         EXPECT_EQ(i.record, make_record(i.sequence));
     }
     EXPECT_EQ(card.s()->read_stats.bulk_fallbacks, 0u);
@@ -318,10 +321,9 @@ TEST_F(CopiesFixture, PrimaryModeTakesOneLaneAndFallsBackOnACorruptSlot)
     EXPECT_EQ(all[0].health, JRW_TC_HEALTH_HEALTHY);
 }
 
-TEST(Iterator, RangeEdgesAndPayloadTooLargeForTheCaller)
-{
+TEST(Iterator, RangeEdgesAndPayloadTooLargeForTheCaller) {
     Card card(kQualificationBlocks);
-    card.fill(20);  // wrapped: the oldest segment starts at 9 in every lane
+    card.fill(20); // wrapped: the oldest segment starts at 9 in every lane
     jrw_tc_store* s = card.s();
     EXPECT_EQ(s->oldest_sequence, 9u);
     EXPECT_EQ(JrwTripleCircularVisibleFirstSequence(s), 9u);
@@ -353,8 +355,7 @@ TEST(Iterator, RangeEdgesAndPayloadTooLargeForTheCaller)
     EXPECT_EQ(JrwTripleCircularRead(s, 22, nullptr, small, 1), JRW_STATUS_INVALID_ARGUMENT);
 }
 
-TEST(Iterator, OneBulkCommandPerSixteenRecordsPerComparedLaneWithinOneSegment)
-{
+TEST(Iterator, OneBulkCommandPerSixteenRecordsPerComparedLaneWithinOneSegment) {
     Card card;
     card.fill(2 * 1023 + 300);
     jrw_tc_store* s = card.s();
@@ -389,7 +390,7 @@ TEST(Iterator, OneBulkCommandPerSixteenRecordsPerComparedLaneWithinOneSegment)
             bulk += 1;
             ASSERT_LE(r.count, 32u);
             ASSERT_EQ(r.count % 2, 0u);
-            uint64_t offset = (r.first - 1) % 2048;  // within its segment
+            uint64_t offset = (r.first - 1) % 2048; // within its segment
             ASSERT_GE(offset, 1u);
             ASSERT_LE(offset + r.count, 2047u);
         }
@@ -398,8 +399,7 @@ TEST(Iterator, OneBulkCommandPerSixteenRecordsPerComparedLaneWithinOneSegment)
     }
 }
 
-TEST(Iterator, InterleavedIteratorsEachKeepTheirOwnModeAndPosition)
-{
+TEST(Iterator, InterleavedIteratorsEachKeepTheirOwnModeAndPosition) {
     Card card(kQualificationBlocks);
     card.fill(14);
     jrw_tc_store* s = card.s();
@@ -421,14 +421,13 @@ TEST(Iterator, InterleavedIteratorsEachKeepTheirOwnModeAndPosition)
     }
 }
 
-TEST(Iterator, FullIterationFromEveryLanesOldestSegment)
-{
+TEST(Iterator, FullIterationFromEveryLanesOldestSegment) {
     Card card(kQualificationBlocks);
     card.fill(21);
     jrw_tc_iterator it{};
     JrwTripleCircularIteratorBegin(card.s(), &it);
     auto all = iterate(&it);
-    ASSERT_EQ(all.size(), 13u);  // 9..21: the oldest segment and the active one
+    ASSERT_EQ(all.size(), 13u); // 9..21: the oldest segment and the active one
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].sequence, 9 + i);
         EXPECT_EQ(all[i].record, make_record(9 + i));
@@ -439,14 +438,14 @@ TEST(Iterator, FullIterationFromEveryLanesOldestSegment)
     uint8_t payload[472];
     EXPECT_EQ(JrwTripleCircularRead(card.s(), 8, &record, payload, sizeof(payload)), JRW_STATUS_END);
     JrwTripleCircularIteratorBegin(nullptr, &it);
-    EXPECT_EQ(JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)), JRW_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)),
+              JRW_STATUS_INVALID_ARGUMENT);
 }
 
-TEST(Read, SequenceOutsideTheVisibleWindowIsStillFoundOnTheCard)
-{
+TEST(Read, SequenceOutsideTheVisibleWindowIsStillFoundOnTheCard) {
     Card card;
     card.fill(1100);
-    card.s()->oldest_sequence = 500;  // as if older sequences had left the window
+    card.s()->oldest_sequence = 500; // as if older sequences had left the window
     EXPECT_TRUE(read_equals(card.s(), 3, make_record(3)));
     EXPECT_TRUE(read_equals(card.s(), 1050, make_record(1050)));
     jrw_tc_record record{};

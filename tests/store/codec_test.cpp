@@ -13,8 +13,7 @@ using namespace storetest;
 
 namespace {
 
-jrw_tc_segment_fields segment_fields(bool envelope)
-{
+jrw_tc_segment_fields segment_fields(bool envelope) {
     jrw_tc_segment_fields f{};
     f.lane = 2;
     f.segment = 10999;
@@ -31,8 +30,7 @@ jrw_tc_segment_fields segment_fields(bool envelope)
     return f;
 }
 
-bool same_segment(const jrw_tc_segment_fields& a, const jrw_tc_segment_fields& b)
-{
+bool same_segment(const jrw_tc_segment_fields& a, const jrw_tc_segment_fields& b) {
     return a.lane == b.lane && a.segment == b.segment && a.media_generation == b.media_generation &&
            a.generation == b.generation && a.first_sequence == b.first_sequence &&
            a.first_timestamp == b.first_timestamp && a.last_timestamp == b.last_timestamp &&
@@ -41,9 +39,7 @@ bool same_segment(const jrw_tc_segment_fields& a, const jrw_tc_segment_fields& b
 }
 
 // Calls `check` once for every single-bit flip of bytes [first, end) of `block`.
-template <typename Check>
-void for_each_flip(uint8_t* block, size_t first, size_t end, Check check)
-{
+template <typename Check> void for_each_flip(uint8_t* block, size_t first, size_t end, Check check) {
     for (size_t byte = first; byte < end; ++byte) {
         for (int bit = 0; bit < 8; ++bit) {
             block[byte] ^= static_cast<uint8_t>(1u << bit);
@@ -53,10 +49,9 @@ void for_each_flip(uint8_t* block, size_t first, size_t end, Check check)
     }
 }
 
-}  // namespace
+} // namespace
 
-TEST(Crc32, PublishedCheckValueAndEmptyInputs)
-{
+TEST(Crc32, PublishedCheckValueAndEmptyInputs) {
     const uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     EXPECT_EQ(jrw_crc32(digits, sizeof(digits)), 0xCBF43926u);
     EXPECT_EQ(jrw_crc32_bitwise(digits, sizeof(digits)), 0xCBF43926u);
@@ -65,8 +60,7 @@ TEST(Crc32, PublishedCheckValueAndEmptyInputs)
     EXPECT_EQ(jrw_crc32_bitwise(nullptr, 5), 0u);
 }
 
-TEST(Crc32, TableFormMatchesBitwiseReferenceAtEveryLengthAndAlignment)
-{
+TEST(Crc32, TableFormMatchesBitwiseReferenceAtEveryLengthAndAlignment) {
     std::mt19937 rng(7);
     std::vector<uint8_t> data(1100);
     for (auto& b : data) {
@@ -74,14 +68,14 @@ TEST(Crc32, TableFormMatchesBitwiseReferenceAtEveryLengthAndAlignment)
     }
     for (size_t offset = 0; offset < 8; ++offset) {
         for (size_t length = 0; length <= 1030; length += (length < 70 ? 1 : 37)) {
-            ASSERT_EQ(jrw_crc32(data.data() + offset, length), jrw_crc32_bitwise(data.data() + offset, length))
+            ASSERT_EQ(jrw_crc32(data.data() + offset, length),
+                      jrw_crc32_bitwise(data.data() + offset, length))
                 << "offset " << offset << " length " << length;
         }
     }
 }
 
-TEST(LittleEndianCodecs, RoundTripAndByteOrderAtOddAddresses)
-{
+TEST(LittleEndianCodecs, RoundTripAndByteOrderAtOddAddresses) {
     uint8_t buffer[17] = {};
     jrw_encode_u16_le(buffer + 1, 0xA1B2);
     jrw_encode_u32_le(buffer + 3, 0xC1D2E3F4u);
@@ -97,8 +91,7 @@ TEST(LittleEndianCodecs, RoundTripAndByteOrderAtOddAddresses)
     EXPECT_EQ(jrw_decode_u64_le(buffer + 7), 0x0102030405060708ull);
 }
 
-TEST(Superblock, RoundTripAndEveryBitFlipInvalidates)
-{
+TEST(Superblock, RoundTripAndEveryBitFlipInvalidates) {
     auto store = new_store();
     store->geometry = {kSmallestCardBlocks, 512, 1, false};
     ASSERT_TRUE(tc_layout(store.get()));
@@ -125,8 +118,7 @@ TEST(Superblock, RoundTripAndEveryBitFlipInvalidates)
     EXPECT_TRUE(tc_super_decode(block, &store->geometry, &fields));
 }
 
-TEST(Superblock, QualificationFeaturesAndValidityRules)
-{
+TEST(Superblock, QualificationFeaturesAndValidityRules) {
     auto store = new_store();
     store->geometry = {kQualificationBlocks, 512, 1, false};
     ASSERT_TRUE(tc_qualification_layout(store.get()));
@@ -148,17 +140,16 @@ TEST(Superblock, QualificationFeaturesAndValidityRules)
     };
     // A prototype without durable retirement stays valid with no features.
     EXPECT_EQ(reencode(56, 9), std::make_pair(true, 0u));
-    EXPECT_FALSE(reencode(16, 0).first);       // media generation 0 (low word; high word is 0)
-    EXPECT_FALSE(reencode(28, 0).first);       // lane 0 without segments
-    EXPECT_FALSE(reencode(28, 11001).first);   // lane 0 too large
-    EXPECT_FALSE(reencode(8, 4096).first);     // another block size than the device's
-    EXPECT_FALSE(reencode(12, 1024).first);    // another segment size
-    EXPECT_FALSE(reencode(48, 0).first);       // no commit marker
-    EXPECT_FALSE(reencode(40, 12310 - 2048).first);  // lane 2 would end beyond block N - 1
+    EXPECT_FALSE(reencode(16, 0).first);            // media generation 0 (low word; high word is 0)
+    EXPECT_FALSE(reencode(28, 0).first);            // lane 0 without segments
+    EXPECT_FALSE(reencode(28, 11001).first);        // lane 0 too large
+    EXPECT_FALSE(reencode(8, 4096).first);          // another block size than the device's
+    EXPECT_FALSE(reencode(12, 1024).first);         // another segment size
+    EXPECT_FALSE(reencode(48, 0).first);            // no commit marker
+    EXPECT_FALSE(reencode(40, 12310 - 2048).first); // lane 2 would end beyond block N - 1
 }
 
-TEST(SegmentBlock, RoundTripWithAndWithoutEnvelopeAndEveryBitFlipInvalidates)
-{
+TEST(SegmentBlock, RoundTripWithAndWithoutEnvelopeAndEveryBitFlipInvalidates) {
     for (bool envelope : {false, true}) {
         jrw_tc_segment_fields in = segment_fields(envelope);
         uint8_t block[512] = {};
@@ -173,8 +164,7 @@ TEST(SegmentBlock, RoundTripWithAndWithoutEnvelopeAndEveryBitFlipInvalidates)
     }
 }
 
-TEST(SegmentBlock, MarkerAndEnvelopeRules)
-{
+TEST(SegmentBlock, MarkerAndEnvelopeRules) {
     struct Case {
         const char* name;
         uint32_t marker;
@@ -204,8 +194,7 @@ TEST(SegmentBlock, MarkerAndEnvelopeRules)
     }
 }
 
-TEST(SegmentBlock, ReconcileHeaderAndTrailer)
-{
+TEST(SegmentBlock, ReconcileHeaderAndTrailer) {
     jrw_tc_segment_fields open = segment_fields(false);
     jrw_tc_segment_fields sealed = segment_fields(true);
     jrw_tc_segment_fields newer = segment_fields(false);
@@ -243,8 +232,7 @@ TEST(SegmentBlock, ReconcileHeaderAndTrailer)
     }
 }
 
-TEST(RecordSlot, RoundTripAndCorruptionOfDataAndCommit)
-{
+TEST(RecordSlot, RoundTripAndCorruptionOfDataAndCommit) {
     auto store = new_store();
     store->geometry = {kQualificationBlocks, 512, 1, false};
     const Record r = make_record(77, 3);
@@ -279,11 +267,13 @@ TEST(RecordSlot, RoundTripAndCorruptionOfDataAndCommit)
     // Every bit of the data block is covered: the header CRC, the payload CRC or the commit's
     // CRC of the whole block catches it.
     for_each_flip(data, 0, 512, [&](size_t byte, int bit) {
-        EXPECT_EQ(tc_decode_slot(store.get(), data, commit, 77, &view, payload, sizeof(payload)), JRW_STATUS_END)
+        EXPECT_EQ(tc_decode_slot(store.get(), data, commit, 77, &view, payload, sizeof(payload)),
+                  JRW_STATUS_END)
             << byte << ":" << bit;
     });
     for_each_flip(commit, 0, 28, [&](size_t byte, int bit) {
-        EXPECT_EQ(tc_decode_slot(store.get(), data, commit, 77, &view, payload, sizeof(payload)), JRW_STATUS_END)
+        EXPECT_EQ(tc_decode_slot(store.get(), data, commit, 77, &view, payload, sizeof(payload)),
+                  JRW_STATUS_END)
             << byte << ":" << bit;
     });
     for_each_flip(data, 0, 40, [&](size_t byte, int bit) {
@@ -292,8 +282,7 @@ TEST(RecordSlot, RoundTripAndCorruptionOfDataAndCommit)
     });
 }
 
-TEST(RecordSlot, CommitMarkerFlipsMoveOnlyBetweenPreparedFinalAndInvalid)
-{
+TEST(RecordSlot, CommitMarkerFlipsMoveOnlyBetweenPreparedFinalAndInvalid) {
     for (bool committed : {false, true}) {
         uint8_t commit[32] = {};
         jrw_record_commit_fields cf{0x123456789ull, 0xDEADBEEFu, committed};
@@ -315,7 +304,7 @@ TEST(RecordSlot, CommitMarkerFlipsMoveOnlyBetweenPreparedFinalAndInvalid)
     }
     uint8_t zero[32] = {};
     jrw_record_commit_fields out{};
-    EXPECT_FALSE(jrw_record_commit_decode(zero, &out));  // the invalidated state
+    EXPECT_FALSE(jrw_record_commit_decode(zero, &out)); // the invalidated state
 }
 
 namespace {
@@ -326,13 +315,14 @@ struct RetirementFixture : ::testing::Test {
     jrw_block_device device = ram.device();
     std::unique_ptr<jrw_tc_store> store = new_store();
 
-    void SetUp() override { ASSERT_EQ(JrwTripleCircularFormatQualification(&device, store.get()), JRW_STATUS_OK); }
+    void SetUp() override {
+        ASSERT_EQ(JrwTripleCircularFormatQualification(&device, store.get()), JRW_STATUS_OK);
+    }
 
     uint64_t header_block(uint32_t copy) const { return tc_retirement_copy_block(store.get(), copy); }
 
     // Opens the retirement copies into a fresh handle with the same layout.
-    std::unique_ptr<jrw_tc_store> reopen_copies(jrw_status* status)
-    {
+    std::unique_ptr<jrw_tc_store> reopen_copies(jrw_status* status) {
         auto s = new_store();
         s->device = device;
         s->geometry = store->geometry;
@@ -343,10 +333,9 @@ struct RetirementFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(RetirementFixture, CommitThenOpenRoundTripsBitmapAndCheckpoint)
-{
+TEST_F(RetirementFixture, CommitThenOpenRoundTripsBitmapAndCheckpoint) {
     store->retired[1][0] = 0x2;
     store->lanes[1].retired_segments = 1;
     store->lanes[2].active_segment = 1;
@@ -355,7 +344,7 @@ TEST_F(RetirementFixture, CommitThenOpenRoundTripsBitmapAndCheckpoint)
     store->lanes[2].oldest_generation = 8;
     store->lanes[2].oldest_first_sequence = 60;
     ASSERT_EQ(tc_retirement_commit(store.get(), 1, 1), JRW_STATUS_OK);
-    EXPECT_EQ(store->retirement_active_copy, 0u);  // format wrote copy 0 then 1
+    EXPECT_EQ(store->retirement_active_copy, 0u); // format wrote copy 0 then 1
     EXPECT_EQ(store->retirement_generation, 3u);
 
     jrw_status status;
@@ -384,13 +373,12 @@ TEST_F(RetirementFixture, CommitThenOpenRoundTripsBitmapAndCheckpoint)
     });
 }
 
-TEST_F(RetirementFixture, EqualGenerationsChooseCopyZero)
-{
+TEST_F(RetirementFixture, EqualGenerationsChooseCopyZero) {
     // Copy 1 rewritten with copy 0's generation and a different bitmap.
     store->retirement_generation = 0;
     store->retirement_active_copy = 0;
     store->retired[0][0] = 0x1;
-    ASSERT_EQ(tc_retirement_commit(store.get(), 0, 0), JRW_STATUS_OK);  // copy 1, generation 1
+    ASSERT_EQ(tc_retirement_commit(store.get(), 0, 0), JRW_STATUS_OK); // copy 1, generation 1
     jrw_status status;
     auto s = reopen_copies(&status);
     ASSERT_EQ(status, JRW_STATUS_OK);
@@ -398,8 +386,7 @@ TEST_F(RetirementFixture, EqualGenerationsChooseCopyZero)
     EXPECT_EQ(s->retired[0][0], 0x0);
 }
 
-TEST_F(RetirementFixture, BadBitmapBlockInvalidatesTheWholeCopy)
-{
+TEST_F(RetirementFixture, BadBitmapBlockInvalidatesTheWholeCopy) {
     uint8_t data[512];
     ram.peek(header_block(1) + 1, data);
     data[0] ^= 0x4;
@@ -407,7 +394,7 @@ TEST_F(RetirementFixture, BadBitmapBlockInvalidatesTheWholeCopy)
     jrw_status status;
     auto s = reopen_copies(&status);
     ASSERT_EQ(status, JRW_STATUS_OK);
-    EXPECT_EQ(s->retirement_active_copy, 0u);  // copy 1 (newer) is invalid
+    EXPECT_EQ(s->retirement_active_copy, 0u); // copy 1 (newer) is invalid
     EXPECT_EQ(s->retirement_generation, 1u);
     ram.peek(header_block(0) + 1, data);
     data[5] ^= 0x4;
@@ -416,13 +403,12 @@ TEST_F(RetirementFixture, BadBitmapBlockInvalidatesTheWholeCopy)
     EXPECT_EQ(status, JRW_STATUS_CORRUPT);
 }
 
-TEST_F(RetirementFixture, NewerCopyWithBadCheckpointTakesCheckpointFromOlderCopy)
-{
+TEST_F(RetirementFixture, NewerCopyWithBadCheckpointTakesCheckpointFromOlderCopy) {
     store->lanes[0].active_segment = 1;
     store->lanes[0].active_generation = 2;
     store->lanes[0].active_first_sequence = 9;
     store->retired[2][0] = 0x1;
-    ASSERT_EQ(tc_retirement_commit(store.get(), 0, 1), JRW_STATUS_OK);  // copy 0, generation 3
+    ASSERT_EQ(tc_retirement_commit(store.get(), 0, 1), JRW_STATUS_OK); // copy 0, generation 3
     // Copy 0's checkpoint names segment 5 of a 2-segment lane, with a correct checkpoint CRC.
     uint8_t header[512];
     ram.peek(header_block(0), header);
@@ -434,14 +420,13 @@ TEST_F(RetirementFixture, NewerCopyWithBadCheckpointTakesCheckpointFromOlderCopy
     auto s = reopen_copies(&status);
     ASSERT_EQ(status, JRW_STATUS_OK);
     EXPECT_EQ(s->retirement_active_copy, 0u);
-    EXPECT_EQ(s->retired[2][0], 0x1);                   // bitmap from the newer copy
+    EXPECT_EQ(s->retired[2][0], 0x1); // bitmap from the newer copy
     EXPECT_TRUE(s->recovery_checkpoint_loaded);
-    EXPECT_EQ(s->lanes[0].active_segment, 0u);          // checkpoint from the older copy
+    EXPECT_EQ(s->lanes[0].active_segment, 0u); // checkpoint from the older copy
     EXPECT_EQ(s->lanes[0].active_first_sequence, 1u);
 }
 
-TEST_F(RetirementFixture, CopyOfAnotherMediaGenerationIsInvalid)
-{
+TEST_F(RetirementFixture, CopyOfAnotherMediaGenerationIsInvalid) {
     auto s = new_store();
     s->device = device;
     s->geometry = store->geometry;
@@ -452,8 +437,7 @@ TEST_F(RetirementFixture, CopyOfAnotherMediaGenerationIsInvalid)
     EXPECT_EQ(tc_retirement_open(s.get()), JRW_STATUS_CORRUPT);
 }
 
-TEST(RetirementBitmap, SizesByLayout)
-{
+TEST(RetirementBitmap, SizesByLayout) {
     auto store = new_store();
     store->geometry = {JRW_TC_NORMAL_MAX_BLOCKS, 512, 1, false};
     ASSERT_TRUE(tc_layout(store.get()));

@@ -23,15 +23,14 @@ using namespace storetest;
 namespace {
 
 struct Model {
-    std::map<uint64_t, Record> content;       // every sequence handed out, with its content
-    std::map<uint64_t, size_t> acked_at;      // writes on the card when the append returned OK
-    std::map<uint64_t, size_t> started_at;    // writes on the card when the append began
+    std::map<uint64_t, Record> content;    // every sequence handed out, with its content
+    std::map<uint64_t, size_t> acked_at;   // writes on the card when the append returned OK
+    std::map<uint64_t, size_t> started_at; // writes on the card when the append began
 };
 
 class Runner {
-public:
-    Runner(uint64_t blocks, uint32_t setup_records) : base(blocks)
-    {
+  public:
+    Runner(uint64_t blocks, uint32_t setup_records) : base(blocks) {
         base.set_block_counting(false);
         jrw_block_device device = base.device();
         qualification = blocks == kQualificationBlocks;
@@ -52,8 +51,7 @@ public:
         now = &old;
     }
 
-    void append(uint32_t salt = 0)
-    {
+    void append(uint32_t salt = 0) {
         uint64_t q = store->next_sequence;
         now->content[q] = make_record(q, salt);
         now->started_at[q] = rec->count();
@@ -63,8 +61,7 @@ public:
     }
 
     // Fails every write to the given blocks while `action` runs.
-    void with_failing(std::set<uint64_t> blocks, const std::function<void()>& action)
-    {
+    void with_failing(std::set<uint64_t> blocks, const std::function<void()>& action) {
         rec->tap.write_fault = [blocks](uint64_t b) {
             return blocks.count(b) ? JRW_STATUS_IO_ERROR : JRW_STATUS_OK;
         };
@@ -72,14 +69,14 @@ public:
         rec->tap.write_fault = nullptr;
     }
 
-    uint64_t block(uint32_t lane, uint32_t segment, uint32_t offset) const
-    {
+    uint64_t block(uint32_t lane, uint32_t segment, uint32_t offset) const {
         return tc_segment_block(store.get(), lane, segment) + offset;
     }
-    uint64_t slot_data(uint32_t lane, uint32_t segment, uint32_t slot) const { return block(lane, segment, 1 + 2 * slot); }
+    uint64_t slot_data(uint32_t lane, uint32_t segment, uint32_t slot) const {
+        return block(lane, segment, 1 + 2 * slot);
+    }
 
-    void reformat()
-    {
+    void reformat() {
         format_started = rec->count();
         jrw_block_device recorded = rec->device();
         ASSERT_EQ(JrwTripleCircularFormatQualification(&recorded, store.get()), JRW_STATUS_OK);
@@ -106,12 +103,11 @@ struct SweepStats {
 };
 
 class Checker {
-public:
+  public:
     explicit Checker(const Runner& r) : run(r) {}
 
     // The image holds the first `k` recorded writes (and maybe part of write k).
-    void check(sim::RamBlockDevice* image, size_t k, bool torn)
-    {
+    void check(sim::RamBlockDevice* image, size_t k, bool torn) {
         SCOPED_TRACE(testing::Message() << "cut after " << k << " writes" << (torn ? ", next one torn" : ""));
         stats.cuts += 1;
         auto s = new_store();
@@ -132,7 +128,7 @@ public:
         stats.opened += 1;
         const Model& m = after_format ? run.fresh : run.old;
         if (after_format) {
-            expect_only(s.get(), m);  // nothing of the old media
+            expect_only(s.get(), m); // nothing of the old media
         }
 
         // A second open of the same image rebuilds the same state.
@@ -156,9 +152,8 @@ public:
         ASSERT_LE(s->next_sequence, in_flight + 1);
 
         // Full iteration: strictly increasing, exact content, every retained acknowledged record.
-        const uint64_t floor = run.qualification && in_flight > s->records_per_segment
-                                   ? in_flight - s->records_per_segment
-                                   : 1;
+        const uint64_t floor =
+            run.qualification && in_flight > s->records_per_segment ? in_flight - s->records_per_segment : 1;
         std::set<uint64_t> seen = iterate_all(s.get(), m);
         for (const auto& [q, at] : m.acked_at) {
             if (at <= k && q >= floor) {
@@ -198,8 +193,7 @@ public:
     }
 
     // Checks the cuts after k writes for k in [first, end).
-    void sweep(size_t first, size_t end)
-    {
+    void sweep(size_t first, size_t end) {
         const auto& writes = run.rec->tap.writes;
         sim::RamBlockDevice image(&run.base);
         image.set_block_counting(false);
@@ -233,15 +227,15 @@ public:
 
     SweepStats stats;
 
-private:
-    static void expect_only(jrw_tc_store* s, const Model& m)
-    {
+  private:
+    static void expect_only(jrw_tc_store* s, const Model& m) {
         jrw_tc_iterator it{};
         JrwTripleCircularIteratorBegin(s, &it);
         jrw_tc_record record{};
         uint8_t payload[472];
         int steps = 0;
-        while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK && ++steps < 5000) {
+        while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK &&
+               ++steps < 5000) {
             ASSERT_TRUE(m.content.count(record.view.sequence)) << record.view.sequence;
             ASSERT_EQ(to_record(record, payload), m.content.at(record.view.sequence));
         }
@@ -253,8 +247,7 @@ private:
         }
     }
 
-    static std::set<uint64_t> iterate_all(jrw_tc_store* s, const Model& m)
-    {
+    static std::set<uint64_t> iterate_all(jrw_tc_store* s, const Model& m) {
         std::set<uint64_t> seen;
         jrw_tc_iterator it{};
         JrwTripleCircularIteratorBegin(s, &it);
@@ -282,11 +275,10 @@ struct Scenario {
     uint64_t blocks;
     uint32_t setup_records;
     std::function<void(Runner&)> actions;
-    size_t parts = 1;  // the cuts are checked in this many test cases
+    size_t parts = 1; // the cuts are checked in this many test cases
 };
 
-void run_scenario(const Scenario& sc, size_t part)
-{
+void run_scenario(const Scenario& sc, size_t part) {
     Runner run(sc.blocks, sc.setup_records);
     sc.actions(run);
     if (testing::Test::HasFatalFailure()) {
@@ -298,10 +290,11 @@ void run_scenario(const Scenario& sc, size_t part)
     Checker checker(run);
     checker.sweep(first, end);
     const size_t prefixes = end - first;
-    std::printf("%s part %zu/%zu: %zu writes in the scenario; %zu cut points here: %zu prefixes and %zu with the "
-                "next block torn; %zu opened\n",
-                sc.name, part + 1, sc.parts, writes, checker.stats.cuts, prefixes, checker.stats.cuts - prefixes,
-                checker.stats.opened);
+    std::printf(
+        "%s part %zu/%zu: %zu writes in the scenario; %zu cut points here: %zu prefixes and %zu with the "
+        "next block torn; %zu opened\n",
+        sc.name, part + 1, sc.parts, writes, checker.stats.cuts, prefixes, checker.stats.cuts - prefixes,
+        checker.stats.opened);
     EXPECT_EQ(checker.stats.cuts, 2 * prefixes - (end == writes + 1 ? 1 : 0));
 }
 
@@ -345,7 +338,8 @@ const Scenario kScenarios[] = {
          }
          // Lane 0 fails again, on the next-slot invalidation.
          slot = r.store->lanes[0].active_records;
-         r.with_failing({r.slot_data(0, r.store->lanes[0].active_segment, slot + 1) + 1}, [&] { r.append(); });
+         r.with_failing({r.slot_data(0, r.store->lanes[0].active_segment, slot + 1) + 1},
+                        [&] { r.append(); });
          for (int i = 0; i < 20; ++i) {
              r.append();
          }
@@ -380,7 +374,7 @@ const Scenario kScenarios[] = {
      [](Runner& r) {
          r.append();
          r.append();
-         r.with_failing({r.block(2, 1, 2)}, [&] { r.append(); });  // sequence 9: lane 2 cannot open segment 1
+         r.with_failing({r.block(2, 1, 2)}, [&] { r.append(); }); // sequence 9: lane 2 cannot open segment 1
          for (int i = 0; i < 18; ++i) {
              r.append();
          }
@@ -409,8 +403,7 @@ struct Part {
     size_t part;
 };
 
-std::vector<Part> all_parts()
-{
+std::vector<Part> all_parts() {
     std::vector<Part> parts;
     for (size_t i = 0; i < std::size(kScenarios); ++i) {
         for (size_t p = 0; p < kScenarios[i].parts; ++p) {
@@ -420,21 +413,21 @@ std::vector<Part> all_parts()
     return parts;
 }
 
-void PrintTo(const Part& part, std::ostream* os)
-{
+void PrintTo(const Part& part, std::ostream* os) {
     *os << kScenarios[part.scenario].name << " part " << part.part + 1;
 }
 
 class CrashSweep : public testing::TestWithParam<Part> {};
 
-}  // namespace
+} // namespace
 
-TEST_P(CrashSweep, EveryCutRecovers)
-{
+TEST_P(CrashSweep, EveryCutRecovers) {
     run_scenario(kScenarios[GetParam().scenario], GetParam().part);
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, CrashSweep, testing::ValuesIn(all_parts()), [](const testing::TestParamInfo<Part>& info) {
-    const Scenario& sc = kScenarios[info.param.scenario];
-    return std::string(sc.name) + (sc.parts > 1 ? "Part" + std::to_string(info.param.part + 1) : "");
-});
+INSTANTIATE_TEST_SUITE_P(Store, CrashSweep, testing::ValuesIn(all_parts()),
+                         [](const testing::TestParamInfo<Part>& info) {
+                             const Scenario& sc = kScenarios[info.param.scenario];
+                             return std::string(sc.name) +
+                                    (sc.parts > 1 ? "Part" + std::to_string(info.param.part + 1) : "");
+                         });

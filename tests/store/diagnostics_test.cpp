@@ -27,10 +27,10 @@ TEST_F(SessionSlot, AllTwelveChecksPassOnTheSimulatedCardWithoutWritingIt) {
     EXPECT_EQ(0u, r.mock_write_calls);
     EXPECT_EQ(20u, r.injected_ssp_status);
     EXPECT_EQ(blocks_written, card().counters().blocks_written);
-    EXPECT_EQ(0, std::memcmp(&before, &result(), sizeof(before)));  // the real session is untouched
+    EXPECT_EQ(0, std::memcmp(&before, &result(), sizeof(before))); // the real session is untouched
     EXPECT_EQ(JRW_LOG_QUALIFICATION_STORE_OPEN, result().state);
     EXPECT_EQ(JRW_LOG_QUALIFICATION_FAILED, gJrwDiagMockQualification.result.state);
-    JrwLogDiagnosticsRun(session(), nullptr);  // no result, nothing done
+    JrwLogDiagnosticsRun(session(), nullptr); // no result, nothing done
 }
 
 TEST_F(SessionSlot, ASessionWithoutOpenMediaFailsEveryCheck) {
@@ -102,15 +102,19 @@ TEST_F(SessionSlot, EachCardCheckFailsWhenTheDeviceBreaksItsRule) {
 // The mock block media behind the self-test, driven directly: each injected failure is answered
 // as the adapter's contract says.
 class MockMedia : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { bind(); }
     void bind() {
         ctrl = {};
         adapter = {};
         ASSERT_EQ(JRW_STATUS_OK, JrwLogStoreRenesasInit(&adapter, &media, 0, 8, &device));
     }
-    jrw_status write(uint64_t block) { return device.write(device.context, block, 1, reinterpret_cast<uint8_t*>(words)); }
-    jrw_status read(uint64_t block) { return device.read(device.context, block, 1, reinterpret_cast<uint8_t*>(words)); }
+    jrw_status write(uint64_t block) {
+        return device.write(device.context, block, 1, reinterpret_cast<uint8_t*>(words));
+    }
+    jrw_status read(uint64_t block) {
+        return device.read(device.context, block, 1, reinterpret_cast<uint8_t*>(words));
+    }
 
     jrw_diag_mock_ctrl ctrl{};
     const sf_block_media_cfg_t cfg{512, nullptr};
@@ -131,7 +135,7 @@ TEST_F(MockMedia, InjectedFailuresAreAnsweredAsTheContractSays) {
     EXPECT_FALSE(wp);
     EXPECT_EQ(SSP_ERR_UNSUPPORTED, gJrwDiagMockApi.ioctl(&ctrl, static_cast<ssp_command_t>(7), &value));
 
-    ctrl.write_protected = true;  // a protected card: refused before any write
+    ctrl.write_protected = true; // a protected card: refused before any write
     EXPECT_EQ(JRW_STATUS_IO_ERROR, write(0));
     EXPECT_EQ(40005u, adapter.last_ssp_status);
     EXPECT_EQ(0u, ctrl.write_calls);
@@ -166,4 +170,4 @@ TEST_F(MockMedia, InjectedFailuresAreAnsweredAsTheContractSays) {
     EXPECT_FALSE(gJrwDiagMockQualification.block_media_open);
 }
 
-}  // namespace
+} // namespace

@@ -14,17 +14,15 @@ struct Layout {
     uint32_t count[JRW_TC_LANES];
 };
 
-Layout layout_of(uint64_t blocks, uint32_t block_size = 512, bool qualification = false)
-{
+Layout layout_of(uint64_t blocks, uint32_t block_size = 512, bool qualification = false) {
     Layout l{};
     l.ok = tc_compute_layout(blocks, block_size, qualification, l.first, l.count);
     return l;
 }
 
-}  // namespace
+} // namespace
 
-TEST(Layout, SegmentsAndRetirementBlocksByCardSize)
-{
+TEST(Layout, SegmentsAndRetirementBlocksByCardSize) {
     // Segments per lane S for the card sizes of the capacity table, at the smallest and the
     // largest sector count that gives S; D retirement data blocks.
     struct Row {
@@ -33,7 +31,7 @@ TEST(Layout, SegmentsAndRetirementBlocksByCardSize)
         uint32_t data_blocks;
     };
     const Row rows[] = {
-        {"minimum", 140, 1}, {"1 GB", 320, 1}, {"4 GB", 1260, 1}, {"8 GB", 2526, 2},
+        {"minimum", 140, 1}, {"1 GB", 320, 1},    {"4 GB", 1260, 1},     {"8 GB", 2526, 2},
         {"16 GB", 5064, 4},  {"32 GB", 10145, 8}, {"maximum", 11000, 9},
     };
     for (const Row& row : rows) {
@@ -67,8 +65,7 @@ TEST(Layout, SegmentsAndRetirementBlocksByCardSize)
     EXPECT_EQ(22 + 11000 * 6144ull + 6143, JRW_TC_NORMAL_MAX_BLOCKS);
 }
 
-TEST(Layout, RefusedCards)
-{
+TEST(Layout, RefusedCards) {
     struct Case {
         const char* name;
         uint64_t blocks;
@@ -80,7 +77,8 @@ TEST(Layout, RefusedCards)
         {"one block below the smallest card", JRW_TC_NORMAL_MIN_BLOCKS - 1, 512, false, false},
         {"smallest card", JRW_TC_NORMAL_MIN_BLOCKS, 512, false, true},
         {"largest card", JRW_TC_NORMAL_MAX_BLOCKS, 512, false, true},
-        {"one block above the largest card (11001 segments)", JRW_TC_NORMAL_MAX_BLOCKS + 1, 512, false, false},
+        {"one block above the largest card (11001 segments)", JRW_TC_NORMAL_MAX_BLOCKS + 1, 512, false,
+         false},
         {"a 64 GB card is refused, not truncated", 124735488, 512, false, false},
         {"4096-byte blocks", JRW_TC_NORMAL_MIN_BLOCKS * 8, 4096, false, false},
         {"22 blocks", 22, 512, false, false},
@@ -94,8 +92,7 @@ TEST(Layout, RefusedCards)
     }
 }
 
-TEST(Layout, QualificationLanesAreTwoSegmentsOfEightSlots)
-{
+TEST(Layout, QualificationLanesAreTwoSegmentsOfEightSlots) {
     Layout l = layout_of(kQualificationBlocks, 512, true);
     ASSERT_TRUE(l.ok);
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
@@ -110,8 +107,7 @@ TEST(Layout, QualificationLanesAreTwoSegmentsOfEightSlots)
     EXPECT_EQ(tc_segment_block(store.get(), 2, 1), 1 + 2 * 4096ull + 2048);
 }
 
-TEST(Layout, FormatRefusesCardsOutsideTheRangeWithoutWriting)
-{
+TEST(Layout, FormatRefusesCardsOutsideTheRangeWithoutWriting) {
     for (uint64_t blocks : {JRW_TC_NORMAL_MIN_BLOCKS - 1, JRW_TC_NORMAL_MAX_BLOCKS + 1}) {
         sim::RamBlockDevice ram(blocks);
         jrw_block_device device = ram.device();
@@ -126,8 +122,7 @@ TEST(Layout, FormatRefusesCardsOutsideTheRangeWithoutWriting)
     EXPECT_EQ(JrwTripleCircularFormatQualification(&device, store.get()), JRW_STATUS_OUT_OF_RANGE);
 }
 
-TEST(BlockDevice, ValidateChecksOperationsAndGeometry)
-{
+TEST(BlockDevice, ValidateChecksOperationsAndGeometry) {
     sim::RamBlockDevice ram(100);
     jrw_block_device device = ram.device();
     jrw_block_geometry geometry{};
@@ -146,8 +141,7 @@ TEST(BlockDevice, ValidateChecksOperationsAndGeometry)
     EXPECT_EQ(jrw_block_device_validate(&failing, &geometry), JRW_STATUS_IO_ERROR);
 }
 
-TEST(MediaIo, FailedFlushIsRetriedAndTheFirstErrorBlockIsKept)
-{
+TEST(MediaIo, FailedFlushIsRetriedAndTheFirstErrorBlockIsKept) {
     sim::RamBlockDevice ram(kQualificationBlocks);
     sim::BlockDeviceTap tap(ram.device());
     auto store = new_store();

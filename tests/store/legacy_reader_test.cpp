@@ -15,11 +15,10 @@ namespace {
 
 using sim::LegacyLogLayout;
 
-constexpr uint32_t kSegmentBlocks = 8;  // 3 records a segment
+constexpr uint32_t kSegmentBlocks = 8; // 3 records a segment
 constexpr uint32_t kSegments = 10;
 
-LegacyLogLayout small_layout(uint32_t block_size = 512)
-{
+LegacyLogLayout small_layout(uint32_t block_size = 512) {
     LegacyLogLayout layout;
     layout.block_size = block_size;
     layout.segment_blocks = kSegmentBlocks;
@@ -28,17 +27,18 @@ LegacyLogLayout small_layout(uint32_t block_size = 512)
 }
 
 // A RAM image holding `records` records of a small layout.
-std::unique_ptr<sim::RamBlockDevice> image(uint64_t records, const LegacyLogLayout& layout = small_layout())
-{
+std::unique_ptr<sim::RamBlockDevice> image(uint64_t records, const LegacyLogLayout& layout = small_layout()) {
     auto device = std::make_unique<sim::RamBlockDevice>(layout.block_count, layout.block_size);
-    sim::write_legacy_log(layout, records, [&](uint64_t block, const uint8_t* data) { device->poke(block, data); });
+    sim::write_legacy_log(layout, records,
+                          [&](uint64_t block, const uint8_t* data) { device->poke(block, data); });
     return device;
 }
 
-std::unique_ptr<jrw_log_store> handle() { return std::make_unique<jrw_log_store>(); }
+std::unique_ptr<jrw_log_store> handle() {
+    return std::make_unique<jrw_log_store>();
+}
 
-TEST(LegacyReader, ScanCountsCommittedRecordsOverClosedSegments)
-{
+TEST(LegacyReader, ScanCountsCommittedRecordsOverClosedSegments) {
     struct Case {
         uint32_t block_size;
         uint64_t records;
@@ -46,10 +46,12 @@ TEST(LegacyReader, ScanCountsCommittedRecordsOverClosedSegments)
         uint32_t active_records;
     };
     const Case cases[] = {
-        {512, 7, 2, 1},   {64, 7, 2, 1},   {4096, 7, 2, 1},  // two closed segments, one record in the third
-        {512, 0, 0, 0},                                       // superblocks only
-        {512, 6, 2, 0},                                       // the third segment never opened
-        {512, 3 * kSegments, kSegments, 0},                   // every segment closed
+        {512, 7, 2, 1},
+        {64, 7, 2, 1},
+        {4096, 7, 2, 1},                    // two closed segments, one record in the third
+        {512, 0, 0, 0},                     // superblocks only
+        {512, 6, 2, 0},                     // the third segment never opened
+        {512, 3 * kSegments, kSegments, 0}, // every segment closed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.block_size) + " bytes, " + std::to_string(c.records) + " records");
@@ -69,8 +71,7 @@ TEST(LegacyReader, ScanCountsCommittedRecordsOverClosedSegments)
 }
 
 // Each damage of a seven-record image and what the open makes of it.
-TEST(LegacyReader, DamageIsJudgedAsTheFormatRules)
-{
+TEST(LegacyReader, DamageIsJudgedAsTheFormatRules) {
     const LegacyLogLayout layout = small_layout();
     const uint64_t last = layout.block_count - 1;
     auto set32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -82,11 +83,12 @@ TEST(LegacyReader, DamageIsJudgedAsTheFormatRules)
         const char* name;
         std::function<void(sim::RamBlockDevice&)> damage;
         jrw_status expected;
-        uint64_t next_sequence;  // when OK
+        uint64_t next_sequence; // when OK
     };
     const std::vector<Case> cases = {
         {"primary superblock bad, second copy good",
-         [&](sim::RamBlockDevice& d) { d.poke(0, std::vector<uint8_t>(512, 0x5A).data()); }, JRW_STATUS_OK, 8},
+         [&](sim::RamBlockDevice& d) { d.poke(0, std::vector<uint8_t>(512, 0x5A).data()); }, JRW_STATUS_OK,
+         8},
         {"both superblocks bad",
          [&](sim::RamBlockDevice& d) {
              d.poke(0, std::vector<uint8_t>(512, 0).data());
@@ -160,7 +162,7 @@ TEST(LegacyReader, DamageIsJudgedAsTheFormatRules)
         {"a committed record whose payload changed",
          [&](sim::RamBlockDevice& d) {
              std::vector<uint8_t> data(512);
-             d.peek(1 + kSegmentBlocks + 3, data.data());  // record 5, slot 1 of segment 1
+             d.peek(1 + kSegmentBlocks + 3, data.data()); // record 5, slot 1 of segment 1
              data[45] ^= 1;
              d.poke(1 + kSegmentBlocks + 3, data.data());
          },
@@ -175,7 +177,7 @@ TEST(LegacyReader, DamageIsJudgedAsTheFormatRules)
         {"a prepared commit ends the segment's records",
          [&](sim::RamBlockDevice& d) {
              std::vector<uint8_t> commit(512);
-             d.peek(1 + 2 * kSegmentBlocks + 2, commit.data());  // record 7
+             d.peek(1 + 2 * kSegmentBlocks + 2, commit.data()); // record 7
              set32(commit, 28, 0);
              d.poke(1 + 2 * kSegmentBlocks + 2, commit.data());
          },
@@ -201,8 +203,7 @@ TEST(LegacyReader, DamageIsJudgedAsTheFormatRules)
     }
 }
 
-TEST(LegacyReader, UnreadableMediaReportTheDevicesFailure)
-{
+TEST(LegacyReader, UnreadableMediaReportTheDevicesFailure) {
     auto device = image(7);
     sim::BlockDeviceTap tap(device->device());
     const jrw_block_device d = tap.device();
@@ -225,14 +226,13 @@ TEST(LegacyReader, UnreadableMediaReportTheDevicesFailure)
 
 // Recognition reads the two superblocks only, however many records follow and whatever state
 // they are in; the full scan reads two blocks a record.
-TEST(LegacyReader, RecognitionCostsTwoReadsWhereTheScanCostsTwoPerRecord)
-{
+TEST(LegacyReader, RecognitionCostsTwoReadsWhereTheScanCostsTwoPerRecord) {
     LegacyLogLayout layout;
-    layout.block_count = 2 + 2048ull * 40;  // 40 segments of 1023 records
+    layout.block_count = 2 + 2048ull * 40; // 40 segments of 1023 records
     const uint64_t records = 30 * 1023 + 5;
     auto device = image(records, layout);
     std::vector<uint8_t> data(512);
-    device->peek(1 + 29 * 2048 + 1, data.data());  // the first record of the 30th segment
+    device->peek(1 + 29 * 2048 + 1, data.data()); // the first record of the 30th segment
     data[60] ^= 0x80;
     device->poke(1 + 29 * 2048 + 1, data.data());
     const jrw_block_device d = device->device();
@@ -248,4 +248,4 @@ TEST(LegacyReader, RecognitionCostsTwoReadsWhereTheScanCostsTwoPerRecord)
     EXPECT_GT(device->counters().read_blocks, 2u * 29 * 1023);
 }
 
-}  // namespace
+} // namespace

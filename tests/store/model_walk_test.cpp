@@ -24,16 +24,16 @@ namespace {
 
 struct Copy {
     Record record;
-    uint32_t lanes = 0;        // lanes that took the record
-    uint32_t segment[3] = {};  // where each of them wrote it
+    uint32_t lanes = 0;       // lanes that took the record
+    uint32_t segment[3] = {}; // where each of them wrote it
 };
 
 class Walk {
-public:
-    Walk(uint64_t blocks, uint64_t seed, uint32_t fault_permille, uint32_t format_permille, uint32_t usable_segments)
+  public:
+    Walk(uint64_t blocks, uint64_t seed, uint32_t fault_permille, uint32_t format_permille,
+         uint32_t usable_segments)
         : ram(blocks), tap(ram.device()), rng(seed), fault_rate(fault_permille), format_rate(format_permille),
-          usable(usable_segments)
-    {
+          usable(usable_segments) {
         ram.set_block_counting(false);
         qualification = blocks == kQualificationBlocks;
         device = tap.device();
@@ -41,8 +41,7 @@ public:
         format();
     }
 
-    void run(int steps)
-    {
+    void run(int steps) {
         for (int step = 0; step < steps && !testing::Test::HasFailure(); ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step);
             uint32_t pick = rng() % 1000;
@@ -74,10 +73,9 @@ public:
     uint64_t reopens = 0;
     uint64_t formats = 0;
 
-private:
+  private:
     // Which lane and segment a block belongs to, if any.
-    bool locate(uint64_t block, uint32_t* lane, uint32_t* segment) const
-    {
+    bool locate(uint64_t block, uint32_t* lane, uint32_t* segment) const {
         for (uint32_t l = 0; l < 3; ++l) {
             const jrw_tc_lane& ln = store->lanes[l];
             if (block >= ln.first_block && block < ln.first_block + uint64_t{ln.segment_count} * 2048) {
@@ -89,8 +87,7 @@ private:
         return false;
     }
 
-    jrw_status on_write(uint64_t block)
-    {
+    jrw_status on_write(uint64_t block) {
         uint32_t lane = 0;
         uint32_t segment = 0;
         if (store->is_open && locate(block, &lane, &segment)) {
@@ -104,8 +101,7 @@ private:
         return JRW_STATUS_OK;
     }
 
-    void format()
-    {
+    void format() {
         ASSERT_EQ(qualification ? JrwTripleCircularFormatQualification(&device, store.get())
                                 : JrwTripleCircularFormat(&device, store.get()),
                   JRW_STATUS_OK);
@@ -125,8 +121,7 @@ private:
         }
     }
 
-    void append()
-    {
+    void append() {
         const uint64_t q = store->next_sequence;
         Record r = make_record(q, salt);
         timestamp = (rng() % 8 == 0 && timestamp > 200) ? timestamp - rng() % 200 : timestamp + rng() % 120;
@@ -136,11 +131,13 @@ private:
         uint32_t expected_lanes = 0;
         for (uint32_t lane = 0; lane < 3; ++lane) {
             const jrw_tc_lane& l = store->lanes[lane];
-            current_data_block[lane] = tc_segment_block(store.get(), lane, l.active_segment) + 1 + 2ull * l.active_records;
-            bool stays = !tc_retired(store.get(), lane, l.active_segment) && l.active_records < store->records_per_segment &&
+            current_data_block[lane] =
+                tc_segment_block(store.get(), lane, l.active_segment) + 1 + 2ull * l.active_records;
+            bool stays = !tc_retired(store.get(), lane, l.active_segment) &&
+                         l.active_records < store->records_per_segment &&
                          q == l.active_first_sequence + l.active_records;
             if (!stays) {
-                faulty_lanes &= ~(1u << lane);  // only faults in the active segment are scheduled
+                faulty_lanes &= ~(1u << lane); // only faults in the active segment are scheduled
             }
             bool usable = l.retired_segments < l.segment_count;
             if (usable && !(faulty_lanes & (1u << lane))) {
@@ -164,9 +161,11 @@ private:
         ASSERT_EQ(mask, expected_lanes & ~dead_lanes) << "sequence " << q;
         ASSERT_EQ(status == JRW_STATUS_OK, mask != 0);
         const int taken = __builtin_popcount(mask);
-        ASSERT_EQ(health, taken == 0 ? JRW_TC_HEALTH_LOST : taken == 1 ? JRW_TC_HEALTH_DEGRADED : JRW_TC_HEALTH_HEALTHY);
+        ASSERT_EQ(health, taken == 0   ? JRW_TC_HEALTH_LOST
+                          : taken == 1 ? JRW_TC_HEALTH_DEGRADED
+                                       : JRW_TC_HEALTH_HEALTHY);
         if (faulted == 0 && dead_lanes == 0 && no_retirements()) {
-            ASSERT_EQ(mask, 7u);  // without faults, every lane takes every record
+            ASSERT_EQ(mask, 7u); // without faults, every lane takes every record
         }
         ASSERT_EQ(store->lost_count, lost_before + (mask == 0 ? 1 : 0));
         lost += mask == 0 ? 1 : 0;
@@ -197,7 +196,8 @@ private:
         if (!qualification) {
             bool short_lane = false;
             for (const jrw_tc_lane& l : store->lanes) {
-                short_lane = short_lane || uint64_t{l.segment_count - l.retired_segments} * 1023 < JRW_TC_MIN_RECORDS_PER_LANE;
+                short_lane = short_lane || uint64_t{l.segment_count - l.retired_segments} * 1023 <
+                                               JRW_TC_MIN_RECORDS_PER_LANE;
             }
             // Checked after every append that a lane took; the flag stays until the next open.
             replace_seen = replace_seen || (short_lane && mask != 0);
@@ -207,8 +207,7 @@ private:
         }
     }
 
-    bool no_retirements() const
-    {
+    bool no_retirements() const {
         for (const jrw_tc_lane& l : store->lanes) {
             if (l.retired_segments != 0) {
                 return false;
@@ -217,19 +216,17 @@ private:
         return true;
     }
 
-    void schedule_fault()
-    {
+    void schedule_fault() {
         faulty_lanes = 1u << (rng() % 3);
         if (rng() % 10 == 0) {
-            faulty_lanes = 7;  // every lane fails this record
+            faulty_lanes = 7; // every lane fails this record
         }
         faults += 1;
     }
 
     // Lanes holding a live copy: those that took the record and still retain it (the lane's
     // history starts at or before it), also when the segment that holds it was retired since.
-    uint32_t live(uint64_t q, const Copy& copy) const
-    {
+    uint32_t live(uint64_t q, const Copy& copy) const {
         uint32_t lanes = 0;
         for (uint32_t lane = 0; lane < 3; ++lane) {
             const jrw_tc_lane& l = store->lanes[lane];
@@ -240,8 +237,7 @@ private:
         return lanes;
     }
 
-    void check_record(uint64_t q, const jrw_tc_record& record, const uint8_t* payload)
-    {
+    void check_record(uint64_t q, const jrw_tc_record& record, const uint8_t* payload) {
         auto it = model.find(q);
         ASSERT_NE(it, model.end()) << "sequence " << q << " was never acknowledged in this media";
         ASSERT_EQ(record.view.sequence, q);
@@ -250,8 +246,7 @@ private:
         ASSERT_EQ(record.valid_lane_mask, lanes) << "sequence " << q;
     }
 
-    void read_some()
-    {
+    void read_some() {
         if (store->next_sequence <= 1) {
             return;
         }
@@ -265,14 +260,14 @@ private:
             ASSERT_EQ(status == JRW_STATUS_OK, expected) << "sequence " << q << " status " << int(status);
             if (status == JRW_STATUS_OK) {
                 check_record(q, record, payload);
-                ASSERT_EQ(record.health, __builtin_popcount(record.valid_lane_mask) >= 2 ? JRW_TC_HEALTH_HEALTHY
-                                                                                           : JRW_TC_HEALTH_DEGRADED);
+                ASSERT_EQ(record.health, __builtin_popcount(record.valid_lane_mask) >= 2
+                                             ? JRW_TC_HEALTH_HEALTHY
+                                             : JRW_TC_HEALTH_DEGRADED);
             }
         }
     }
 
-    void expect_iteration(jrw_tc_iterator* it, uint64_t first, uint64_t end, bool primary)
-    {
+    void expect_iteration(jrw_tc_iterator* it, uint64_t first, uint64_t end, bool primary) {
         jrw_tc_record record{};
         uint8_t payload[472];
         uint64_t last = 0;
@@ -284,7 +279,8 @@ private:
             ASSERT_LT(q, end);
             last = q;
             seen.insert(q);
-            if (primary && record.health == JRW_TC_HEALTH_DEGRADED && __builtin_popcount(record.valid_lane_mask) == 1) {
+            if (primary && record.health == JRW_TC_HEALTH_DEGRADED &&
+                __builtin_popcount(record.valid_lane_mask) == 1) {
                 // The primary lane's copy alone; it must be one of the live copies.
                 auto m = model.find(q);
                 ASSERT_NE(m, model.end());
@@ -293,8 +289,9 @@ private:
             } else {
                 // Compared over every lane (in primary mode after a fallback): the live lanes.
                 check_record(q, record, payload);
-                ASSERT_EQ(record.health, __builtin_popcount(record.valid_lane_mask) >= 2 ? JRW_TC_HEALTH_HEALTHY
-                                                                                           : JRW_TC_HEALTH_DEGRADED);
+                ASSERT_EQ(record.health, __builtin_popcount(record.valid_lane_mask) >= 2
+                                             ? JRW_TC_HEALTH_HEALTHY
+                                             : JRW_TC_HEALTH_DEGRADED);
             }
         }
         for (const auto& [q, copy] : model) {
@@ -304,16 +301,16 @@ private:
         }
     }
 
-    void iterate_range(bool primary)
-    {
+    void iterate_range(bool primary) {
         const uint64_t v = JrwTripleCircularVisibleFirstSequence(store.get());
         const uint64_t e = store->next_sequence;
         uint64_t first = v + rng() % (e - v + 1);
         uint64_t end = first + rng() % (e - first + 1);
         end = std::min(end, first + 300);
         jrw_tc_iterator it{};
-        jrw_status status = primary ? JrwTripleCircularIteratorBeginRangeValidatedPrimary(store.get(), &it, first, end)
-                                    : JrwTripleCircularIteratorBeginRange(store.get(), &it, first, end);
+        jrw_status status =
+            primary ? JrwTripleCircularIteratorBeginRangeValidatedPrimary(store.get(), &it, first, end)
+                    : JrwTripleCircularIteratorBeginRange(store.get(), &it, first, end);
         if (status == JRW_STATUS_CORRUPT) {
             // No lane's index reaches the range: only allowed when no live copy lies in it.
             for (const auto& [q, copy] : model) {
@@ -325,15 +322,13 @@ private:
         expect_iteration(&it, first, end, primary);
     }
 
-    void iterate_full()
-    {
+    void iterate_full() {
         jrw_tc_iterator it{};
         JrwTripleCircularIteratorBegin(store.get(), &it);
         expect_iteration(&it, store->oldest_sequence, store->next_sequence, false);
     }
 
-    void reopen()
-    {
+    void reopen() {
         auto fresh = new_store();
         tap.write_fault = [](uint64_t) -> jrw_status {
             ADD_FAILURE() << "the open wrote";
@@ -350,8 +345,7 @@ private:
         reopens += 1;
     }
 
-    void check_live_lanes()
-    {
+    void check_live_lanes() {
         // Every lane still holding a usable segment must keep its state consistent.
         for (const jrw_tc_lane& l : store->lanes) {
             ASSERT_LE(l.retired_segments, l.segment_count);
@@ -381,7 +375,7 @@ private:
     std::mt19937_64 rng;
     uint32_t fault_rate;
     uint32_t format_rate;
-    uint32_t usable;  // segments per lane left usable after a format (0: all)
+    uint32_t usable; // segments per lane left usable after a format (0: all)
     bool qualification = false;
     std::unique_ptr<jrw_tc_store> store = new_store();
     std::map<uint64_t, Copy> model;
@@ -390,7 +384,7 @@ private:
     uint32_t faulty_lanes = 0;
     uint32_t dead_lanes = 0;
     uint64_t current_data_block[3] = {};
-    uint64_t overwritten[3] = {};  // per lane, the newest record it overwrote
+    uint64_t overwritten[3] = {}; // per lane, the newest record it overwrote
     bool replace_seen = false;
 };
 
@@ -399,9 +393,9 @@ struct WalkCase {
     uint64_t blocks;
     uint64_t seed;
     int steps;
-    uint32_t fault_permille;   // steps that schedule a lane fault
-    uint32_t format_permille;  // steps that reformat the card
-    uint32_t usable_segments;  // per lane (0: all); the others are retired after each format
+    uint32_t fault_permille;  // steps that schedule a lane fault
+    uint32_t format_permille; // steps that reformat the card
+    uint32_t usable_segments; // per lane (0: all); the others are retired after each format
 };
 
 const WalkCase kWalks[] = {
@@ -413,17 +407,15 @@ const WalkCase kWalks[] = {
     {"FourUsableSegmentsWrapping", kSmallestCardBlocks, 14, 6000, 2, 0, 4},
 };
 
-void PrintTo(const WalkCase& c, std::ostream* os)
-{
+void PrintTo(const WalkCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class ModelWalk : public testing::TestWithParam<WalkCase> {};
 
-}  // namespace
+} // namespace
 
-TEST_P(ModelWalk, MatchesTheReferenceModel)
-{
+TEST_P(ModelWalk, MatchesTheReferenceModel) {
     Walk walk(GetParam().blocks, GetParam().seed, GetParam().fault_permille, GetParam().format_permille,
               GetParam().usable_segments);
     walk.run(GetParam().steps);
@@ -434,4 +426,6 @@ TEST_P(ModelWalk, MatchesTheReferenceModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, ModelWalk, testing::ValuesIn(kWalks),
-                         [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<WalkCase>& info) {
+                             return std::string(info.param.name);
+                         });

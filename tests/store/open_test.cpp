@@ -18,8 +18,7 @@ namespace {
 // loaded again; both checkpoints read and the chosen one loaded; per lane the active, the
 // next and the oldest segment reconciled (2 blocks each) and the active segment's slots scanned
 // (2 per record plus 1 for the slot that ends the scan); W sealed trailers walked per lane.
-uint64_t open_reads(uint32_t data_blocks, const uint32_t records[3], const uint32_t walked[3])
-{
+uint64_t open_reads(uint32_t data_blocks, const uint32_t records[3], const uint32_t walked[3]) {
     uint64_t reads = 2 + 3 * (1 + data_blocks) + 3;
     for (int lane = 0; lane < 3; ++lane) {
         reads += 6 + walked[lane] + 2 * records[lane] + (records[lane] < 1023 ? 1 : 0);
@@ -32,35 +31,32 @@ struct Card {
     jrw_block_device device;
     std::unique_ptr<jrw_tc_store> store = new_store();
 
-    explicit Card(uint64_t blocks, bool qualification = false) : ram(blocks), device(ram.device())
-    {
+    explicit Card(uint64_t blocks, bool qualification = false) : ram(blocks), device(ram.device()) {
         ram.set_block_counting(false);
         jrw_status status = qualification ? JrwTripleCircularFormatQualification(&device, store.get())
                                           : JrwTripleCircularFormat(&device, store.get());
         EXPECT_EQ(status, JRW_STATUS_OK);
     }
 
-    void fill(uint64_t count, uint32_t salt = 0)
-    {
+    void fill(uint64_t count, uint32_t salt = 0) {
         for (uint64_t i = 0; i < count; ++i) {
             jrw_tc_health health{};
-            ASSERT_EQ(append(store.get(), make_record(store->next_sequence, salt), nullptr, &health), JRW_STATUS_OK);
+            ASSERT_EQ(append(store.get(), make_record(store->next_sequence, salt), nullptr, &health),
+                      JRW_STATUS_OK);
             ASSERT_EQ(health, JRW_TC_HEALTH_HEALTHY);
         }
     }
 };
 
-void expect_reads_back(jrw_tc_store* store, uint64_t first, uint64_t end, uint32_t salt = 0)
-{
+void expect_reads_back(jrw_tc_store* store, uint64_t first, uint64_t end, uint32_t salt = 0) {
     for (uint64_t q = first; q < end; ++q) {
         ASSERT_TRUE(read_equals(store, q, make_record(q, salt))) << "sequence " << q;
     }
 }
 
-}  // namespace
+} // namespace
 
-TEST(Format, FreshCardState)
-{
+TEST(Format, FreshCardState) {
     Card card(kSmallestCardBlocks);
     jrw_tc_store* s = card.store.get();
     EXPECT_TRUE(s->is_open);
@@ -71,11 +67,10 @@ TEST(Format, FreshCardState)
     EXPECT_EQ(s->retirement_active_copy, 1u);
     // 3 lanes x (slot-0 commit, header, trailer) + 2 x (1 bitmap block + header) + 2 superblocks.
     EXPECT_EQ(card.ram.counters().write_commands, 9u + 2 * 2 + 2);
-    EXPECT_EQ(card.ram.counters().read_commands, 4u);  // earlier generations: 2 superblocks, 2 copies
+    EXPECT_EQ(card.ram.counters().read_commands, 4u); // earlier generations: 2 superblocks, 2 copies
 }
 
-TEST(Open, FreshCardReadsAFixedSmallNumberOfBlocksAndWritesNothing)
-{
+TEST(Open, FreshCardReadsAFixedSmallNumberOfBlocksAndWritesNothing) {
     const uint32_t none[3] = {0, 0, 0};
     struct Case {
         uint64_t blocks;
@@ -102,8 +97,7 @@ TEST(Open, FreshCardReadsAFixedSmallNumberOfBlocksAndWritesNothing)
     EXPECT_EQ(open_reads(9, none, none), 56u);
 }
 
-TEST(Open, OpenTwiceGivesIdenticalState)
-{
+TEST(Open, OpenTwiceGivesIdenticalState) {
     Card card(kSmallestCardBlocks);
     card.fill(2100);
     auto first = new_store();
@@ -116,8 +110,7 @@ TEST(Open, OpenTwiceGivesIdenticalState)
     expect_reads_back(second.get(), 1, 2101);
 }
 
-TEST(Open, SteadyStateCostDoesNotDependOnCardSize)
-{
+TEST(Open, SteadyStateCostDoesNotDependOnCardSize) {
     // Four sealed segments per lane and part of a fifth: the same history costs the same reads
     // on every card size; only the retirement copies' size D enters.
     const uint32_t records[3] = {377, 377, 377};
@@ -126,7 +119,8 @@ TEST(Open, SteadyStateCostDoesNotDependOnCardSize)
         uint64_t blocks;
         uint32_t data_blocks;
     };
-    for (const Case& c : {Case{kSmallestCardBlocks, 1}, Case{22 + 2526 * 6144ull, 2}, Case{JRW_TC_NORMAL_MAX_BLOCKS, 9}}) {
+    for (const Case& c :
+         {Case{kSmallestCardBlocks, 1}, Case{22 + 2526 * 6144ull, 2}, Case{JRW_TC_NORMAL_MAX_BLOCKS, 9}}) {
         Card card(c.blocks);
         card.fill(4 * 1023 + 377);
         card.ram.reset_counters();
@@ -137,7 +131,8 @@ TEST(Open, SteadyStateCostDoesNotDependOnCardSize)
         EXPECT_EQ(card.ram.counters().read_commands, open_reads(c.data_blocks, records, walked)) << c.blocks;
         // The bound of the reading notes: 2 + 3(1+D) + 3 + sum over lanes of
         // (8 + W + 2a + 2) with W <= 146 and a <= 1023.
-        EXPECT_LE(card.ram.counters().read_commands, 2 + 3 * (1 + c.data_blocks) + 3 + 3 * (8 + 146 + 2046 + 2));
+        EXPECT_LE(card.ram.counters().read_commands,
+                  2 + 3 * (1 + c.data_blocks) + 3 + 3 * (8 + 146 + 2046 + 2));
         EXPECT_EQ(store->next_sequence, 4u * 1023 + 378);
         for (uint32_t lane = 0; lane < 3; ++lane) {
             EXPECT_EQ(store->lanes[lane].active_segment, 4u);
@@ -146,8 +141,7 @@ TEST(Open, SteadyStateCostDoesNotDependOnCardSize)
     }
 }
 
-TEST(Open, RejectsMissingArgumentsAndInvalidDevices)
-{
+TEST(Open, RejectsMissingArgumentsAndInvalidDevices) {
     sim::RamBlockDevice ram(kQualificationBlocks);
     jrw_block_device device = ram.device();
     auto store = new_store();
@@ -159,8 +153,7 @@ TEST(Open, RejectsMissingArgumentsAndInvalidDevices)
     EXPECT_FALSE(store->is_open);
 }
 
-TEST(Open, UnreadableSuperblocksAreAnIoErrorNotCorruption)
-{
+TEST(Open, UnreadableSuperblocksAreAnIoErrorNotCorruption) {
     Card card(kQualificationBlocks, true);
     sim::BlockDeviceTap tap(card.ram.device());
     const uint64_t last = kQualificationBlocks - 1;
@@ -181,8 +174,7 @@ TEST(Open, UnreadableSuperblocksAreAnIoErrorNotCorruption)
     EXPECT_EQ(JrwTripleCircularOpenQualification(&device, store.get()), JRW_STATUS_CORRUPT);
 }
 
-TEST(Open, SuperblockChoice)
-{
+TEST(Open, SuperblockChoice) {
     Card card(kQualificationBlocks, true);
     card.fill(5);
     const uint64_t last = kQualificationBlocks - 1;
@@ -223,8 +215,7 @@ TEST(Open, SuperblockChoice)
     }
 }
 
-TEST(Open, LaneTableMustMatchTheLayoutOfTheCard)
-{
+TEST(Open, LaneTableMustMatchTheLayoutOfTheCard) {
     Card card(kSmallestCardBlocks);
     uint8_t good[512];
     card.ram.peek(0, good);
@@ -253,8 +244,7 @@ TEST(Open, LaneTableMustMatchTheLayoutOfTheCard)
     }
 }
 
-TEST(Format, NewGenerationIsAboveEveryGenerationLeftOnTheCard)
-{
+TEST(Format, NewGenerationIsAboveEveryGenerationLeftOnTheCard) {
     // Reformat of a card whose block-0 superblock has generation 7.
     Card card(kQualificationBlocks, true);
     card.fill(3);
@@ -289,14 +279,13 @@ TEST(Format, NewGenerationIsAboveEveryGenerationLeftOnTheCard)
     EXPECT_EQ(store->media_generation, 1u);
 }
 
-TEST(Open, ReformatOfAUsedCardReturnsNothingOfTheOldMedia)
-{
+TEST(Open, ReformatOfAUsedCardReturnsNothingOfTheOldMedia) {
     // The old card holds 1..13 in every lane (segment 0 full, segment 1 part-full).
     Card card(kQualificationBlocks, true);
     card.fill(13, 1);
     uint8_t block0[512];
     memset(block0, 0, sizeof(block0));
-    card.ram.poke(0, block0);  // the first superblock lost before the reformat
+    card.ram.poke(0, block0); // the first superblock lost before the reformat
     ASSERT_EQ(JrwTripleCircularFormatQualification(&card.device, card.store.get()), JRW_STATUS_OK);
     EXPECT_EQ(card.store->media_generation, 2u);
     card.fill(3, 2);
@@ -307,12 +296,12 @@ TEST(Open, ReformatOfAUsedCardReturnsNothingOfTheOldMedia)
     jrw_tc_record record{};
     uint8_t payload[472];
     for (uint64_t q = 4; q <= 13; ++q) {
-        EXPECT_EQ(JrwTripleCircularRead(store.get(), q, &record, payload, sizeof(payload)), JRW_STATUS_END) << q;
+        EXPECT_EQ(JrwTripleCircularRead(store.get(), q, &record, payload, sizeof(payload)), JRW_STATUS_END)
+            << q;
     }
 }
 
-TEST(Open, RollsForwardOverASegmentAdvanceThatMissedTheCheckpoint)
-{
+TEST(Open, RollsForwardOverASegmentAdvanceThatMissedTheCheckpoint) {
     // Cut after lane 0's new segment header (boundary 5) of the 9th append, before its
     // retirement commit: the lane rolls forward to the new segment with no records.
     Card card(kQualificationBlocks, true);
@@ -345,8 +334,7 @@ TEST(Open, RollsForwardOverASegmentAdvanceThatMissedTheCheckpoint)
     EXPECT_EQ(s->lanes[0].active_records, 8u);
 }
 
-TEST(Open, NextSegmentTwoGenerationsAheadIsCorrupt)
-{
+TEST(Open, NextSegmentTwoGenerationsAheadIsCorrupt) {
     Card card(kQualificationBlocks, true);
     card.fill(3);
     jrw_tc_segment_fields f{};
@@ -362,8 +350,7 @@ TEST(Open, NextSegmentTwoGenerationsAheadIsCorrupt)
     EXPECT_EQ(open_read_only(&card.ram, store.get()), JRW_STATUS_CORRUPT);
 }
 
-TEST(Open, PreparedButNotFinalCommitIsNotCounted)
-{
+TEST(Open, PreparedButNotFinalCommitIsNotCounted) {
     // Cut after lane 2's prepared commit of sequence 4: lanes 0 and 1 hold it.
     Card card(kQualificationBlocks, true);
     card.fill(3);
@@ -396,8 +383,7 @@ struct FaultRun {
     std::unique_ptr<WriteRecorder> rec;
     std::unique_ptr<jrw_tc_store> store = new_store();
 
-    explicit FaultRun(uint64_t records, uint64_t blocks = kQualificationBlocks) : base(blocks)
-    {
+    explicit FaultRun(uint64_t records, uint64_t blocks = kQualificationBlocks) : base(blocks) {
         base.set_block_counting(false);
         jrw_block_device d = base.device();
         bool qualification = blocks == kQualificationBlocks;
@@ -411,18 +397,16 @@ struct FaultRun {
         jrw_block_device device = rec->device();
         EXPECT_EQ(JrwTripleCircularOpenQualification(&device, store.get()), JRW_STATUS_OK);
     }
-    uint64_t block(uint32_t lane, uint32_t segment, uint32_t offset) const
-    {
+    uint64_t block(uint32_t lane, uint32_t segment, uint32_t offset) const {
         return tc_segment_block(store.get(), lane, segment) + offset;
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST(Recovery, CheckpointNamingARetiredActiveSegmentRollsForward)
-{
+TEST(Recovery, CheckpointNamingARetiredActiveSegmentRollsForward) {
     FaultRun run(3);
-    const uint64_t bad = run.block(0, 0, 1 + 2 * 3);  // lane 0, data block of slot 3
+    const uint64_t bad = run.block(0, 0, 1 + 2 * 3); // lane 0, data block of slot 3
     run.rec->tap.write_fault = [&](uint64_t b) { return b == bad ? JRW_STATUS_IO_ERROR : JRW_STATUS_OK; };
     jrw_tc_health health{};
     ASSERT_EQ(append(run.store.get(), make_record(4), nullptr, &health), JRW_STATUS_OK);
@@ -456,8 +440,7 @@ TEST(Recovery, CheckpointNamingARetiredActiveSegmentRollsForward)
     }
 }
 
-TEST(Recovery, CheckpointNamingARetiredOldestSegmentMovesTheOldestOn)
-{
+TEST(Recovery, CheckpointNamingARetiredOldestSegmentMovesTheOldestOn) {
     // Lane 0 wrapped: segment 0 (oldest, 1..8) and segment 1 (9..16). The advance for 17 cannot
     // open segment 0, retires it and reopens segment 1 behind its own records.
     FaultRun run(16);
@@ -474,15 +457,14 @@ TEST(Recovery, CheckpointNamingARetiredOldestSegmentMovesTheOldestOn)
         auto s = new_store();
         ASSERT_EQ(open_read_only(image.get(), s.get()), JRW_STATUS_OK) << cut;
         EXPECT_LE(s->lanes[0].oldest_first_sequence, s->lanes[0].active_first_sequence);
-        expect_reads_back(s.get(), 9, 17);  // segment 0's records are gone in lanes 1 and 2 too
+        expect_reads_back(s.get(), 9, 17); // segment 0's records are gone in lanes 1 and 2 too
         uint64_t q = 0;
         ASSERT_EQ(append(s.get(), make_record(s->next_sequence), &q), JRW_STATUS_OK);
         EXPECT_TRUE(read_equals(s.get(), q, make_record(q)));
     }
 }
 
-TEST(Recovery, RetirementsInAllThreeLanesKeepEveryChainUsable)
-{
+TEST(Recovery, RetirementsInAllThreeLanesKeepEveryChainUsable) {
     // Smallest normal card: lane 0 fails once in segment 1, lanes 1 and 2 once in segment 2.
     FaultRun run(1033, kSmallestCardBlocks);
     const uint64_t q_lane0 = 1034;
@@ -491,7 +473,8 @@ TEST(Recovery, RetirementsInAllThreeLanesKeepEveryChainUsable)
     for (uint64_t q = 1034; q <= 3200; ++q) {
         run.rec->tap.write_fault = [&, q](uint64_t b) {
             bool lane0 = q == q_lane0 && b >= tc_segment_block(s, 0, 1) && b < tc_segment_block(s, 0, 2);
-            bool lanes12 = q == q_lanes12 && b >= tc_segment_block(s, 1, 0) && b < tc_retirement_copy_block(s, 0) &&
+            bool lanes12 = q == q_lanes12 && b >= tc_segment_block(s, 1, 0) &&
+                           b < tc_retirement_copy_block(s, 0) &&
                            (b - tc_segment_block(s, 1, 0)) % (140 * 2048ull) >= 2048 * 2 &&
                            (b - tc_segment_block(s, 1, 0)) % (140 * 2048ull) < 2048 * 3;
             return (lane0 || lanes12) ? JRW_STATUS_IO_ERROR : JRW_STATUS_OK;
@@ -510,7 +493,8 @@ TEST(Recovery, RetirementsInAllThreeLanesKeepEveryChainUsable)
     EXPECT_EQ(snapshot(reopened.get()), snapshot(s));
     // A ranged iteration over everything returns every record that a lane still holds.
     jrw_tc_iterator it{};
-    ASSERT_EQ(JrwTripleCircularIteratorBeginRange(reopened.get(), &it, 1, reopened->next_sequence), JRW_STATUS_OK);
+    ASSERT_EQ(JrwTripleCircularIteratorBeginRange(reopened.get(), &it, 1, reopened->next_sequence),
+              JRW_STATUS_OK);
     jrw_tc_record record{};
     uint8_t payload[472];
     uint64_t expected = 1;
@@ -526,8 +510,7 @@ TEST(Recovery, RetirementsInAllThreeLanesKeepEveryChainUsable)
     EXPECT_EQ(expected, 3201u);
 }
 
-TEST(Recovery, PartFilledSealedSegmentsAreBoundedByTheNextSegment)
-{
+TEST(Recovery, PartFilledSealedSegmentsAreBoundedByTheNextSegment) {
     // A cut after lane 0's final commit of 501: lanes 1 and 2 missed 501 and seal part-full.
     FaultRun run(500, kSmallestCardBlocks);
     ASSERT_EQ(append(run.store.get(), make_record(501)), JRW_STATUS_OK);
@@ -572,8 +555,7 @@ TEST(Recovery, PartFilledSealedSegmentsAreBoundedByTheNextSegment)
     EXPECT_EQ(record.valid_lane_mask, 0x7u);
 }
 
-TEST(Recovery, AdvancePastAnUnreadableSegmentKeepsTheLaneConsistent)
-{
+TEST(Recovery, AdvancePastAnUnreadableSegmentKeepsTheLaneConsistent) {
     // Lane 0 reclaims segment 0 for 17; the segment after it (1, the lane's newest sealed one)
     // cannot be read at that moment. The new oldest is worked out before the lane switches.
     FaultRun run(16);
@@ -594,8 +576,7 @@ TEST(Recovery, AdvancePastAnUnreadableSegmentKeepsTheLaneConsistent)
     expect_reads_back(s.get(), 9, 19);
 }
 
-TEST(Recovery, RetiredOldestCandidateKeepsTheRestOfAWrappedLane)
-{
+TEST(Recovery, RetiredOldestCandidateKeepsTheRestOfAWrappedLane) {
     // Lane 0 keeps only segments 0..3 usable, so it wraps after four segments.
     FaultRun run(0, kSmallestCardBlocks);
     jrw_tc_store* s = run.store.get();

@@ -20,7 +20,7 @@ using tlq::test::log_record;
 using tlq::test::SessionSlot;
 
 constexpr uint64_t kRecords = 10000;
-constexpr uint64_t kOneGigabyte = 1000000000ull / 512;  // sectors of a "1 GB" card
+constexpr uint64_t kOneGigabyte = 1000000000ull / 512; // sectors of a "1 GB" card
 
 // Runs `work` on a thread of the SD card service's priority until it returns.
 void on_sd_thread(void (*work)()) {
@@ -85,11 +85,13 @@ void read_card() {
         JrwLogQualificationIteratorBegin(s);
         static uint8_t payload[JRW_TC_RECORD_PAYLOAD_MAX];
         jrw_record_view view{};
-        while ((status = JrwLogQualificationIteratorNext(s, &view, payload, sizeof(payload))) == JRW_STATUS_OK) {
+        while ((status = JrwLogQualificationIteratorNext(s, &view, payload, sizeof(payload))) ==
+               JRW_STATUS_OK) {
             const tlq::test::LogRecord r = log_record(view.sequence);
             ++seen;
             if (view.sequence == expected_next && view.timestamp == r.timestamp && view.type == r.type &&
-                view.payload_length == r.payload.size() && std::memcmp(payload, r.payload.data(), r.payload.size()) == 0) {
+                view.payload_length == r.payload.size() &&
+                std::memcmp(payload, r.payload.data(), r.payload.size()) == 0) {
                 ++exact;
             }
             expected_next = view.sequence + 1;
@@ -110,7 +112,8 @@ TEST_F(SessionSlot, TenThousandRecordsSurviveAPowerCycleOnAOneGigabyteCard) {
     const sim::BootResult first = harness.boot(sim::ResetKind::PowerOn, [] { on_sd_thread(&fill_card); });
     ASSERT_EQ(sim::BootEnd::Deadline, first.end);
     const std::string written = harness.report();
-    EXPECT_NE(std::string::npos, written.find("status=0 appended=10000 healthy=10000 acknowledged=10000 end=0 state=0"))
+    EXPECT_NE(std::string::npos,
+              written.find("status=0 appended=10000 healthy=10000 acknowledged=10000 end=0 state=0"))
         << written;
 
     const sim::BootResult second = harness.boot(sim::ResetKind::PowerOn, [] { on_sd_thread(&read_card); });
@@ -124,22 +127,23 @@ TEST_F(SessionSlot, TenThousandRecordsSurviveAPowerCycleOnAOneGigabyteCard) {
 // power fails at the k-th card write (whole, or torn in the middle of the block), for k over the
 // format and the appends. The next boot opens the store and finds every acknowledged record
 // exactly, at most the interrupted one besides, and nothing else.
-uint64_t g_acknowledged = 0;  // set by the parent before the checking boot
+uint64_t g_acknowledged = 0; // set by the parent before the checking boot
 
 void fill_until_cut() {
     jrw_log_qualification* s = &gJrwQualification;
     if (JrwLogQualificationBegin(s, &g_sf_block_media_sdmmc) != JRW_STATUS_OK ||
-        JrwLogQualificationFormatWholeCard(s) != JRW_STATUS_OK || JrwLogQualificationOpen(s) != JRW_STATUS_OK) {
+        JrwLogQualificationFormatWholeCard(s) != JRW_STATUS_OK ||
+        JrwLogQualificationOpen(s) != JRW_STATUS_OK) {
         return;
     }
     for (uint64_t q = 1; q <= 30; ++q) {
         const tlq::test::LogRecord r = log_record(q);
         uint64_t sequence = 0;
-        if (JrwLogQualificationAppend(s, r.timestamp, r.type, r.payload.data(), static_cast<uint32_t>(r.payload.size()),
-                                      &sequence) != JRW_STATUS_OK) {
+        if (JrwLogQualificationAppend(s, r.timestamp, r.type, r.payload.data(),
+                                      static_cast<uint32_t>(r.payload.size()), &sequence) != JRW_STATUS_OK) {
             return;
         }
-        sim::boot_report("+");  // one mark per acknowledged record
+        sim::boot_report("+"); // one mark per acknowledged record
     }
 }
 
@@ -159,8 +163,8 @@ void check_after_cut() {
         bool exact = true;
         while (JrwLogQualificationIteratorNext(s, &view, payload, sizeof(payload)) == JRW_STATUS_OK) {
             const tlq::test::LogRecord r = log_record(view.sequence);
-            exact = exact && view.sequence == expected++ && view.timestamp == r.timestamp && view.type == r.type &&
-                    view.payload_length == r.payload.size() &&
+            exact = exact && view.sequence == expected++ && view.timestamp == r.timestamp &&
+                    view.type == r.type && view.payload_length == r.payload.size() &&
                     std::memcmp(payload, r.payload.data(), r.payload.size()) == 0;
         }
         const uint64_t found = expected - 1;
@@ -177,19 +181,21 @@ TEST_F(SessionSlot, EveryAcknowledgedRecordSurvivesACutAtAnyCardWrite) {
     for (uint64_t k = 1; k <= 400; k += 5) {
         const bool tear = k % 2 == 0;
         SCOPED_TRACE("cut at card write " + std::to_string(k) + (tear ? " torn" : ""));
-        sim::board().config().sd_card_image = make_image("cut" + std::to_string(k) + ".img", sim::kSdMinStoreSectors);
+        sim::board().config().sd_card_image =
+            make_image("cut" + std::to_string(k) + ".img", sim::kSdMinStoreSectors);
         sim::PowerCutPlan plan;
         plan.armed = true;
         plan.device = sim::NvDevice::SdCard;
         plan.at_operation = k;
         plan.tear = tear;
         sim::power().set_plan(plan);
-        const sim::BootResult cut = harness.boot(sim::ResetKind::PowerOn, [] { on_sd_thread(&fill_until_cut); });
+        const sim::BootResult cut =
+            harness.boot(sim::ResetKind::PowerOn, [] { on_sd_thread(&fill_until_cut); });
         sim::power().set_plan({});
         g_acknowledged = harness.report().size();
         if (cut.end != sim::BootEnd::PowerCut) {
             EXPECT_EQ(30u, g_acknowledged);
-            break;  // past the last write of the scenario
+            break; // past the last write of the scenario
         }
         ++cuts;
         harness.boot(sim::ResetKind::PowerOn, [] { on_sd_thread(&check_after_cut); });
@@ -207,4 +213,4 @@ TEST_F(SessionSlot, EveryAcknowledgedRecordSurvivesACutAtAnyCardWrite) {
     sim::board().config().sd_card_image.clear();
 }
 
-}  // namespace
+} // namespace

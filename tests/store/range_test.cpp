@@ -13,17 +13,15 @@ namespace {
 struct PlanFixture : ::testing::Test {
     std::unique_ptr<jrw_tc_store> store = new_store();
 
-    void SetUp() override
-    {
+    void SetUp() override {
         store->is_open = true;
         store->next_sequence = 1;
         store->oldest_sequence = 1;
     }
 
     // Puts an entry [first, first + records) with envelope [tmin, tmax] into a lane.
-    void entry(uint32_t lane, uint32_t segment, uint64_t first, uint32_t records, uint32_t tfirst, uint32_t tlast,
-               uint32_t tmin, uint32_t tmax)
-    {
+    void entry(uint32_t lane, uint32_t segment, uint64_t first, uint32_t records, uint32_t tfirst,
+               uint32_t tlast, uint32_t tmin, uint32_t tmax) {
         jrw_tc_segment_fields f{};
         f.segment = segment;
         f.first_sequence = first;
@@ -36,30 +34,28 @@ struct PlanFixture : ::testing::Test {
     }
 
     // Three lanes holding segments of 10 records, timestamps 100 x sequence.
-    void uniform(uint32_t segments)
-    {
+    void uniform(uint32_t segments) {
         for (uint32_t lane = 0; lane < 3; ++lane) {
             for (uint32_t s = 0; s < segments; ++s) {
                 uint64_t first = 1 + 10ull * s;
-                entry(lane, s, first, 10, static_cast<uint32_t>(100 * first), static_cast<uint32_t>(100 * (first + 9)),
-                      static_cast<uint32_t>(100 * first), static_cast<uint32_t>(100 * (first + 9)));
+                entry(lane, s, first, 10, static_cast<uint32_t>(100 * first),
+                      static_cast<uint32_t>(100 * (first + 9)), static_cast<uint32_t>(100 * first),
+                      static_cast<uint32_t>(100 * (first + 9)));
             }
         }
         store->next_sequence = 1 + 10ull * segments;
     }
 
-    jrw_tc_range_plan plan(uint32_t t0, uint32_t t1, jrw_status expected = JRW_STATUS_OK)
-    {
+    jrw_tc_range_plan plan(uint32_t t0, uint32_t t1, jrw_status expected = JRW_STATUS_OK) {
         jrw_tc_range_plan p{};
         EXPECT_EQ(JrwTripleCircularPlanRange(store.get(), t0, t1, &p), expected);
         return p;
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(PlanFixture, ArgumentsAndEmptyStore)
-{
+TEST_F(PlanFixture, ArgumentsAndEmptyStore) {
     jrw_tc_range_plan p{};
     EXPECT_EQ(JrwTripleCircularPlanRange(nullptr, 0, 1, &p), JRW_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(JrwTripleCircularPlanRange(store.get(), 0, 1, nullptr), JRW_STATUS_INVALID_ARGUMENT);
@@ -75,16 +71,14 @@ TEST_F(PlanFixture, ArgumentsAndEmptyStore)
     EXPECT_EQ(JrwTripleCircularPlanRange(store.get(), 0, 1, &p), JRW_STATUS_INVALID_ARGUMENT);
 }
 
-TEST_F(PlanFixture, RecordsWithoutAnyIndexAreUnsupported)
-{
+TEST_F(PlanFixture, RecordsWithoutAnyIndexAreUnsupported) {
     store->next_sequence = 50;
     plan(0, 100, JRW_STATUS_UNSUPPORTED);
 }
 
-TEST_F(PlanFixture, SameSegmentInThreeLanesIsOneCandidateAndThreeExaminedEntries)
-{
+TEST_F(PlanFixture, SameSegmentInThreeLanesIsOneCandidateAndThreeExaminedEntries) {
     uniform(5);
-    jrw_tc_range_plan p = plan(2100, 2500);  // sequences 21..25: segment 2
+    jrw_tc_range_plan p = plan(2100, 2500); // sequences 21..25: segment 2
     EXPECT_EQ(p.index_entries_examined, 15u);
     EXPECT_EQ(p.candidate_segments, 1u);
     // Proof span: segment 2 plus its neighbours 1 and 3.
@@ -102,8 +96,7 @@ TEST_F(PlanFixture, SameSegmentInThreeLanesIsOneCandidateAndThreeExaminedEntries
     EXPECT_EQ(p.proof_end_sequence, 51u);
 }
 
-TEST_F(PlanFixture, IntervalBetweenTwoEnvelopesHasNoCandidates)
-{
+TEST_F(PlanFixture, IntervalBetweenTwoEnvelopesHasNoCandidates) {
     entry(0, 0, 1, 10, 100, 190, 100, 190);
     entry(0, 1, 11, 10, 500, 590, 500, 590);
     store->next_sequence = 21;
@@ -114,8 +107,7 @@ TEST_F(PlanFixture, IntervalBetweenTwoEnvelopesHasNoCandidates)
     EXPECT_EQ(p.proof_first_sequence, 0u);
 }
 
-TEST_F(PlanFixture, MissingSequenceIsOneSnapshotGapCountedByTheSideRules)
-{
+TEST_F(PlanFixture, MissingSequenceIsOneSnapshotGapCountedByTheSideRules) {
     // Entries end at Q = 11 (exclusive end 11 means the last sequence is 10) and restart at 12.
     entry(0, 0, 1, 10, 100, 1000, 100, 1000);
     entry(0, 1, 12, 10, 1200, 2100, 1200, 2100);
@@ -126,10 +118,10 @@ TEST_F(PlanFixture, MissingSequenceIsOneSnapshotGapCountedByTheSideRules)
     };
     // Prior side: last timestamp 1000; next side: first timestamp 1200.
     const Case cases[] = {
-        {100, 500, 0},    // entirely before the gap
-        {1500, 2000, 0},  // entirely after the gap
-        {900, 1300, 1},   // spans the gap
-        {1050, 1150, 1},  // inside the gap's time span
+        {100, 500, 0},   // entirely before the gap
+        {1500, 2000, 0}, // entirely after the gap
+        {900, 1300, 1},  // spans the gap
+        {1050, 1150, 1}, // inside the gap's time span
     };
     for (const Case& c : cases) {
         jrw_tc_range_plan p = plan(c.t0, c.t1);
@@ -139,8 +131,7 @@ TEST_F(PlanFixture, MissingSequenceIsOneSnapshotGapCountedByTheSideRules)
     }
 }
 
-TEST_F(PlanFixture, VisibleWindowIsTheNewestSequences)
-{
+TEST_F(PlanFixture, VisibleWindowIsTheNewestSequences) {
     store->next_sequence = 200001;
     store->oldest_sequence = 1000;
     EXPECT_EQ(JrwTripleCircularVisibleFirstSequence(store.get()), 57441u);
@@ -160,8 +151,7 @@ TEST_F(PlanFixture, VisibleWindowIsTheNewestSequences)
     EXPECT_EQ(p.proof_first_sequence, 57441u);
 }
 
-TEST_F(PlanFixture, UpsertReplacesTheSameSegmentThenEmptyThenLowestFirst)
-{
+TEST_F(PlanFixture, UpsertReplacesTheSameSegmentThenEmptyThenLowestFirst) {
     entry(1, 7, 100, 5, 1, 1, 1, 1);
     entry(1, 7, 100, 6, 1, 2, 1, 2);
     EXPECT_EQ(store->range_index[1][0].records, 6u);
@@ -179,8 +169,7 @@ TEST_F(PlanFixture, UpsertReplacesTheSameSegmentThenEmptyThenLowestFirst)
     EXPECT_EQ(store->range_index[1][0].records, 0u);
 }
 
-TEST_F(PlanFixture, ArbitraryIndexContentsAlwaysTerminateWithConsistentCounts)
-{
+TEST_F(PlanFixture, ArbitraryIndexContentsAlwaysTerminateWithConsistentCounts) {
     std::mt19937_64 rng(11);
     for (int round = 0; round < 300; ++round) {
         tc_range_index_clear(store.get());
@@ -213,8 +202,7 @@ TEST_F(PlanFixture, ArbitraryIndexContentsAlwaysTerminateWithConsistentCounts)
     }
 }
 
-TEST(RangeGaps, CountsSaturate)
-{
+TEST(RangeGaps, CountsSaturate) {
     EXPECT_EQ(tc_range_gap_count(5), 5u);
     EXPECT_EQ(tc_range_gap_count(1ull << 40), 0xFFFFFFFFu);
     EXPECT_EQ(tc_range_add_gap(0xFFFFFFF0u, 100), 0xFFFFFFFFu);

@@ -16,13 +16,12 @@ namespace {
 
 using Card = TapCard;
 
-using LaneRule = std::function<uint32_t(uint64_t)>;  // lanes expected to hold a sequence, 0: none
+using LaneRule = std::function<uint32_t(uint64_t)>; // lanes expected to hold a sequence, 0: none
 
 // The store returns exactly the records of [first, end) that `lanes` names, each with its
 // content and lane mask, by single read, by a full iteration, by ranged iterations in both
 // modes; `first` must be the store's oldest sequence.
-void expect_exactly(jrw_tc_store* s, uint64_t first, uint64_t end, const LaneRule& lanes)
-{
+void expect_exactly(jrw_tc_store* s, uint64_t first, uint64_t end, const LaneRule& lanes) {
     ASSERT_EQ(s->oldest_sequence, first);
     ASSERT_EQ(s->next_sequence, end);
     std::vector<uint64_t> expected;
@@ -50,8 +49,9 @@ void expect_exactly(jrw_tc_store* s, uint64_t first, uint64_t end, const LaneRul
             JrwTripleCircularIteratorBegin(s, &it);
         } else {
             ASSERT_EQ(JrwTripleCircularVisibleFirstSequence(s), first);
-            const jrw_status begin = mode == 1 ? JrwTripleCircularIteratorBeginRange(s, &it, first, end)
-                                               : JrwTripleCircularIteratorBeginRangeValidatedPrimary(s, &it, first, end);
+            const jrw_status begin =
+                mode == 1 ? JrwTripleCircularIteratorBeginRange(s, &it, first, end)
+                          : JrwTripleCircularIteratorBeginRangeValidatedPrimary(s, &it, first, end);
             ASSERT_EQ(begin, JRW_STATUS_OK);
         }
         std::vector<uint64_t> seen;
@@ -76,8 +76,8 @@ enum class Failing { Data, PreparedCommit, FinalCommit, NextSlotInvalidation };
 
 struct FailCase {
     const char* name;
-    uint32_t full_segments;  // segments filled before the one that fails
-    uint32_t records;        // records committed in the failing segment before the failure
+    uint32_t full_segments; // segments filled before the one that fails
+    uint32_t records;       // records committed in the failing segment before the failure
     Failing write;
 };
 
@@ -88,22 +88,20 @@ const FailCase kFailCases[] = {
     {"NextSlotInvalidationInTheSecondSegment", 1, 700, Failing::NextSlotInvalidation},
 };
 
-void PrintTo(const FailCase& c, std::ostream* os)
-{
+void PrintTo(const FailCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class AllLanesFailOnce : public testing::TestWithParam<FailCase> {};
 
-}  // namespace
+} // namespace
 
-TEST_P(AllLanesFailOnce, EarlierRecordsStayReadableAndAppendsGoOn)
-{
+TEST_P(AllLanesFailOnce, EarlierRecordsStayReadableAndAppendsGoOn) {
     const FailCase& c = GetParam();
     Card card;
     jrw_tc_store* s = card.s();
     const uint32_t segment = c.full_segments;
-    const uint64_t q = uint64_t{segment} * 1023 + c.records + 1;  // the record no lane takes
+    const uint64_t q = uint64_t{segment} * 1023 + c.records + 1; // the record no lane takes
     card.fill_to(q - 1);
 
     // Every lane fails the same write of record q, after all of its retries.
@@ -123,7 +121,7 @@ TEST_P(AllLanesFailOnce, EarlierRecordsStayReadableAndAppendsGoOn)
                 }
                 break;
             case Failing::FinalCommit:
-                if (b == data + 1 && ++commit_writes[lane] > 1) {  // the prepared commit goes through
+                if (b == data + 1 && ++commit_writes[lane] > 1) { // the prepared commit goes through
                     return JRW_STATUS_IO_ERROR;
                 }
                 break;
@@ -181,10 +179,11 @@ TEST_P(AllLanesFailOnce, EarlierRecordsStayReadableAndAppendsGoOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(RetiredHistory, AllLanesFailOnce, testing::ValuesIn(kFailCases),
-                         [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FailCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-TEST(RetiredHistory, AnOpeningThatFailedAfterItsHeaderDoesNotHideTheSegmentOpenedNext)
-{
+TEST(RetiredHistory, AnOpeningThatFailedAfterItsHeaderDoesNotHideTheSegmentOpenedNext) {
     // Record 301 fails in every lane; lane 0's first candidate, segment 1, takes its header but
     // not its trailer, so segment 1 is retired carrying the header of segment 2, opened next.
     Card card;
@@ -214,8 +213,7 @@ TEST(RetiredHistory, AnOpeningThatFailedAfterItsHeaderDoesNotHideTheSegmentOpene
     expect_exactly(reopened.get(), 1, 401, lanes);
 }
 
-TEST(RetiredHistory, RetiredRecordsLeaveWithTheSegmentOpenedBeforeThem)
-{
+TEST(RetiredHistory, RetiredRecordsLeaveWithTheSegmentOpenedBeforeThem) {
     // Every lane keeps segments 0..3 usable, so it wraps after four segments. Segment 1 holds
     // 1024..1323 when record 1324 fails in every lane; segment 2 starts at 1325.
     Card card;
@@ -282,8 +280,7 @@ TEST(RetiredHistory, RetiredRecordsLeaveWithTheSegmentOpenedBeforeThem)
     expect_exactly(card.reopen().get(), 4394, 6441, lanes);
 }
 
-TEST(RetiredHistory, NoSequenceIsHandedOutAgainOnceEveryLaneIsRetired)
-{
+TEST(RetiredHistory, NoSequenceIsHandedOutAgainOnceEveryLaneIsRetired) {
     // Qualification card: every lane fails record 4 in segment 0 and record 8 in segment 1, its
     // last usable segment; the lanes then take nothing, and a reopen must not reuse 5..7.
     Card card(kQualificationBlocks);
@@ -321,8 +318,7 @@ TEST(RetiredHistory, NoSequenceIsHandedOutAgainOnceEveryLaneIsRetired)
     EXPECT_EQ(sequence, 8u);
 }
 
-TEST(RetiredHistory, CostOfARetiredSegmentAtOpenAndInAnIteration)
-{
+TEST(RetiredHistory, CostOfARetiredSegmentAtOpenAndInAnIteration) {
     // 500 records in segment 0, record 501 fails in every lane, 20 records in segment 1.
     Card card;
     jrw_tc_store* s = card.s();

@@ -25,7 +25,7 @@ struct LogRecord {
 inline LogRecord log_record(uint64_t sequence) {
     LogRecord r;
     r.timestamp = 300000000 + sequence * 60;
-    r.type = sequence % 7 == 0 ? 0x45766E74u : 0x53747274u;  // "Evnt" or "Strt"
+    r.type = sequence % 7 == 0 ? 0x45766E74u : 0x53747274u; // "Evnt" or "Strt"
     r.payload.resize(64);
     for (size_t i = 0; i < r.payload.size(); ++i) {
         r.payload[i] = static_cast<uint8_t>(sequence * 131 + i * 17 + (sequence >> 8));
@@ -34,13 +34,13 @@ inline LogRecord log_record(uint64_t sequence) {
 }
 
 class SessionSlot : public SdCardSlot {
-protected:
+  protected:
     void TearDown() override {
         JrwLogQualificationEnd(&gJrwQualification);
         SdCardSlot::TearDown();
     }
 
-public:
+  public:
     static jrw_log_qualification* session() { return &gJrwQualification; }
     static const jrw_log_qualification_status& result() { return gJrwQualification.result; }
 
@@ -49,8 +49,9 @@ public:
     static jrw_status append(uint64_t expected_sequence) {
         const LogRecord r = log_record(expected_sequence);
         uint64_t sequence = 0;
-        const jrw_status status = JrwLogQualificationAppend(session(), r.timestamp, r.type, r.payload.data(),
-                                                            static_cast<uint32_t>(r.payload.size()), &sequence);
+        const jrw_status status =
+            JrwLogQualificationAppend(session(), r.timestamp, r.type, r.payload.data(),
+                                      static_cast<uint32_t>(r.payload.size()), &sequence);
         if (status == JRW_STATUS_OK) {
             EXPECT_EQ(expected_sequence, sequence);
         }
@@ -67,7 +68,8 @@ public:
         while ((status = JrwLogQualificationIteratorNext(session(), &view, payload, sizeof(payload))) ==
                JRW_STATUS_OK) {
             const LogRecord expected = log_record(view.sequence);
-            const LogRecord got{view.timestamp, view.type, std::vector<uint8_t>(payload, payload + view.payload_length)};
+            const LogRecord got{view.timestamp, view.type,
+                                std::vector<uint8_t>(payload, payload + view.payload_length)};
             if (!(expected == got)) {
                 ADD_FAILURE() << "record " << view.sequence << " differs";
             }
@@ -86,4 +88,4 @@ public:
     }
 };
 
-}  // namespace tlq::test
+} // namespace tlq::test

@@ -20,7 +20,7 @@ using tlq::test::SessionSlot;
 
 TEST_F(SessionSlot, StatesFollowTheCardsLife) {
     insert("card.img", sim::kSdMinStoreSectors);
-    ASSERT_EQ(JRW_STATUS_OK, JrwLogQualificationEnd(session()));  // never opened: nothing done
+    ASSERT_EQ(JRW_STATUS_OK, JrwLogQualificationEnd(session())); // never opened: nothing done
     EXPECT_EQ(JRW_LOG_QUALIFICATION_IDLE, result().state);
 
     ASSERT_EQ(JRW_STATUS_OK, begin());
@@ -44,13 +44,14 @@ TEST_F(SessionSlot, StatesFollowTheCardsLife) {
     EXPECT_EQ(7u, result().last_lane_mask);
     EXPECT_EQ((std::vector<uint64_t>{1, 2, 3}), iterate_all());
     EXPECT_EQ(3u, result().iterated_records);
-    EXPECT_EQ(JRW_STATUS_END, result().status);  // the end of the iteration fails nothing
+    EXPECT_EQ(JRW_STATUS_END, result().status); // the end of the iteration fails nothing
     EXPECT_EQ(JRW_LOG_QUALIFICATION_STORE_OPEN, result().state);
 
     // A refusal of the store itself is recorded and fails the session until it is opened again.
     static const uint8_t big[473] = {};
     uint64_t sequence = 0;
-    EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT, JrwLogQualificationAppend(session(), 1, 1, big, sizeof(big), &sequence));
+    EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT,
+              JrwLogQualificationAppend(session(), 1, 1, big, sizeof(big), &sequence));
     EXPECT_EQ(JRW_LOG_QUALIFICATION_FAILED, result().state);
     EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT, append(4));
     ASSERT_EQ(JRW_STATUS_OK, JrwLogQualificationOpen(session()));
@@ -70,7 +71,7 @@ TEST_F(SessionSlot, StatesFollowTheCardsLife) {
 TEST_F(SessionSlot, BeginEndsASessionThatStillHoldsTheCard) {
     formatted_card("a.img", sim::kSdMinStoreSectors, 0xA);
     ASSERT_TRUE(session()->block_media_open);
-    EXPECT_EQ(SSP_ERR_IN_USE, open());  // the media is taken
+    EXPECT_EQ(SSP_ERR_IN_USE, open()); // the media is taken
     ASSERT_TRUE(card().insert(make_image("b.img", sim::kSdMinStoreSectors, 0xB)));
     const uint64_t identifications = card().counters().identifications;
 
@@ -79,14 +80,14 @@ TEST_F(SessionSlot, BeginEndsASessionThatStillHoldsTheCard) {
     EXPECT_EQ(identifications + 1, card().counters().identifications);
     sdmmc_cid_t cid{};
     ASSERT_EQ(SSP_SUCCESS, R_SDMMC_CidGet(g_sdmmc.p_ctrl, &cid));
-    EXPECT_EQ(0, std::memcmp(cid.raw, card().properties().cid.raw.data(), 16));  // the new card's identity
+    EXPECT_EQ(0, std::memcmp(cid.raw, card().properties().cid.raw.data(), 16)); // the new card's identity
     EXPECT_EQ(0xBu, card().properties().cid.serial());
 }
 
 // What the session makes of each kind of card: a card of the older single-copy record log is
 // told apart (by its superblock alone), every other card that holds no store is corrupt or unknown.
 class CardKinds : public SessionSlot {
-protected:
+  protected:
     static std::string mkfs_fat() {
         for (const char* path : {"/usr/sbin/mkfs.fat", "/sbin/mkfs.fat", "/usr/bin/mkfs.fat"}) {
             if (access(path, X_OK) == 0) {
@@ -106,7 +107,7 @@ protected:
         EXPECT_EQ(status == JRW_STATUS_OK ? JRW_LOG_QUALIFICATION_STORE_OPEN : JRW_LOG_QUALIFICATION_FAILED,
                   result().state);
         if (status != JRW_STATUS_OK) {
-            EXPECT_LE(card().counters().read_commands - reads, 4u);  // two superblocks each way
+            EXPECT_LE(card().counters().read_commands - reads, 4u); // two superblocks each way
         }
         EXPECT_EQ(JRW_STATUS_OK, JrwLogQualificationEnd(session()));
     }
@@ -120,9 +121,10 @@ TEST_F(CardKinds, BlankCardIsCorrupt) {
 TEST_F(CardKinds, RandomContentCardIsCorrupt) {
     insert("random.img", sim::kSdMinStoreSectors);
     std::string error;
-    const uint64_t span = 1u << 20 >> 9;  // the first and last MiB
+    const uint64_t span = 1u << 20 >> 9; // the first and last MiB
     ASSERT_TRUE(sim::fill_sd_image_random(card().image(), 77, 0, span, error)) << error;
-    ASSERT_TRUE(sim::fill_sd_image_random(card().image(), 77, sim::kSdMinStoreSectors - span, span, error)) << error;
+    ASSERT_TRUE(sim::fill_sd_image_random(card().image(), 77, sim::kSdMinStoreSectors - span, span, error))
+        << error;
     expect_open(JRW_STATUS_CORRUPT, false, false);
 }
 
@@ -157,7 +159,7 @@ TEST_F(CardKinds, PrototypeCardWithoutDurableRetirementIsTold) {
     for (const uint32_t block : {0u, static_cast<uint32_t>(sim::kSdMinStoreSectors - 1)}) {
         uint8_t super[512];
         ASSERT_TRUE(card().peek(block, super));
-        super[56] = 9;  // retirement copy blocks other than 10
+        super[56] = 9; // retirement copy blocks other than 10
         const uint32_t crc = jrw_crc32(super, 60);
         std::memcpy(super + 60, &crc, 4);
         ASSERT_TRUE(card().poke(block, super));
@@ -175,7 +177,7 @@ TEST_F(CardKinds, FormattedCardOpens) {
 // The append fails with the card's time-out, the session fails, the other card is never written,
 // and the first card, put back, holds every acknowledged record.
 class CardChange : public SessionSlot {
-protected:
+  protected:
     enum class Change { Swap, Pull };
 
     void run(Change change, uint64_t at_write) {
@@ -187,7 +189,8 @@ protected:
             ASSERT_EQ(JRW_STATUS_OK, append(s));
         }
         const uint64_t written = card().counters().blocks_written;
-        card().before_write() = [&, at_write, change, start = card().counters().write_commands](uint64_t, uint32_t) {
+        card().before_write() = [&, at_write, change, start = card().counters().write_commands](uint64_t,
+                                                                                                uint32_t) {
             if (card().counters().write_commands - start == at_write) {
                 if (change == Change::Swap) {
                     card().insert(other);
@@ -202,7 +205,8 @@ protected:
         uint64_t acknowledged = kAcknowledged;
         jrw_status status;
         while ((status = append(acknowledged + 1)) == JRW_STATUS_OK) {
-            EXPECT_EQ((1u << ((at_write - 1) / 4)) - 1, result().last_lane_mask);  // lanes done before the change
+            EXPECT_EQ((1u << ((at_write - 1) / 4)) - 1,
+                      result().last_lane_mask); // lanes done before the change
             ASSERT_LT(++acknowledged, kAcknowledged + 3);
         }
         card().before_write() = nullptr;
@@ -214,7 +218,7 @@ protected:
         EXPECT_EQ(1u, result().lost_count);
         EXPECT_EQ(acknowledged, result().acknowledged_records);
         EXPECT_NE(0u, result().first_error_sector);
-        EXPECT_EQ(written + at_write - 1, card().counters().blocks_written);  // nothing after the change
+        EXPECT_EQ(written + at_write - 1, card().counters().blocks_written); // nothing after the change
         EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT, append(acknowledged + 1));
 
         // The card service's next probe: a new session finds the other card, or none.
@@ -222,7 +226,7 @@ protected:
             ASSERT_EQ(JRW_STATUS_OK, begin());
             sdmmc_cid_t cid{};
             ASSERT_EQ(SSP_SUCCESS, R_SDMMC_CidGet(g_sdmmc.p_ctrl, &cid));
-            EXPECT_EQ(0x22, cid.raw[12]);  // the other card's serial number
+            EXPECT_EQ(0x22, cid.raw[12]); // the other card's serial number
             EXPECT_EQ(JRW_STATUS_CORRUPT, JrwLogQualificationOpen(session()));
             uint8_t sector[512];
             ASSERT_TRUE(card().peek(0, sector));
@@ -272,4 +276,4 @@ TEST_F(CardChange, PullDuringAnAppend) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -10,13 +10,11 @@
 
 namespace storetest {
 
-std::unique_ptr<jrw_tc_store> new_store()
-{
+std::unique_ptr<jrw_tc_store> new_store() {
     return std::make_unique<jrw_tc_store>();
 }
 
-Record make_record(uint64_t sequence, uint32_t salt)
-{
+Record make_record(uint64_t sequence, uint32_t salt) {
     Record r;
     uint64_t mix = sequence * 0x9E3779B97F4A7C15ull + salt * 0xBF58476D1CE4E5B9ull;
     r.timestamp = 1000000 + sequence * 60 + salt;
@@ -29,8 +27,7 @@ Record make_record(uint64_t sequence, uint32_t salt)
     return r;
 }
 
-jrw_status append(jrw_tc_store* store, const Record& record, uint64_t* sequence, jrw_tc_health* health)
-{
+jrw_status append(jrw_tc_store* store, const Record& record, uint64_t* sequence, jrw_tc_health* health) {
     uint64_t seq = 0;
     jrw_tc_health h = JRW_TC_HEALTH_LOST;
     jrw_status status = JrwTripleCircularAppend(store, record.timestamp, record.type, record.payload.data(),
@@ -44,8 +41,7 @@ jrw_status append(jrw_tc_store* store, const Record& record, uint64_t* sequence,
     return status;
 }
 
-Record to_record(const jrw_tc_record& record, const uint8_t* payload)
-{
+Record to_record(const jrw_tc_record& record, const uint8_t* payload) {
     Record r;
     r.timestamp = record.view.timestamp;
     r.type = record.view.type;
@@ -53,8 +49,7 @@ Record to_record(const jrw_tc_record& record, const uint8_t* payload)
     return r;
 }
 
-bool read_equals(jrw_tc_store* store, uint64_t sequence, const Record& expected, jrw_tc_record* out)
-{
+bool read_equals(jrw_tc_store* store, uint64_t sequence, const Record& expected, jrw_tc_record* out) {
     jrw_tc_record record{};
     uint8_t payload[JRW_TC_RECORD_PAYLOAD_MAX];
     if (JrwTripleCircularRead(store, sequence, &record, payload, sizeof(payload)) != JRW_STATUS_OK) {
@@ -66,8 +61,7 @@ bool read_equals(jrw_tc_store* store, uint64_t sequence, const Record& expected,
     return record.view.sequence == sequence && to_record(record, payload) == expected;
 }
 
-OpenState snapshot(const jrw_tc_store* store)
-{
+OpenState snapshot(const jrw_tc_store* store) {
     OpenState s{};
     s.media_generation = store->media_generation;
     s.next_sequence = store->next_sequence;
@@ -80,13 +74,14 @@ OpenState snapshot(const jrw_tc_store* store)
     };
     // Lane records hold padding; compare field by field through a packed copy.
     for (const jrw_tc_lane& l : store->lanes) {
-        const uint64_t fields[] = {l.first_block, l.segment_count, l.active_segment, l.active_records,
-                                   l.active_generation, l.active_first_sequence, l.retired_segments,
-                                   l.oldest_segment, l.oldest_generation, l.oldest_first_sequence,
-                                   l.active_first_timestamp, l.active_last_timestamp, l.active_min_timestamp,
-                                   l.active_max_timestamp, l.oldest_valid, l.active_summary_valid,
-                                   l.active_summary_overflow, l.history_segment, l.history_generation,
-                                   l.history_first_sequence};
+        const uint64_t fields[] = {
+            l.first_block,           l.segment_count,           l.active_segment,
+            l.active_records,        l.active_generation,       l.active_first_sequence,
+            l.retired_segments,      l.oldest_segment,          l.oldest_generation,
+            l.oldest_first_sequence, l.active_first_timestamp,  l.active_last_timestamp,
+            l.active_min_timestamp,  l.active_max_timestamp,    l.oldest_valid,
+            l.active_summary_valid,  l.active_summary_overflow, l.history_segment,
+            l.history_generation,    l.history_first_sequence};
         auto b = bytes(fields, sizeof(fields));
         s.lanes.insert(s.lanes.end(), b.begin(), b.end());
     }
@@ -108,21 +103,20 @@ OpenState snapshot(const jrw_tc_store* store)
     return s;
 }
 
-void PrintTo(const OpenState& s, std::ostream* os)
-{
-    *os << "{generation " << s.media_generation << ", next " << s.next_sequence << ", oldest " << s.oldest_sequence
-        << ", retirement " << s.retirement_generation << "/" << s.retirement_active_copy << ", lanes";
+void PrintTo(const OpenState& s, std::ostream* os) {
+    *os << "{generation " << s.media_generation << ", next " << s.next_sequence << ", oldest "
+        << s.oldest_sequence << ", retirement " << s.retirement_generation << "/" << s.retirement_active_copy
+        << ", lanes";
     for (size_t i = 0; i + 8 <= s.lanes.size(); i += 8) {
         uint64_t v = 0;
         memcpy(&v, &s.lanes[i], 8);
         *os << (i % (20 * 8) == 0 ? " | " : " ") << v;
     }
-    *os << ", index " << s.index.size() << " bytes, hash " << std::hash<std::string>{}(std::string(s.index.begin(), s.index.end()))
-        << "}";
+    *os << ", index " << s.index.size() << " bytes, hash "
+        << std::hash<std::string>{}(std::string(s.index.begin(), s.index.end())) << "}";
 }
 
-std::unique_ptr<sim::RamBlockDevice> WriteRecorder::image_after(size_t writes, size_t torn_bytes) const
-{
+std::unique_ptr<sim::RamBlockDevice> WriteRecorder::image_after(size_t writes, size_t torn_bytes) const {
     auto image = std::make_unique<sim::RamBlockDevice>(base_);
     for (size_t i = 0; i < writes && i < tap.writes.size(); ++i) {
         image->poke(tap.writes[i].block, tap.writes[i].data.data());
@@ -137,9 +131,8 @@ std::unique_ptr<sim::RamBlockDevice> WriteRecorder::image_after(size_t writes, s
     return image;
 }
 
-void poke_slot(sim::RamBlockDevice* image, const jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot,
-               uint64_t sequence, const Record& record)
-{
+void poke_slot(sim::RamBlockDevice* image, const jrw_tc_store* store, uint32_t lane, uint32_t segment,
+               uint32_t slot, uint64_t sequence, const Record& record) {
     uint8_t data[512] = {};
     jrw_record_header_fields header{sequence, record.timestamp, record.type,
                                     static_cast<uint32_t>(record.payload.size()),
@@ -154,8 +147,7 @@ void poke_slot(sim::RamBlockDevice* image, const jrw_tc_store* store, uint32_t l
     image->poke(block + 1, commit);
 }
 
-jrw_status open_read_only(sim::RamBlockDevice* image, jrw_tc_store* store, uint64_t* writes_tried)
-{
+jrw_status open_read_only(sim::RamBlockDevice* image, jrw_tc_store* store, uint64_t* writes_tried) {
     sim::BlockDeviceTap tap(image->device());
     tap.write_fault = [](uint64_t) { return JRW_STATUS_IO_ERROR; };
     jrw_block_device device = tap.device();
@@ -170,8 +162,9 @@ jrw_status open_read_only(sim::RamBlockDevice* image, jrw_tc_store* store, uint6
 
 TapCard::TapCard(uint64_t blocks) : ram(blocks), tap(ram.device()), device(tap.device()) {
     ram.set_block_counting(false);
-    jrw_status status = blocks == kQualificationBlocks ? JrwTripleCircularFormatQualification(&device, store.get())
-                                                       : JrwTripleCircularFormat(&device, store.get());
+    jrw_status status = blocks == kQualificationBlocks
+                            ? JrwTripleCircularFormatQualification(&device, store.get())
+                            : JrwTripleCircularFormat(&device, store.get());
     EXPECT_EQ(status, JRW_STATUS_OK);
 }
 
@@ -201,4 +194,4 @@ std::unique_ptr<jrw_tc_store> TapCard::reopen() {
     return fresh;
 }
 
-}  // namespace storetest
+} // namespace storetest

@@ -53,9 +53,8 @@ void PrintTo(const OpenState& state, std::ostream* os);
 // Runs a scenario on an overlay of a base image with every write recorded, and rebuilds the
 // image as it stood after any number of those writes (optionally with the next one torn).
 class WriteRecorder {
-public:
-    explicit WriteRecorder(const sim::RamBlockDevice* base) : base_(base), work(base), tap(work.device())
-    {
+  public:
+    explicit WriteRecorder(const sim::RamBlockDevice* base) : base_(base), work(base), tap(work.device()) {
         tap.record_writes = true;
     }
     jrw_block_device device() { return tap.device(); }
@@ -63,17 +62,17 @@ public:
     // The first `writes` writes applied; with `torn_bytes` > 0 the next write's first bytes too.
     std::unique_ptr<sim::RamBlockDevice> image_after(size_t writes, size_t torn_bytes = 0) const;
 
-private:
+  private:
     const sim::RamBlockDevice* base_;
 
-public:
+  public:
     sim::RamBlockDevice work;
     sim::BlockDeviceTap tap;
 };
 
 // Writes a committed record straight into a slot of an image, bypassing the store.
-void poke_slot(sim::RamBlockDevice* image, const jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot,
-               uint64_t sequence, const Record& record);
+void poke_slot(sim::RamBlockDevice* image, const jrw_tc_store* store, uint32_t lane, uint32_t segment,
+               uint32_t slot, uint64_t sequence, const Record& record);
 
 // Opens `image` through a tap that fails every write; returns the status.
 jrw_status open_read_only(sim::RamBlockDevice* image, jrw_tc_store* store, uint64_t* writes_tried = nullptr);
@@ -99,4 +98,4 @@ struct TapCard {
     std::unique_ptr<jrw_tc_store> reopen();
 };
 
-}  // namespace storetest
+} // namespace storetest

@@ -11,7 +11,7 @@
 namespace tlq::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tlq-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -35,8 +35,8 @@ public:
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-private:
+  private:
     std::string path_;
 };
 
-}  // namespace tlq::test
+} // namespace tlq::test

@@ -259,7 +259,7 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     EXPECT_EQ(0u, r.erases + r.writes);
     // The 1 ms timer starts after the QSPI and SDRAM start, a fraction of a millisecond in.
     EXPECT_EQ(9999u, r.ms_ticks);
-    EXPECT_GE(r.seconds2017, RTC_DEFAULT_JRW_SECONDS + 8);  // read from the real-time clock
+    EXPECT_GE(r.seconds2017, RTC_DEFAULT_JRW_SECONDS + 8); // read from the real-time clock
     EXPECT_EQ(5u, r.hardware_version);
 }
 

@@ -116,8 +116,9 @@ bool apply_identity(const Args& a, sim::SdCardProperties& p, std::string& error)
     }
     if (!a.serial.empty()) {
         const sim::SdCid base = sim::default_sd_cid();
-        p.cid = sim::SdCid::make(base.raw[0], "SD", "SC01G", base.raw[8],
-                                 static_cast<std::uint32_t>(std::strtoul(a.serial.c_str(), nullptr, 0)), 2024, 6);
+        p.cid =
+            sim::SdCid::make(base.raw[0], "SD", "SC01G", base.raw[8],
+                             static_cast<std::uint32_t>(std::strtoul(a.serial.c_str(), nullptr, 0)), 2024, 6);
     }
     if (a.emmc) {
         p.kind = sim::SdCardKind::Emmc;
@@ -175,7 +176,8 @@ int create(const std::string& image, const Args& a) {
         sim::write_legacy_log(layout, std::strtoull(a.legacy.c_str(), nullptr, 0),
                               [&](uint64_t block, const std::uint8_t* data) { file.write(block, 1, data); });
     }
-    std::printf("%s: %llu sectors (%.1f MiB), cid %s\n", image.c_str(), static_cast<unsigned long long>(sectors),
+    std::printf("%s: %llu sectors (%.1f MiB), cid %s\n", image.c_str(),
+                static_cast<unsigned long long>(sectors),
                 static_cast<double>(sectors) * sim::SdCard::kSectorSize / (1 << 20), p.cid.hex().c_str());
     return 0;
 }
@@ -194,8 +196,9 @@ int set(const std::string& image, const Args& a) {
 }
 
 const char* status_name(jrw_status status) {
-    static const char* const kNames[] = {"OK", "INVALID_ARGUMENT", "OUT_OF_RANGE", "IO_ERROR", "UNSUPPORTED",
-                                         "CORRUPT", "UNCOMMITTED", "FULL", "END"};
+    static const char* const kNames[] = {"OK",          "INVALID_ARGUMENT", "OUT_OF_RANGE", "IO_ERROR",
+                                         "UNSUPPORTED", "CORRUPT",          "UNCOMMITTED",  "FULL",
+                                         "END"};
     return status <= JRW_STATUS_END ? kNames[status] : "?";
 }
 
@@ -215,17 +218,18 @@ void describe_log(const std::string& image, std::uint32_t sectors) {
         for (std::uint32_t l = 0; l < JRW_TC_LANES; ++l) {
             const jrw_tc_lane& lane = store->lanes[l];
             std::printf("  lane %u: %u segments from block %llu, active %u with %u records, %u retired\n", l,
-                        lane.segment_count, static_cast<unsigned long long>(lane.first_block), lane.active_segment,
-                        lane.active_records, lane.retired_segments);
+                        lane.segment_count, static_cast<unsigned long long>(lane.first_block),
+                        lane.active_segment, lane.active_records, lane.retired_segments);
         }
         return;
     }
     auto legacy = std::make_unique<jrw_log_store>();
     const jrw_status old = jrw_log_store_open(&device, legacy.get());
     if (old == JRW_STATUS_OK) {
-        std::printf("record log   single-copy media 1.0: %u segments of %u blocks, %llu records, segment %u open\n",
-                    legacy->segment_count, legacy->segment_blocks,
-                    static_cast<unsigned long long>(legacy->next_sequence - 1), legacy->active_segment);
+        std::printf(
+            "record log   single-copy media 1.0: %u segments of %u blocks, %llu records, segment %u open\n",
+            legacy->segment_count, legacy->segment_blocks,
+            static_cast<unsigned long long>(legacy->next_sequence - 1), legacy->active_segment);
     } else if (old != JRW_STATUS_CORRUPT) {
         std::printf("record log   %s\n", status_name(old));
     }
@@ -240,13 +244,15 @@ int info(const std::string& image) {
     const sim::SdCid& c = p.cid;
     const std::uint32_t n = card.sector_count();
     std::printf("image        %s\n", image.c_str());
-    std::printf("sectors      %u (%.1f MiB)\n", n, static_cast<double>(n) * sim::SdCard::kSectorSize / (1 << 20));
+    std::printf("sectors      %u (%.1f MiB)\n", n,
+                static_cast<double>(n) * sim::SdCard::kSectorSize / (1 << 20));
     std::printf("kind         %s%s\n", p.kind == sim::SdCardKind::Emmc ? "eMMC" : "SD memory card",
                 p.write_protected ? ", write-protected" : "");
     std::printf("cid          %s%s\n", c.hex().c_str(),
                 sim::sd_crc7(c.raw.data(), 15) == c.raw[15] >> 1 ? "" : " (CRC-7 does not match)");
     std::printf("  manufacturer 0x%02X, OEM \"%s\", product \"%s\", revision %u.%u\n", c.raw[0],
-                printable(&c.raw[1], 2).c_str(), printable(&c.raw[3], 5).c_str(), c.raw[8] >> 4, c.raw[8] & 15u);
+                printable(&c.raw[1], 2).c_str(), printable(&c.raw[3], 5).c_str(), c.raw[8] >> 4,
+                c.raw[8] & 15u);
     std::printf("  serial 0x%08X, made %u-%02u\n", c.serial(), c.year(), c.month());
     const std::uint64_t s = n >= 22 ? (n - 22ull) / 6144 : 0;
     std::printf("store layout %s (%llu segments per lane)\n",
@@ -268,8 +274,9 @@ int dump(const std::string& image, const Args& a) {
         return fail("usage: tlq-sdcard dump IMAGE SECTOR [COUNT]");
     }
     const auto first = static_cast<std::uint32_t>(std::strtoul(a.positional[1].c_str(), nullptr, 0));
-    const auto count =
-        a.positional.size() > 2 ? static_cast<std::uint32_t>(std::strtoul(a.positional[2].c_str(), nullptr, 0)) : 1u;
+    const auto count = a.positional.size() > 2
+                           ? static_cast<std::uint32_t>(std::strtoul(a.positional[2].c_str(), nullptr, 0))
+                           : 1u;
     std::uint8_t sector[sim::SdCard::kSectorSize];
     for (std::uint32_t s = first; s - first < count; ++s) {
         if (!card.peek(s, sector)) {
@@ -287,7 +294,7 @@ int dump(const std::string& image, const Args& a) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {

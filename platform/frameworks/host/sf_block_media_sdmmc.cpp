@@ -33,7 +33,8 @@ ssp_err_t media_open(sf_block_media_ctrl_t* p_ctrl, sf_block_media_cfg_t const* 
     if (p_cfg->block_size != SDMMC_SECTOR_SIZE) {
         return SSP_ERR_INVALID_ARGUMENT;
     }
-    sdmmc_instance_t const* lower = static_cast<sf_block_media_on_sdmmc_cfg_t const*>(p_cfg->p_extend)->p_lower_lvl_sdmmc;
+    sdmmc_instance_t const* lower =
+        static_cast<sf_block_media_on_sdmmc_cfg_t const*>(p_cfg->p_extend)->p_lower_lvl_sdmmc;
     if (lower == nullptr) {
         return SSP_ERR_ASSERTION;
     }
@@ -46,7 +47,8 @@ ssp_err_t media_open(sf_block_media_ctrl_t* p_ctrl, sf_block_media_cfg_t const* 
     return SSP_SUCCESS;
 }
 
-ssp_err_t media_read(sf_block_media_ctrl_t* p_ctrl, uint8_t* p_dest, uint32_t start_sector, uint32_t sector_count) {
+ssp_err_t media_read(sf_block_media_ctrl_t* p_ctrl, uint8_t* p_dest, uint32_t start_sector,
+                     uint32_t sector_count) {
     sdmmc_instance_t const* lower = nullptr;
     const ssp_err_t err = lower_of(p_ctrl, &lower);
     return err != SSP_SUCCESS ? err : lower->p_api->read(lower->p_ctrl, p_dest, start_sector, sector_count);
@@ -56,7 +58,8 @@ ssp_err_t media_write(sf_block_media_ctrl_t* p_ctrl, uint8_t const* p_source, ui
                       uint32_t sector_count) {
     sdmmc_instance_t const* lower = nullptr;
     const ssp_err_t err = lower_of(p_ctrl, &lower);
-    return err != SSP_SUCCESS ? err : lower->p_api->write(lower->p_ctrl, p_source, start_sector, sector_count);
+    return err != SSP_SUCCESS ? err
+                              : lower->p_api->write(lower->p_ctrl, p_source, start_sector, sector_count);
 }
 
 ssp_err_t media_ioctl(sf_block_media_ctrl_t* p_ctrl, ssp_command_t command, void* p_data) {
@@ -87,7 +90,7 @@ sf_block_media_sdmmc_instance_ctrl_t g_sf_block_media_sdmmc_ctrl;
 const sf_block_media_on_sdmmc_cfg_t g_sf_block_media_sdmmc_extend = {&g_sdmmc};
 const sf_block_media_cfg_t g_sf_block_media_sdmmc_cfg = {SDMMC_SECTOR_SIZE, &g_sf_block_media_sdmmc_extend};
 
-}  // namespace
+} // namespace
 
 const sf_block_media_api_t g_sf_block_media_on_sdmmc = {
     media_open, media_read, media_write, media_ioctl, media_close, media_version,

@@ -108,8 +108,9 @@ unsigned message_framework_open_count() {
 }
 } // namespace tlq::host
 
-const sf_message_api_t g_sf_message_on_sf_message = {message_open, message_close, tlq::host::message_buffer_acquire,
-                                                      tlq::host::message_buffer_release};
-const sf_touch_panel_v2_api_t g_sf_touch_panel_v2_on_sf_touch_panel_v2 = {touch_open, touch_start, touch_close};
+const sf_message_api_t g_sf_message_on_sf_message = {
+    message_open, message_close, tlq::host::message_buffer_acquire, tlq::host::message_buffer_release};
+const sf_touch_panel_v2_api_t g_sf_touch_panel_v2_on_sf_touch_panel_v2 = {touch_open, touch_start,
+                                                                          touch_close};
 const sf_audio_playback_api_t g_sf_audio_playback_on_sf_audio_playback = {audio_open, audio_close,
                                                                           tlq::host::audio_playback_start};

@@ -9,8 +9,7 @@
 
 namespace tlq::host {
 
-template <typename Ctrl>
-ssp_err_t check_open(const Ctrl* ctrl, std::uint32_t opened_mark) {
+template <typename Ctrl> ssp_err_t check_open(const Ctrl* ctrl, std::uint32_t opened_mark) {
     if (ctrl == nullptr) {
         return SSP_ERR_ASSERTION;
     }
@@ -25,4 +24,4 @@ ssp_err_t check_can_open(const Ctrl* ctrl, const Cfg* cfg, std::uint32_t opened_
     return ctrl->opened == opened_mark ? SSP_ERR_ALREADY_OPEN : SSP_SUCCESS;
 }
 
-}  // namespace tlq::host
+} // namespace tlq::host

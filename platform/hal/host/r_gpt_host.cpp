@@ -33,7 +33,7 @@ sim::Nanos period_of(const timer_cfg_t& cfg) {
     case TIMER_UNIT_FREQUENCY_HZ:
         return p == 0 ? 0 : sim::kSecond / p;
     case TIMER_UNIT_PERIOD_RAW_COUNTS:
-        return 0;  // counts of the source: not for these timers
+        return 0; // counts of the source: not for these timers
     }
     return 0;
 }

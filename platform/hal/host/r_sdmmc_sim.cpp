@@ -26,7 +26,8 @@ ssp_err_t from_card(int result) {
 }
 
 // The checks every transfer makes before the bus is used.
-ssp_err_t check_transfer(sdmmc_ctrl_t* p_ctrl, void const* p_buffer, uint32_t start_sector, uint32_t sector_count) {
+ssp_err_t check_transfer(sdmmc_ctrl_t* p_ctrl, void const* p_buffer, uint32_t start_sector,
+                         uint32_t sector_count) {
     if (p_ctrl == nullptr || p_buffer == nullptr) {
         return SSP_ERR_ASSERTION;
     }
@@ -36,8 +37,8 @@ ssp_err_t check_transfer(sdmmc_ctrl_t* p_ctrl, void const* p_buffer, uint32_t st
     if (!p_ctrl->initialized) {
         return SSP_ERR_CARD_NOT_READY;
     }
-    if (sector_count == 0 || sector_count > SDMMC_MAX_TRANSFER_SECTORS || start_sector >= p_ctrl->sector_count ||
-        sector_count > p_ctrl->sector_count - start_sector) {
+    if (sector_count == 0 || sector_count > SDMMC_MAX_TRANSFER_SECTORS ||
+        start_sector >= p_ctrl->sector_count || sector_count > p_ctrl->sector_count - start_sector) {
         return SSP_ERR_INVALID_ARGUMENT;
     }
     // Transfers of more than one sector go by DMA in 32-bit words.
@@ -47,7 +48,7 @@ ssp_err_t check_transfer(sdmmc_ctrl_t* p_ctrl, void const* p_buffer, uint32_t st
     return SSP_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 ssp_err_t R_SDMMC_Open(sdmmc_ctrl_t* p_ctrl, sdmmc_cfg_t const* p_cfg) {
     if (p_ctrl == nullptr || p_cfg == nullptr) {
@@ -96,7 +97,8 @@ ssp_err_t R_SDMMC_Read(sdmmc_ctrl_t* p_ctrl, uint8_t* p_dest, uint32_t start_sec
     return from_card(sim::board().sd_card().read(p_ctrl->card_session, start_sector, sector_count, p_dest));
 }
 
-ssp_err_t R_SDMMC_Write(sdmmc_ctrl_t* p_ctrl, uint8_t const* p_source, uint32_t start_sector, uint32_t sector_count) {
+ssp_err_t R_SDMMC_Write(sdmmc_ctrl_t* p_ctrl, uint8_t const* p_source, uint32_t start_sector,
+                        uint32_t sector_count) {
     const ssp_err_t err = check_transfer(p_ctrl, p_source, start_sector, sector_count);
     if (err != SSP_SUCCESS) {
         return err;
@@ -156,6 +158,6 @@ const sdmmc_api_t g_sdmmc_on_sdmmc = {
 namespace {
 sdmmc_instance_ctrl_t g_sdmmc_ctrl;
 const sdmmc_cfg_t g_sdmmc_cfg = {0, SDMMC_BUS_WIDTH_4_BITS, SDMMC_SECTOR_SIZE, false, false};
-}  // namespace
+} // namespace
 
 const sdmmc_instance_t g_sdmmc = {&g_sdmmc_ctrl, &g_sdmmc_cfg, &g_sdmmc_on_sdmmc};

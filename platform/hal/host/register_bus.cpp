@@ -34,7 +34,7 @@ std::uint32_t load(const void* reg, unsigned bytes) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
 void attach_registers(void* block, std::size_t size, RegisterHandler* handler) {
     detach_registers(block);
@@ -59,16 +59,18 @@ std::uint32_t register_read(const void* reg, unsigned bytes) {
     if (a == nullptr || a->handler == nullptr) {
         return stored;
     }
-    return a->handler->read(static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(reg) - a->base), bytes, stored);
+    return a->handler->read(static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(reg) - a->base),
+                            bytes, stored);
 }
 
 void register_write(void* reg, unsigned bytes, std::uint32_t value) {
     sim::cpu_wait(kRegisterAccessTime);
     const Attachment* a = find(reg);
     if (a != nullptr && a->handler != nullptr) {
-        value = a->handler->write(static_cast<std::uint32_t>(static_cast<std::uint8_t*>(reg) - a->base), bytes, value);
+        value = a->handler->write(static_cast<std::uint32_t>(static_cast<std::uint8_t*>(reg) - a->base),
+                                  bytes, value);
     }
     std::memcpy(reg, &value, bytes);
 }
 
-}  // namespace tlq::hal
+} // namespace tlq::hal

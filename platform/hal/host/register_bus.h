@@ -13,7 +13,7 @@ namespace tlq::hal {
 constexpr sim::Nanos kRegisterAccessTime = 100;
 
 class RegisterHandler {
-public:
+  public:
     virtual ~RegisterHandler() = default;
     // `stored` is the register's own storage: what was last written, unless the handler keeps it
     // otherwise. Offsets are from the start of the block.
@@ -35,9 +35,8 @@ public:
 void attach_registers(void* block, std::size_t size, RegisterHandler* handler);
 void detach_registers(void* block);
 
-template <typename Block>
-void attach_registers(Block& block, RegisterHandler* handler) {
+template <typename Block> void attach_registers(Block& block, RegisterHandler* handler) {
     attach_registers(static_cast<void*>(&block), sizeof(Block), handler);
 }
 
-}  // namespace tlq::hal
+} // namespace tlq::hal

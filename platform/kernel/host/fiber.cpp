@@ -84,16 +84,17 @@ void after_switch(Fiber& self) {
 extern "C" void tlq_fiber_entry(Fiber* fiber) {
     after_switch(*fiber);
     fiber->entry(fiber->arg);
-    __builtin_trap();  // fiber entries never return
+    __builtin_trap(); // fiber entries never return
 }
 
-}  // namespace
+} // namespace
 
 bool fiber_create(Fiber& fiber, std::size_t stack_size, unsigned char fill, void (*entry)(void*), void* arg) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     stack_size = (stack_size + page - 1) / page * page;
     const std::size_t map_size = stack_size + page;
-    void* base = mmap(nullptr, map_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* base =
+        mmap(nullptr, map_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (base == MAP_FAILED) {
         return false;
     }
@@ -120,13 +121,13 @@ bool fiber_create(Fiber& fiber, std::size_t stack_size, unsigned char fill, void
     asm volatile("stmxcsr %0" : "=m"(mxcsr));
     asm volatile("fnstcw %0" : "=m"(fpucw));
     frame[0] = static_cast<std::uint64_t>(mxcsr) | (static_cast<std::uint64_t>(fpucw) << 32);
-    frame[1] = 0;                                                  // r15
-    frame[2] = 0;                                                  // r14
-    frame[3] = reinterpret_cast<std::uint64_t>(&tlq_fiber_entry);  // r13
-    frame[4] = reinterpret_cast<std::uint64_t>(&fiber);            // r12
-    frame[5] = 0;                                                  // rbx
-    frame[6] = 0;                                                  // rbp
-    frame[7] = reinterpret_cast<std::uint64_t>(&tlq_fiber_start);  // return address
+    frame[1] = 0;                                                 // r15
+    frame[2] = 0;                                                 // r14
+    frame[3] = reinterpret_cast<std::uint64_t>(&tlq_fiber_entry); // r13
+    frame[4] = reinterpret_cast<std::uint64_t>(&fiber);           // r12
+    frame[5] = 0;                                                 // rbx
+    frame[6] = 0;                                                 // rbp
+    frame[7] = reinterpret_cast<std::uint64_t>(&tlq_fiber_start); // return address
     fiber.sp = frame;
     return true;
 }
@@ -144,7 +145,8 @@ void fiber_destroy(Fiber& fiber) {
 void fiber_switch(Fiber& from, Fiber& to, bool from_ends) {
     g_switching_from = &from;
 #ifdef TLQ_FIBER_ASAN
-    __sanitizer_start_switch_fiber(from_ends ? nullptr : &from.sanitizer_fake_stack, to.stack_low, to.stack_size);
+    __sanitizer_start_switch_fiber(from_ends ? nullptr : &from.sanitizer_fake_stack, to.stack_low,
+                                   to.stack_size);
 #else
     (void)from_ends;
 #endif
@@ -152,4 +154,4 @@ void fiber_switch(Fiber& from, Fiber& to, bool from_ends) {
     after_switch(from);
 }
 
-}  // namespace tlq::host
+} // namespace tlq::host

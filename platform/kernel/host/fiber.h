@@ -7,10 +7,10 @@
 namespace tlq::host {
 
 struct Fiber {
-    void* sp = nullptr;            // saved stack pointer while switched out
-    void* map_base = nullptr;      // mapping including the guard page
+    void* sp = nullptr;       // saved stack pointer while switched out
+    void* map_base = nullptr; // mapping including the guard page
     std::size_t map_size = 0;
-    void* stack_low = nullptr;     // usable stack: [stack_low, stack_low + stack_size)
+    void* stack_low = nullptr; // usable stack: [stack_low, stack_low + stack_size)
     std::size_t stack_size = 0;
     void (*entry)(void*) = nullptr;
     void* arg = nullptr;
@@ -26,4 +26,4 @@ void fiber_destroy(Fiber& fiber);
 // never be resumed again.
 void fiber_switch(Fiber& from, Fiber& to, bool from_ends = false);
 
-}  // namespace tlq::host
+} // namespace tlq::host

@@ -12,9 +12,9 @@ namespace {
 using sim::Nanos;
 using tlq::host::Fiber;
 
-constexpr ULONG kThreadId = 0x54485244u;     // "THRD"
-constexpr ULONG kSemaphoreId = 0x53454D41u;  // "SEMA"
-constexpr ULONG kQueueId = 0x51554555u;      // "QUEU"
+constexpr ULONG kThreadId = 0x54485244u;    // "THRD"
+constexpr ULONG kSemaphoreId = 0x53454D41u; // "SEMA"
+constexpr ULONG kQueueId = 0x51554555u;     // "QUEU"
 
 constexpr Nanos kTickPeriod = sim::kSecond / TX_TIMER_TICKS_PER_SECOND;
 constexpr std::size_t kMaxThreads = 64;
@@ -52,7 +52,7 @@ struct Kernel {
     std::uint32_t ready_map = 0;
     ULONG ticks = 0;
     ULONG timeout_seq = 0;
-    UINT posture = TX_INT_DISABLE;  // the kernel is entered with interrupts disabled
+    UINT posture = TX_INT_DISABLE; // the kernel is entered with interrupts disabled
     unsigned isr_depth = 0;
     unsigned isr_level_limit = kNoLevelLimit;
     bool started = false;
@@ -72,9 +72,13 @@ void trace(TxTraceKind kind, const char* name) {
     }
 }
 
-HostThread& host_of(TX_THREAD* t) { return *static_cast<HostThread*>(t->tx_thread_host_context); }
+HostThread& host_of(TX_THREAD* t) {
+    return *static_cast<HostThread*>(t->tx_thread_host_context);
+}
 
-bool in_thread() { return k.current != nullptr && k.isr_depth == 0; }
+bool in_thread() {
+    return k.current != nullptr && k.isr_depth == 0;
+}
 
 // ----- ready lists -----
 
@@ -102,7 +106,9 @@ void ready_push_front(TX_THREAD* t) {
     k.ready_map |= 1u << p;
 }
 
-int highest_ready_priority() { return k.ready_map == 0 ? -1 : __builtin_ctz(k.ready_map); }
+int highest_ready_priority() {
+    return k.ready_map == 0 ? -1 : __builtin_ctz(k.ready_map);
+}
 
 TX_THREAD* ready_pop_highest() {
     const int p = highest_ready_priority();
@@ -276,10 +282,12 @@ void tick_isr(void*) {
         TX_THREAD* first = nullptr;
         for (std::size_t i = 0; i < k.thread_count; ++i) {
             TX_THREAD* t = k.threads[i].tcb;
-            if (t->tx_thread_timeout_active == 0 || static_cast<LONG>(k.ticks - t->tx_thread_timeout_tick) < 0) {
+            if (t->tx_thread_timeout_active == 0 ||
+                static_cast<LONG>(k.ticks - t->tx_thread_timeout_tick) < 0) {
                 continue;
             }
-            if (first == nullptr || static_cast<LONG>(t->tx_thread_timeout_seq - first->tx_thread_timeout_seq) < 0) {
+            if (first == nullptr ||
+                static_cast<LONG>(t->tx_thread_timeout_seq - first->tx_thread_timeout_seq) < 0) {
                 first = t;
             }
         }
@@ -289,7 +297,8 @@ void tick_isr(void*) {
         UINT status = TX_SUCCESS;
         switch (first->tx_thread_state) {
         case kStateSemaphore:
-            wait_remove(static_cast<TX_SEMAPHORE*>(first->tx_thread_wait_object)->tx_semaphore_waiters, first);
+            wait_remove(static_cast<TX_SEMAPHORE*>(first->tx_thread_wait_object)->tx_semaphore_waiters,
+                        first);
             status = TX_NO_INSTANCE;
             break;
         case kStateQueueReceive:
@@ -330,7 +339,7 @@ void run_scheduler() {
             trace(TxTraceKind::Dispatch, next->tx_thread_name);
             tlq::host::fiber_switch(k.host, host_of(next).fiber);
             k.current = nullptr;
-            k.posture = TX_INT_ENABLE;  // idle runs with interrupts enabled
+            k.posture = TX_INT_ENABLE; // idle runs with interrupts enabled
             continue;
         }
         if (!k.halted && sim::clock().has_pending(kNoLevelLimit)) {
@@ -357,13 +366,21 @@ void thread_main(void* arg) {
     tlq::host::fiber_switch(host_of(self).fiber, k.host, true);
 }
 
-bool thread_valid(const TX_THREAD* t) { return t != nullptr && t->tx_thread_id == kThreadId; }
-bool semaphore_valid(const TX_SEMAPHORE* s) { return s != nullptr && s->tx_semaphore_id == kSemaphoreId; }
-bool queue_valid(const TX_QUEUE* q) { return q != nullptr && q->tx_queue_id == kQueueId; }
+bool thread_valid(const TX_THREAD* t) {
+    return t != nullptr && t->tx_thread_id == kThreadId;
+}
+bool semaphore_valid(const TX_SEMAPHORE* s) {
+    return s != nullptr && s->tx_semaphore_id == kSemaphoreId;
+}
+bool queue_valid(const TX_QUEUE* q) {
+    return q != nullptr && q->tx_queue_id == kQueueId;
+}
 
-bool may_wait(ULONG wait_option) { return wait_option == TX_NO_WAIT || in_thread(); }
+bool may_wait(ULONG wait_option) {
+    return wait_option == TX_NO_WAIT || in_thread();
+}
 
-}  // namespace
+} // namespace
 
 // ===== host control =====
 
@@ -391,8 +408,12 @@ void tx_sim_kernel_enter(void (*define)(void*)) {
     run_scheduler();
 }
 
-void tx_sim_set_deadline(Nanos deadline) { k.deadline = deadline; }
-Nanos tx_sim_deadline() { return k.deadline; }
+void tx_sim_set_deadline(Nanos deadline) {
+    k.deadline = deadline;
+}
+Nanos tx_sim_deadline() {
+    return k.deadline;
+}
 
 void tx_sim_run_until(Nanos deadline) {
     k.deadline = deadline;
@@ -438,7 +459,7 @@ void tx_sim_busy(Nanos duration) {
         }
         remaining -= sim::clock().now() - start;
         if (remaining > 0 && sim::clock().now() >= k.deadline) {
-            k.stop_requested = true;  // resumes the rest of the wait in the next run
+            k.stop_requested = true; // resumes the rest of the wait in the next run
         }
         if (preemption_due() || k.stop_requested) {
             ready_push_front(k.current);
@@ -452,8 +473,8 @@ void tx_sim_block_for(Nanos duration) {
         tx_sim_busy(duration);
         return;
     }
-    const int id = sim::clock().schedule(sim::clock().now() + duration, 0, sim::kLevelDeviceCompletion, &io_complete,
-                                         k.current, "device completion");
+    const int id = sim::clock().schedule(sim::clock().now() + duration, 0, sim::kLevelDeviceCompletion,
+                                         &io_complete, k.current, "device completion");
     if (id < 0) {
         tx_sim_busy(duration);
         return;
@@ -477,31 +498,47 @@ void tx_sim_halt_cpu() {
     }
 }
 
-bool tx_sim_cpu_halted() { return k.halted; }
-bool tx_sim_started() { return k.started; }
-bool tx_sim_in_thread() { return in_thread(); }
-bool tx_sim_in_interrupt() { return k.isr_depth > 0; }
-std::size_t tx_sim_thread_count() { return k.thread_count; }
-TX_THREAD* tx_sim_thread(std::size_t index) { return index < k.thread_count ? k.threads[index].tcb : nullptr; }
+bool tx_sim_cpu_halted() {
+    return k.halted;
+}
+bool tx_sim_started() {
+    return k.started;
+}
+bool tx_sim_in_thread() {
+    return in_thread();
+}
+bool tx_sim_in_interrupt() {
+    return k.isr_depth > 0;
+}
+std::size_t tx_sim_thread_count() {
+    return k.thread_count;
+}
+TX_THREAD* tx_sim_thread(std::size_t index) {
+    return index < k.thread_count ? k.threads[index].tcb : nullptr;
+}
 
 void tx_sim_set_trace(TxTraceFn fn, void* context) {
     k.trace = fn;
     k.trace_context = context;
 }
 
-std::size_t tx_sim_host_stack_size() { return kHostStackSize; }
+std::size_t tx_sim_host_stack_size() {
+    return kHostStackSize;
+}
 
 // ===== kernel services =====
 
 extern "C" {
 
-VOID tx_kernel_enter(VOID) { tx_sim_kernel_enter(&tx_application_define); }
+VOID tx_kernel_enter(VOID) {
+    tx_sim_kernel_enter(&tx_application_define);
+}
 
 UINT tx_thread_create(TX_THREAD* thread, const CHAR* name, VOID (*entry)(ULONG), ULONG entry_input,
                       VOID* stack_start, ULONG stack_size, UINT priority, UINT preempt_threshold,
                       ULONG time_slice, UINT auto_start) {
     (void)preempt_threshold;
-    (void)time_slice;  // no two threads of the system share a priority; slices change nothing
+    (void)time_slice; // no two threads of the system share a priority; slices change nothing
     if (thread == nullptr || thread_valid(thread)) {
         return TX_THREAD_ERROR;
     }
@@ -558,13 +595,15 @@ VOID tx_thread_relinquish(VOID) {
     TX_THREAD* self = k.current;
     const UINT p = self->tx_thread_priority;
     if (k.ready_head[p] == nullptr) {
-        return;  // only threads of the same priority get the CPU
+        return; // only threads of the same priority get the CPU
     }
     ready_push_back(self);
     switch_to_scheduler();
 }
 
-TX_THREAD* tx_thread_identify(VOID) { return k.isr_depth == 0 ? k.current : nullptr; }
+TX_THREAD* tx_thread_identify(VOID) {
+    return k.isr_depth == 0 ? k.current : nullptr;
+}
 
 UINT tx_semaphore_create(TX_SEMAPHORE* semaphore, const CHAR* name, ULONG initial_count) {
     if (semaphore == nullptr || semaphore_valid(semaphore)) {
@@ -644,7 +683,8 @@ UINT tx_semaphore_info_get(TX_SEMAPHORE* semaphore, const CHAR** name, ULONG* cu
     return TX_SUCCESS;
 }
 
-UINT tx_queue_create(TX_QUEUE* queue, const CHAR* name, UINT message_size, VOID* queue_start, ULONG queue_size) {
+UINT tx_queue_create(TX_QUEUE* queue, const CHAR* name, UINT message_size, VOID* queue_start,
+                     ULONG queue_size) {
     if (queue == nullptr || queue_valid(queue)) {
         return TX_QUEUE_ERROR;
     }
@@ -687,7 +727,7 @@ void queue_take(TX_QUEUE* queue, void* destination) {
     --queue->tx_queue_enqueued;
 }
 
-}  // namespace
+} // namespace
 
 UINT tx_queue_send(TX_QUEUE* queue, const VOID* source, ULONG wait_option) {
     if (!queue_valid(queue)) {
@@ -774,7 +814,9 @@ UINT tx_queue_info_get(TX_QUEUE* queue, const CHAR** name, ULONG* enqueued, ULON
     return TX_SUCCESS;
 }
 
-ULONG tx_time_get(VOID) { return k.ticks; }
+ULONG tx_time_get(VOID) {
+    return k.ticks;
+}
 
 UINT tx_interrupt_control(UINT new_posture) {
     const UINT previous = k.posture;
@@ -785,4 +827,4 @@ UINT tx_interrupt_control(UINT new_posture) {
     return previous;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -20,7 +20,7 @@ enum class TxTraceKind : std::uint8_t { Dispatch, Interrupt, Tick, ThreadEnd };
 struct TxTraceEvent {
     sim::Nanos time;
     TxTraceKind kind;
-    const char* name;  // thread or interrupt source
+    const char* name; // thread or interrupt source
     ULONG tick;
 };
 

@@ -16,7 +16,7 @@ using sim::Nanos;
 constexpr Nanos kTick = 10 * kMillisecond;
 
 class Kernel : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kMaxThreads = 8;
 
     void SetUp() override {
@@ -41,7 +41,9 @@ protected:
         tx_sim_kernel_enter(&Kernel::define_trampoline);
     }
 
-    void note(const std::string& what) { log.push_back(what + "@" + std::to_string(sim::clock().now() / 1000)); }
+    void note(const std::string& what) {
+        log.push_back(what + "@" + std::to_string(sim::clock().now() / 1000));
+    }
 
     static void entry(ULONG index) { self->bodies[index](); }
     static void define_trampoline(void*) { self->definition(); }
@@ -70,7 +72,8 @@ TEST_F(Kernel, InterruptPutPreemptsAtInterruptExit) {
                 tx_sim_busy(5 * kMillisecond);
                 note("low end");
             });
-            sim::clock().schedule(2 * kMillisecond, 0, 1, [](void*) { tx_semaphore_put(&sem); }, nullptr, "irq");
+            sim::clock().schedule(
+                2 * kMillisecond, 0, 1, [](void*) { tx_semaphore_put(&sem); }, nullptr, "irq");
         },
         20 * kMillisecond);
     EXPECT_EQ((std::vector<std::string>{"low start@0", "high woke@2000", "low end@5000"}), log);
@@ -85,7 +88,7 @@ TEST_F(Kernel, SemaphoreWaitersAreServedFirstInFirstOut) {
             const UINT priorities[] = {8, 6, 7};
             for (int i = 0; i < 3; ++i) {
                 thread(i, "waiter", priorities[i], [this, i] {
-                    tx_thread_sleep(static_cast<ULONG>(i + 1));  // begin waiting in index order
+                    tx_thread_sleep(static_cast<ULONG>(i + 1)); // begin waiting in index order
                     tx_semaphore_get(&sem, TX_WAIT_FOREVER);
                     note("w" + std::to_string(i));
                 });
@@ -157,7 +160,8 @@ TEST_F(Kernel, CeilingPutWakesAWaiterWithoutCounting) {
                 tx_semaphore_get(&sem, TX_WAIT_FOREVER);
                 note("got");
             });
-            sim::clock().schedule(kMillisecond, 0, 0, [](void*) { tx_semaphore_ceiling_put(&sem, 1); }, nullptr, "irq");
+            sim::clock().schedule(
+                kMillisecond, 0, 0, [](void*) { tx_semaphore_ceiling_put(&sem, 1); }, nullptr, "irq");
         },
         kTick);
     tx_semaphore_info_get(&sem, nullptr, &count, nullptr, nullptr, nullptr);
@@ -220,7 +224,7 @@ TEST_F(Kernel, QueueIsFirstInFirstOutAndAnswersFullAndEmpty) {
                     message[15] = ~i;
                     statuses.push_back(tx_queue_send(&queue, message, TX_NO_WAIT));
                 }
-                statuses.push_back(tx_queue_send(&queue, message, 3));  // times out
+                statuses.push_back(tx_queue_send(&queue, message, 3)); // times out
                 for (int i = 0; i < 16; ++i) {
                     tx_queue_receive(&queue, message, TX_NO_WAIT);
                     received.push_back(message[0]);
@@ -304,15 +308,18 @@ TEST_F(Kernel, UncreatedObjectsAnswerErrors) {
     };
     const Case cases[] = {
         {"semaphore get", [&] { return tx_semaphore_get(&sem, TX_NO_WAIT); }, TX_SEMAPHORE_ERROR},
-        {"semaphore get forever", [&] { return tx_semaphore_get(&sem, TX_WAIT_FOREVER); }, TX_SEMAPHORE_ERROR},
+        {"semaphore get forever", [&] { return tx_semaphore_get(&sem, TX_WAIT_FOREVER); },
+         TX_SEMAPHORE_ERROR},
         {"semaphore put", [&] { return tx_semaphore_put(&sem); }, TX_SEMAPHORE_ERROR},
         {"semaphore ceiling put", [&] { return tx_semaphore_ceiling_put(&sem, 1); }, TX_SEMAPHORE_ERROR},
-        {"semaphore info", [&] { return tx_semaphore_info_get(&sem, nullptr, &count, nullptr, nullptr, nullptr); },
+        {"semaphore info",
+         [&] { return tx_semaphore_info_get(&sem, nullptr, &count, nullptr, nullptr, nullptr); },
          TX_SEMAPHORE_ERROR},
         {"null semaphore", [&] { return tx_semaphore_put(nullptr); }, TX_SEMAPHORE_ERROR},
         {"queue send", [&] { return tx_queue_send(&queue, message, TX_NO_WAIT); }, TX_QUEUE_ERROR},
         {"queue receive", [&] { return tx_queue_receive(&queue, message, TX_NO_WAIT); }, TX_QUEUE_ERROR},
-        {"queue info", [&] { return tx_queue_info_get(&queue, nullptr, &count, nullptr, nullptr, nullptr, nullptr); },
+        {"queue info",
+         [&] { return tx_queue_info_get(&queue, nullptr, &count, nullptr, nullptr, nullptr, nullptr); },
          TX_QUEUE_ERROR},
         {"sleep outside a thread", [&] { return tx_thread_sleep(1); }, TX_CALLER_ERROR},
     };
@@ -328,10 +335,11 @@ TEST_F(Kernel, ThreadCreationChecksItsArguments) {
             thread(0, "t", 5, [] {});
             EXPECT_EQ(TX_THREAD_ERROR, tx_thread_create(&tcbs[0], "again", &Kernel::entry, 0, stacks[0],
                                                         sizeof(stacks[0]), 5, 5, 1, TX_AUTO_START));
-            EXPECT_EQ(TX_PRIORITY_ERROR, tx_thread_create(&tcbs[1], "prio", &Kernel::entry, 0, stacks[1],
-                                                          sizeof(stacks[1]), TX_MAX_PRIORITIES, 0, 1, TX_AUTO_START));
-            EXPECT_EQ(TX_PTR_ERROR, tx_thread_create(&tcbs[2], "entry", nullptr, 0, stacks[2], sizeof(stacks[2]), 5, 5,
-                                                     1, TX_AUTO_START));
+            EXPECT_EQ(TX_PRIORITY_ERROR,
+                      tx_thread_create(&tcbs[1], "prio", &Kernel::entry, 0, stacks[1], sizeof(stacks[1]),
+                                       TX_MAX_PRIORITIES, 0, 1, TX_AUTO_START));
+            EXPECT_EQ(TX_PTR_ERROR, tx_thread_create(&tcbs[2], "entry", nullptr, 0, stacks[2],
+                                                     sizeof(stacks[2]), 5, 5, 1, TX_AUTO_START));
         },
         kTick);
 }
@@ -370,9 +378,12 @@ TEST_F(Kernel, CoincidentInterruptsRunByLevelThenTheTick) {
         nullptr);
     run(
         [&] {
-            sim::clock().schedule(kTick, 0, 1, [](void*) { order->push_back("level1"); }, nullptr, "l1");
-            sim::clock().schedule(kTick, 0, 0, [](void*) { order->push_back("level0"); }, nullptr, "l0");
-            sim::clock().schedule(kTick, 0, 1, [](void*) { order->push_back("level1 later"); }, nullptr, "l1b");
+            sim::clock().schedule(
+                kTick, 0, 1, [](void*) { order->push_back("level1"); }, nullptr, "l1");
+            sim::clock().schedule(
+                kTick, 0, 0, [](void*) { order->push_back("level0"); }, nullptr, "l0");
+            sim::clock().schedule(
+                kTick, 0, 1, [](void*) { order->push_back("level1 later"); }, nullptr, "l1b");
         },
         kTick);
     EXPECT_EQ((std::vector<std::string>{"level0", "level1", "level1 later", "tick"}), log);
@@ -386,7 +397,8 @@ TEST_F(Kernel, DisabledInterruptsWaitAndPostureNests) {
     std::vector<int> seen;
     run(
         [&] {
-            sim::clock().schedule(kMillisecond, kMillisecond, 1, [](void*) { ++fired; }, nullptr, "1ms");
+            sim::clock().schedule(
+                kMillisecond, kMillisecond, 1, [](void*) { ++fired; }, nullptr, "1ms");
             thread(0, "t", 5, [&] {
                 const UINT outer = tx_interrupt_control(TX_INT_DISABLE);
                 const UINT inner = tx_interrupt_control(TX_INT_DISABLE);
@@ -446,7 +458,8 @@ TEST_F(Kernel, HaltedCpuRunsOnlyHardwareEvents) {
     hardware = 0;
     run(
         [&] {
-            sim::clock().schedule_hardware(kMillisecond, kMillisecond, [](void*) { ++hardware; }, nullptr, "hw");
+            sim::clock().schedule_hardware(
+                kMillisecond, kMillisecond, [](void*) { ++hardware; }, nullptr, "hw");
             thread(0, "t", 5, [&] {
                 tx_thread_sleep(1);
                 tx_sim_halt_cpu();
@@ -470,8 +483,8 @@ TEST_F(Kernel, SameScenarioGivesIdenticalTrace) {
         tx_sim_reset();
         tx_sim_set_trace(
             [](void* ctx, const TxTraceEvent& e) {
-                static_cast<std::vector<std::string>*>(ctx)->push_back(std::to_string(e.time) + " " +
-                                                                       std::to_string(int(e.kind)) + " " + e.name);
+                static_cast<std::vector<std::string>*>(ctx)->push_back(
+                    std::to_string(e.time) + " " + std::to_string(int(e.kind)) + " " + e.name);
             },
             &trace);
         static TX_SEMAPHORE sem;
@@ -481,9 +494,11 @@ TEST_F(Kernel, SameScenarioGivesIdenticalTrace) {
             [&] {
                 tx_semaphore_create(&sem, "sem", 0);
                 tx_queue_create(&queue, "q", TX_1_ULONG, storage, sizeof(storage));
-                sim::clock().schedule(kMillisecond, kMillisecond, 1, [](void*) {}, nullptr, "1ms");
-                sim::clock().schedule(3 * kMillisecond, 10 * kMillisecond, 0,
-                                      [](void*) { tx_semaphore_ceiling_put(&sem, 1); }, nullptr, "control");
+                sim::clock().schedule(
+                    kMillisecond, kMillisecond, 1, [](void*) {}, nullptr, "1ms");
+                sim::clock().schedule(
+                    3 * kMillisecond, 10 * kMillisecond, 0, [](void*) { tx_semaphore_ceiling_put(&sem, 1); },
+                    nullptr, "control");
                 thread(0, "pid", 6, [] {
                     for (ULONG i = 0;; ++i) {
                         tx_semaphore_get(&sem, TX_WAIT_FOREVER);
@@ -515,4 +530,4 @@ TEST_F(Kernel, SameScenarioGivesIdenticalTrace) {
     EXPECT_EQ(first, second);
 }
 
-}  // namespace
+} // namespace

@@ -24,7 +24,7 @@ TEST_F(SdCardSlot, OpensOnceAndOnlyWithACardThatAnswers) {
     EXPECT_EQ(SSP_ERR_NOT_OPEN, read(sector, 0, 1));
     EXPECT_EQ(SSP_ERR_NOT_OPEN, close());
 
-    EXPECT_EQ(SSP_ERR_TIMEOUT, open());  // empty slot
+    EXPECT_EQ(SSP_ERR_TIMEOUT, open()); // empty slot
     EXPECT_EQ(SSP_ERR_NOT_OPEN, read(sector, 0, 1));
     card().faults().identify_status = SSP_ERR_TIMEOUT;
     insert("a.img");
@@ -33,7 +33,7 @@ TEST_F(SdCardSlot, OpensOnceAndOnlyWithACardThatAnswers) {
 
     ASSERT_EQ(SSP_SUCCESS, open());
     EXPECT_EQ(SSP_ERR_IN_USE, open());
-    EXPECT_EQ(SSP_SUCCESS, read(sector, 0, 1));  // the first open is untouched
+    EXPECT_EQ(SSP_SUCCESS, read(sector, 0, 1)); // the first open is untouched
     EXPECT_EQ(3u, card().counters().identifications);
     ASSERT_EQ(SSP_SUCCESS, close());
     EXPECT_EQ(SSP_ERR_NOT_OPEN, close());
@@ -54,18 +54,24 @@ TEST_F(SdCardSlot, ReadsOneToSixtyFourSectorsInOneCommand) {
     struct Case {
         std::uint32_t sector;
         std::uint32_t count;
-        std::size_t offset;  // into the destination buffer
+        std::size_t offset; // into the destination buffer
         ssp_err_t expected;
     };
     const Case cases[] = {
-        {100, 1, 0, SSP_SUCCESS},    {101, 1, 1, SSP_SUCCESS},  // one sector at any address
-        {100, 2, 0, SSP_SUCCESS},    {100, 64, 4, SSP_SUCCESS},
-        {100, 65, 0, SSP_ERR_INVALID_ARGUMENT}, {100, 2, 2, SSP_ERR_INVALID_ARGUMENT},
-        {100, 0, 0, SSP_ERR_INVALID_ARGUMENT},  {4095, 1, 0, SSP_SUCCESS},
-        {4095, 2, 0, SSP_ERR_INVALID_ARGUMENT}, {0xFFFFFFFFu, 1, 0, SSP_ERR_INVALID_ARGUMENT},
+        {100, 1, 0, SSP_SUCCESS},
+        {101, 1, 1, SSP_SUCCESS}, // one sector at any address
+        {100, 2, 0, SSP_SUCCESS},
+        {100, 64, 4, SSP_SUCCESS},
+        {100, 65, 0, SSP_ERR_INVALID_ARGUMENT},
+        {100, 2, 2, SSP_ERR_INVALID_ARGUMENT},
+        {100, 0, 0, SSP_ERR_INVALID_ARGUMENT},
+        {4095, 1, 0, SSP_SUCCESS},
+        {4095, 2, 0, SSP_ERR_INVALID_ARGUMENT},
+        {0xFFFFFFFFu, 1, 0, SSP_ERR_INVALID_ARGUMENT},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sector) + "+" + std::to_string(c.count) + " @" + std::to_string(c.offset));
+        SCOPED_TRACE(std::to_string(c.sector) + "+" + std::to_string(c.count) + " @" +
+                     std::to_string(c.offset));
         std::memset(into.bytes, 0xEE, sizeof(into.bytes));
         const std::uint64_t commands = card().counters().read_commands;
         EXPECT_EQ(c.expected, read(into.bytes + c.offset, c.sector, c.count));
@@ -84,12 +90,12 @@ TEST_F(SdCardSlot, WritesAreOnTheCardWhenTheyReturn) {
         data.bytes[i] = static_cast<std::uint8_t>(0xA0 + i);
     }
     std::uint8_t stored[512];
-    ASSERT_EQ(SSP_SUCCESS, write(data.bytes + 1, 7));  // a single sector at any address
+    ASSERT_EQ(SSP_SUCCESS, write(data.bytes + 1, 7)); // a single sector at any address
     ASSERT_TRUE(card().peek(7, stored));
     EXPECT_EQ(0, std::memcmp(stored, data.bytes + 1, 512));
 
     const std::uint64_t before = card().counters().write_commands;
-    ASSERT_EQ(SSP_SUCCESS, write(data.bytes, 8, 3));  // one command per sector
+    ASSERT_EQ(SSP_SUCCESS, write(data.bytes, 8, 3)); // one command per sector
     EXPECT_EQ(before + 3, card().counters().write_commands);
     for (std::uint32_t s = 0; s < 3; ++s) {
         ASSERT_TRUE(card().peek(8 + s, stored));
@@ -137,7 +143,7 @@ TEST_F(SdCardSlot, CardFailuresReachTheCallerAsTheirStatus) {
     EXPECT_EQ(SSP_ERR_TIMEOUT, read(buffer.bytes, 0, 1));
     EXPECT_EQ(SSP_ERR_TIMEOUT, write(buffer.bytes, 0));
     EXPECT_EQ(SSP_ERR_TIMEOUT, ioctl(SSP_COMMAND_GET_WRITE_PROTECTED, &wp));
-    ASSERT_EQ(SSP_SUCCESS, close());  // closing needs no card
+    ASSERT_EQ(SSP_SUCCESS, close()); // closing needs no card
 }
 
 // A transfer blocks only the thread that asked for it: a lower-priority thread runs meanwhile,
@@ -166,14 +172,14 @@ TEST_F(SdCardSlot, TransfersBlockOnlyTheCallingThread) {
             },
             0, high_stack, sizeof(high_stack), 5, 5, 1, TX_AUTO_START);
         tx_thread_create(
-            &low, "lower", [](ULONG) { low_ran_at = sim::clock().now(); }, 0, low_stack, sizeof(low_stack), 10, 10, 1,
-            TX_AUTO_START);
+            &low, "lower", [](ULONG) { low_ran_at = sim::clock().now(); }, 0, low_stack, sizeof(low_stack),
+            10, 10, 1, TX_AUTO_START);
     });
     const SdCard::Timing& t = card().timing();
-    EXPECT_EQ(0u, low_ran_at);  // during the card's identification
+    EXPECT_EQ(0u, low_ran_at); // during the card's identification
     EXPECT_EQ(t.identify + t.command + 64 * t.read_per_block, read_done);
     EXPECT_EQ(read_done + t.command + t.write_program, write_done);
     tx_sim_reset();
 }
 
-}  // namespace
+} // namespace

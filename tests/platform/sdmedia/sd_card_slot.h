@@ -16,7 +16,7 @@
 namespace tlq::test {
 
 class SdCardSlot : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::clock().reset();
         sim::power().set_plan({});
@@ -31,7 +31,7 @@ protected:
         card().remove();
     }
 
-public:
+  public:
     static sim::SdCard& card() { return sim::board().sd_card(); }
     static const sf_block_media_instance_t* media() { return &g_sf_block_media_sdmmc; }
 
@@ -40,7 +40,8 @@ public:
                            sim::SdCardKind kind = sim::SdCardKind::SdMemory) {
         const std::string path = dir.file(name);
         std::string error;
-        const sim::SdCardProperties p{sim::SdCid::make(0x1B, "SM", "EB1QT", 0x30, serial, 2021, 11), kind, false};
+        const sim::SdCardProperties p{sim::SdCid::make(0x1B, "SM", "EB1QT", 0x30, serial, 2021, 11), kind,
+                                      false};
         EXPECT_TRUE(sim::create_sd_image(path, sectors, p, error)) << error;
         return path;
     }
@@ -54,14 +55,14 @@ public:
         return media()->p_api->read(media()->p_ctrl, static_cast<std::uint8_t*>(dest), sector, count);
     }
     ssp_err_t write(const void* source, std::uint32_t sector, std::uint32_t count = 1) {
-        return media()->p_api->write(media()->p_ctrl, static_cast<const std::uint8_t*>(source), sector, count);
+        return media()->p_api->write(media()->p_ctrl, static_cast<const std::uint8_t*>(source), sector,
+                                     count);
     }
-    template <typename T>
-    ssp_err_t ioctl(ssp_command_t command, T* out) {
+    template <typename T> ssp_err_t ioctl(ssp_command_t command, T* out) {
         return media()->p_api->ioctl(media()->p_ctrl, command, out);
     }
 
     TempDir dir;
 };
 
-}  // namespace tlq::test
+} // namespace tlq::test

@@ -49,7 +49,7 @@ TEST(SdCid, FieldsLandWhereTheRegisterKeepsThem) {
     EXPECT_EQ(9u, cid.month());
     EXPECT_EQ(sim::sd_crc7(cid.raw.data(), 15) << 1 | 1, cid.raw[15]);
     SdCid parsed;
-    ASSERT_TRUE(SdCid::parse(cid.hex().substr(0, 30), parsed));  // byte 15 computed
+    ASSERT_TRUE(SdCid::parse(cid.hex().substr(0, 30), parsed)); // byte 15 computed
     EXPECT_EQ(cid, parsed);
     EXPECT_FALSE(SdCid::parse("03534453", parsed));
     EXPECT_FALSE(SdCid::parse(std::string(32, 'g'), parsed));
@@ -63,7 +63,7 @@ TEST_F(SdCardSlot, ImagesAreSparseAndPropertiesLiveBesideThem) {
         ASSERT_EQ(0, stat(image.c_str(), &st));
         EXPECT_EQ(sectors * 512, static_cast<std::uint64_t>(st.st_size));
         EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, 1u << 20);
-        ASSERT_TRUE(card().insert(image));  // identity from IMAGE.cid
+        ASSERT_TRUE(card().insert(image)); // identity from IMAGE.cid
         EXPECT_EQ(sectors, card().sector_count());
         EXPECT_EQ(77u, card().properties().cid.serial());
     }
@@ -75,7 +75,7 @@ TEST_F(SdCardSlot, ImagesAreSparseAndPropertiesLiveBesideThem) {
     ASSERT_TRUE(card().insert(plain));
     EXPECT_EQ(sim::default_sd_cid(), card().properties().cid);
     tlq::test::TempDir::write(plain, std::string(4 * 512 + 3, '\0'));
-    EXPECT_FALSE(card().insert(plain));  // not whole sectors
+    EXPECT_FALSE(card().insert(plain)); // not whole sectors
 
     sim::SdCardProperties p{SdCid::make(0x74, "JE", "USD  ", 0x10, 9, 2019, 2), sim::SdCardKind::Emmc, true};
     ASSERT_TRUE(sim::save_sd_properties(plain, p));
@@ -94,7 +94,7 @@ TEST_F(SdCardSlot, IdentificationHandsTheCidOverInControllerOrder) {
     for (int k = 0; k < 15; ++k) {
         EXPECT_EQ(cid.raw[14 - k], (id.response[k / 4] >> (8 * (k % 4))) & 0xFFu) << "response byte " << k;
     }
-    EXPECT_EQ(0u, id.response[3] >> 24);  // no CRC byte
+    EXPECT_EQ(0u, id.response[3] >> 24); // no CRC byte
     EXPECT_EQ(4096u, id.sector_count);
     EXPECT_NE(0u, id.session);
 }
@@ -131,13 +131,13 @@ TEST_F(SdCardSlot, InjectedFaultsFailTheCommandsThatTouchTheirSector) {
     std::vector<std::uint8_t> buffer(8 * 512);
     const std::vector<std::uint8_t> data = pattern(3);
 
-    card().faults().read[6] = {20, 2};  // fails twice, then works
-    EXPECT_EQ(20, card().read(id.session, 4, 4, buffer.data()));  // covers sector 6
+    card().faults().read[6] = {20, 2};                           // fails twice, then works
+    EXPECT_EQ(20, card().read(id.session, 4, 4, buffer.data())); // covers sector 6
     EXPECT_EQ(SdCard::kOk, card().read(id.session, 0, 6, buffer.data()));
     EXPECT_EQ(20, card().read(id.session, 6, 1, buffer.data()));
     EXPECT_EQ(SdCard::kOk, card().read(id.session, 6, 1, buffer.data()));
 
-    card().faults().write[9] = {0x77, 0};  // always
+    card().faults().write[9] = {0x77, 0}; // always
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(0x77, card().write(id.session, 9, data.data()));
     }
@@ -243,4 +243,4 @@ TEST_F(SdCardSlot, PowerCutAtTheKthWriteKeepsEarlierWritesAndTearsTheCutOne) {
     }
 }
 
-}  // namespace
+} // namespace

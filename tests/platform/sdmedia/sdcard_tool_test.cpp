@@ -33,9 +33,10 @@ TEST(SdCardTool, SizesParseInBytesSectorsOrTheStoresMinimum) {
         bool ok;
         std::uint64_t sectors;
     };
-    for (const Case c : {Case{"min", true, 860182}, Case{"1G", true, 2097152}, Case{"1GB", true, 1953125},
-                         Case{"512M", true, 1048576}, Case{"860182s", true, 860182}, Case{"32G", true, 67108864},
-                         Case{"1024", true, 2}, Case{"1Q", false, 0}, Case{"", false, 0}, Case{"G", false, 0}}) {
+    for (const Case c :
+         {Case{"min", true, 860182}, Case{"1G", true, 2097152}, Case{"1GB", true, 1953125},
+          Case{"512M", true, 1048576}, Case{"860182s", true, 860182}, Case{"32G", true, 67108864},
+          Case{"1024", true, 2}, Case{"1Q", false, 0}, Case{"", false, 0}, Case{"G", false, 0}}) {
         std::uint64_t sectors = 0;
         EXPECT_EQ(c.ok, sim::parse_sd_size(c.text, sectors)) << c.text;
         if (c.ok) {
@@ -78,7 +79,8 @@ TEST(SdCardTool, FormatsStoresAndWritesOlderRecordLogs) {
     std::string out;
     ASSERT_EQ(0, run_tool("create " + dir.file("store.img") + " --size 1GB --format", out)) << out;
     ASSERT_EQ(0, run_tool("info " + dir.file("store.img"), out)) << out;
-    EXPECT_NE(std::string::npos, out.find("sector 0      triple-circular log store superblock (JCT2)")) << out;
+    EXPECT_NE(std::string::npos, out.find("sector 0      triple-circular log store superblock (JCT2)"))
+        << out;
     EXPECT_NE(std::string::npos, out.find("log store    OK")) << out;
     EXPECT_NE(std::string::npos, out.find("lane 2: 317 segments from block 1298433")) << out;
 
@@ -94,7 +96,8 @@ TEST(SdCardTool, RandomFillCoversTheEndsAndRepeatsForASeed) {
     tlq::test::TempDir dir;
     std::string out;
     for (const char* name : {"r1.img", "r2.img"}) {
-        ASSERT_EQ(0, run_tool("create " + dir.file(name) + " --size min --random 9 --random-span 1", out)) << out;
+        ASSERT_EQ(0, run_tool("create " + dir.file(name) + " --size min --random 9 --random-span 1", out))
+            << out;
     }
     sim::SdCard card, same;
     ASSERT_TRUE(card.insert(dir.file("r1.img")));
@@ -107,9 +110,9 @@ TEST(SdCardTool, RandomFillCoversTheEndsAndRepeatsForASeed) {
         EXPECT_EQ(0, std::memcmp(sector, again, 512)) << s;
     }
     ASSERT_TRUE(card.peek(1, again));
-    EXPECT_NE(0, std::memcmp(sector, again, 512));  // sectors differ from each other
+    EXPECT_NE(0, std::memcmp(sector, again, 512)); // sectors differ from each other
     ASSERT_TRUE(card.peek(2048, sector));
     EXPECT_EQ("blank (all zero)", sim::describe_sd_sector(sector));
 }
 
-}  // namespace
+} // namespace

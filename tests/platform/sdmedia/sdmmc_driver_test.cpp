@@ -54,7 +54,8 @@ TEST_F(SdCardSlot, OpenKeepsTheCardsCidAndCidGetAnswersByState) {
     // first card's.
     ASSERT_TRUE(card().insert(make_image("b.img", 4096, 0xCAFE0002u)));
     ASSERT_EQ(SSP_SUCCESS, R_SDMMC_CidGet(ctrl, &cid));
-    EXPECT_EQ(0, std::memcmp(sim::SdCid::make(0x1B, "SM", "EB1QT", 0x30, 0xCAFE0001u, 2021, 11).raw.data(), cid.raw, 16));
+    EXPECT_EQ(0, std::memcmp(sim::SdCid::make(0x1B, "SM", "EB1QT", 0x30, 0xCAFE0001u, 2021, 11).raw.data(),
+                             cid.raw, 16));
     ASSERT_EQ(SSP_SUCCESS, close());
     EXPECT_EQ(SSP_ERR_NOT_ENABLED, R_SDMMC_CidGet(ctrl, &cid));
     ASSERT_EQ(SSP_SUCCESS, open());
@@ -69,4 +70,4 @@ TEST_F(SdCardSlot, OpenKeepsTheCardsCidAndCidGetAnswersByState) {
     EXPECT_EQ(SSP_ERR_CARD_NOT_READY, R_SDMMC_CidGet(ctrl, &cid));
 }
 
-}  // namespace
+} // namespace

@@ -1,9 +1,8 @@
 #include "block_device.h"
 
-jrw_status jrw_block_device_validate(const jrw_block_device* device, jrw_block_geometry* geometry)
-{
-    if (device == nullptr || geometry == nullptr || device->read == nullptr ||
-        device->write == nullptr || device->flush == nullptr || device->geometry == nullptr) {
+jrw_status jrw_block_device_validate(const jrw_block_device* device, jrw_block_geometry* geometry) {
+    if (device == nullptr || geometry == nullptr || device->read == nullptr || device->write == nullptr ||
+        device->flush == nullptr || device->geometry == nullptr) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
     jrw_block_geometry found{};

@@ -21,12 +21,12 @@ typedef jrw_status (*jrw_block_geometry_fn)(void* context, jrw_block_geometry* g
 typedef jrw_status (*jrw_block_discard_fn)(void* context, uint64_t first_block, uint32_t block_count);
 
 struct jrw_block_device {
-    void* context;                  // passed as the first argument of every operation
-    jrw_block_read_fn read;         // reads block_count consecutive blocks
+    void* context;          // passed as the first argument of every operation
+    jrw_block_read_fn read; // reads block_count consecutive blocks
     jrw_block_write_fn write;
-    jrw_block_flush_fn flush;       // makes every completed write durable
+    jrw_block_flush_fn flush; // makes every completed write durable
     jrw_block_geometry_fn geometry;
-    jrw_block_discard_fn discard;   // optional; the store never calls it
+    jrw_block_discard_fn discard; // optional; the store never calls it
 };
 
 // INVALID_ARGUMENT for a missing device, output or mandatory operation; the geometry call's own

@@ -9,8 +9,7 @@ struct CrcTables {
 };
 
 // Slice-by-8 tables, built at compile time and placed in flash.
-constexpr CrcTables make_tables()
-{
+constexpr CrcTables make_tables() {
     CrcTables tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
@@ -30,23 +29,21 @@ constexpr CrcTables make_tables()
 
 constexpr CrcTables kTables = make_tables();
 
-}  // namespace
+} // namespace
 
-uint32_t jrw_crc32(const uint8_t* bytes, size_t length)
-{
+uint32_t jrw_crc32(const uint8_t* bytes, size_t length) {
     if (bytes == nullptr || length == 0) {
         return 0;
     }
     uint32_t crc = 0xFFFFFFFFu;
     while (length >= 8) {
-        uint32_t lo = crc ^ (static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                             (static_cast<uint32_t>(bytes[2]) << 16) |
-                             (static_cast<uint32_t>(bytes[3]) << 24));
+        uint32_t lo =
+            crc ^ (static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                   (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
         uint32_t hi = static_cast<uint32_t>(bytes[4]) | (static_cast<uint32_t>(bytes[5]) << 8) |
                       (static_cast<uint32_t>(bytes[6]) << 16) | (static_cast<uint32_t>(bytes[7]) << 24);
-        crc = kTables.t[7][lo & 0xFFu] ^ kTables.t[6][(lo >> 8) & 0xFFu] ^
-              kTables.t[5][(lo >> 16) & 0xFFu] ^ kTables.t[4][lo >> 24] ^
-              kTables.t[3][hi & 0xFFu] ^ kTables.t[2][(hi >> 8) & 0xFFu] ^
+        crc = kTables.t[7][lo & 0xFFu] ^ kTables.t[6][(lo >> 8) & 0xFFu] ^ kTables.t[5][(lo >> 16) & 0xFFu] ^
+              kTables.t[4][lo >> 24] ^ kTables.t[3][hi & 0xFFu] ^ kTables.t[2][(hi >> 8) & 0xFFu] ^
               kTables.t[1][(hi >> 16) & 0xFFu] ^ kTables.t[0][hi >> 24];
         bytes += 8;
         length -= 8;
@@ -57,8 +54,7 @@ uint32_t jrw_crc32(const uint8_t* bytes, size_t length)
     return crc ^ 0xFFFFFFFFu;
 }
 
-uint32_t jrw_crc32_bitwise(const uint8_t* bytes, size_t length)
-{
+uint32_t jrw_crc32_bitwise(const uint8_t* bytes, size_t length) {
     if (bytes == nullptr || length == 0) {
         return 0;
     }

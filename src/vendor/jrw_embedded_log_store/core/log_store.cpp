@@ -9,19 +9,16 @@ const char kSuperMagic[] = "JRWLOG01";
 const char kSegmentMagic[] = "JRWSEG01";
 const char kCloseMagic[] = "JRWCLOSE";
 
-bool block_crc_matches(const uint8_t* in, uint32_t crc_offset)
-{
+bool block_crc_matches(const uint8_t* in, uint32_t crc_offset) {
     return jrw_decode_u32_le(in + crc_offset) == jrw_crc32(in, crc_offset);
 }
 
-bool committed(const uint8_t* in, uint32_t offset)
-{
+bool committed(const uint8_t* in, uint32_t offset) {
     return jrw_decode_u32_le(in + offset) == JRW_COMMIT_MARKER;
 }
 
 // Reads one block into the handle's buffer; a failure is noted as the store's first error.
-jrw_status legacy_read_block(jrw_log_store* store, uint64_t block)
-{
+jrw_status legacy_read_block(jrw_log_store* store, uint64_t block) {
     jrw_status status = store->device.read(store->device.context, block, 1, store->block);
     if (status != JRW_STATUS_OK && !store->has_storage_error) {
         store->has_storage_error = true;
@@ -30,16 +27,14 @@ jrw_status legacy_read_block(jrw_log_store* store, uint64_t block)
     return status;
 }
 
-bool same_media(const jrw_log_superblock_fields& a, const jrw_log_superblock_fields& b)
-{
+bool same_media(const jrw_log_superblock_fields& a, const jrw_log_superblock_fields& b) {
     return a.major == b.major && a.minor == b.minor && a.block_size == b.block_size &&
            a.segment_blocks == b.segment_blocks && a.segment_count == b.segment_count && a.flags == b.flags;
 }
 
 // Counts the committed records of segment `index` (whose header is valid) from sequence
 // `store->next_sequence` on; sets `closed` when its close block matches what was counted.
-jrw_status scan_segment(jrw_log_store* store, uint32_t index, bool* closed)
-{
+jrw_status scan_segment(jrw_log_store* store, uint32_t index, bool* closed) {
     const uint64_t first = 1 + static_cast<uint64_t>(index) * store->segment_blocks;
     const uint32_t block_size = store->geometry.block_size;
     const uint32_t slots = (store->segment_blocks - 2) / 2;
@@ -51,7 +46,7 @@ jrw_status scan_segment(jrw_log_store* store, uint32_t index, bool* closed)
         }
         jrw_record_commit_fields commit{};
         if (!jrw_record_commit_decode(store->block, &commit) || !commit.committed) {
-            break;  // the first slot that was never committed ends the segment's records
+            break; // the first slot that was never committed ends the segment's records
         }
         status = legacy_read_block(store, first + 1 + 2ull * k);
         if (status != JRW_STATUS_OK) {
@@ -60,7 +55,8 @@ jrw_status scan_segment(jrw_log_store* store, uint32_t index, bool* closed)
         jrw_record_header_fields header{};
         if (!jrw_record_header_decode(store->block, &header) ||
             header.payload_length > block_size - JRW_RECORD_HEADER_ENCODED_SIZE ||
-            jrw_crc32(store->block + JRW_RECORD_HEADER_ENCODED_SIZE, header.payload_length) != header.payload_crc32 ||
+            jrw_crc32(store->block + JRW_RECORD_HEADER_ENCODED_SIZE, header.payload_length) !=
+                header.payload_crc32 ||
             commit.sequence != header.sequence || jrw_crc32(store->block, block_size) != commit.data_crc32 ||
             header.sequence != store->next_sequence) {
             return JRW_STATUS_CORRUPT;
@@ -75,15 +71,15 @@ jrw_status scan_segment(jrw_log_store* store, uint32_t index, bool* closed)
         return status;
     }
     jrw_log_close_fields close{};
-    *closed = jrw_log_close_decode(store->block, &close) && close.index == index && close.record_count == records &&
+    *closed = jrw_log_close_decode(store->block, &close) && close.index == index &&
+              close.record_count == records &&
               (records == 0 || close.last_sequence == store->next_sequence - 1);
     return JRW_STATUS_OK;
 }
 
-}  // namespace
+} // namespace
 
-bool jrw_log_superblock_decode(const uint8_t* in, jrw_log_superblock_fields* fields)
-{
+bool jrw_log_superblock_decode(const uint8_t* in, jrw_log_superblock_fields* fields) {
     if (!valid_magic(in, kSuperMagic) || !block_crc_matches(in, JRW_SUPER_OFFSET_CRC) ||
         !committed(in, JRW_SUPER_OFFSET_COMMIT)) {
         return false;
@@ -98,8 +94,7 @@ bool jrw_log_superblock_decode(const uint8_t* in, jrw_log_superblock_fields* fie
     return true;
 }
 
-bool jrw_log_segment_decode(const uint8_t* in, jrw_log_segment_fields* fields)
-{
+bool jrw_log_segment_decode(const uint8_t* in, jrw_log_segment_fields* fields) {
     if (!valid_magic(in, kSegmentMagic) || !block_crc_matches(in, JRW_SEGMENT_OFFSET_CRC) ||
         !committed(in, JRW_SEGMENT_OFFSET_COMMIT)) {
         return false;
@@ -110,8 +105,7 @@ bool jrw_log_segment_decode(const uint8_t* in, jrw_log_segment_fields* fields)
     return true;
 }
 
-bool jrw_log_close_decode(const uint8_t* in, jrw_log_close_fields* fields)
-{
+bool jrw_log_close_decode(const uint8_t* in, jrw_log_close_fields* fields) {
     if (!valid_magic(in, kCloseMagic) || !block_crc_matches(in, JRW_CLOSE_OFFSET_CRC) ||
         !committed(in, JRW_CLOSE_OFFSET_COMMIT)) {
         return false;
@@ -122,8 +116,7 @@ bool jrw_log_close_decode(const uint8_t* in, jrw_log_close_fields* fields)
     return true;
 }
 
-jrw_status jrw_log_store_recognise(const jrw_block_device* device, jrw_log_store* store)
-{
+jrw_status jrw_log_store_recognise(const jrw_block_device* device, jrw_log_store* store) {
     if (device == nullptr || store == nullptr) {
         return JRW_STATUS_INVALID_ARGUMENT;
     }
@@ -138,7 +131,8 @@ jrw_status jrw_log_store_recognise(const jrw_block_device* device, jrw_log_store
     const uint64_t n = store->geometry.block_count;
     // Our buffer holds one block of the largest size the media allows; a device with other
     // blocks cannot carry these media.
-    if (store->geometry.block_size < JRW_MEDIA_MIN_BLOCK_SIZE || store->geometry.block_size > JRW_MEDIA_MAX_BLOCK_SIZE) {
+    if (store->geometry.block_size < JRW_MEDIA_MIN_BLOCK_SIZE ||
+        store->geometry.block_size > JRW_MEDIA_MAX_BLOCK_SIZE) {
         return JRW_STATUS_CORRUPT;
     }
 
@@ -174,8 +168,7 @@ jrw_status jrw_log_store_recognise(const jrw_block_device* device, jrw_log_store
     return JRW_STATUS_OK;
 }
 
-jrw_status jrw_log_store_open(const jrw_block_device* device, jrw_log_store* store)
-{
+jrw_status jrw_log_store_open(const jrw_block_device* device, jrw_log_store* store) {
     jrw_status status = jrw_log_store_recognise(device, store);
     if (status != JRW_STATUS_OK) {
         return status;
@@ -188,12 +181,12 @@ jrw_status jrw_log_store_open(const jrw_block_device* device, jrw_log_store* sto
         }
         jrw_log_segment_fields segment{};
         if (!jrw_log_segment_decode(store->block, &segment) || segment.index != index) {
-            store->active_segment = index;  // never opened: the next segment to fill
+            store->active_segment = index; // never opened: the next segment to fill
             store->active_records = 0;
             break;
         }
         if (segment.first_sequence != store->next_sequence) {
-            return JRW_STATUS_CORRUPT;  // segment 0 starts at 1, each later one where the last ended
+            return JRW_STATUS_CORRUPT; // segment 0 starts at 1, each later one where the last ended
         }
         bool closed = false;
         status = scan_segment(store, index, &closed);
@@ -212,8 +205,7 @@ jrw_status jrw_log_store_open(const jrw_block_device* device, jrw_log_store* sto
     return JRW_STATUS_OK;
 }
 
-uint32_t jrw_log_store_max_payload(const jrw_log_store* store)
-{
+uint32_t jrw_log_store_max_payload(const jrw_log_store* store) {
     if (store == nullptr || store->geometry.block_size < JRW_RECORD_HEADER_ENCODED_SIZE) {
         return 0;
     }

@@ -20,28 +20,28 @@ constexpr uint32_t JRW_SEGMENT_HEADER_ENCODED_SIZE = 40;
 constexpr uint32_t JRW_SEGMENT_CLOSE_ENCODED_SIZE = 32;
 
 // Superblock ("JRWLOG01"): offsets within the block.
-constexpr uint32_t JRW_SUPER_OFFSET_MAJOR = 8;            // u16
-constexpr uint32_t JRW_SUPER_OFFSET_MINOR = 10;           // u16
-constexpr uint32_t JRW_SUPER_OFFSET_BLOCK_SIZE = 12;      // u32
-constexpr uint32_t JRW_SUPER_OFFSET_SEGMENT_BLOCKS = 16;  // u32
-constexpr uint32_t JRW_SUPER_OFFSET_GENERATION = 20;      // u64
-constexpr uint32_t JRW_SUPER_OFFSET_SEGMENT_COUNT = 28;   // u32
-constexpr uint32_t JRW_SUPER_OFFSET_FLAGS = 32;           // u32
-constexpr uint32_t JRW_SUPER_OFFSET_CRC = 56;             // over bytes 0 to 55
+constexpr uint32_t JRW_SUPER_OFFSET_MAJOR = 8;           // u16
+constexpr uint32_t JRW_SUPER_OFFSET_MINOR = 10;          // u16
+constexpr uint32_t JRW_SUPER_OFFSET_BLOCK_SIZE = 12;     // u32
+constexpr uint32_t JRW_SUPER_OFFSET_SEGMENT_BLOCKS = 16; // u32
+constexpr uint32_t JRW_SUPER_OFFSET_GENERATION = 20;     // u64
+constexpr uint32_t JRW_SUPER_OFFSET_SEGMENT_COUNT = 28;  // u32
+constexpr uint32_t JRW_SUPER_OFFSET_FLAGS = 32;          // u32
+constexpr uint32_t JRW_SUPER_OFFSET_CRC = 56;            // over bytes 0 to 55
 constexpr uint32_t JRW_SUPER_OFFSET_COMMIT = 60;
 
 // Segment header ("JRWSEG01").
-constexpr uint32_t JRW_SEGMENT_OFFSET_INDEX = 8;            // u32
-constexpr uint32_t JRW_SEGMENT_OFFSET_GENERATION = 16;      // u64
-constexpr uint32_t JRW_SEGMENT_OFFSET_FIRST_SEQUENCE = 24;  // u64
-constexpr uint32_t JRW_SEGMENT_OFFSET_CRC = 32;             // over bytes 0 to 31
+constexpr uint32_t JRW_SEGMENT_OFFSET_INDEX = 8;           // u32
+constexpr uint32_t JRW_SEGMENT_OFFSET_GENERATION = 16;     // u64
+constexpr uint32_t JRW_SEGMENT_OFFSET_FIRST_SEQUENCE = 24; // u64
+constexpr uint32_t JRW_SEGMENT_OFFSET_CRC = 32;            // over bytes 0 to 31
 constexpr uint32_t JRW_SEGMENT_OFFSET_COMMIT = 36;
 
 // Segment close block ("JRWCLOSE").
-constexpr uint32_t JRW_CLOSE_OFFSET_INDEX = 8;           // u32
-constexpr uint32_t JRW_CLOSE_OFFSET_RECORD_COUNT = 12;   // u32
-constexpr uint32_t JRW_CLOSE_OFFSET_LAST_SEQUENCE = 16;  // u64
-constexpr uint32_t JRW_CLOSE_OFFSET_CRC = 24;            // over bytes 0 to 23
+constexpr uint32_t JRW_CLOSE_OFFSET_INDEX = 8;          // u32
+constexpr uint32_t JRW_CLOSE_OFFSET_RECORD_COUNT = 12;  // u32
+constexpr uint32_t JRW_CLOSE_OFFSET_LAST_SEQUENCE = 16; // u64
+constexpr uint32_t JRW_CLOSE_OFFSET_CRC = 24;           // over bytes 0 to 23
 constexpr uint32_t JRW_CLOSE_OFFSET_COMMIT = 28;
 
 struct jrw_log_superblock_fields {
@@ -72,7 +72,7 @@ struct jrw_log_store {
     jrw_block_geometry geometry;
     uint32_t segment_blocks;
     uint32_t segment_count;
-    uint32_t active_segment;  // the first segment that is not closed (segment_count when all are)
+    uint32_t active_segment; // the first segment that is not closed (segment_count when all are)
     uint32_t active_records;
     uint64_t next_sequence;
     uint64_t first_error_block;

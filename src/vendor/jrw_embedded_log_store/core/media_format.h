@@ -7,7 +7,7 @@
 
 constexpr uint32_t JRW_RECORD_HEADER_ENCODED_SIZE = 40;
 constexpr uint32_t JRW_RECORD_COMMIT_ENCODED_SIZE = 32;
-constexpr uint32_t JRW_COMMIT_MARKER = 0x54494D43u;  // "CMIT"
+constexpr uint32_t JRW_COMMIT_MARKER = 0x54494D43u; // "CMIT"
 
 // Data block, offsets within the block.
 constexpr size_t JRW_RECORD_OFFSET_SEQUENCE = 8;
@@ -47,8 +47,8 @@ struct jrw_record_view {
     uint32_t payload_length;
 };
 
-bool valid_magic(const uint8_t* bytes, const char* magic);  // compares 8 bytes
-void copy_magic(uint8_t* bytes, const char* magic);         // copies 8 bytes
+bool valid_magic(const uint8_t* bytes, const char* magic); // compares 8 bytes
+void copy_magic(uint8_t* bytes, const char* magic);        // copies 8 bytes
 void clear_bytes(uint8_t* bytes, size_t count);
 
 // First 40 bytes of a data block (the area is zero-filled first).

@@ -24,7 +24,7 @@ uint8_t r_sdmmc_crc7(uint8_t const* p_bytes, uint32_t length) {
 void r_sdmmc_card_identify(sdmmc_instance_ctrl_t* p_ctrl, uint32_t const response[4]) {
     memset(&p_ctrl->cid, 0, sizeof(p_ctrl->cid));
     if (p_ctrl->card_type != SDMMC_CARD_TYPE_SD) {
-        return;  // an eMMC device's identity is not kept
+        return; // an eMMC device's identity is not kept
     }
     // The controller drops the CRC byte: its registers hold register bits 8..127, least
     // significant byte first, so response byte 14 is the manufacturer id.
