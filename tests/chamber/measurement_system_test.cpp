@@ -224,8 +224,10 @@ TEST(MeasurementSystem, CurrentLoopOutputFollowsTheMeasurementOnEveryBoard) {
         const MeasurementSample& hot = sample_at(samples, 19.5);
         EXPECT_NEAR(85.0, hot.temperature, 0.2);
         EXPECT_EQ(3300, hot.dac_chip);
-        // Written once per control pass, not more.
-        EXPECT_EQ(0u, sample_at(samples, 4.9).dac_chip);
+        // Before the first control pass the output was written when the measurement became
+        // valid: it shows the reading.
+        EXPECT_EQ(currentLoopCountsForTemperature(sample_at(samples, 4.9).temperature, 0, 0, 0),
+                  sample_at(samples, 4.9).dac_chip);
     }
 }
 
