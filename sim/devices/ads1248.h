@@ -46,6 +46,7 @@ class Ads1248 : public SpiDevice {
     // Drops a conversion in progress (the chip is unplugged while running).
     void cancel_pending();
 
+    SpiSlaveMode spi_mode() const override { return SpiSlaveMode{SpiPolarity::IdleLow, true, false}; }
     void select() override;
     std::uint8_t shift_out() override;
     void shift_in(std::uint8_t byte) override;

@@ -45,6 +45,9 @@ class Max31865 : public SpiDevice {
     // Drops a conversion in progress (the chip is unplugged while running).
     void cancel_pending();
 
+    // Modes 1 and 3: the clock level at select is its idle level; data out on the first edge,
+    // taken on the second.
+    SpiSlaveMode spi_mode() const override { return SpiSlaveMode{SpiPolarity::FromSelect, true, false}; }
     void select() override;
     std::uint8_t shift_out() override;
     void shift_in(std::uint8_t byte) override;
