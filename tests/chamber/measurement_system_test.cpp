@@ -66,7 +66,7 @@ TEST(MeasurementSystem, EveryPathReadsTheChamberFromZeroToSeventyDegrees) {
 TEST(MeasurementSystem, ConverterCorrectionAndConfiguredOffset) {
     // With a probe chain that does not read high, a table temperature of 37.0 publishes 34.6; the
     // configured offset is added to it. (The table's rows are rounded to 0.01 ohm: 0.01 degree.)
-    BoardSetup setup{0, ConverterChip::Ads1248, 0x48, 37.0, 0.0};
+    BoardSetup setup{0, ConverterChip::Ads1248, 0x48, 37.0, 0.0, false};
     FirmwareScenario scenario(setup);
     scenario.at(5.0, [] { gRamConfig.MainTemp_Offset = 1.5f; });
     const auto samples = scenario.run(8.0);
