@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
                 "overshoot=%.3f band_low=%.3f band_high=%.3f air_low=%.3f air_high=%.3f duty=%.3f "
                 "dip=%.3f recovered=%d after_high=%.3f\n",
                 path->name, ambient, set_point, f.reachable ? 1 : 0, f.valid_from, f.rise_90, f.within,
-                f.overshoot, f.band_low, f.band_high, f.air_low, f.air_high, f.mean_duty, f.dip,
-                f.recovered, f.after_high);
+                f.overshoot, f.band_low, f.band_high, f.air_low, f.air_high, f.mean_duty, f.dip, f.recovered,
+                f.after_high);
     return 0;
 }

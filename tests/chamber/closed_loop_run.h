@@ -293,7 +293,11 @@ inline LoopFigures loop_figures(const std::vector<LoopSecond>& s, const LoopPlan
             f.after_high = std::max(f.after_high, e);
         }
     }
-    f.mean_duty = band_to > band_from ? static_cast<float>(duty / (band_to - band_from)) : 0.0f;
+    if (band_to > band_from) {
+        f.mean_duty = static_cast<float>(duty / (band_to - band_from));
+    } else {
+        f.band_low = f.band_high = f.air_low = f.air_high = 0.0f;
+    }
     return f;
 }
 

@@ -183,3 +183,29 @@ TEST(ClosedLoop, LowAmbientRunsTheIntegralAtItsLimit) {
 }
 
 } // namespace
+
+namespace {
+
+// A unit switched on in the cold (a chamber at -10 degrees, below the PT100 table's 0 degrees): the
+// probe reads a cold chamber, not a shorted one, so the measurement is valid from the start and the
+// heater brings the chamber up.
+TEST(ClosedLoop, UnitSwitchedOnInTheColdHeatsItselfOut) {
+    for (const char* path : {"ads1248-pins", "max31865-bridge"}) {
+        SCOPED_TRACE(path);
+        LoopPlan plan;
+        plan.ambient_c = -10.0;
+        plan.set_point = 37.0f;
+        plan.seconds = 1200;
+        plan.band_from = plan.band_to = 0;
+        std::vector<LoopSecond> seconds;
+        const LoopFigures f = run(path, plan, &seconds);
+        EXPECT_GE(f.valid_from, 1);
+        EXPECT_LE(f.valid_from, 5);
+        ASSERT_FALSE(seconds.empty());
+        EXPECT_NEAR(-10.0, seconds[4].measured, 0.3);
+        EXPECT_GT(seconds.back().air, 10.0f);
+        EXPECT_NEAR(seconds.back().sensor, seconds.back().measured, 0.2);
+    }
+}
+
+} // namespace

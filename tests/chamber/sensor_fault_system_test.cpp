@@ -149,7 +149,8 @@ TEST(SensorFault, OutputRecordsAndHeaterWhileTheConverterIsUnplugged) {
     for (double t = r.invalid_at + 1.0; t < r.valid_at; t += 0.5) {
         ASSERT_EQ(CURRENT_LOOP_UNCAL_FAULT_COUNTS, output_at(r, t)) << t;
     }
-    EXPECT_NEAR(currentLoopCountsForTemperature(r.temperature_at_valid, 0, 0, 0), output_at(r, r.valid_at + 1.0), 3);
+    EXPECT_NEAR(currentLoopCountsForTemperature(r.temperature_at_valid, 0, 0, 0),
+                output_at(r, r.valid_at + 1.0), 3);
     EXPECT_LT(CURRENT_LOOP_UNCAL_FAULT_COUNTS * 25.0 / 4095.0, 3.6);
 
     // The heater: on before, off from the first pass without a valid measurement until it is valid
