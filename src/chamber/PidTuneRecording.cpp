@@ -10,10 +10,12 @@ volatile uint32_t gTuneRecordIndex;
 volatile uint32_t gRecordTuneSeconds;
 volatile uint32_t gBufferToSave;
 volatile uint32_t gRecordsToSave;
+volatile uint32_t gTuneBufferStartsRecording;
 volatile uint32_t gIsWritePidTuningFile;
 volatile uint32_t gTuneBufferSaving;
 volatile uint32_t gTuneBuffersDropped;
 volatile uint32_t gPidTuneRequest;
+uint32_t mTuneRecordingNotYetHandedOver;
 
 namespace {
 
@@ -36,6 +38,8 @@ void handOver(uint32_t records) {
     gTuneBufferSaving = active;
     gBufferToSave = active;
     gRecordsToSave = records;
+    gTuneBufferStartsRecording = mTuneRecordingNotYetHandedOver;
+    mTuneRecordingNotYetHandedOver = 0;
     gIsActiveTuneBuffer = otherBuffer(active);
     gIsWritePidTuningFile = 1;
 }
@@ -65,6 +69,7 @@ void pidTuneServiceRequests(void) {
         gRecordTuneSeconds = 0;
         gTuneRecordIndex = 0;
         gIsActiveTuneBuffer = 1;
+        mTuneRecordingNotYetHandedOver = 1;
         gIsRecordingPidTuneValues = 1;
     }
 }

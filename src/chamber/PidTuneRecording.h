@@ -52,9 +52,12 @@ extern volatile uint32_t gIsRecordingPidTuneValues; // 1 while recording
 extern volatile uint32_t gIsActiveTuneBuffer;       // 1 or 2 (any other value counts as 2)
 extern volatile uint32_t gTuneRecordIndex;
 extern volatile uint32_t gRecordTuneSeconds;
-// Hand-over words: the buffer (1 or 2) and record count to save, and the request to the USB thread.
+// Hand-over words: the buffer (1 or 2) and record count to save, whether they are the first
+// records of a recording (the USB thread starts a new file for them), and the request to the USB
+// thread.
 extern volatile uint32_t gBufferToSave;
 extern volatile uint32_t gRecordsToSave;
+extern volatile uint32_t gTuneBufferStartsRecording;
 extern volatile uint32_t gIsWritePidTuningFile;
 // Start or stop request of the screens (PID_TUNE_REQUEST_), taken by the control thread.
 #define PID_TUNE_REQUEST_NONE 0u
@@ -65,6 +68,8 @@ extern volatile uint32_t gPidTuneRequest;
 extern volatile uint32_t gTuneBufferSaving;
 // Buffers that could not be handed over because the other one was still being saved.
 extern volatile uint32_t gTuneBuffersDropped;
+// 1 from the start of a recording until its first records were handed over.
+extern uint32_t mTuneRecordingNotYetHandedOver;
 
 // Operator interface: asks for a recording to start (from sample 1 in buffer 1, after handing
 // over what an earlier recording left) or to stop (handing over what it recorded); the control

@@ -32,9 +32,10 @@ inline void reset_control_state() {
     for (volatile uint32_t* word :
          {&gIsRecordingPidTuneValues, &gIsActiveTuneBuffer, &gTuneRecordIndex, &gRecordTuneSeconds,
           &gBufferToSave, &gRecordsToSave, &gIsWritePidTuningFile, &gTuneBufferSaving, &gTuneBuffersDropped,
-          &gPidTuneRequest}) {
+          &gPidTuneRequest, &gTuneBufferStartsRecording}) {
         *word = 0;
     }
+    mTuneRecordingNotYetHandedOver = 0;
     mLastPeriodicLogJrwSecond = 0;
     mIsPeriodicLogStarted = false;
     gIsDoorOpen = 0;

@@ -17,6 +17,7 @@ namespace {
 struct Save {
     std::uint32_t buffer;
     std::vector<S_PidTuneRecord> records;
+    std::uint32_t starts_recording;
 };
 
 bool same(const S_PidTuneRecord& a, const S_PidTuneRecord& b) {
@@ -41,7 +42,8 @@ class PidTune : public ::testing::Test {
         if (gIsWritePidTuningFile == 1u) {
             gIsWritePidTuningFile = 0;
             const S_PidTuneRecord* buffer = gBufferToSave == 1u ? gTuneRecBuf_1 : gTuneRecBuf_2;
-            saving = Save{gBufferToSave, std::vector<S_PidTuneRecord>(buffer, buffer + gRecordsToSave)};
+            saving = Save{gBufferToSave, std::vector<S_PidTuneRecord>(buffer, buffer + gRecordsToSave),
+                          gTuneBufferStartsRecording};
             passes_left = save_passes;
         }
         if (passes_left > 0 && --passes_left == 0) {
@@ -105,6 +107,7 @@ TEST_F(PidTune, FullBuffersAndTheRestAtStopAreHandedOver) {
     for (int s = 0; s < 3; ++s) {
         SCOPED_TRACE(s);
         EXPECT_EQ(buffers[s], saves[s].buffer);
+        EXPECT_EQ(s == 0 ? 1u : 0u, saves[s].starts_recording); // a new file for the first only
         ASSERT_EQ(counts[s], saves[s].records.size());
         for (const S_PidTuneRecord& r : saves[s].records) {
             EXPECT_EQ(second++, r.Second);
@@ -198,6 +201,7 @@ TEST_F(PidTune, StartAndStopAreTakenAtTheNextPass) {
     passes(1);
     ASSERT_EQ(1u, saves.size());
     EXPECT_EQ(31u, saves[0].records.size());
+    EXPECT_EQ(1u, saves[0].starts_recording);
     EXPECT_EQ(1u, gRecordTuneSeconds);
     EXPECT_EQ(1u, gTuneRecBuf_2[0].Second);
     // Stop then start before a pass: the start wins; start then stop: the stop wins.
