@@ -47,7 +47,8 @@ void panel(Canvas& c, double x0, double y0, double x1, double y1, Rgba fill = kP
 // A dark entry field with a light edge.
 void field(Canvas& c, double x0, double y0, double x1, double y1) {
     c.fill(round_rect(x0, y0, x1, y1, 6), kField);
-    c.fill(subtract(round_rect(x0, y0, x1, y1, 6), round_rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, 4)), light_grey);
+    c.fill(subtract(round_rect(x0, y0, x1, y1, 6), round_rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, 4)),
+           light_grey);
 }
 
 // A key face over the widget rectangle (inclusive corners, as the screen tables give them).
@@ -68,8 +69,8 @@ Shape left_arrow(double cx, double cy, double s) {
 }
 
 Shape backspace(double cx, double cy, double s) {
-    const Shape body = polygon({cx - s, cy, cx - s * 0.45, cy - s * 0.6, cx + s, cy - s * 0.6, cx + s, cy + s * 0.6,
-                                cx - s * 0.45, cy + s * 0.6});
+    const Shape body = polygon({cx - s, cy, cx - s * 0.45, cy - s * 0.6, cx + s, cy - s * 0.6, cx + s,
+                                cy + s * 0.6, cx - s * 0.45, cy + s * 0.6});
     const double k = s * 0.3, x = cx + s * 0.25;
     return subtract(body, unite(segment(x - k, cy - k, x + k, cy + k, s * 0.14),
                                 segment(x + k, cy - k, x - k, cy + k, s * 0.14)));
@@ -79,19 +80,19 @@ Shape shift_arrow(double cx, double cy, double s) {
     const Shape outer = polygon({cx, cy - s, cx + s, cy, cx + s * 0.45, cy, cx + s * 0.45, cy + s * 0.8,
                                  cx - s * 0.45, cy + s * 0.8, cx - s * 0.45, cy, cx - s, cy});
     return subtract(outer, grow(polygon({cx, cy - s + 6, cx + s - 8, cy - 2, cx + s * 0.45 - 3, cy - 2,
-                                         cx + s * 0.45 - 3, cy + s * 0.8 - 3, cx - s * 0.45 + 3, cy + s * 0.8 - 3,
-                                         cx - s * 0.45 + 3, cy - 2, cx - s + 8, cy - 2}),
+                                         cx + s * 0.45 - 3, cy + s * 0.8 - 3, cx - s * 0.45 + 3,
+                                         cy + s * 0.8 - 3, cx - s * 0.45 + 3, cy - 2, cx - s + 8, cy - 2}),
                                 -0.5));
 }
 
 Shape up_arrow(double cx, double cy, double s) {
-    return polygon({cx, cy - s, cx + s * 0.8, cy, cx + s * 0.3, cy, cx + s * 0.3, cy + s, cx - s * 0.3, cy + s,
-                    cx - s * 0.3, cy, cx - s * 0.8, cy});
+    return polygon({cx, cy - s, cx + s * 0.8, cy, cx + s * 0.3, cy, cx + s * 0.3, cy + s, cx - s * 0.3,
+                    cy + s, cx - s * 0.3, cy, cx - s * 0.8, cy});
 }
 
 Shape down_arrow(double cx, double cy, double s) {
-    return polygon({cx, cy + s, cx + s * 0.8, cy, cx + s * 0.3, cy, cx + s * 0.3, cy - s, cx - s * 0.3, cy - s,
-                    cx - s * 0.3, cy, cx - s * 0.8, cy});
+    return polygon({cx, cy + s, cx + s * 0.8, cy, cx + s * 0.3, cy, cx + s * 0.3, cy - s, cx - s * 0.3,
+                    cy - s, cx - s * 0.3, cy, cx - s * 0.8, cy});
 }
 
 // A round button with a symbol, in a 70 x 70 cell at (x, y).
@@ -112,7 +113,8 @@ void selector(Canvas& c, double x, double y, double w, bool cycle) {
     c.fill(subtract(rect(x, y + 70, x + w, y + 140), rect(x + 2, y + 72, x + w - 2, y + 138)), light_blue);
     if (cycle) {
         const double cx = x + w / 2 - 35;
-        const Shape arc = subtract(ring(cx + 35, y + 175, 15, 6), polygon({cx + 35, y + 175, cx + 70, y + 140, cx + 70, y + 165}));
+        const Shape arc = subtract(ring(cx + 35, y + 175, 15, 6),
+                                   polygon({cx + 35, y + 175, cx + 70, y + 140, cx + 70, y + 165}));
         const Shape head = polygon({cx + 43, y + 153, cx + 57, y + 160, cx + 45, y + 169});
         round_button(c, cx, y + 140, unite(arc, head));
         return;
@@ -226,7 +228,8 @@ void add_backgrounds(std::vector<PixelmapArt>& out) {
         for (int i = 0; i < 9; ++i) {
             key(c, 45 + i * 80, 302, 114 + i * 80, 345, false);
         }
-        const double bottom[7][2] = {{125, 194}, {203, 274}, {282, 354}, {363, 435}, {443, 514}, {524, 593}, {604, 673}};
+        const double bottom[7][2] = {{125, 194}, {203, 274}, {282, 354}, {363, 435},
+                                     {443, 514}, {524, 593}, {604, 673}};
         for (const auto& k : bottom) {
             key(c, k[0], 353, k[1], 396, false);
         }
@@ -312,7 +315,8 @@ void add_backgrounds(std::vector<PixelmapArt>& out) {
                                 "GX_PIXELMAP_ID_S_SL_UPDN_760"};
     for (int i = 0; i < 7; ++i) {
         const int w = updn[i][1];
-        add(out, updn[i][0], updn_names[i], w, 210, [w](Canvas& c, const ArtFonts&) { selector(c, 0, 0, w, false); });
+        add(out, updn[i][0], updn_names[i], w, 210,
+            [w](Canvas& c, const ArtFonts&) { selector(c, 0, 0, w, false); });
     }
     add(
         out, 78, "GX_PIXELMAP_ID_T_BG_TASKBAR", 800, 80, [](Canvas& c, const ArtFonts&) { footer(c, 0); },

@@ -114,8 +114,8 @@ Shape unite(Shape a, Shape b) {
 }
 
 Shape subtract(Shape a, Shape b) {
-    return {[a, b](double x, double y) { return std::max(a.distance(x, y), -b.distance(x, y)); }, a.x0, a.y0, a.x1,
-            a.y1};
+    return {[a, b](double x, double y) { return std::max(a.distance(x, y), -b.distance(x, y)); }, a.x0, a.y0,
+            a.x1, a.y1};
 }
 
 Shape intersect(Shape a, Shape b) {
@@ -129,7 +129,8 @@ Shape offset(Shape s, double dx, double dy) {
 }
 
 Shape grow(Shape s, double r) {
-    return {[s, r](double x, double y) { return s.distance(x, y) - r; }, s.x0 - r, s.y0 - r, s.x1 + r, s.y1 + r};
+    return {[s, r](double x, double y) { return s.distance(x, y) - r; }, s.x0 - r, s.y0 - r, s.x1 + r,
+            s.y1 + r};
 }
 
 Shape mirror_x(Shape s, double axis) {
@@ -175,7 +176,8 @@ struct Box {
 };
 
 Box pixel_box(const Shape& s, int width, int height) {
-    return {std::max(0, static_cast<int>(std::floor(s.x0)) - 1), std::max(0, static_cast<int>(std::floor(s.y0)) - 1),
+    return {std::max(0, static_cast<int>(std::floor(s.x0)) - 1),
+            std::max(0, static_cast<int>(std::floor(s.y0)) - 1),
             std::min(width, static_cast<int>(std::ceil(s.x1)) + 1),
             std::min(height, static_cast<int>(std::ceil(s.y1)) + 1)};
 }
@@ -251,7 +253,8 @@ int Canvas::text_width(const Font& font, const std::string& utf8) {
     return w;
 }
 
-void Canvas::text(const Font& font, const std::string& utf8, double x, double baseline, Rgba colour, int align) {
+void Canvas::text(const Font& font, const std::string& utf8, double x, double baseline, Rgba colour,
+                  int align) {
     const int w = text_width(font, utf8);
     int pen = static_cast<int>(std::lround(align < 0 ? x : align == 0 ? x - w / 2.0 : x - w));
     const int base = static_cast<int>(std::lround(baseline));

@@ -69,7 +69,8 @@ class Canvas {
     // Every pixel, no edges.
     void clear(Rgba colour);
     // A text line in `font`, its baseline at y; `align` -1 left of x, 0 centred on x, 1 right of x.
-    void text(const Font& font, const std::string& utf8, double x, double baseline, Rgba colour, int align = 0);
+    void text(const Font& font, const std::string& utf8, double x, double baseline, Rgba colour,
+              int align = 0);
     // The width of a text line in pixels.
     static int text_width(const Font& font, const std::string& utf8);
 

@@ -130,12 +130,15 @@ Shape wrench() {
     return subtract(unite(segment(20, 50, 42, 28, 9), jaw), circle(50, 20, 5));
 }
 Shape upload() {
-    return unite(offset(rotate(polygon({14, 30, 36, 30, 36, 20, 54, 35, 36, 50, 36, 40, 14, 40}), 35, 35, -90), 0, -4),
-                 round_rect(14, 53, 56, 59, 2));
+    return unite(
+        offset(rotate(polygon({14, 30, 36, 30, 36, 20, 54, 35, 36, 50, 36, 40, 14, 40}), 35, 35, -90), 0, -4),
+        round_rect(14, 53, 56, 59, 2));
 }
 Shape export_tray() {
     const Shape tray = stroke({13, 40, 13, 57, 57, 57, 57, 40}, 5);
-    return unite(tray, offset(rotate(polygon({16, 30, 34, 30, 34, 21, 50, 35, 34, 49, 34, 40, 16, 40}), 35, 35, 90), 0, -6));
+    return unite(
+        tray,
+        offset(rotate(polygon({16, 30, 34, 30, 34, 21, 50, 35, 34, 49, 34, 40, 16, 40}), 35, 35, 90), 0, -6));
 }
 Shape legend_rows() {
     Shape s = rect(0, 0, 0, 0);
@@ -280,7 +283,8 @@ void add_icons(std::vector<PixelmapArt>& out) {
         [](Canvas& c, const ArtFonts&) { c.fill(round_rect(0, 0, 70, 70, 10), rgb(0x1C1C1C)); });
     add(out, 13, "GX_PIXELMAP_ID_C1_H_IN_ACT_FILL_T", [](Canvas& c, const ArtFonts&) { c.clear(orange); });
     add(out, 14, "GX_PIXELMAP_ID_C1_H_IN_ACT_MASK", heater_mask(rgb(0x2A2A2A), dark_grey, flame));
-    add(out, 15, "GX_PIXELMAP_ID_C1_H_IN_ACT_MAS_2", heater_mask(dark_blue, light_blue, [] { return circle(35, 37, 24); }));
+    add(out, 15, "GX_PIXELMAP_ID_C1_H_IN_ACT_MAS_2",
+        heater_mask(dark_blue, light_blue, [] { return circle(35, 37, 24); }));
     add(out, 16, "GX_PIXELMAP_ID_C1_H_IN_ACT_MAS_3", heater_mask(rgb(0x000000), dark_grey, three_slots));
     add(out, 17, "GX_PIXELMAP_ID_C1_H_IN_ACT_MAS_BLK",
         heater_mask(rgb(0x000000), rgb(0x000000), [] { return round_rect(9, 7, 61, 63, 6); }));
@@ -358,7 +362,8 @@ void add_icons(std::vector<PixelmapArt>& out) {
     add(out, 85, "GX_PIXELMAP_ID_T_BT_MAG_MINUS", tile_with(kBlue, [] { return magnifier(false); }));
     add(out, 86, "GX_PIXELMAP_ID_T_BT_MAG_PLUS", tile_with(kBlue, [] { return magnifier(true); }));
     add(out, 87, "GX_PIXELMAP_ID_T_BT_MINUS", tile_with(kBlue, [] { return minus_bar(); }));
-    add(out, 88, "GX_PIXELMAP_ID_T_BT_MUTE", tile_with(kBlue, [] { return unite(speaker(), sound_waves()); }));
+    add(out, 88, "GX_PIXELMAP_ID_T_BT_MUTE",
+        tile_with(kBlue, [] { return unite(speaker(), sound_waves()); }));
     add(out, 89, "GX_PIXELMAP_ID_T_BT_MUTED", tile_with(kOrange, [] {
             return unite(speaker(), unite(segment(43, 27, 57, 43, 5), segment(57, 27, 43, 43, 5)));
         }));

@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tlq-resgen: %s\n", error.c_str());
         return 1;
     }
-    const ArtFonts art_fonts{font_named(fonts, "_gx_system_font_8bpp"), font_named(fonts, "THEME_1_NS_BOLD_24"),
-                             font_named(fonts, "THEME_1_NS_BOLD_30"), font_named(fonts, "THEME_1_NS_BOLD_36"),
+    const ArtFonts art_fonts{font_named(fonts, "_gx_system_font_8bpp"),
+                             font_named(fonts, "THEME_1_NS_BOLD_24"), font_named(fonts, "THEME_1_NS_BOLD_30"),
+                             font_named(fonts, "THEME_1_NS_BOLD_36"),
                              font_named(fonts, "THEME_1_NS_BOLD_50")};
 
     const std::vector<PixelmapArt> art = pixelmap_art();

@@ -17,7 +17,8 @@ struct Picture {
     int height;
     std::vector<std::uint8_t> rgb;
 
-    Picture(int w, int h, std::uint32_t colour) : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3) {
+    Picture(int w, int h, std::uint32_t colour)
+        : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3) {
         for (std::size_t i = 0; i < rgb.size(); i += 3) {
             rgb[i] = static_cast<std::uint8_t>(colour >> 16);
             rgb[i + 1] = static_cast<std::uint8_t>(colour >> 8);
@@ -78,7 +79,8 @@ bool write_png(const std::string& path, const Picture& pic, std::string& error) 
     }
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(pic.width), static_cast<png_uint_32>(pic.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
     png_write_info(png, info);
     for (int y = 0; y < pic.height; ++y) {
@@ -103,7 +105,8 @@ bool decode(const CompressedPixelmap& p, std::vector<std::uint32_t>& argb) {
         if (art.format == Format::Rgb565) {
             const unsigned v = bytes[2 * i] | (bytes[2 * i + 1] << 8);
             const unsigned r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
-            argb[i] = 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+            argb[i] = 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) |
+                      ((b << 3) | (b >> 2));
         } else {
             argb[i] = bytes[4 * i] | (bytes[4 * i + 1] << 8) | (bytes[4 * i + 2] << 16) |
                       (static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24);
@@ -146,7 +149,8 @@ bool write_pixelmap_sheet(const std::string& path, const std::vector<CompressedP
                 unsigned sum[4] = {0, 0, 0, 0};
                 for (int dy = 0; dy < scale; ++dy) {
                     for (int dx = 0; dx < scale; ++dx) {
-                        const std::uint32_t v = argb[static_cast<std::size_t>(y * scale + dy) * w + x * scale + dx];
+                        const std::uint32_t v =
+                            argb[static_cast<std::size_t>(y * scale + dy) * w + x * scale + dx];
                         const unsigned a = v >> 24;
                         sum[0] += a;
                         for (int k = 0; k < 3; ++k) {
@@ -196,8 +200,9 @@ bool write_font_sheet(const std::string& path, const std::vector<Font>& fonts, s
     for (std::size_t n = 0; n < fonts.size(); ++n) {
         const Font& f = fonts[n];
         char title[160];
-        std::snprintf(title, sizeof title, "%s  line height %d  baseline %d  (%s at %d px)", f.spec.symbol.c_str(),
-                      f.spec.line_height, f.spec.baseline, f.spec.face.c_str(), f.pixel_size);
+        std::snprintf(title, sizeof title, "%s  line height %d  baseline %d  (%s at %d px)",
+                      f.spec.symbol.c_str(), f.spec.line_height, f.spec.baseline, f.spec.face.c_str(),
+                      f.pixel_size);
         text(pic, label, title, 10, tops[n] + 15, 0xA8E0FF);
         int x = 10, top = tops[n] + 24;
         for (const Glyph& g : f.glyphs) {
