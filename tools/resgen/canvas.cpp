@@ -59,6 +59,23 @@ double segment_distance(double x, double y, double ax, double ay, double bx, dou
     return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
 }
 
+struct Bounds {
+    double x0, y0, x1, y1;
+};
+
+// The box around the points {x0, y0, x1, y1, ...}.
+Bounds bounds(const std::vector<double>& p) {
+    Bounds b{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+             -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    for (std::size_t i = 0; i + 1 < p.size(); i += 2) {
+        b.x0 = std::min(b.x0, p[i]);
+        b.x1 = std::max(b.x1, p[i]);
+        b.y0 = std::min(b.y0, p[i + 1]);
+        b.y1 = std::max(b.y1, p[i + 1]);
+    }
+    return b;
+}
+
 } // namespace
 
 Shape segment(double ax, double ay, double bx, double by, double width) {
@@ -66,13 +83,7 @@ Shape segment(double ax, double ay, double bx, double by, double width) {
 }
 
 Shape polygon(std::vector<double> p) {
-    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (std::size_t i = 0; i + 1 < p.size(); i += 2) {
-        x0 = std::min(x0, p[i]);
-        x1 = std::max(x1, p[i]);
-        y0 = std::min(y0, p[i + 1]);
-        y1 = std::max(y1, p[i + 1]);
-    }
+    const Bounds b = bounds(p);
     return {[p](double x, double y) {
                 const std::size_t n = p.size() / 2;
                 double d = std::numeric_limits<double>::max();
@@ -86,17 +97,11 @@ Shape polygon(std::vector<double> p) {
                 }
                 return inside ? -d : d;
             },
-            x0, y0, x1, y1};
+            b.x0, b.y0, b.x1, b.y1};
 }
 
 Shape stroke(const std::vector<double>& p, double width) {
-    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (std::size_t i = 0; i + 1 < p.size(); i += 2) {
-        x0 = std::min(x0, p[i]);
-        x1 = std::max(x1, p[i]);
-        y0 = std::min(y0, p[i + 1]);
-        y1 = std::max(y1, p[i + 1]);
-    }
+    const Bounds b = bounds(p);
     const double h = width / 2;
     return {[p, h](double x, double y) {
                 double d = std::numeric_limits<double>::max();
@@ -105,7 +110,7 @@ Shape stroke(const std::vector<double>& p, double width) {
                 }
                 return d - h;
             },
-            x0 - h, y0 - h, x1 + h, y1 + h};
+            b.x0 - h, b.y0 - h, b.x1 + h, b.y1 + h};
 }
 
 Shape unite(Shape a, Shape b) {
