@@ -17,7 +17,7 @@ std::u32string ascii_printable() {
     return s;
 }
 
-std::vector<FontSpec> font_specs() {
+std::vector<FontRecipe> font_recipes() {
     const std::u32string ascii = ascii_printable();
     const std::vector<FontPage> latin1 = {{32, 127}, {128, 255}};
     return {
@@ -70,8 +70,8 @@ Glyph render(FT_Face face, std::uint32_t code, int above, int below) {
 }
 
 // Whether every character of `fit` lies inside the line box at the current size.
-bool fits(FT_Face face, const FontSpec& spec) {
-    for (const char32_t c : spec.fit) {
+bool fits(FT_Face face, const FontRecipe& recipe) {
+    for (const char32_t c : recipe.fit) {
         const FT_UInt index = FT_Get_Char_Index(face, c);
         if (index == 0 || FT_Load_Glyph(face, index, kLoadFlags) != 0) {
             continue;
@@ -82,7 +82,7 @@ bool fits(FT_Face face, const FontSpec& spec) {
         }
         const int top = slot->bitmap_top;
         const int bottom = static_cast<int>(slot->bitmap.rows) - top;
-        if (top > spec.baseline || bottom > spec.line_height - spec.baseline) {
+        if (top > recipe.baseline || bottom > recipe.line_height - recipe.baseline) {
             return false;
         }
     }
@@ -107,8 +107,8 @@ bool rasterise_fonts(const std::string& dir, std::vector<Font>& fonts, std::stri
         return false;
     }
     bool ok = true;
-    for (const FontSpec& spec : font_specs()) {
-        const std::string path = dir + "/" + spec.face;
+    for (const FontRecipe& recipe : font_recipes()) {
+        const std::string path = dir + "/" + recipe.face;
         FT_Face face = nullptr;
         if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
             error = "cannot load the face " + path;
@@ -116,18 +116,18 @@ bool rasterise_fonts(const std::string& dir, std::vector<Font>& fonts, std::stri
             break;
         }
         Font font;
-        font.spec = spec;
-        for (int size = spec.line_height * 2; size >= 4; --size) {
+        font.recipe = recipe;
+        for (int size = recipe.line_height * 2; size >= 4; --size) {
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
-            if (fits(face, spec)) {
+            if (fits(face, recipe)) {
                 font.pixel_size = size;
                 break;
             }
         }
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font.pixel_size));
-        for (const FontPage& page : spec.pages) {
+        for (const FontPage& page : recipe.pages) {
             for (std::uint32_t c = page.first; c <= page.last; ++c) {
-                font.glyphs.push_back(render(face, c, spec.baseline, spec.line_height - spec.baseline));
+                font.glyphs.push_back(render(face, c, recipe.baseline, recipe.line_height - recipe.baseline));
             }
         }
         FT_Done_Face(face);

@@ -25,7 +25,7 @@ struct FontPage {
 // What a font must be: its face, its line box and the code points it covers. The pixel size is
 // the largest at which every character of `fit` stays inside the line box; other glyphs are cut
 // to the box.
-struct FontSpec {
+struct FontRecipe {
     std::string symbol; // C++ name of the first page
     std::string face;   // file name of the face
     int line_height = 0;
@@ -35,7 +35,7 @@ struct FontSpec {
 };
 
 struct Font {
-    FontSpec spec;
+    FontRecipe recipe;
     int pixel_size = 0;
     std::vector<Glyph> glyphs; // every code point of every page, in order
 

@@ -35,7 +35,7 @@ bool write_file(const std::string& path, const std::string& text) {
 
 const Font& font_named(const std::vector<Font>& fonts, const char* symbol) {
     for (const Font& f : fonts) {
-        if (f.spec.symbol == symbol) {
+        if (f.recipe.symbol == symbol) {
             return f;
         }
     }
@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
         for (const Glyph& g : f.glyphs) {
             bytes += g.map.size();
         }
-        std::printf("font %s: %s at %d px, %zu glyphs, %zu bytes of coverage\n", f.spec.symbol.c_str(),
-                    f.spec.face.c_str(), f.pixel_size, f.glyphs.size(), bytes);
+        std::printf("font %s: %s at %d px, %zu glyphs, %zu bytes of coverage\n", f.recipe.symbol.c_str(),
+                    f.recipe.face.c_str(), f.pixel_size, f.glyphs.size(), bytes);
     }
     std::printf("pixelmaps: %zu, %zu bytes compressed\n", pixelmaps.size(), total);
 

@@ -190,18 +190,18 @@ bool write_font_sheet(const std::string& path, const std::vector<Font>& fonts, s
             const int w = std::max(g.advance, g.width + std::max(0, g.leading)) + 6;
             if (x + w > kWidth - 10) {
                 x = 10;
-                height += f.spec.line_height + 6;
+                height += f.recipe.line_height + 6;
             }
             x += w;
         }
-        height += f.spec.line_height + 18;
+        height += f.recipe.line_height + 18;
     }
     Picture pic(kWidth, height, 0x101828);
     for (std::size_t n = 0; n < fonts.size(); ++n) {
         const Font& f = fonts[n];
         char title[160];
         std::snprintf(title, sizeof title, "%s  line height %d  baseline %d  (%s at %d px)",
-                      f.spec.symbol.c_str(), f.spec.line_height, f.spec.baseline, f.spec.face.c_str(),
+                      f.recipe.symbol.c_str(), f.recipe.line_height, f.recipe.baseline, f.recipe.face.c_str(),
                       f.pixel_size);
         text(pic, label, title, 10, tops[n] + 15, 0xA8E0FF);
         int x = 10, top = tops[n] + 24;
@@ -209,14 +209,14 @@ bool write_font_sheet(const std::string& path, const std::vector<Font>& fonts, s
             const int w = std::max(g.advance, g.width + std::max(0, g.leading)) + 6;
             if (x + w > kWidth - 10) {
                 x = 10;
-                top += f.spec.line_height + 6;
+                top += f.recipe.line_height + 6;
             }
             // The line box, its baseline and the glyph.
-            pic.fill(x, top, x + w - 4, top + f.spec.line_height, 0x1E2C48);
-            pic.fill(x, top + f.spec.baseline, x + w - 4, top + f.spec.baseline + 1, 0x3C5A8C);
+            pic.fill(x, top, x + w - 4, top + f.recipe.line_height, 0x1E2C48);
+            pic.fill(x, top + f.recipe.baseline, x + w - 4, top + f.recipe.baseline + 1, 0x3C5A8C);
             for (int r = 0; r < g.height; ++r) {
                 for (int c = 0; c < g.width; ++c) {
-                    pic.blend(x + 1 + g.leading + c, top + f.spec.baseline - g.ascent + r, 0xFFFFFF,
+                    pic.blend(x + 1 + g.leading + c, top + f.recipe.baseline - g.ascent + r, 0xFFFFFF,
                               g.map[static_cast<std::size_t>(r) * g.width + c]);
                 }
             }
