@@ -80,6 +80,17 @@ inline LoopPlan standard_loop_plan(double ambient_c, float set_point) {
     return plan;
 }
 
+// A cold start held without the door: `seconds` in all, the steady-state window from `band_from`
+// to the end.
+inline LoopPlan held_loop_plan(double ambient_c, float set_point, int seconds, int band_from) {
+    LoopPlan plan = standard_loop_plan(ambient_c, set_point);
+    plan.door_at = 0;
+    plan.seconds = seconds;
+    plan.band_from = band_from;
+    plan.band_to = seconds;
+    return plan;
+}
+
 // Instead of the door: the set point changed to `changed` at 3 h, after two hours held (the band
 // from 1 h to 3 h); the figures of the door's columns then describe the change (the set point of
 // the figures is the new one from that second on).

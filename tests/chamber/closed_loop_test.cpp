@@ -105,13 +105,8 @@ TEST(ClosedLoop, IntegralHeldThroughTheDoorOpening) {
 // held for the first 300 s; the chamber stays within 0.35 degree. (Without the preset the integral
 // starts at 0 and the chamber sags by 0.42 degree.)
 TEST(ClosedLoop, RestartInAWarmChamberStartsFromTheIntegralPreset) {
-    LoopPlan plan;
-    plan.ambient_c = 22.0;
+    LoopPlan plan = tlq::test::held_loop_plan(22.0, 37.0f, 3600, 1800);
     plan.start_c = 37.0;
-    plan.set_point = 37.0f;
-    plan.seconds = 3600;
-    plan.band_from = 1800;
-    plan.band_to = 3600;
     std::vector<LoopSecond> seconds;
     const LoopFigures f = run("ads1248-pins", plan, &seconds);
     float lowest = 0;
@@ -135,11 +130,7 @@ TEST(ClosedLoop, RestartInAWarmChamberStartsFromTheIntegralPreset) {
 TEST(ClosedLoop, EveryMeasurementPathHoldsTheSetPoint) {
     for (const char* path : {"max31865-pins", "ads1248-bridge", "lm73"}) {
         SCOPED_TRACE(path);
-        LoopPlan plan = tlq::test::standard_loop_plan(22.0, 37.0f);
-        plan.door_at = 0;
-        plan.seconds = 3 * 3600;
-        plan.band_from = 2 * 3600;
-        plan.band_to = 3 * 3600;
+        const LoopPlan plan = tlq::test::held_loop_plan(22.0, 37.0f, 3 * 3600, 2 * 3600);
         std::vector<LoopSecond> seconds;
         const LoopFigures f = run(path, plan, &seconds);
         EXPECT_LE(f.overshoot, 0.3f);
@@ -159,11 +150,7 @@ TEST(ClosedLoop, EveryMeasurementPathHoldsTheSetPoint) {
 // term makes up the rest with the chamber about 0.06 degree low. The ADS1248 path still holds
 // within 0.1 degree; the LM73's 0.0625-degree steps do not (see the sweep).
 TEST(ClosedLoop, LowAmbientRunsTheIntegralAtItsLimit) {
-    LoopPlan plan = tlq::test::standard_loop_plan(10.0, 37.0f);
-    plan.door_at = 0;
-    plan.seconds = 4 * 3600;
-    plan.band_from = 2 * 3600;
-    plan.band_to = 4 * 3600;
+    const LoopPlan plan = tlq::test::held_loop_plan(10.0, 37.0f, 4 * 3600, 2 * 3600);
     std::vector<LoopSecond> seconds;
     const LoopFigures f = run("ads1248-pins", plan, &seconds);
     double error = 0;
@@ -192,11 +179,7 @@ namespace {
 TEST(ClosedLoop, UnitSwitchedOnInTheColdHeatsItselfOut) {
     for (const char* path : {"ads1248-pins", "max31865-bridge"}) {
         SCOPED_TRACE(path);
-        LoopPlan plan;
-        plan.ambient_c = -10.0;
-        plan.set_point = 37.0f;
-        plan.seconds = 1200;
-        plan.band_from = plan.band_to = 0;
+        const LoopPlan plan = tlq::test::held_loop_plan(-10.0, 37.0f, 1200, 1200);
         std::vector<LoopSecond> seconds;
         const LoopFigures f = run(path, plan, &seconds);
         EXPECT_GE(f.valid_from, 1);
