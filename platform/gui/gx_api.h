@@ -141,6 +141,7 @@ typedef struct GX_EVENT {
 #define GX_STATUS_HAS_FOCUS 0x00000004u     // the focus owner
 #define GX_STATUS_BUTTON_PUSHED 0x00000008u // a button held down by the pen
 #define GX_STATUS_ACCEPTS_FOCUS 0x00000020u // takes the focus when attached or shown
+#define GX_STATUS_OPAQUE_DRAW 0x00000040u   // the kind's own drawing covers its whole rectangle
 
 // ----- resources -----
 // The standard ids of the theme's colour, font and pixelmap tables (the project's own ids follow

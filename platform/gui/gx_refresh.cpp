@@ -57,6 +57,36 @@ void draw_tree(GX_WIDGET* widget, GX_CANVAS* canvas) {
     context_pop();
 }
 
+bool covers(const GX_WIDGET* w, const GX_RECTANGLE& area) {
+    GX_RECTANGLE visible;
+    return widget_visible_area(w, &visible) && visible.gx_rectangle_left <= area.gx_rectangle_left &&
+           visible.gx_rectangle_top <= area.gx_rectangle_top &&
+           visible.gx_rectangle_right >= area.gx_rectangle_right &&
+           visible.gx_rectangle_bottom >= area.gx_rectangle_bottom;
+}
+
+// Where the redraw of `area` can start: the deepest widget that paints all of the area itself
+// with nothing drawn over it but its own descendants. What lies below it is hidden anyway.
+GX_WIDGET* redraw_start(GX_WIDGET* root, const GX_RECTANGLE& area) {
+    GX_WIDGET* start = root;
+    for (;;) {
+        GX_WIDGET* top = nullptr;
+        for (GX_WIDGET* c = start->gx_widget_last_child; c != nullptr; c = c->gx_widget_previous) {
+            GX_RECTANGLE visible;
+            GX_RECTANGLE unused;
+            if (widget_visible_area(c, &visible) && rect_intersect(visible, area, &unused)) {
+                top = c;
+                break;
+            }
+        }
+        if (top == nullptr || (top->gx_widget_status & GX_STATUS_OPAQUE_DRAW) == 0 ||
+            (top->gx_widget_style & GX_STYLE_TRANSPARENT) != 0 || !covers(top, area)) {
+            return start;
+        }
+        start = top;
+    }
+}
+
 } // namespace
 
 void dirty_add_area(const GX_RECTANGLE& area) {
@@ -119,7 +149,7 @@ void refresh() {
     for (unsigned i = 0; i < count; ++i) {
         g_system.refresh_area = areas[i];
         drawn = rect_union(drawn, areas[i]);
-        draw_tree(root, canvas);
+        draw_tree(redraw_start(root, areas[i]), canvas);
     }
     g_system.in_refresh = false;
     g_system.statistics.refresh_passes++;

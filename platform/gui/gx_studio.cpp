@@ -41,6 +41,7 @@ GX_WIDGET* finish(GX_WIDGET* widget, const GX_STUDIO_WIDGET* info, GX_WIDGET* pa
     widget->gx_widget_status |= info->status & GX_STATUS_ACCEPTS_FOCUS;
     if (info->draw_function != nullptr) {
         widget->gx_widget_draw_function = info->draw_function;
+        widget->gx_widget_status &= ~GX_STATUS_OPAQUE_DRAW;
     }
     if (info->event_function != nullptr) {
         widget->gx_widget_event_process_function = info->event_function;

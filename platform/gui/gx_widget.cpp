@@ -128,7 +128,10 @@ void widget_init(GX_WIDGET* widget, USHORT type, GX_CONST GX_CHAR* name, ULONG s
     widget->gx_widget_type = type;
     widget->gx_widget_id = id;
     widget->gx_widget_style = style;
-    widget->gx_widget_status = 0;
+    // Every kind fills its rectangle unless transparent, except the pixelmap kinds, whose images
+    // replace the fill and may let things below show through.
+    widget->gx_widget_status =
+        (type == GX_TYPE_PIXELMAP_BUTTON || type == GX_TYPE_PIXELMAP_PROMPT) ? 0u : GX_STATUS_OPAQUE_DRAW;
     if (size != nullptr) {
         widget->gx_widget_size = *size;
     } else {
@@ -402,6 +405,7 @@ UINT gx_widget_draw_set(GX_WIDGET* widget, GX_DRAW_FUNCTION function) {
         return GX_PTR_ERROR;
     }
     widget->gx_widget_draw_function = function;
+    widget->gx_widget_status &= ~GX_STATUS_OPAQUE_DRAW;
     dirty_mark(widget);
     return GX_SUCCESS;
 }

@@ -276,6 +276,7 @@ void GuiTest::TearDown() {
 void GuiTest::define(void*) {
     GuiTest* t = self;
     ASSERT_EQ(GX_SUCCESS, gx_system_initialize());
+    std::memset(&g_el_ctrl, 0, sizeof(g_el_ctrl)); // a fresh power-on of the display
     ASSERT_EQ(SSP_SUCCESS, g_sf_el_gx_on_sf_el_gx.open(&g_el_ctrl, &g_el_cfg));
     ASSERT_EQ(GX_SUCCESS, gx_studio_display_configure_from(g_display_table, 1, 0,
                                                            g_sf_el_gx_on_sf_el_gx.setup, 0, 0, &t->root));
