@@ -183,20 +183,6 @@ typedef struct GX_EVENT {
 
 #define GX_PIXELMAP_NULL 0
 
-// One theme: the colour, font and pixelmap tables (id = index; font and pixelmap entries may be
-// null, colours are RGB565 values).
-typedef struct GX_THEME {
-    GX_CONST GX_COLOR* theme_color_table;
-    ULONG theme_color_table_size;
-    GX_CONST GX_FONT* GX_CONST* theme_font_table;
-    ULONG theme_font_table_size;
-    GX_CONST GX_PIXELMAP* GX_CONST* theme_pixelmap_table;
-    ULONG theme_pixelmap_table_size;
-    GX_CONST GX_COLOR* theme_palette;
-    ULONG theme_palette_size;
-    ULONG theme_vertical_scroll_style;
-    ULONG theme_horizontal_scroll_style;
-} GX_THEME;
 
 // ----- display and canvas -----
 struct GX_CANVAS;
