@@ -183,7 +183,6 @@ typedef struct GX_EVENT {
 
 #define GX_PIXELMAP_NULL 0
 
-
 // ----- display and canvas -----
 struct GX_CANVAS;
 struct GX_DISPLAY;
@@ -224,6 +223,10 @@ typedef struct GX_CANVAS {
 #define GX_BRUSH_SOLID_FILL 0x0001u
 
 // ----- widgets -----
+// Every kind of widget begins with its base kind as its first member `base`, down to GX_WIDGET,
+// so that a pointer to any widget is also a pointer to its GX_WIDGET (and the control blocks that
+// hold widgets have a standard layout: `offsetof` works on them). Calls that take a GX_WIDGET*
+// take any widget with a cast, `(GX_WIDGET*)&prompt`, or with `gx_widget_of(&prompt)`.
 typedef struct GX_WIDGET {
     struct GX_WIDGET* gx_widget_parent;
     struct GX_WIDGET* gx_widget_first_child;
@@ -244,11 +247,13 @@ typedef struct GX_WIDGET {
     ULONG gx_widget_created;
 } GX_WIDGET;
 
-typedef struct GX_WINDOW : GX_WIDGET {
+typedef struct GX_WINDOW {
+    GX_WIDGET base;
     GX_RESOURCE_ID gx_window_wallpaper;
 } GX_WINDOW;
 
-typedef struct GX_WINDOW_ROOT : GX_WINDOW {
+typedef struct GX_WINDOW_ROOT {
+    GX_WINDOW base;
     GX_CANVAS* gx_window_root_canvas;
 } GX_WINDOW_ROOT;
 
@@ -258,7 +263,8 @@ typedef struct GX_WINDOW_ROOT : GX_WINDOW {
 #define GX_TEXT_BUTTON_TEXT_SIZE 100u
 #define GX_MULTI_LINE_TEXT_SIZE 512u
 
-typedef struct GX_PROMPT : GX_WIDGET {
+typedef struct GX_PROMPT {
+    GX_WIDGET base;
     GX_RESOURCE_ID gx_prompt_font_id;
     GX_RESOURCE_ID gx_prompt_normal_text_color;
     GX_RESOURCE_ID gx_prompt_selected_text_color;
@@ -267,7 +273,8 @@ typedef struct GX_PROMPT : GX_WIDGET {
     GX_CHAR gx_prompt_text[GX_PROMPT_TEXT_SIZE];
 } GX_PROMPT;
 
-typedef struct GX_PIXELMAP_PROMPT : GX_PROMPT {
+typedef struct GX_PIXELMAP_PROMPT {
+    GX_PROMPT base;
     GX_RESOURCE_ID gx_normal_left_pixelmap_id;
     GX_RESOURCE_ID gx_normal_fill_pixelmap_id;
     GX_RESOURCE_ID gx_normal_right_pixelmap_id;
@@ -278,7 +285,8 @@ typedef struct GX_PIXELMAP_PROMPT : GX_PROMPT {
 
 // A one-line editor over a buffer its owner supplies. The cursor is a byte position at a
 // character boundary.
-typedef struct GX_SINGLE_LINE_TEXT_INPUT : GX_PROMPT {
+typedef struct GX_SINGLE_LINE_TEXT_INPUT {
+    GX_PROMPT base;
     GX_CHAR* gx_single_line_text_input_buffer;
     UINT gx_single_line_text_input_buffer_size; // including the terminating NUL
     UINT gx_single_line_text_input_string_size; // bytes of text
@@ -287,10 +295,12 @@ typedef struct GX_SINGLE_LINE_TEXT_INPUT : GX_PROMPT {
     GX_RESOURCE_ID gx_single_line_text_input_readonly_text_color;
 } GX_SINGLE_LINE_TEXT_INPUT;
 
-typedef struct GX_BUTTON : GX_WIDGET {
+typedef struct GX_BUTTON {
+    GX_WIDGET base;
 } GX_BUTTON;
 
-typedef struct GX_TEXT_BUTTON : GX_BUTTON {
+typedef struct GX_TEXT_BUTTON {
+    GX_BUTTON base;
     GX_RESOURCE_ID gx_text_button_font_id;
     GX_RESOURCE_ID gx_text_button_normal_text_color;
     GX_RESOURCE_ID gx_text_button_selected_text_color;
@@ -300,17 +310,20 @@ typedef struct GX_TEXT_BUTTON : GX_BUTTON {
 } GX_TEXT_BUTTON;
 
 // A text button whose text breaks into lines at carriage returns.
-typedef struct GX_MULTI_LINE_TEXT_BUTTON : GX_TEXT_BUTTON {
+typedef struct GX_MULTI_LINE_TEXT_BUTTON {
+    GX_TEXT_BUTTON base;
 } GX_MULTI_LINE_TEXT_BUTTON;
 
-typedef struct GX_PIXELMAP_BUTTON : GX_BUTTON {
+typedef struct GX_PIXELMAP_BUTTON {
+    GX_BUTTON base;
     GX_RESOURCE_ID gx_pixelmap_button_normal_id;
     GX_RESOURCE_ID gx_pixelmap_button_selected_id;
     GX_RESOURCE_ID gx_pixelmap_button_disabled_id;
 } GX_PIXELMAP_BUTTON;
 
 // Text in lines: broken at carriage returns and wrapped at the width, from the top.
-typedef struct GX_MULTI_LINE_TEXT_VIEW : GX_WIDGET {
+typedef struct GX_MULTI_LINE_TEXT_VIEW {
+    GX_WIDGET base;
     GX_RESOURCE_ID gx_multi_line_text_view_font_id;
     GX_RESOURCE_ID gx_multi_line_text_view_normal_text_color;
     GX_RESOURCE_ID gx_multi_line_text_view_selected_text_color;
@@ -334,9 +347,20 @@ typedef struct GX_PROGRESS_BAR_INFO {
 
 // The bar shows the part from the minimum to the value in the selected fill colour: left to
 // right, or bottom up with GX_STYLE_PROGRESS_VERTICAL.
-typedef struct GX_PROGRESS_BAR : GX_WIDGET {
+typedef struct GX_PROGRESS_BAR {
+    GX_WIDGET base;
     GX_PROGRESS_BAR_INFO gx_progress_bar_info;
 } GX_PROGRESS_BAR;
+
+#ifdef __cplusplus
+// The GX_WIDGET at the start of any widget.
+template <typename T> inline GX_WIDGET* gx_widget_of(T* widget) {
+    return reinterpret_cast<GX_WIDGET*>(widget);
+}
+template <typename T> inline const GX_WIDGET* gx_widget_of(const T* widget) {
+    return reinterpret_cast<const GX_WIDGET*>(widget);
+}
+#endif
 
 typedef UINT (*GX_EVENT_FUNCTION)(GX_WIDGET* widget, GX_EVENT* event);
 typedef VOID (*GX_DRAW_FUNCTION)(GX_WIDGET* widget);

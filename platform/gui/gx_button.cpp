@@ -12,45 +12,49 @@ namespace gx {
 namespace {
 
 UINT button_event_process(GX_WIDGET* widget, GX_EVENT* event) {
-    return gx_button_event_process(static_cast<GX_BUTTON*>(widget), event);
+    return gx_button_event_process(reinterpret_cast<GX_BUTTON*>(widget), event);
 }
 
 VOID button_draw(GX_WIDGET* widget) {
-    gx_button_draw(static_cast<GX_BUTTON*>(widget));
+    gx_button_draw(reinterpret_cast<GX_BUTTON*>(widget));
 }
 
 VOID text_button_draw(GX_WIDGET* widget) {
-    gx_text_button_draw(static_cast<GX_TEXT_BUTTON*>(widget));
+    gx_text_button_draw(reinterpret_cast<GX_TEXT_BUTTON*>(widget));
 }
 
 VOID multi_line_text_button_draw(GX_WIDGET* widget) {
-    gx_multi_line_text_button_draw(static_cast<GX_MULTI_LINE_TEXT_BUTTON*>(widget));
+    gx_multi_line_text_button_draw(reinterpret_cast<GX_MULTI_LINE_TEXT_BUTTON*>(widget));
 }
 
 UINT pixelmap_button_event_process(GX_WIDGET* widget, GX_EVENT* event) {
-    return gx_pixelmap_button_event_process(static_cast<GX_PIXELMAP_BUTTON*>(widget), event);
+    return gx_pixelmap_button_event_process(reinterpret_cast<GX_PIXELMAP_BUTTON*>(widget), event);
 }
 
 VOID pixelmap_button_draw(GX_WIDGET* widget) {
-    gx_pixelmap_button_draw(static_cast<GX_PIXELMAP_BUTTON*>(widget));
+    gx_pixelmap_button_draw(reinterpret_cast<GX_PIXELMAP_BUTTON*>(widget));
 }
 
-bool repeats(const GX_WIDGET* w) {
-    return (w->gx_widget_style & GX_STYLE_BUTTON_REPEAT) != 0;
+template <typename T> bool repeats(const T* widget) {
+    const GX_WIDGET* w = W(widget);
+    return (W(w)->gx_widget_style & GX_STYLE_BUTTON_REPEAT) != 0;
 }
 
-void push(GX_WIDGET* w) {
-    w->gx_widget_status |= GX_STATUS_BUTTON_PUSHED;
+template <typename T> void push(T* widget) {
+    GX_WIDGET* w = W(widget);
+    W(w)->gx_widget_status |= GX_STATUS_BUTTON_PUSHED;
     dirty_mark(w);
 }
 
-void let_out(GX_WIDGET* w) {
-    w->gx_widget_status &= ~GX_STATUS_BUTTON_PUSHED;
+template <typename T> void let_out(T* widget) {
+    GX_WIDGET* w = W(widget);
+    W(w)->gx_widget_status &= ~GX_STATUS_BUTTON_PUSHED;
     gx_system_timer_stop(w, GX_BUTTON_REPEAT_TIMER);
     dirty_mark(w);
 }
 
-bool pen_inside(const GX_WIDGET* w, const GX_EVENT* event) {
+template <typename T> bool pen_inside(const T* widget, const GX_EVENT* event) {
+    const GX_WIDGET* w = W(widget);
     GX_RECTANGLE area;
     const GX_POINT p = event->gx_event_payload.gx_event_pointdata;
     return widget_visible_area(w, &area) && rect_contains(area, p.gx_point_x, p.gx_point_y);
@@ -85,7 +89,7 @@ uint16_t button_text_color(const GX_TEXT_BUTTON* button) {
                                 : button->gx_text_button_normal_text_color);
 }
 
-UINT create_common(GX_WIDGET* widget, GX_WIDGET* parent) {
+template <typename T> UINT create_common(T* widget, GX_WIDGET* parent) {
     if (widget == nullptr) {
         return GX_PTR_ERROR;
     }
@@ -119,7 +123,7 @@ UINT gx_button_event_process(GX_BUTTON* button, GX_EVENT* event) {
     }
     const ULONG type = event->gx_event_type;
     const bool pen = type == GX_EVENT_PEN_DOWN || type == GX_EVENT_PEN_UP || type == GX_EVENT_PEN_DRAG;
-    if (pen && (button->gx_widget_id == 0 || (!enabled(button) && g_system.pen_owner != button))) {
+    if (pen && (W(button)->gx_widget_id == 0 || (!enabled(button) && !is_pen_owner(button)))) {
         return to_parent(button, event);
     }
     switch (type) {
@@ -129,14 +133,14 @@ UINT gx_button_event_process(GX_BUTTON* button, GX_EVENT* event) {
         if (repeats(button)) {
             send_click(button);
             // The click may have taken the button away (a screen switch).
-            if (pushed(button) && g_system.pen_owner == button) {
+            if (pushed(button) && is_pen_owner(button)) {
                 gx_system_timer_start(button, GX_BUTTON_REPEAT_TIMER, GX_BUTTON_REPEAT_INITIAL_TICKS,
                                       GX_BUTTON_REPEAT_TICKS);
             }
         }
         return GX_SUCCESS;
     case GX_EVENT_PEN_DRAG:
-        if (g_system.pen_owner != button) {
+        if (!is_pen_owner(button)) {
             return GX_SUCCESS;
         }
         if (pen_inside(button, event)) {
@@ -152,7 +156,7 @@ UINT gx_button_event_process(GX_BUTTON* button, GX_EVENT* event) {
         }
         return GX_SUCCESS;
     case GX_EVENT_PEN_UP:
-        if (g_system.pen_owner != button) {
+        if (!is_pen_owner(button)) {
             return GX_SUCCESS;
         }
         pen_release(button);
@@ -165,7 +169,7 @@ UINT gx_button_event_process(GX_BUTTON* button, GX_EVENT* event) {
         return GX_SUCCESS;
     case GX_EVENT_TIMER:
         if (event->gx_event_payload.gx_event_timer_id == GX_BUTTON_REPEAT_TIMER) {
-            if (pushed(button) && g_system.pen_owner == button) {
+            if (pushed(button) && is_pen_owner(button)) {
                 send_click(button);
             } else {
                 gx_system_timer_stop(button, GX_BUTTON_REPEAT_TIMER);
@@ -265,7 +269,7 @@ VOID gx_text_button_draw(GX_TEXT_BUTTON* button) {
     unsigned length = 0;
     GX_CONST GX_CHAR* text = button_text(button, &length);
     text_draw_aligned(font(button->gx_text_button_font_id), button_text_color(button), client_area(button),
-                      button->gx_widget_style, text, length);
+                      W(button)->gx_widget_style, text, length);
     gx_widget_children_draw(button);
 }
 
@@ -278,17 +282,17 @@ UINT gx_multi_line_text_button_create(GX_MULTI_LINE_TEXT_BUTTON* button, GX_CONS
     }
     widget_init(button, GX_TYPE_MULTI_LINE_TEXT_BUTTON, name, style, id, size, button_event_process,
                 multi_line_text_button_draw);
-    text_button_init(button, text_id);
+    text_button_init(&button->base, text_id);
     widget_link_created(button, parent);
     return GX_SUCCESS;
 }
 
 UINT gx_multi_line_text_button_text_set(GX_MULTI_LINE_TEXT_BUTTON* button, GX_CONST GX_CHAR* text) {
-    return gx_text_button_text_set(button, text);
+    return gx_text_button_text_set(&button->base, text);
 }
 
 UINT gx_multi_line_text_button_text_id_set(GX_MULTI_LINE_TEXT_BUTTON* button, GX_RESOURCE_ID string_id) {
-    return gx_text_button_text_id_set(button, string_id);
+    return gx_text_button_text_id_set(&button->base, string_id);
 }
 
 // Lines broken only at carriage returns, the block centred vertically, each line aligned.
@@ -298,10 +302,11 @@ VOID gx_multi_line_text_button_draw(GX_MULTI_LINE_TEXT_BUTTON* button) {
     }
     gx_widget_background_draw(button);
     gx_widget_border_draw(button);
-    GX_CONST GX_FONT* f = font(button->gx_text_button_font_id);
+    const GX_TEXT_BUTTON* text_button = &button->base;
+    GX_CONST GX_FONT* f = font(text_button->gx_text_button_font_id);
     if (f != nullptr) {
         unsigned length = 0;
-        GX_CONST GX_CHAR* text = button_text(button, &length);
+        GX_CONST GX_CHAR* text = button_text(text_button, &length);
         int lines = 0;
         {
             LineBreaker counter(f, text, length, 0);
@@ -317,11 +322,11 @@ VOID gx_multi_line_text_button_draw(GX_MULTI_LINE_TEXT_BUTTON* button) {
         LineBreaker lines_of(f, text, length, 0);
         unsigned s;
         unsigned n;
-        const uint16_t c = button_text_color(button);
+        const uint16_t c = button_text_color(text_button);
         while (lines_of.next(&s, &n)) {
             const GX_RECTANGLE row = {client.gx_rectangle_left, (GX_VALUE)top, client.gx_rectangle_right,
                                       (GX_VALUE)(top + f->gx_font_line_height - 1)};
-            text_draw_aligned(f, c, row, button->gx_widget_style, text + s, n);
+            text_draw_aligned(f, c, row, W(button)->gx_widget_style, text + s, n);
             top += f->gx_font_line_height;
         }
     }
@@ -362,7 +367,7 @@ UINT gx_pixelmap_button_pixelmap_set(GX_PIXELMAP_BUTTON* button, GX_RESOURCE_ID 
 }
 
 UINT gx_pixelmap_button_event_process(GX_PIXELMAP_BUTTON* button, GX_EVENT* event) {
-    return gx_button_event_process(button, event);
+    return gx_button_event_process(&button->base, event);
 }
 
 // The image of the state (pushed: selected, not enabled: disabled, a state without an image falls
@@ -383,7 +388,7 @@ VOID gx_pixelmap_button_draw(GX_PIXELMAP_BUTTON* button) {
         gx_widget_background_draw(button);
     } else {
         const GX_RECTANGLE client = client_area(button);
-        const ULONG style = button->gx_widget_style;
+        const ULONG style = W(button)->gx_widget_style;
         int x = client.gx_rectangle_left;
         int y = client.gx_rectangle_top;
         if ((style & GX_STYLE_HALIGN_CENTER) != 0) {
@@ -398,7 +403,7 @@ VOID gx_pixelmap_button_draw(GX_PIXELMAP_BUTTON* button) {
         }
         Context* c = context();
         GX_RECTANGLE clip;
-        if (c != nullptr && rect_intersect(button->gx_widget_size, c->clip, &clip)) {
+        if (c != nullptr && rect_intersect(W(button)->gx_widget_size, c->clip, &clip)) {
             const GX_RECTANGLE saved = c->clip;
             c->clip = clip;
             draw_pixelmap(x, y, map);

@@ -9,11 +9,11 @@ namespace gx {
 namespace {
 
 UINT root_event_process(GX_WIDGET* widget, GX_EVENT* event) {
-    return gx_window_event_process(static_cast<GX_WINDOW*>(widget), event);
+    return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(widget), event);
 }
 
 VOID root_draw(GX_WIDGET* widget) {
-    gx_window_draw(static_cast<GX_WINDOW*>(widget));
+    gx_window_draw(reinterpret_cast<GX_WINDOW*>(widget));
 }
 
 GX_CONST GX_THEME* theme() {
@@ -177,11 +177,11 @@ UINT gx_window_root_create(GX_WINDOW_ROOT* root, GX_CONST GX_CHAR* name, GX_CANV
                           (GX_VALUE)(canvas->gx_canvas_y_resolution - 1)};
     widget_init(root, GX_TYPE_ROOT_WINDOW, name, style, id, size != nullptr ? size : &whole,
                 root_event_process, root_draw);
-    root->gx_widget_status |= GX_STATUS_HIDDEN;
-    root->gx_widget_normal_fill_color = GX_COLOR_ID_CANVAS;
-    root->gx_widget_selected_fill_color = GX_COLOR_ID_CANVAS;
-    root->gx_widget_disabled_fill_color = GX_COLOR_ID_CANVAS;
-    root->gx_window_wallpaper = GX_PIXELMAP_NULL;
+    W(root)->gx_widget_status |= GX_STATUS_HIDDEN;
+    W(root)->gx_widget_normal_fill_color = GX_COLOR_ID_CANVAS;
+    W(root)->gx_widget_selected_fill_color = GX_COLOR_ID_CANVAS;
+    W(root)->gx_widget_disabled_fill_color = GX_COLOR_ID_CANVAS;
+    root->base.gx_window_wallpaper = GX_PIXELMAP_NULL;
     root->gx_window_root_canvas = canvas;
     g_system.root = root;
     g_system.display = canvas->gx_canvas_display;

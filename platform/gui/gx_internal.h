@@ -5,6 +5,14 @@
 
 namespace gx {
 
+// The GX_WIDGET at the start of any widget.
+template <typename T> inline GX_WIDGET* W(T* widget) {
+    return gx_widget_of(widget);
+}
+template <typename T> inline const GX_WIDGET* W(const T* widget) {
+    return gx_widget_of(widget);
+}
+
 constexpr ULONG kCreatedMark = 0x57494447u;
 constexpr ULONG kDisplayMark = 0x44495350u;
 constexpr ULONG kCanvasMark = 0x43414E56u;
@@ -194,5 +202,87 @@ GX_RESOURCE_ID prompt_text_color(const GX_PROMPT* prompt);
 // The client area: the widget's rectangle inside its border.
 GX_RECTANGLE client_area(const GX_WIDGET* widget);
 int border_width(const GX_WIDGET* widget);
+
+// The helpers above for any kind of widget.
+template <typename T> bool valid(const T* widget) {
+    return valid(W(widget));
+}
+template <typename T> bool enabled(const T* widget) {
+    return enabled(W(widget));
+}
+template <typename T> bool pushed(const T* widget) {
+    return pushed(W(widget));
+}
+template <typename T> bool widget_visible(const T* widget) {
+    return widget_visible(W(widget));
+}
+template <typename T> bool widget_visible_area(const T* widget, GX_RECTANGLE* area) {
+    return widget_visible_area(W(widget), area);
+}
+template <typename T> void dirty_mark(T* widget) {
+    dirty_mark(W(widget));
+}
+template <typename T> GX_RECTANGLE client_area(const T* widget) {
+    return client_area(W(widget));
+}
+template <typename T> int border_width(const T* widget) {
+    return border_width(W(widget));
+}
+
+template <typename T> UINT deliver(T* widget, GX_EVENT* event) {
+    return deliver(W(widget), event);
+}
+template <typename T> UINT to_parent(T* widget, GX_EVENT* event) {
+    return to_parent(W(widget), event);
+}
+template <typename T> void send_click(T* widget) {
+    send_click(W(widget));
+}
+template <typename T> void pen_capture(T* widget) {
+    pen_capture(W(widget));
+}
+template <typename T> void pen_release(T* widget) {
+    pen_release(W(widget));
+}
+template <typename T> void button_cancel(T* widget) {
+    button_cancel(W(widget));
+}
+template <typename T>
+void widget_init(T* widget, USHORT type, GX_CONST GX_CHAR* name, ULONG style, USHORT id,
+                 GX_CONST GX_RECTANGLE* size, GX_EVENT_FUNCTION event_function,
+                 GX_DRAW_FUNCTION draw_function) {
+    widget_init(W(widget), type, name, style, id, size, event_function, draw_function);
+}
+template <typename T> void widget_link_created(T* widget, GX_WIDGET* parent) {
+    widget_link_created(W(widget), parent);
+}
+// The public calls on GX_WIDGET* for any kind of widget.
+template <typename T> VOID gx_widget_background_draw(T* widget) {
+    ::gx_widget_background_draw(W(widget));
+}
+template <typename T> VOID gx_widget_border_draw(T* widget) {
+    ::gx_widget_border_draw(W(widget));
+}
+template <typename T> VOID gx_widget_children_draw(T* widget) {
+    ::gx_widget_children_draw(W(widget));
+}
+template <typename T> VOID gx_widget_draw(T* widget) {
+    ::gx_widget_draw(W(widget));
+}
+template <typename T> UINT gx_widget_event_process(T* widget, GX_EVENT* event) {
+    return ::gx_widget_event_process(W(widget), event);
+}
+template <typename T> UINT gx_widget_attach(GX_WIDGET* parent, T* child) {
+    return ::gx_widget_attach(parent, W(child));
+}
+template <typename T> UINT gx_system_timer_start(T* owner, UINT id, UINT initial, UINT reschedule) {
+    return ::gx_system_timer_start(W(owner), id, initial, reschedule);
+}
+template <typename T> UINT gx_system_timer_stop(T* owner, UINT id) {
+    return ::gx_system_timer_stop(W(owner), id);
+}
+template <typename T> bool is_pen_owner(const T* widget) {
+    return g_system.pen_owner == W(widget);
+}
 
 } // namespace gx

@@ -8,7 +8,7 @@ namespace gx {
 namespace {
 
 VOID bar_draw(GX_WIDGET* widget) {
-    gx_progress_bar_draw(static_cast<GX_PROGRESS_BAR*>(widget));
+    gx_progress_bar_draw(reinterpret_cast<GX_PROGRESS_BAR*>(widget));
 }
 
 INT clamp(const GX_PROGRESS_BAR_INFO& info, INT value) {
@@ -46,7 +46,7 @@ unsigned format_value(INT value, bool percent, GX_CHAR* out) {
 }
 
 UINT check(GX_PROGRESS_BAR* bar) {
-    if (!valid(bar) || bar->gx_widget_type != GX_TYPE_PROGRESS_BAR) {
+    if (!valid(bar) || W(bar)->gx_widget_type != GX_TYPE_PROGRESS_BAR) {
         return GX_INVALID_WIDGET;
     }
     return GX_SUCCESS;
@@ -165,10 +165,10 @@ VOID gx_progress_bar_draw(GX_PROGRESS_BAR* bar) {
         return;
     }
     const GX_PROGRESS_BAR_INFO& info = bar->gx_progress_bar_info;
-    const ULONG style = bar->gx_widget_style;
+    const ULONG style = W(bar)->gx_widget_style;
     if ((style & GX_STYLE_TRANSPARENT) == 0) {
-        fill_rect(bar->gx_widget_size, color(enabled(bar) ? bar->gx_widget_normal_fill_color
-                                                          : bar->gx_widget_disabled_fill_color));
+        fill_rect(W(bar)->gx_widget_size, color(enabled(bar) ? W(bar)->gx_widget_normal_fill_color
+                                                             : W(bar)->gx_widget_disabled_fill_color));
     }
     const GX_RECTANGLE client = client_area(bar);
     const long span = (long)info.gx_progress_bar_info_max_val - info.gx_progress_bar_info_min_val;
@@ -183,7 +183,7 @@ VOID gx_progress_bar_draw(GX_PROGRESS_BAR* bar) {
             part.gx_rectangle_right = (GX_VALUE)(client.gx_rectangle_left + width - 1);
         }
         if (!rect_empty(part)) {
-            fill_rect(part, color(bar->gx_widget_selected_fill_color));
+            fill_rect(part, color(W(bar)->gx_widget_selected_fill_color));
         }
     }
     gx_widget_border_draw(bar);

@@ -7,20 +7,21 @@ namespace gx {
 namespace {
 
 UINT prompt_event_process(GX_WIDGET* widget, GX_EVENT* event) {
-    return gx_prompt_event_process(static_cast<GX_PROMPT*>(widget), event);
+    return gx_prompt_event_process(reinterpret_cast<GX_PROMPT*>(widget), event);
 }
 
 VOID prompt_draw(GX_WIDGET* widget) {
-    gx_prompt_draw(static_cast<GX_PROMPT*>(widget));
+    gx_prompt_draw(reinterpret_cast<GX_PROMPT*>(widget));
 }
 
 VOID pixelmap_prompt_draw(GX_WIDGET* widget) {
-    gx_pixelmap_prompt_draw(static_cast<GX_PIXELMAP_PROMPT*>(widget));
+    gx_pixelmap_prompt_draw(reinterpret_cast<GX_PIXELMAP_PROMPT*>(widget));
 }
 
-bool selected(const GX_WIDGET* widget) {
-    return (widget->gx_widget_style & GX_STYLE_DRAW_SELECTED) != 0 ||
-           (widget->gx_widget_status & GX_STATUS_HAS_FOCUS) != 0;
+template <typename T> bool selected(const T* kind) {
+    const GX_WIDGET* widget = W(kind);
+    return (W(widget)->gx_widget_style & GX_STYLE_DRAW_SELECTED) != 0 ||
+           (W(widget)->gx_widget_status & GX_STATUS_HAS_FOCUS) != 0;
 }
 
 } // namespace
@@ -147,7 +148,7 @@ VOID gx_prompt_draw(GX_PROMPT* prompt) {
     unsigned length = 0;
     GX_CONST GX_CHAR* text = prompt_text(prompt, &length);
     text_draw_aligned(font(prompt->gx_prompt_font_id), color(prompt_text_color(prompt)), client_area(prompt),
-                      prompt->gx_widget_style, text, length);
+                      W(prompt)->gx_widget_style, text, length);
     gx_widget_children_draw(prompt);
 }
 
@@ -162,7 +163,7 @@ UINT gx_pixelmap_prompt_create(GX_PIXELMAP_PROMPT* prompt, GX_CONST GX_CHAR* nam
     }
     widget_init(prompt, GX_TYPE_PIXELMAP_PROMPT, name, style, id, size, prompt_event_process,
                 pixelmap_prompt_draw);
-    prompt_init(prompt, text_id);
+    prompt_init(&prompt->base, text_id);
     prompt->gx_normal_left_pixelmap_id = GX_PIXELMAP_NULL;
     prompt->gx_normal_fill_pixelmap_id = fill_pixelmap_id;
     prompt->gx_normal_right_pixelmap_id = GX_PIXELMAP_NULL;
@@ -218,7 +219,7 @@ VOID gx_pixelmap_prompt_draw(GX_PIXELMAP_PROMPT* prompt) {
         fill = pixelmap(prompt->gx_normal_fill_pixelmap_id);
         right = pixelmap(prompt->gx_normal_right_pixelmap_id);
     }
-    const GX_RECTANGLE r = prompt->gx_widget_size;
+    const GX_RECTANGLE r = W(prompt)->gx_widget_size;
     if (left == nullptr && fill == nullptr && right == nullptr) {
         gx_widget_background_draw(prompt);
     } else {
@@ -244,9 +245,9 @@ VOID gx_pixelmap_prompt_draw(GX_PIXELMAP_PROMPT* prompt) {
     }
     gx_widget_border_draw(prompt);
     unsigned length = 0;
-    GX_CONST GX_CHAR* text = prompt_text(prompt, &length);
-    text_draw_aligned(font(prompt->gx_prompt_font_id), color(prompt_text_color(prompt)), client_area(prompt),
-                      prompt->gx_widget_style, text, length);
+    GX_CONST GX_CHAR* text = prompt_text(&prompt->base, &length);
+    text_draw_aligned(font(prompt->base.gx_prompt_font_id), color(prompt_text_color(&prompt->base)),
+                      client_area(prompt), W(prompt)->gx_widget_style, text, length);
     gx_widget_children_draw(prompt);
 }
 

@@ -149,7 +149,7 @@ void refresh() {
     for (unsigned i = 0; i < count; ++i) {
         g_system.refresh_area = areas[i];
         drawn = rect_union(drawn, areas[i]);
-        draw_tree(redraw_start(root, areas[i]), canvas);
+        draw_tree(redraw_start(W(root), areas[i]), canvas);
     }
     g_system.in_refresh = false;
     g_system.statistics.refresh_passes++;

@@ -35,16 +35,16 @@ template <typename T> T* at(GX_BYTE* control_block, const GX_STUDIO_WIDGET* info
 
 // The record's common settings, then the link under the parent.
 GX_WIDGET* finish(GX_WIDGET* widget, const GX_STUDIO_WIDGET* info, GX_WIDGET* parent) {
-    widget->gx_widget_normal_fill_color = info->normal_fill_color_id;
-    widget->gx_widget_selected_fill_color = info->selected_fill_color_id;
-    widget->gx_widget_disabled_fill_color = info->disabled_fill_color_id;
-    widget->gx_widget_status |= info->status & GX_STATUS_ACCEPTS_FOCUS;
+    W(widget)->gx_widget_normal_fill_color = info->normal_fill_color_id;
+    W(widget)->gx_widget_selected_fill_color = info->selected_fill_color_id;
+    W(widget)->gx_widget_disabled_fill_color = info->disabled_fill_color_id;
+    W(widget)->gx_widget_status |= info->status & GX_STATUS_ACCEPTS_FOCUS;
     if (info->draw_function != nullptr) {
-        widget->gx_widget_draw_function = info->draw_function;
-        widget->gx_widget_status &= ~GX_STATUS_OPAQUE_DRAW;
+        W(widget)->gx_widget_draw_function = info->draw_function;
+        W(widget)->gx_widget_status &= ~GX_STATUS_OPAQUE_DRAW;
     }
     if (info->event_function != nullptr) {
-        widget->gx_widget_event_process_function = info->event_function;
+        W(widget)->gx_widget_event_process_function = info->event_function;
     }
     if (parent != nullptr && gx_widget_attach(parent, widget) != GX_SUCCESS) {
         return nullptr;
@@ -92,7 +92,7 @@ GX_WIDGET* gx_studio_widget_kind_create(GX_BYTE* control_block, GX_CONST GX_STUD
     if (gx_widget_create(w, info->widget_name, nullptr, info->style, info->widget_id, &size) != GX_SUCCESS) {
         return nullptr;
     }
-    return finish(w, info, parent);
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_window_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,
@@ -105,7 +105,7 @@ GX_WIDGET* gx_studio_window_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WI
     if (const auto* p = props<GX_WINDOW_PROPERTIES>(info)) {
         w->gx_window_wallpaper = p->wallpaper_id;
     }
-    return finish(w, info, parent);
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_prompt_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,
@@ -117,7 +117,7 @@ GX_WIDGET* gx_studio_prompt_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WI
         return nullptr;
     }
     prompt_properties(w, props<GX_PROMPT_PROPERTIES>(info));
-    return finish(w, info, parent);
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_pixelmap_prompt_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,
@@ -131,7 +131,7 @@ GX_WIDGET* gx_studio_pixelmap_prompt_create(GX_BYTE* control_block, GX_CONST GX_
     if (const auto* p = props<GX_PIXELMAP_PROMPT_PROPERTIES>(info)) {
         const GX_PROMPT_PROPERTIES text = {p->string_id, p->font_id, p->normal_text_color_id,
                                            p->selected_text_color_id, p->disabled_text_color_id};
-        prompt_properties(w, &text);
+        prompt_properties(&w->base, &text);
         w->gx_normal_left_pixelmap_id = p->left_map_id;
         w->gx_normal_fill_pixelmap_id = p->fill_map_id;
         w->gx_normal_right_pixelmap_id = p->right_map_id;
@@ -139,7 +139,7 @@ GX_WIDGET* gx_studio_pixelmap_prompt_create(GX_BYTE* control_block, GX_CONST GX_
         w->gx_selected_fill_pixelmap_id = p->selected_fill_map_id;
         w->gx_selected_right_pixelmap_id = p->selected_right_map_id;
     }
-    return finish(w, info, parent);
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_button_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,
@@ -149,7 +149,7 @@ GX_WIDGET* gx_studio_button_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WI
     if (gx_button_create(w, info->widget_name, nullptr, info->style, info->widget_id, &size) != GX_SUCCESS) {
         return nullptr;
     }
-    return finish(w, info, parent);
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_text_button_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,
@@ -161,7 +161,7 @@ GX_WIDGET* gx_studio_text_button_create(GX_BYTE* control_block, GX_CONST GX_STUD
         return nullptr;
     }
     text_button_properties(w, props<GX_TEXT_BUTTON_PROPERTIES>(info));
-    return finish(w, info, parent);
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_multi_line_text_button_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,
@@ -172,8 +172,8 @@ GX_WIDGET* gx_studio_multi_line_text_button_create(GX_BYTE* control_block, GX_CO
                                          &size) != GX_SUCCESS) {
         return nullptr;
     }
-    text_button_properties(w, props<GX_ML_TEXT_BUTTON_PROPERTIES>(info));
-    return finish(w, info, parent);
+    text_button_properties(&w->base, props<GX_ML_TEXT_BUTTON_PROPERTIES>(info));
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_pixelmap_button_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,
@@ -187,7 +187,7 @@ GX_WIDGET* gx_studio_pixelmap_button_create(GX_BYTE* control_block, GX_CONST GX_
                                   &size) != GX_SUCCESS) {
         return nullptr;
     }
-    return finish(w, info, parent);
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_multi_line_text_view_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,
@@ -207,7 +207,7 @@ GX_WIDGET* gx_studio_multi_line_text_view_create(GX_BYTE* control_block, GX_CONS
         w->gx_multi_line_text_view_whitespace = p->whitespace;
         w->gx_multi_line_text_view_line_space = p->line_space;
     }
-    return finish(w, info, parent);
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_text_input_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,
@@ -222,10 +222,10 @@ GX_WIDGET* gx_studio_text_input_create(GX_BYTE* control_block, GX_CONST GX_STUDI
                                          info->style, info->widget_id, &size) != GX_SUCCESS) {
         return nullptr;
     }
-    w->gx_prompt_font_id = p->font_id;
-    w->gx_prompt_normal_text_color = p->normal_text_color_id;
-    w->gx_prompt_selected_text_color = p->selected_text_color_id;
-    w->gx_prompt_disabled_text_color = p->disabled_text_color_id;
+    w->base.gx_prompt_font_id = p->font_id;
+    w->base.gx_prompt_normal_text_color = p->normal_text_color_id;
+    w->base.gx_prompt_selected_text_color = p->selected_text_color_id;
+    w->base.gx_prompt_disabled_text_color = p->disabled_text_color_id;
     w->gx_single_line_text_input_readonly_fill_color = p->readonly_fill_color_id;
     w->gx_single_line_text_input_readonly_text_color = p->readonly_text_color_id;
     if (p->string_id != 0) {
@@ -233,7 +233,7 @@ GX_WIDGET* gx_studio_text_input_create(GX_BYTE* control_block, GX_CONST GX_STUDI
         GX_CONST GX_CHAR* text = string(p->string_id, &length);
         gx_single_line_text_input_text_set(w, text);
     }
-    return finish(w, info, parent);
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_progress_bar_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,
@@ -244,7 +244,7 @@ GX_WIDGET* gx_studio_progress_bar_create(GX_BYTE* control_block, GX_CONST GX_STU
                                info->style, info->widget_id, &size) != GX_SUCCESS) {
         return nullptr;
     }
-    return finish(w, info, parent);
+    return finish(W(w), info, parent);
 }
 
 GX_WIDGET* gx_studio_template_create(GX_BYTE* control_block, GX_CONST GX_STUDIO_WIDGET* info,

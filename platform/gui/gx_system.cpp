@@ -69,14 +69,14 @@ void route_pen(GX_EVENT* event) {
     GX_WIDGET* target = g_system.pen_owner;
     if (target == nullptr) {
         GX_WINDOW_ROOT* root = g_system.root;
-        if (root == nullptr || !widget_visible(root)) {
+        if (root == nullptr || !widget_visible(W(root))) {
             return;
         }
         const GX_POINT p = event->gx_event_payload.gx_event_pointdata;
         GX_RECTANGLE screen = {0, 0, (GX_VALUE)(g_system.display->gx_display_width - 1),
                                (GX_VALUE)(g_system.display->gx_display_height - 1)};
-        target = hit_test(root, p.gx_point_x, p.gx_point_y, screen);
-        if (target == root) {
+        target = hit_test(W(root), p.gx_point_x, p.gx_point_y, screen);
+        if (target == W(root)) {
             return;
         }
     }

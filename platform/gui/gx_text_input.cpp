@@ -12,7 +12,7 @@ namespace {
 constexpr int kCursorWidth = 2;
 
 VOID input_draw(GX_WIDGET* widget) {
-    gx_single_line_text_input_draw(static_cast<GX_SINGLE_LINE_TEXT_INPUT*>(widget));
+    gx_single_line_text_input_draw(reinterpret_cast<GX_SINGLE_LINE_TEXT_INPUT*>(widget));
 }
 
 UINT input_event_process(GX_WIDGET* widget, GX_EVENT* event) {
@@ -45,7 +45,7 @@ UINT next_boundary(const GX_SINGLE_LINE_TEXT_INPUT* input, UINT pos) {
 }
 
 UINT check(GX_SINGLE_LINE_TEXT_INPUT* input) {
-    if (!valid(input) || input->gx_widget_type != GX_TYPE_SINGLE_LINE_TEXT_INPUT) {
+    if (!valid(input) || W(input)->gx_widget_type != GX_TYPE_SINGLE_LINE_TEXT_INPUT) {
         return GX_INVALID_WIDGET;
     }
     if (input->gx_single_line_text_input_buffer == nullptr ||
@@ -80,12 +80,12 @@ UINT gx_single_line_text_input_create(GX_SINGLE_LINE_TEXT_INPUT* input, GX_CONST
     }
     widget_init(input, GX_TYPE_SINGLE_LINE_TEXT_INPUT, name, style, id, size, input_event_process,
                 input_draw);
-    prompt_init(input, 0);
-    input->gx_prompt_font_id = GX_FONT_ID_TEXT_INPUT;
-    input->gx_prompt_normal_text_color = GX_COLOR_ID_TEXT_INPUT_TEXT;
-    input->gx_prompt_selected_text_color = GX_COLOR_ID_TEXT_INPUT_TEXT;
-    input->gx_widget_normal_fill_color = GX_COLOR_ID_TEXT_INPUT_FILL;
-    input->gx_widget_selected_fill_color = GX_COLOR_ID_TEXT_INPUT_FILL;
+    prompt_init(&input->base, 0);
+    input->base.gx_prompt_font_id = GX_FONT_ID_TEXT_INPUT;
+    input->base.gx_prompt_normal_text_color = GX_COLOR_ID_TEXT_INPUT_TEXT;
+    input->base.gx_prompt_selected_text_color = GX_COLOR_ID_TEXT_INPUT_TEXT;
+    W(input)->gx_widget_normal_fill_color = GX_COLOR_ID_TEXT_INPUT_FILL;
+    W(input)->gx_widget_selected_fill_color = GX_COLOR_ID_TEXT_INPUT_FILL;
     input->gx_single_line_text_input_readonly_fill_color = GX_COLOR_ID_READONLY_FILL;
     input->gx_single_line_text_input_readonly_text_color = GX_COLOR_ID_READONLY_TEXT;
     input->gx_single_line_text_input_buffer = buffer;
@@ -226,7 +226,7 @@ VOID gx_single_line_text_input_draw(GX_SINGLE_LINE_TEXT_INPUT* input) {
     }
     gx_widget_background_draw(input);
     gx_widget_border_draw(input);
-    GX_CONST GX_FONT* f = font(input->gx_prompt_font_id);
+    GX_CONST GX_FONT* f = font(input->base.gx_prompt_font_id);
     if (f != nullptr) {
         const GX_RECTANGLE client = client_area(input);
         const GX_CHAR* text = input->gx_single_line_text_input_buffer;
@@ -234,7 +234,7 @@ VOID gx_single_line_text_input_draw(GX_SINGLE_LINE_TEXT_INPUT* input) {
         const int width = text_width(f, text, length);
         const int room = rect_width(client) - kCursorWidth;
         int x = client.gx_rectangle_left;
-        switch (input->gx_widget_style & GX_STYLE_TEXT_ALIGNMENT_MASK) {
+        switch (W(input)->gx_widget_style & GX_STYLE_TEXT_ALIGNMENT_MASK) {
         case GX_STYLE_TEXT_RIGHT:
             x = client.gx_rectangle_left + room - width;
             break;
@@ -253,15 +253,15 @@ VOID gx_single_line_text_input_draw(GX_SINGLE_LINE_TEXT_INPUT* input) {
             x = client.gx_rectangle_left - cursor_offset;
         }
         const int top = client.gx_rectangle_top + (rect_height(client) - f->gx_font_line_height) / 2;
-        const uint16_t c = color(prompt_text_color(input));
+        const uint16_t c = color(prompt_text_color(&input->base));
         Context* ctx = context();
         GX_RECTANGLE clip;
         if (ctx != nullptr && rect_intersect(client, ctx->clip, &clip)) {
             const GX_RECTANGLE saved = ctx->clip;
             ctx->clip = clip;
             text_draw(f, c, x, top, text, length);
-            if ((input->gx_widget_style & GX_STYLE_CURSOR_ALWAYS) != 0 ||
-                (input->gx_widget_status & GX_STATUS_HAS_FOCUS) != 0) {
+            if ((W(input)->gx_widget_style & GX_STYLE_CURSOR_ALWAYS) != 0 ||
+                (W(input)->gx_widget_status & GX_STATUS_HAS_FOCUS) != 0) {
                 const GX_RECTANGLE bar = {(GX_VALUE)(x + cursor_offset), (GX_VALUE)top,
                                           (GX_VALUE)(x + cursor_offset + kCursorWidth - 1),
                                           (GX_VALUE)(top + f->gx_font_line_height - 1)};

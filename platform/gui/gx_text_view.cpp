@@ -7,7 +7,7 @@ namespace gx {
 namespace {
 
 VOID view_draw(GX_WIDGET* widget) {
-    gx_multi_line_text_view_draw(static_cast<GX_MULTI_LINE_TEXT_VIEW*>(widget));
+    gx_multi_line_text_view_draw(reinterpret_cast<GX_MULTI_LINE_TEXT_VIEW*>(widget));
 }
 
 GX_CONST GX_CHAR* view_text(const GX_MULTI_LINE_TEXT_VIEW* view, unsigned* length) {
@@ -159,7 +159,7 @@ VOID gx_multi_line_text_view_draw(GX_MULTI_LINE_TEXT_VIEW* view) {
             while (top <= area.gx_rectangle_bottom && lines.next(&s, &n)) {
                 const GX_RECTANGLE row = {area.gx_rectangle_left, (GX_VALUE)top, area.gx_rectangle_right,
                                           (GX_VALUE)(top + f->gx_font_line_height - 1)};
-                text_draw_aligned(f, c, row, view->gx_widget_style, text + s, n);
+                text_draw_aligned(f, c, row, W(view)->gx_widget_style, text + s, n);
                 top += pitch > 0 ? pitch : 1;
             }
             ctx->clip = saved;

@@ -8,7 +8,22 @@
 // held button inside the subtree by itself.
 #include <string.h>
 
+#include <type_traits>
+
 #include "gx_internal.h"
+
+// Control blocks of screens hold widgets and are addressed by member offsets: every kind must
+// have a standard layout with its GX_WIDGET at offset 0.
+static_assert(std::is_standard_layout_v<GX_WINDOW_ROOT> && offsetof(GX_WINDOW_ROOT, base) == 0);
+static_assert(std::is_standard_layout_v<GX_PIXELMAP_PROMPT> && offsetof(GX_PIXELMAP_PROMPT, base) == 0);
+static_assert(std::is_standard_layout_v<GX_SINGLE_LINE_TEXT_INPUT> &&
+              offsetof(GX_SINGLE_LINE_TEXT_INPUT, base) == 0);
+static_assert(std::is_standard_layout_v<GX_MULTI_LINE_TEXT_BUTTON> &&
+              offsetof(GX_MULTI_LINE_TEXT_BUTTON, base) == 0);
+static_assert(std::is_standard_layout_v<GX_PIXELMAP_BUTTON> && offsetof(GX_PIXELMAP_BUTTON, base) == 0);
+static_assert(std::is_standard_layout_v<GX_MULTI_LINE_TEXT_VIEW> &&
+              offsetof(GX_MULTI_LINE_TEXT_VIEW, base) == 0);
+static_assert(std::is_standard_layout_v<GX_PROGRESS_BAR> && offsetof(GX_PROGRESS_BAR, base) == 0);
 
 namespace gx {
 
@@ -422,7 +437,7 @@ UINT gx_widget_canvas_get(GX_WIDGET* widget, GX_CANVAS** canvas) {
         *canvas = nullptr;
         return GX_INVALID_CANVAS;
     }
-    *canvas = static_cast<GX_WINDOW_ROOT*>(top)->gx_window_root_canvas;
+    *canvas = reinterpret_cast<GX_WINDOW_ROOT*>(top)->gx_window_root_canvas;
     return GX_SUCCESS;
 }
 

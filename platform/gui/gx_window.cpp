@@ -6,15 +6,15 @@ namespace gx {
 namespace {
 
 UINT window_event_process(GX_WIDGET* widget, GX_EVENT* event) {
-    return gx_window_event_process(static_cast<GX_WINDOW*>(widget), event);
+    return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(widget), event);
 }
 
 VOID window_draw(GX_WIDGET* widget) {
-    gx_window_draw(static_cast<GX_WINDOW*>(widget));
+    gx_window_draw(reinterpret_cast<GX_WINDOW*>(widget));
 }
 
 bool is_window(const GX_WIDGET* widget) {
-    return widget->gx_widget_type == GX_TYPE_WINDOW || widget->gx_widget_type == GX_TYPE_ROOT_WINDOW;
+    return W(widget)->gx_widget_type == GX_TYPE_WINDOW || W(widget)->gx_widget_type == GX_TYPE_ROOT_WINDOW;
 }
 
 } // namespace
@@ -25,16 +25,16 @@ using namespace gx;
 extern "C" {
 
 VOID gx_widget_background_draw(GX_WIDGET* widget) {
-    if (!valid(widget) || (widget->gx_widget_style & GX_STYLE_TRANSPARENT) != 0) {
+    if (!valid(widget) || (W(widget)->gx_widget_style & GX_STYLE_TRANSPARENT) != 0) {
         return;
     }
-    GX_RESOURCE_ID fill = widget->gx_widget_normal_fill_color;
-    if (pushed(widget) || (widget->gx_widget_style & GX_STYLE_DRAW_SELECTED) != 0) {
-        fill = widget->gx_widget_selected_fill_color;
+    GX_RESOURCE_ID fill = W(widget)->gx_widget_normal_fill_color;
+    if (pushed(widget) || (W(widget)->gx_widget_style & GX_STYLE_DRAW_SELECTED) != 0) {
+        fill = W(widget)->gx_widget_selected_fill_color;
     } else if (!enabled(widget) && !is_window(widget)) {
-        fill = widget->gx_widget_disabled_fill_color;
+        fill = W(widget)->gx_widget_disabled_fill_color;
     }
-    fill_rect(widget->gx_widget_size, color(fill));
+    fill_rect(W(widget)->gx_widget_size, color(fill));
 }
 
 VOID gx_widget_border_draw(GX_WIDGET* widget) {
@@ -46,7 +46,7 @@ VOID gx_widget_border_draw(GX_WIDGET* widget) {
         return;
     }
     const uint16_t c = color(is_window(widget) ? GX_COLOR_ID_WINDOW_BORDER : GX_COLOR_ID_DEFAULT_BORDER);
-    const GX_RECTANGLE r = widget->gx_widget_size;
+    const GX_RECTANGLE r = W(widget)->gx_widget_size;
     const GX_RECTANGLE edges[4] = {{r.gx_rectangle_left, r.gx_rectangle_top, r.gx_rectangle_right,
                                     (GX_VALUE)(r.gx_rectangle_top + w - 1)},
                                    {r.gx_rectangle_left, (GX_VALUE)(r.gx_rectangle_bottom - w + 1),
@@ -75,9 +75,9 @@ UINT gx_window_create(GX_WINDOW* window, GX_CONST GX_CHAR* name, GX_WIDGET* pare
         return GX_INVALID_WIDGET;
     }
     widget_init(window, GX_TYPE_WINDOW, name, style, id, size, window_event_process, window_draw);
-    window->gx_widget_normal_fill_color = GX_COLOR_ID_WINDOW_FILL;
-    window->gx_widget_selected_fill_color = GX_COLOR_ID_WINDOW_FILL;
-    window->gx_widget_disabled_fill_color = GX_COLOR_ID_WINDOW_FILL;
+    W(window)->gx_widget_normal_fill_color = GX_COLOR_ID_WINDOW_FILL;
+    W(window)->gx_widget_selected_fill_color = GX_COLOR_ID_WINDOW_FILL;
+    W(window)->gx_widget_disabled_fill_color = GX_COLOR_ID_WINDOW_FILL;
     window->gx_window_wallpaper = GX_PIXELMAP_NULL;
     widget_link_created(window, parent);
     return GX_SUCCESS;

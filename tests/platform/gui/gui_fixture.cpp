@@ -278,9 +278,11 @@ void GuiTest::define(void*) {
     ASSERT_EQ(GX_SUCCESS, gx_system_initialize());
     std::memset(&g_el_ctrl, 0, sizeof(g_el_ctrl)); // a fresh power-on of the display
     ASSERT_EQ(SSP_SUCCESS, g_sf_el_gx_on_sf_el_gx.open(&g_el_ctrl, &g_el_cfg));
+    GX_WINDOW_ROOT* root = nullptr;
     ASSERT_EQ(GX_SUCCESS, gx_studio_display_configure_from(g_display_table, 1, 0,
-                                                           g_sf_el_gx_on_sf_el_gx.setup, 0, 0, &t->root));
-    ASSERT_EQ(SSP_SUCCESS, g_sf_el_gx_on_sf_el_gx.canvasInit(&g_el_ctrl, t->root));
+                                                           g_sf_el_gx_on_sf_el_gx.setup, 0, 0, &root));
+    ASSERT_EQ(SSP_SUCCESS, g_sf_el_gx_on_sf_el_gx.canvasInit(&g_el_ctrl, root));
+    t->root = W(root);
     ASSERT_EQ(GX_SUCCESS, gx_widget_create(&g_runner, "runner", nullptr, 0, 0, nullptr));
     gx_widget_event_process_set(&g_runner, runner_process);
     if (t->setup_) {
@@ -359,12 +361,12 @@ UINT GuiTest::default_process(GX_WIDGET* widget, GX_EVENT* event) {
     switch (widget->gx_widget_type) {
     case GX_TYPE_WINDOW:
     case GX_TYPE_ROOT_WINDOW:
-        return gx_window_event_process(static_cast<GX_WINDOW*>(widget), event);
+        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(widget), event);
     case GX_TYPE_BUTTON:
     case GX_TYPE_TEXT_BUTTON:
     case GX_TYPE_MULTI_LINE_TEXT_BUTTON:
     case GX_TYPE_PIXELMAP_BUTTON:
-        return gx_button_event_process(static_cast<GX_BUTTON*>(widget), event);
+        return gx_button_event_process(reinterpret_cast<GX_BUTTON*>(widget), event);
     default:
         return gx_widget_event_process(widget, event);
     }

@@ -68,7 +68,17 @@ std::string event_name(const GX_EVENT* event);
 
 using Handler = std::function<UINT(GX_WIDGET*, GX_EVENT*)>;
 
+// The GX_WIDGET of any widget.
+template <typename T> GX_WIDGET* W(T* widget) {
+    return gx_widget_of(widget);
+}
+
 class GuiTest : public ::testing::Test {
+  public:
+    // The event function of test widgets: logs "name:EVENT@ms", then runs the widget's handler
+    // from `on` or the kind's default processing.
+    static UINT logging_handler(GX_WIDGET* widget, GX_EVENT* event);
+
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -90,9 +100,6 @@ class GuiTest : public ::testing::Test {
     void on_gui(std::function<void()> fn);
 
     // ----- handlers and the log -----
-    // The event function of test widgets: logs "name:EVENT@ms", then runs the widget's handler
-    // from `on` or the kind's default processing.
-    static UINT logging_handler(GX_WIDGET* widget, GX_EVENT* event);
     void on(GX_WIDGET* widget, Handler handler) { handlers_[widget] = std::move(handler); }
     static UINT default_process(GX_WIDGET* widget, GX_EVENT* event);
     void note(const std::string& what);
@@ -100,8 +107,8 @@ class GuiTest : public ::testing::Test {
     std::vector<std::string> events() const;
     std::vector<std::string> log;
     static unsigned now_ms();
-    static std::string pushed_text(const GX_WIDGET& w) {
-        return (w.gx_widget_status & GX_STATUS_BUTTON_PUSHED) != 0 ? "pushed" : "released";
+    template <typename T> static std::string pushed_text(T& w) {
+        return (W(&w)->gx_widget_status & GX_STATUS_BUTTON_PUSHED) != 0 ? "pushed" : "released";
     }
 
     // ----- the screen -----
@@ -110,7 +117,7 @@ class GuiTest : public ::testing::Test {
     std::uint64_t frame_hash() const;
     GX_DRAW_STATISTICS statistics() const;
 
-    GX_WINDOW_ROOT* root = nullptr;
+    GX_WIDGET* root = nullptr; // the root window
     static GuiTest* self;
 
   private:

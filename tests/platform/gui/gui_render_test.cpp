@@ -19,10 +19,10 @@ class Render : public GuiTest {
     void make_screen() {
         GX_RECTANGLE r = rect(0, 0, 799, 479);
         gx_window_create(&screen, "screen", nullptr, GX_STYLE_ENABLED, 0, &r);
-        gx_widget_fill_color_set(&screen, kBackgroundId, kBackgroundId, kBackgroundId);
+        gx_widget_fill_color_set(W(&screen), kBackgroundId, kBackgroundId, kBackgroundId);
     }
     void prompt(GX_PROMPT* p, GX_RECTANGLE r, GX_RESOURCE_ID text, ULONG style, GX_RESOURCE_ID font_id = 0) {
-        gx_prompt_create(p, "prompt", &screen, text, style, 0, &r);
+        gx_prompt_create(p, "prompt", W(&screen), text, style, 0, &r);
         gx_prompt_font_set(p, font_id);
         gx_prompt_text_color_set(p, kTextId, kTextId, kTextId);
     }
@@ -32,7 +32,7 @@ class Render : public GuiTest {
             [&] {
                 make_screen();
                 setup();
-                gx_widget_attach(root, &screen);
+                gx_widget_attach(root, W(&screen));
             },
             std::move(script), 200 * kMillisecond);
     }
@@ -86,7 +86,7 @@ TEST_F(Render, MultiLineTextBreaksWrapsAndAligns) {
                               {&centred, 400, "AB CD EF", GX_STYLE_TEXT_CENTER}};
         for (const View& v : views) {
             GX_RECTANGLE r = rect(v.left, 200, v.left + 35, 259);
-            gx_multi_line_text_view_create(v.view, "view", &screen, 0, kTransparent | v.align, 0, &r);
+            gx_multi_line_text_view_create(v.view, "view", W(&screen), 0, kTransparent | v.align, 0, &r);
             gx_multi_line_text_view_font_set(v.view, 0);
             gx_multi_line_text_view_text_color_set(v.view, kTextId, kTextId, kTextId);
             gx_multi_line_text_view_text_set(v.view, v.text);
@@ -143,11 +143,11 @@ TEST_F(Render, ImagesAndGlyphsBlendByAlphaAndCoverage) {
     static GX_PROMPT half;
     draw([&] {
         GX_RECTANGLE r = rect(100, 100, 103, 101);
-        gx_pixelmap_prompt_create(&raw, "raw", &screen, 0, kMapArgb, kTransparent, 0, &r);
+        gx_pixelmap_prompt_create(&raw, "raw", W(&screen), 0, kMapArgb, kTransparent, 0, &r);
         r = rect(200, 100, 203, 101);
-        gx_pixelmap_prompt_create(&rle, "rle", &screen, 0, kMapArgbRle, kTransparent, 0, &r);
+        gx_pixelmap_prompt_create(&rle, "rle", W(&screen), 0, kMapArgbRle, kTransparent, 0, &r);
         r = rect(300, 100, 303, 103);
-        gx_pixelmap_prompt_create(&keyed, "keyed", &screen, 0, kMap565Key, kTransparent, 0, &r);
+        gx_pixelmap_prompt_create(&keyed, "keyed", W(&screen), 0, kMap565Key, kTransparent, 0, &r);
         prompt(&half, rect(400, 100, 409, 109), 0, kTransparent | GX_STYLE_ENABLED | GX_STYLE_TEXT_LEFT);
         gx_prompt_text_set(&half, "h");
     });
@@ -175,14 +175,14 @@ TEST_F(Render, ChildrenAreClippedAtTheirParentsEdge) {
     static GX_PROMPT child, off_screen;
     draw([&] {
         GX_RECTANGLE r = rect(100, 300, 149, 349);
-        gx_window_create(&group, "group", &screen, 0, 0, &r);
-        gx_widget_fill_color_set(&group, kOtherId, kOtherId, kOtherId);
+        gx_window_create(&group, "group", W(&screen), 0, 0, &r);
+        gx_widget_fill_color_set(W(&group), kOtherId, kOtherId, kOtherId);
         r = rect(120, 320, 199, 369);
-        gx_prompt_create(&child, "child", &group, 0, GX_STYLE_ENABLED, 0, &r);
-        gx_widget_fill_color_set(&child, kTextId, kTextId, kTextId);
+        gx_prompt_create(&child, "child", W(&group), 0, GX_STYLE_ENABLED, 0, &r);
+        gx_widget_fill_color_set(W(&child), kTextId, kTextId, kTextId);
         r = rect(780, 460, 819, 499);
-        gx_prompt_create(&off_screen, "off", &screen, 0, GX_STYLE_ENABLED, 0, &r);
-        gx_widget_fill_color_set(&off_screen, kTextId, kTextId, kTextId);
+        gx_prompt_create(&off_screen, "off", W(&screen), 0, GX_STYLE_ENABLED, 0, &r);
+        gx_widget_fill_color_set(W(&off_screen), kTextId, kTextId, kTextId);
     });
     EXPECT_EQ(product_color(kOtherId), px(110, 310));
     EXPECT_EQ(fg, px(120, 320));
@@ -202,14 +202,14 @@ TEST_F(Render, TransparentWidgetsShowTheWallpaperBehindThem) {
     draw([&] {
         gx_window_wallpaper_set(&screen, kMapWallpaper, GX_FALSE);
         GX_RECTANGLE r = rect(90, 50, 159, 119);
-        gx_pixelmap_button_create(&clear, "clear", &screen, kMapClear, kMapClear, 0,
+        gx_pixelmap_button_create(&clear, "clear", W(&screen), kMapClear, kMapClear, 0,
                                   GX_STYLE_ENABLED | kTransparent, 1, &r);
         r = rect(190, 50, 259, 119);
-        gx_pixelmap_button_create(&half, "half", &screen, kMapHalfWhite, 0, 0,
+        gx_pixelmap_button_create(&half, "half", W(&screen), kMapHalfWhite, 0, 0,
                                   GX_STYLE_ENABLED | kTransparent, 2, &r);
         r = rect(290, 50, 359, 119);
-        gx_pixelmap_button_create(&filled, "filled", &screen, 0, 0, 0, GX_STYLE_ENABLED, 3, &r);
-        gx_widget_fill_color_set(&filled, kOtherId, kOtherId, kOtherId);
+        gx_pixelmap_button_create(&filled, "filled", W(&screen), 0, 0, 0, GX_STYLE_ENABLED, 3, &r);
+        gx_widget_fill_color_set(W(&filled), kOtherId, kOtherId, kOtherId);
         prompt(&label, rect(390, 50, 459, 59), kStrAB, kTransparent | GX_STYLE_ENABLED | GX_STYLE_TEXT_LEFT);
     });
     for (int x : {90, 99, 100, 159}) {
@@ -232,8 +232,8 @@ TEST_F(Render, ACustomDrawFunctionDrawsLinesAndPixelsClippedToItsWindow) {
     static UINT statuses = GX_SUCCESS;
     draw([&] {
         GX_RECTANGLE r = rect(78, 50, 798, 300);
-        gx_window_create(&chart, "chart", &screen, kTransparent, 0, &r);
-        gx_widget_draw_set(&chart, [](GX_WIDGET* w) {
+        gx_window_create(&chart, "chart", W(&screen), kTransparent, 0, &r);
+        gx_widget_draw_set(W(&chart), [](GX_WIDGET* w) {
             GX_CANVAS* canvas = nullptr;
             statuses |= gx_widget_canvas_get(w, &canvas);
             for (int pass = 0; pass < 2; ++pass) {
@@ -286,14 +286,14 @@ TEST_F(Render, ProgressBarsFillTheirShareAndClampTheValue) {
     draw([&] {
         const GX_PROGRESS_BAR_INFO info = {0, 100, 0, 0, kTextId, kTextId, kTextId, 0};
         GX_RECTANGLE r = rect(100, 100, 199, 109);
-        gx_progress_bar_create(&across, "across", &screen, &info, GX_STYLE_ENABLED, 0, &r);
+        gx_progress_bar_create(&across, "across", W(&screen), &info, GX_STYLE_ENABLED, 0, &r);
         r = rect(300, 100, 309, 199);
-        gx_progress_bar_create(&up, "up", &screen, &info, GX_STYLE_ENABLED | GX_STYLE_PROGRESS_VERTICAL, 0,
+        gx_progress_bar_create(&up, "up", W(&screen), &info, GX_STYLE_ENABLED | GX_STYLE_PROGRESS_VERTICAL, 0,
                                &r);
         r = rect(400, 100, 499, 109);
-        gx_progress_bar_create(&over, "over", &screen, &info, GX_STYLE_ENABLED | kTransparent, 0, &r);
+        gx_progress_bar_create(&over, "over", W(&screen), &info, GX_STYLE_ENABLED | kTransparent, 0, &r);
         for (GX_PROGRESS_BAR* b : {&across, &up, &over}) {
-            gx_widget_fill_color_set(b, kOtherId, kTextId, kOtherId);
+            gx_widget_fill_color_set(W(b), kOtherId, kTextId, kOtherId);
         }
         gx_progress_bar_value_set(&across, 30);
         gx_progress_bar_value_set(&up, 25);

@@ -13,7 +13,7 @@ constexpr ULONG kEnabled = GX_STYLE_ENABLED;
 class Routing : public GuiTest {
   protected:
     template <typename T> T* logged(T* w) {
-        gx_widget_event_process_set(w, &GuiTest::logging_handler);
+        gx_widget_event_process_set(W(w), &GuiTest::logging_handler);
         return w;
     }
     // A screen (not enabled, so it takes no pen itself) attached to the root.
@@ -22,7 +22,7 @@ class Routing : public GuiTest {
         gx_window_create(&screen, "screen", nullptr, style, 0, &r);
         logged(&screen);
     }
-    void show_screen() { gx_widget_attach(root, &screen); }
+    void show_screen() { gx_widget_attach(root, W(&screen)); }
 
     GX_WINDOW screen;
 };
@@ -38,19 +38,19 @@ TEST_F(Routing, PenGoesToTheTopmostEnabledWidgetUnderIt) {
         [&] {
             make_screen();
             GX_RECTANGLE r = rect(100, 100, 199, 199);
-            gx_button_create(&below, "below", &screen, kEnabled, 10, &r);
+            gx_button_create(&below, "below", W(&screen), kEnabled, 10, &r);
             logged(&below);
             r = rect(150, 150, 250, 250); // not enabled, on top of `below`
-            gx_prompt_create(&cover, "cover", &screen, 0, 0, 0, &r);
+            gx_prompt_create(&cover, "cover", W(&screen), 0, 0, 0, &r);
             logged(&cover);
             r = rect(300, 100, 399, 199);
-            gx_button_create(&hidden, "hidden", &screen, kEnabled, 11, &r);
+            gx_button_create(&hidden, "hidden", W(&screen), kEnabled, 11, &r);
             logged(&hidden);
-            gx_widget_hide(&hidden);
+            gx_widget_hide(W(&hidden));
             r = rect(500, 100, 549, 199);
-            gx_window_create(&group, "group", &screen, GX_STYLE_TRANSPARENT, 0, &r);
+            gx_window_create(&group, "group", W(&screen), GX_STYLE_TRANSPARENT, 0, &r);
             r = rect(500, 100, 599, 199); // reaches past its parent's right edge
-            gx_button_create(&inside, "inside", &group, kEnabled, 12, &r);
+            gx_button_create(&inside, "inside", W(&group), kEnabled, 12, &r);
             logged(&inside);
             show_screen();
         },
@@ -87,15 +87,15 @@ TEST_F(Routing, WidgetsWithoutAnIdPassThePenToTheirParent) {
         [&] {
             make_screen();
             GX_RECTANGLE r = rect(40, 100, 399, 169);
-            gx_pixelmap_button_create(&menu_button, "menu", &screen, 0, 0, 0, kEnabled | GX_STYLE_TRANSPARENT,
-                                      25, &r);
+            gx_pixelmap_button_create(&menu_button, "menu", W(&screen), 0, 0, 0,
+                                      kEnabled | GX_STYLE_TRANSPARENT, 25, &r);
             logged(&menu_button);
             r = rect(130, 100, 399, 169);
-            gx_multi_line_text_button_create(&label, "label", &menu_button, kStrTwoLines,
+            gx_multi_line_text_button_create(&label, "label", W(&menu_button), kStrTwoLines,
                                              kEnabled | GX_STYLE_TRANSPARENT, 0, &r);
             logged(&label);
             r = rect(300, 110, 350, 150);
-            gx_prompt_create(&value, "value", &label, 0, kEnabled | GX_STYLE_TRANSPARENT, 0, &r);
+            gx_prompt_create(&value, "value", W(&label), 0, kEnabled | GX_STYLE_TRANSPARENT, 0, &r);
             logged(&value);
             show_screen();
         },
@@ -113,10 +113,10 @@ TEST_F(Routing, APressedButtonHoldsThePenAndClicksOnlyWhenReleasedOnIt) {
         [&] {
             make_screen();
             GX_RECTANGLE r = rect(100, 100, 199, 149);
-            gx_text_button_create(&button, "button", &screen, kStrAB, kEnabled, 30, &r);
+            gx_text_button_create(&button, "button", W(&screen), kStrAB, kEnabled, 30, &r);
             logged(&button);
             r = rect(300, 100, 399, 149);
-            gx_text_button_create(&other, "other", &screen, kStrAB, kEnabled, 31, &r);
+            gx_text_button_create(&other, "other", W(&screen), kStrAB, kEnabled, 31, &r);
             logged(&other);
             show_screen();
         },
@@ -147,7 +147,7 @@ TEST_F(Routing, ARepeatButtonClicksWhileHeldAndItsTimerStaysWithIt) {
         [&] {
             make_screen();
             GX_RECTANGLE r = rect(500, 250, 569, 319);
-            gx_pixelmap_button_create(&plus, "plus", &screen, kMapClear, kMapClear, 0,
+            gx_pixelmap_button_create(&plus, "plus", W(&screen), kMapClear, kMapClear, 0,
                                       kEnabled | GX_STYLE_BUTTON_REPEAT, 171, &r);
             logged(&plus);
             show_screen();
@@ -193,12 +193,12 @@ TEST_F(Routing, PixelmapPromptsWithAnIdClickOnPenDown) {
         [&] {
             make_screen();
             GX_RECTANGLE r = rect(725, 405, 794, 474);
-            gx_pixelmap_prompt_create(&enter, "enter", &screen, 0, kMapIcon, kEnabled | GX_STYLE_TRANSPARENT,
-                                      99, &r);
+            gx_pixelmap_prompt_create(&enter, "enter", W(&screen), 0, kMapIcon,
+                                      kEnabled | GX_STYLE_TRANSPARENT, 99, &r);
             logged(&enter);
             r = rect(5, 5, 174, 39);
-            gx_pixelmap_prompt_create(&logo, "logo", &screen, 0, kMapIcon, kEnabled | GX_STYLE_TRANSPARENT, 0,
-                                      &r);
+            gx_pixelmap_prompt_create(&logo, "logo", W(&screen), 0, kMapIcon, kEnabled | GX_STYLE_TRANSPARENT,
+                                      0, &r);
             logged(&logo);
             show_screen();
         },
@@ -225,21 +225,21 @@ TEST_F(Routing, SignalsBubbleUpAndWidgetsWithoutAnIdStayInert) {
         [&] {
             make_screen();
             GX_RECTANGLE r = rect(651, 131, 720, 200);
-            gx_pixelmap_button_create(&indicator, "indicator", &screen, 0, 0, 0,
+            gx_pixelmap_button_create(&indicator, "indicator", W(&screen), 0, 0, 0,
                                       kEnabled | GX_STYLE_TRANSPARENT, 0, &r);
             logged(&indicator);
-            gx_pixelmap_button_create(&icon, "icon", &indicator, 0, 0, 0, kEnabled | GX_STYLE_TRANSPARENT, 15,
-                                      &r);
+            gx_pixelmap_button_create(&icon, "icon", W(&indicator), 0, 0, 0, kEnabled | GX_STYLE_TRANSPARENT,
+                                      15, &r);
             logged(&icon);
             r = rect(21, 110, 202, 319);
-            gx_window_create(&group, "group", &screen, kEnabled | GX_STYLE_TRANSPARENT, 0, &r);
+            gx_window_create(&group, "group", W(&screen), kEnabled | GX_STYLE_TRANSPARENT, 0, &r);
             logged(&group);
             r = rect(77, 250, 146, 319);
-            gx_pixelmap_button_create(&in_group, "in_group", &group, 0, 0, 0, kEnabled | GX_STYLE_TRANSPARENT,
-                                      50, &r);
+            gx_pixelmap_button_create(&in_group, "in_group", W(&group), 0, 0, 0,
+                                      kEnabled | GX_STYLE_TRANSPARENT, 50, &r);
             r = rect(300, 300, 369, 369);
-            gx_pixelmap_button_create(&inert, "inert", &screen, 0, 0, 0, kEnabled | GX_STYLE_TRANSPARENT, 0,
-                                      &r);
+            gx_pixelmap_button_create(&inert, "inert", W(&screen), 0, 0, 0, kEnabled | GX_STYLE_TRANSPARENT,
+                                      0, &r);
             logged(&inert);
             show_screen();
         },
@@ -268,9 +268,9 @@ TEST_F(Routing, ANewTouchAfterALostReleaseDoesNotClickTheHeldButton) {
         [&] {
             make_screen();
             GX_RECTANGLE r = rect(100, 100, 199, 149);
-            gx_text_button_create(&first, "first", &screen, kStrAB, kEnabled, 40, &r);
+            gx_text_button_create(&first, "first", W(&screen), kStrAB, kEnabled, 40, &r);
             r = rect(300, 100, 399, 149);
-            gx_text_button_create(&second, "second", &screen, kStrAB, kEnabled, 41, &r);
+            gx_text_button_create(&second, "second", W(&screen), kStrAB, kEnabled, 41, &r);
             show_screen();
         },
         [&] {

@@ -18,9 +18,9 @@ class System : public GuiTest {
     GX_WINDOW* screen(GX_WINDOW* w, const char* name, bool accepts_focus) {
         GX_RECTANGLE r = rect(0, 0, 799, 479);
         gx_window_create(w, name, nullptr, GX_STYLE_ENABLED, 0, &r);
-        gx_widget_event_process_set(w, &GuiTest::logging_handler);
+        gx_widget_event_process_set(W(w), &GuiTest::logging_handler);
         if (accepts_focus) {
-            w->gx_widget_status |= GX_STATUS_ACCEPTS_FOCUS;
+            W(w)->gx_widget_status |= GX_STATUS_ACCEPTS_FOCUS;
         }
         return w;
     }
@@ -74,19 +74,19 @@ TEST_F(System, AttachShowsAtOnceAndGivesTheFocusOnEveryAttach) {
             screen(&a, "a", true);
             screen(&b, "b", false);
             GX_RECTANGLE r = rect(10, 10, 100, 40);
-            gx_prompt_create(&label, "label", &a, kStrAB, GX_STYLE_ENABLED, 0, &r);
-            gx_widget_event_process_set(&label, &GuiTest::logging_handler);
+            gx_prompt_create(&label, "label", W(&a), kStrAB, GX_STYLE_ENABLED, 0, &r);
+            gx_widget_event_process_set(W(&label), &GuiTest::logging_handler);
             note("built");
         },
         [&] {
             on_gui([&] {
                 note("attach a");
-                gx_widget_attach(root, &a);
+                gx_widget_attach(root, W(&a));
                 note("attached a");
-                gx_widget_detach(&a);
-                gx_widget_attach(root, &a);
+                gx_widget_detach(W(&a));
+                gx_widget_attach(root, W(&a));
                 note("attached a again");
-                gx_widget_attach(root, &b);
+                gx_widget_attach(root, W(&b));
                 note("attached b");
             });
         },
@@ -103,13 +103,13 @@ TEST_F(System, TheFirstScreenShowsWithTheRootAndItsTimerRunsFromTheStart) {
     run(
         [&] {
             screen(&splash, "splash", true);
-            on(&splash, [](GX_WIDGET* w, GX_EVENT* e) {
+            on(W(&splash), [](GX_WIDGET* w, GX_EVENT* e) {
                 if (e->gx_event_type == GX_EVENT_SHOW) {
                     gx_system_timer_start(w, kScreenTimer, 200, 0);
                 }
                 return default_process(w, e);
             });
-            gx_widget_attach(root, &splash);
+            gx_widget_attach(root, W(&splash));
             note("attached");
         },
         nullptr, 5000 * kMillisecond);
@@ -221,21 +221,21 @@ TEST_F(System, TimersMayBeChangedFromInsideTheirOwnExpiry) {
                                  nullptr, 0, 0, nullptr);
                 gx_widget_event_process_set(w, &GuiTest::logging_handler);
             }
-            on(&self_restart, [](GX_WIDGET* w, GX_EVENT* e) {
+            on(W(&self_restart), [](GX_WIDGET* w, GX_EVENT* e) {
                 if (e->gx_event_type == GX_EVENT_TIMER && ++restarts < 3) {
                     gx_system_timer_start(w, 7, 3, 0);
                 }
                 return GX_SUCCESS;
             });
-            on(&stopper, [](GX_WIDGET*, GX_EVENT* e) {
+            on(W(&stopper), [](GX_WIDGET*, GX_EVENT* e) {
                 if (e->gx_event_type == GX_EVENT_TIMER) {
-                    gx_system_timer_stop(&stopped, 0);
+                    gx_system_timer_stop(W(&stopped), 0);
                 }
                 return GX_SUCCESS;
             });
-            gx_system_timer_start(&self_restart, 7, 3, 0);
-            gx_system_timer_start(&stopper, 1, 10, 0);
-            gx_system_timer_start(&stopped, 1, 10, 10);
+            gx_system_timer_start(W(&self_restart), 7, 3, 0);
+            gx_system_timer_start(W(&stopper), 1, 10, 0);
+            gx_system_timer_start(W(&stopped), 1, 10, 10);
         },
         nullptr, 500 * kMillisecond);
     EXPECT_EQ((std::vector<unsigned>{60, 120, 180}), times_of("self:TIMER:7"));
@@ -256,45 +256,45 @@ TEST_F(System, ScreenSwitchesFromInsideHandlersLeaveOneScreenAndOneTimer) {
             screen(&menu_return, "return", false);
             screen(&message, "message", true);
             GX_RECTANGLE r = rect(100, 100, 199, 149);
-            gx_text_button_create(&open_return, "open", &menu, kStrAB, GX_STYLE_ENABLED, 12, &r);
+            gx_text_button_create(&open_return, "open", W(&menu), kStrAB, GX_STYLE_ENABLED, 12, &r);
             // Home: its timer opens the message screen.
-            on(&home, [this](GX_WIDGET* w, GX_EVENT* e) {
+            on(W(&home), [this](GX_WIDGET* w, GX_EVENT* e) {
                 if (e->gx_event_type == GX_EVENT_TIMER) {
-                    switch_to(&message, 600, 0);
+                    switch_to(W(&message), 600, 0);
                     return UINT(GX_SUCCESS);
                 }
                 return default_process(w, e);
             });
             // Message: times out back home.
-            on(&message, [this](GX_WIDGET* w, GX_EVENT* e) {
+            on(W(&message), [this](GX_WIDGET* w, GX_EVENT* e) {
                 if (e->gx_event_type == GX_EVENT_TIMER) {
-                    switch_to(&home, 5, 5);
+                    switch_to(W(&home), 5, 5);
                     return UINT(GX_SUCCESS);
                 }
                 return default_process(w, e);
             });
             // Return screen: on every event it rebuilds the menu.
-            on(&menu_return, [this](GX_WIDGET*, GX_EVENT*) {
-                switch_to(&menu, 12000, 0);
+            on(W(&menu_return), [this](GX_WIDGET*, GX_EVENT*) {
+                switch_to(W(&menu), 12000, 0);
                 return UINT(GX_SUCCESS);
             });
             // Menu: its button goes to the return screen.
-            on(&menu, [this](GX_WIDGET* w, GX_EVENT* e) {
+            on(W(&menu), [this](GX_WIDGET* w, GX_EVENT* e) {
                 if (e->gx_event_type == GX_SIGNAL(12, GX_EVENT_CLICKED)) {
-                    switch_to(&menu_return, 12000, 0);
+                    switch_to(W(&menu_return), 12000, 0);
                     return UINT(GX_SUCCESS);
                 }
                 return default_process(w, e);
             });
         },
         [&] {
-            on_gui([&] { switch_to(&menu, 12000, 0); });
+            on_gui([&] { switch_to(W(&menu), 12000, 0); });
             tap(150, 120); // click: menu -> return screen -> (inside SHOW) menu
             on_gui([&] {
                 note("after click " + std::string(attached->gx_widget_name) + " " +
                      std::to_string(screens_attached()));
             });
-            on_gui([&] { switch_to(&home, 5, 5); });
+            on_gui([&] { switch_to(W(&home), 5, 5); });
             wait_ms(300); // home's timer -> message (inside TIMER); message waits 12 s
             on_gui([&] {
                 note("after timer " + std::string(attached->gx_widget_name) + " " +
@@ -326,9 +326,9 @@ TEST_F(System, PostingFromAnotherThreadCopiesTheEvent) {
     static UINT refused = GX_SUCCESS;
     run(
         [&] {
-            gx_widget_create(&target, "target", nullptr, 0, 0, nullptr);
-            gx_widget_event_process_set(&target, &GuiTest::logging_handler);
-            on(&target, [this](GX_WIDGET*, GX_EVENT* e) {
+            gx_widget_create(W(&target), "target", nullptr, 0, 0, nullptr);
+            gx_widget_event_process_set(W(&target), &GuiTest::logging_handler);
+            on(W(&target), [this](GX_WIDGET*, GX_EVENT* e) {
                 if (e->gx_event_type == GX_FIRST_APP_EVENT + 1) {
                     note("value " + std::to_string(e->gx_event_payload.gx_event_ulongdata));
                     if (e->gx_event_payload.gx_event_ulongdata == 0) {
@@ -374,21 +374,21 @@ TEST_F(System, DetachingAScreenLetsGoOfAHeldButton) {
         [&] {
             screen(&s, "screen", false);
             GX_RECTANGLE r = rect(500, 250, 569, 319);
-            gx_pixelmap_button_create(&plus, "plus", &s, 0, 0, 0, GX_STYLE_ENABLED | GX_STYLE_BUTTON_REPEAT,
-                                      20, &r);
-            gx_widget_attach(root, &s);
+            gx_pixelmap_button_create(&plus, "plus", W(&s), 0, 0, 0,
+                                      GX_STYLE_ENABLED | GX_STYLE_BUTTON_REPEAT, 20, &r);
+            gx_widget_attach(root, W(&s));
         },
         [&] {
             pen(GX_EVENT_PEN_DOWN, 530, 280);
             wait_ms(250);
             on_gui([&] {
-                gx_widget_detach(&s);
+                gx_widget_detach(W(&s));
                 note(pushed_text(plus));
             });
             wait_ms(500);
             pen(GX_EVENT_PEN_UP, 530, 280);
             on_gui([&] {
-                gx_widget_attach(root, &s);
+                gx_widget_attach(root, W(&s));
                 note(pushed_text(plus));
             });
             wait_ms(500);
