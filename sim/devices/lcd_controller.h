@@ -55,6 +55,7 @@ class LcdController {
     // runs at that time.
     void plan_screenshot(Nanos world_time, const std::string& path);
     const std::vector<std::pair<Nanos, std::string>>& planned_screenshots() const { return planned_; }
+    void clear_planned_screenshots() { planned_.clear(); }
 
     // Off, nothing shown; schedules this boot's planned screenshots.
     void power_on(Nanos world_time_at_power_on);

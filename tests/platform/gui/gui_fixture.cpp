@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "ui/TLQ_Gui_resources.h"
+
 namespace guitest {
 
 namespace {
@@ -169,6 +171,7 @@ GX_DISPLAY g_display;
 GX_CANVAS g_canvas;
 GX_WINDOW_ROOT g_root;
 GX_STUDIO_DISPLAY_INFO g_display_table[1];
+GX_STUDIO_DISPLAY_INFO g_product_display_table[1];
 
 // ----- display adaptation over test frame buffers -----
 std::uint16_t g_fb[2][kWidth * kHeight];
@@ -266,6 +269,15 @@ void GuiTest::SetUp() {
                                                 0,
                                                 GX_COLOR_FORMAT_565RGB,
                                                 0};
+    g_product_display_table[0] = g_display_table[0];
+    g_product_display_table[0].name = "disp_1";
+    g_product_display_table[0].canvas_name = "disp_1_canvas";
+    g_product_display_table[0].theme_table = disp_1_theme_table;
+    g_product_display_table[0].language_table = disp_1_language_table;
+    g_product_display_table[0].theme_table_size = DISP_1_THEME_TABLE_SIZE;
+    g_product_display_table[0].language_table_size = DISP_1_LANGUAGE_TABLE_SIZE;
+    g_product_display_table[0].string_table_size = DISP_1_STRING_TABLE_SIZE;
+    product_resources = false;
 }
 
 void GuiTest::TearDown() {
@@ -279,8 +291,9 @@ void GuiTest::define(void*) {
     std::memset(&g_el_ctrl, 0, sizeof(g_el_ctrl)); // a fresh power-on of the display
     ASSERT_EQ(SSP_SUCCESS, g_sf_el_gx_on_sf_el_gx.open(&g_el_ctrl, &g_el_cfg));
     GX_WINDOW_ROOT* root = nullptr;
-    ASSERT_EQ(GX_SUCCESS, gx_studio_display_configure_from(g_display_table, 1, 0,
-                                                           g_sf_el_gx_on_sf_el_gx.setup, 0, 0, &root));
+    const GX_STUDIO_DISPLAY_INFO* table = t->product_resources ? g_product_display_table : g_display_table;
+    ASSERT_EQ(GX_SUCCESS,
+              gx_studio_display_configure_from(table, 1, 0, g_sf_el_gx_on_sf_el_gx.setup, 0, 0, &root));
     ASSERT_EQ(SSP_SUCCESS, g_sf_el_gx_on_sf_el_gx.canvasInit(&g_el_ctrl, root));
     t->root = W(root);
     ASSERT_EQ(GX_SUCCESS, gx_widget_create(&g_runner, "runner", nullptr, 0, 0, nullptr));

@@ -117,7 +117,8 @@ class GuiTest : public ::testing::Test {
     std::uint64_t frame_hash() const;
     GX_DRAW_STATISTICS statistics() const;
 
-    GX_WIDGET* root = nullptr; // the root window
+    GX_WIDGET* root = nullptr;      // the root window
+    bool product_resources = false; // the display's own resources in place of the test ones
     static GuiTest* self;
 
   private:
