@@ -349,5 +349,27 @@ TEST_F(Render, AChangeRedrawsOnlyItsAreaAndTheSameValueNothing) {
     EXPECT_EQ(fg, px(124, 105)); // "o", the fifth glyph
 }
 
+// A redraw below a transparent widget draws that widget again on top: changing the fill of a
+// panel keeps the label lying over it.
+TEST_F(Render, ARedrawUnderATransparentWidgetKeepsWhatLiesOnTop) {
+    static GX_PROMPT panel, label;
+    draw(
+        [&] {
+            GX_RECTANGLE r = rect(100, 100, 299, 139);
+            gx_prompt_create(&panel, "panel", W(&screen), 0, GX_STYLE_ENABLED, 0, &r);
+            gx_widget_fill_color_set(W(&panel), kOtherId, kOtherId, kOtherId);
+            prompt(&label, rect(110, 110, 209, 119), kStrAB,
+                   kTransparent | GX_STYLE_ENABLED | GX_STYLE_TEXT_LEFT);
+        },
+        [&] {
+            wait_ms(50);
+            on_gui([&] { gx_widget_fill_color_set(W(&panel), 29, 29, 29); });
+            wait_ms(50);
+        });
+    EXPECT_EQ(product_color(29), px(105, 105));
+    EXPECT_EQ(fg, px(110, 110));
+    EXPECT_EQ(product_color(29), px(115, 110));
+}
+
 } // namespace
 } // namespace guitest

@@ -208,39 +208,57 @@ TEST_F(System, TimersCountTicksOfTwentyMilliseconds) {
     }
 }
 
-// A handler may restart its own one-shot (it fires again) and stop another timer that expired on
-// the same tick (whose event then never comes), all from inside the expiry.
+// A handler may restart its own one-shot (it fires again), stop another timer that expired on
+// the same tick (whose event then never comes) or restart it (it fires on its new count only),
+// all from inside the expiry.
 TEST_F(System, TimersMayBeChangedFromInsideTheirOwnExpiry) {
-    static GX_WIDGET self_restart, stopper, stopped;
+    static GX_WIDGET self_restart, changer, stopped, restarted;
     static int restarts = 0;
     restarts = 0;
     run(
         [&] {
-            for (GX_WIDGET* w : {&self_restart, &stopper, &stopped}) {
-                gx_widget_create(w, w == &self_restart ? "self" : (w == &stopper ? "stopper" : "stopped"),
-                                 nullptr, 0, 0, nullptr);
-                gx_widget_event_process_set(w, &GuiTest::logging_handler);
+            const struct {
+                GX_WIDGET* w;
+                const char* name;
+            } widgets[] = {{&self_restart, "self"},
+                           {&changer, "changer"},
+                           {&stopped, "stopped"},
+                           {&restarted, "restarted"}};
+            for (const auto& w : widgets) {
+                gx_widget_create(w.w, w.name, nullptr, 0, 0, nullptr);
+                gx_widget_event_process_set(w.w, &GuiTest::logging_handler);
             }
-            on(W(&self_restart), [](GX_WIDGET* w, GX_EVENT* e) {
+            on(&self_restart, [](GX_WIDGET* w, GX_EVENT* e) {
                 if (e->gx_event_type == GX_EVENT_TIMER && ++restarts < 3) {
                     gx_system_timer_start(w, 7, 3, 0);
                 }
-                return GX_SUCCESS;
+                return UINT(GX_SUCCESS);
             });
-            on(W(&stopper), [](GX_WIDGET*, GX_EVENT* e) {
+            on(&changer, [](GX_WIDGET*, GX_EVENT* e) {
                 if (e->gx_event_type == GX_EVENT_TIMER) {
-                    gx_system_timer_stop(W(&stopped), 0);
+                    gx_system_timer_stop(&stopped, 0);
+                    gx_system_timer_start(&restarted, 1, 5, 0);
                 }
-                return GX_SUCCESS;
+                return UINT(GX_SUCCESS);
             });
-            gx_system_timer_start(W(&self_restart), 7, 3, 0);
-            gx_system_timer_start(W(&stopper), 1, 10, 0);
-            gx_system_timer_start(W(&stopped), 1, 10, 10);
+            gx_system_timer_start(&self_restart, 7, 3, 0);
+            gx_system_timer_start(&changer, 1, 10, 0);
+            gx_system_timer_start(&stopped, 1, 10, 10);
+            gx_system_timer_start(&restarted, 1, 10, 0);
         },
-        nullptr, 500 * kMillisecond);
+        [&] {
+            wait_ms(400);
+            // An expired one-shot is no longer running.
+            on_gui([&] {
+                note(gx_system_timer_stop(&restarted, 1) == GX_NOT_FOUND ? "gone" : "still running");
+            });
+        },
+        500 * kMillisecond);
+    EXPECT_NE(std::find(log.begin(), log.end(), "gone@400"), log.end());
     EXPECT_EQ((std::vector<unsigned>{60, 120, 180}), times_of("self:TIMER:7"));
-    EXPECT_EQ((std::vector<unsigned>{200}), times_of("stopper:TIMER:1"));
+    EXPECT_EQ((std::vector<unsigned>{200}), times_of("changer:TIMER:1"));
     EXPECT_TRUE(times_of("stopped:TIMER:1").empty());
+    EXPECT_EQ((std::vector<unsigned>{300}), times_of("restarted:TIMER:1"));
 }
 
 // Screen switches from inside SHOW (a screen that only rebuilds a menu), TIMER (the idle return)
