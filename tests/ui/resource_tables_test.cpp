@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -86,11 +86,11 @@ TEST(ResourceColours, EveryValueMatchesTheListing) {
 // "32..127,128..255" as page ranges.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> pages_of(const std::string& text) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pages;
-    std::smatch m;
-    std::string rest = text;
-    while (std::regex_search(rest, m, std::regex(R"((\d+)\.\.(\d+))"))) {
-        pages.emplace_back(std::stoul(m[1]), std::stoul(m[2]));
-        rest = m.suffix();
+    std::stringstream s(text);
+    std::string range;
+    while (std::getline(s, range, ',')) {
+        const std::size_t dots = range.find("..");
+        pages.emplace_back(std::stoul(range.substr(0, dots)), std::stoul(range.substr(dots + 2)));
     }
     return pages;
 }
@@ -149,12 +149,12 @@ TEST(ResourceIds, HeaderMacrosMatchTheListing) {
     std::ifstream header(TLQ_REPO_DIR "/src/ui/TLQ_Gui_resources.h");
     ASSERT_TRUE(header.good());
     std::map<std::string, int> macros;
-    const std::regex define(R"(^#define (GX_\w+) (\d+)$)");
     std::string line;
     while (std::getline(header, line)) {
-        std::smatch m;
-        if (std::regex_match(line, m, define)) {
-            macros[m[1]] = std::stoi(m[2]);
+        std::stringstream s(line);
+        std::string directive, name, value;
+        if (s >> directive >> name >> value && directive == "#define" && name.compare(0, 3, "GX_") == 0) {
+            macros[name] = std::stoi(value);
         }
     }
     std::size_t expected = 0;
