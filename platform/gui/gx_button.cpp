@@ -89,16 +89,6 @@ uint16_t button_text_color(const GX_TEXT_BUTTON* button) {
                                 : button->gx_text_button_normal_text_color);
 }
 
-template <typename T> UINT create_common(T* widget, GX_WIDGET* parent) {
-    if (widget == nullptr) {
-        return GX_PTR_ERROR;
-    }
-    if (parent != nullptr && !valid(parent)) {
-        return GX_INVALID_WIDGET;
-    }
-    return GX_SUCCESS;
-}
-
 } // namespace
 } // namespace gx
 
@@ -108,7 +98,7 @@ extern "C" {
 
 UINT gx_button_create(GX_BUTTON* button, GX_CONST GX_CHAR* name, GX_WIDGET* parent, ULONG style, USHORT id,
                       GX_CONST GX_RECTANGLE* size) {
-    const UINT status = create_common(button, parent);
+    const UINT status = create_check(button, parent);
     if (status != GX_SUCCESS) {
         return status;
     }
@@ -188,7 +178,7 @@ VOID gx_button_draw(GX_BUTTON* button) {
 
 UINT gx_text_button_create(GX_TEXT_BUTTON* button, GX_CONST GX_CHAR* name, GX_WIDGET* parent,
                            GX_RESOURCE_ID text_id, ULONG style, USHORT id, GX_CONST GX_RECTANGLE* size) {
-    const UINT status = create_common(button, parent);
+    const UINT status = create_check(button, parent);
     if (status != GX_SUCCESS) {
         return status;
     }
@@ -276,7 +266,7 @@ VOID gx_text_button_draw(GX_TEXT_BUTTON* button) {
 UINT gx_multi_line_text_button_create(GX_MULTI_LINE_TEXT_BUTTON* button, GX_CONST GX_CHAR* name,
                                       GX_WIDGET* parent, GX_RESOURCE_ID text_id, ULONG style, USHORT id,
                                       GX_CONST GX_RECTANGLE* size) {
-    const UINT status = create_common(button, parent);
+    const UINT status = create_check(button, parent);
     if (status != GX_SUCCESS) {
         return status;
     }
@@ -337,7 +327,7 @@ UINT gx_pixelmap_button_create(GX_PIXELMAP_BUTTON* button, GX_CONST GX_CHAR* nam
                                GX_RESOURCE_ID normal_id, GX_RESOURCE_ID selected_id,
                                GX_RESOURCE_ID disabled_id, ULONG style, USHORT id,
                                GX_CONST GX_RECTANGLE* size) {
-    const UINT status = create_common(button, parent);
+    const UINT status = create_check(button, parent);
     if (status != GX_SUCCESS) {
         return status;
     }

@@ -341,6 +341,24 @@ void draw_line(int x0, int y0, int x1, int y1, uint16_t color565, unsigned width
     }
 }
 
+void draw_frame(const GX_RECTANGLE& rect, int width, uint16_t color565) {
+    const GX_RECTANGLE& r = rect;
+    const GX_RECTANGLE edges[4] = {{r.gx_rectangle_left, r.gx_rectangle_top, r.gx_rectangle_right,
+                                    (GX_VALUE)(r.gx_rectangle_top + width - 1)},
+                                   {r.gx_rectangle_left, (GX_VALUE)(r.gx_rectangle_bottom - width + 1),
+                                    r.gx_rectangle_right, r.gx_rectangle_bottom},
+                                   {r.gx_rectangle_left, r.gx_rectangle_top,
+                                    (GX_VALUE)(r.gx_rectangle_left + width - 1), r.gx_rectangle_bottom},
+                                   {(GX_VALUE)(r.gx_rectangle_right - width + 1), r.gx_rectangle_top,
+                                    r.gx_rectangle_right, r.gx_rectangle_bottom}};
+    for (const GX_RECTANGLE& e : edges) {
+        GX_RECTANGLE inside;
+        if (rect_intersect(e, r, &inside)) {
+            fill_rect(inside, color565);
+        }
+    }
+}
+
 } // namespace gx
 
 using namespace gx;
@@ -429,21 +447,7 @@ UINT gx_canvas_rectangle_draw(GX_RECTANGLE* rectangle) {
         fill_rect(r, c->fill_color);
     }
     if (c->brush_width > 0) {
-        const int w = (int)c->brush_width;
-        const GX_RECTANGLE edges[4] = {{r.gx_rectangle_left, r.gx_rectangle_top, r.gx_rectangle_right,
-                                        (GX_VALUE)(r.gx_rectangle_top + w - 1)},
-                                       {r.gx_rectangle_left, (GX_VALUE)(r.gx_rectangle_bottom - w + 1),
-                                        r.gx_rectangle_right, r.gx_rectangle_bottom},
-                                       {r.gx_rectangle_left, r.gx_rectangle_top,
-                                        (GX_VALUE)(r.gx_rectangle_left + w - 1), r.gx_rectangle_bottom},
-                                       {(GX_VALUE)(r.gx_rectangle_right - w + 1), r.gx_rectangle_top,
-                                        r.gx_rectangle_right, r.gx_rectangle_bottom}};
-        for (const GX_RECTANGLE& e : edges) {
-            GX_RECTANGLE inside;
-            if (rect_intersect(e, r, &inside)) {
-                fill_rect(inside, c->line_color);
-            }
-        }
+        draw_frame(r, (int)c->brush_width, c->line_color);
     }
     return GX_SUCCESS;
 }

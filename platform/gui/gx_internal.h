@@ -105,6 +105,13 @@ bool valid(const GX_WIDGET* widget);
 void widget_init(GX_WIDGET* widget, USHORT type, GX_CONST GX_CHAR* name, ULONG style, USHORT id,
                  GX_CONST GX_RECTANGLE* size, GX_EVENT_FUNCTION event_function,
                  GX_DRAW_FUNCTION draw_function);
+// The checks every create call makes: a control block, and a parent that exists when given.
+inline UINT create_check(const void* widget, const GX_WIDGET* parent) {
+    if (widget == nullptr) {
+        return GX_PTR_ERROR;
+    }
+    return parent != nullptr && !valid(parent) ? GX_INVALID_WIDGET : GX_SUCCESS;
+}
 // Links a freshly created widget under `parent` (when given) like an attach.
 void widget_link_created(GX_WIDGET* widget, GX_WIDGET* parent);
 bool widget_visible(const GX_WIDGET* widget);
@@ -162,6 +169,8 @@ void draw_pixelmap(int x, int y, GX_CONST GX_PIXELMAP* map);
 // Pixelmap tiled over `area` from its top-left corner (clipped to it).
 void draw_pixelmap_tiled(const GX_RECTANGLE& area, GX_CONST GX_PIXELMAP* map);
 void draw_line(int x0, int y0, int x1, int y1, uint16_t color565, unsigned width);
+// The edges of `rect`, `width` pixels wide, inside it.
+void draw_frame(const GX_RECTANGLE& rect, int width, uint16_t color565);
 
 // ----- text -----
 // Decodes one UTF-8 character at `text[*pos]` (below `length`) and moves past it; malformed bytes

@@ -62,11 +62,9 @@ extern "C" {
 UINT gx_progress_bar_create(GX_PROGRESS_BAR* bar, GX_CONST GX_CHAR* name, GX_WIDGET* parent,
                             GX_CONST GX_PROGRESS_BAR_INFO* info, ULONG style, USHORT id,
                             GX_CONST GX_RECTANGLE* size) {
-    if (bar == nullptr) {
-        return GX_PTR_ERROR;
-    }
-    if (parent != nullptr && !valid(parent)) {
-        return GX_INVALID_WIDGET;
+    const UINT status = create_check(bar, parent);
+    if (status != GX_SUCCESS) {
+        return status;
     }
     widget_init(bar, GX_TYPE_PROGRESS_BAR, name, style, id, size, gx_widget_event_process, bar_draw);
     if (info != nullptr) {

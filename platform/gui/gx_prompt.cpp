@@ -62,11 +62,9 @@ extern "C" {
 
 UINT gx_prompt_create(GX_PROMPT* prompt, GX_CONST GX_CHAR* name, GX_WIDGET* parent, GX_RESOURCE_ID text_id,
                       ULONG style, USHORT id, GX_CONST GX_RECTANGLE* size) {
-    if (prompt == nullptr) {
-        return GX_PTR_ERROR;
-    }
-    if (parent != nullptr && !valid(parent)) {
-        return GX_INVALID_WIDGET;
+    const UINT status = create_check(prompt, parent);
+    if (status != GX_SUCCESS) {
+        return status;
     }
     widget_init(prompt, GX_TYPE_PROMPT, name, style, id, size, prompt_event_process, prompt_draw);
     prompt_init(prompt, text_id);
@@ -155,11 +153,9 @@ VOID gx_prompt_draw(GX_PROMPT* prompt) {
 UINT gx_pixelmap_prompt_create(GX_PIXELMAP_PROMPT* prompt, GX_CONST GX_CHAR* name, GX_WIDGET* parent,
                                GX_RESOURCE_ID text_id, GX_RESOURCE_ID fill_pixelmap_id, ULONG style,
                                USHORT id, GX_CONST GX_RECTANGLE* size) {
-    if (prompt == nullptr) {
-        return GX_PTR_ERROR;
-    }
-    if (parent != nullptr && !valid(parent)) {
-        return GX_INVALID_WIDGET;
+    const UINT status = create_check(prompt, parent);
+    if (status != GX_SUCCESS) {
+        return status;
     }
     widget_init(prompt, GX_TYPE_PIXELMAP_PROMPT, name, style, id, size, prompt_event_process,
                 pixelmap_prompt_draw);

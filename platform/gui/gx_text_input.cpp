@@ -72,11 +72,12 @@ extern "C" {
 UINT gx_single_line_text_input_create(GX_SINGLE_LINE_TEXT_INPUT* input, GX_CONST GX_CHAR* name,
                                       GX_WIDGET* parent, GX_CHAR* buffer, UINT buffer_size, ULONG style,
                                       USHORT id, GX_CONST GX_RECTANGLE* size) {
-    if (input == nullptr || buffer == nullptr || buffer_size == 0) {
+    if (buffer == nullptr || buffer_size == 0) {
         return GX_PTR_ERROR;
     }
-    if (parent != nullptr && !valid(parent)) {
-        return GX_INVALID_WIDGET;
+    const UINT status = create_check(input, parent);
+    if (status != GX_SUCCESS) {
+        return status;
     }
     widget_init(input, GX_TYPE_SINGLE_LINE_TEXT_INPUT, name, style, id, size, input_event_process,
                 input_draw);

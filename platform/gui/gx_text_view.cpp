@@ -32,11 +32,9 @@ extern "C" {
 UINT gx_multi_line_text_view_create(GX_MULTI_LINE_TEXT_VIEW* view, GX_CONST GX_CHAR* name, GX_WIDGET* parent,
                                     GX_RESOURCE_ID text_id, ULONG style, USHORT id,
                                     GX_CONST GX_RECTANGLE* size) {
-    if (view == nullptr) {
-        return GX_PTR_ERROR;
-    }
-    if (parent != nullptr && !valid(parent)) {
-        return GX_INVALID_WIDGET;
+    const UINT status = create_check(view, parent);
+    if (status != GX_SUCCESS) {
+        return status;
     }
     widget_init(view, GX_TYPE_MULTI_LINE_TEXT_VIEW, name, style, id, size, gx_widget_event_process,
                 view_draw);

@@ -246,11 +246,9 @@ extern "C" {
 
 UINT gx_widget_create(GX_WIDGET* widget, GX_CONST GX_CHAR* name, GX_WIDGET* parent, ULONG style, USHORT id,
                       GX_CONST GX_RECTANGLE* size) {
-    if (widget == nullptr) {
-        return GX_PTR_ERROR;
-    }
-    if (parent != nullptr && !valid(parent)) {
-        return GX_INVALID_WIDGET;
+    const UINT status = create_check(widget, parent);
+    if (status != GX_SUCCESS) {
+        return status;
     }
     widget_init(widget, GX_TYPE_WIDGET, name, style, id, size, gx_widget_event_process, gx_widget_draw);
     widget_link_created(widget, parent);

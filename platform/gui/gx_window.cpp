@@ -45,19 +45,8 @@ VOID gx_widget_border_draw(GX_WIDGET* widget) {
     if (w == 0) {
         return;
     }
-    const uint16_t c = color(is_window(widget) ? GX_COLOR_ID_WINDOW_BORDER : GX_COLOR_ID_DEFAULT_BORDER);
-    const GX_RECTANGLE r = W(widget)->gx_widget_size;
-    const GX_RECTANGLE edges[4] = {{r.gx_rectangle_left, r.gx_rectangle_top, r.gx_rectangle_right,
-                                    (GX_VALUE)(r.gx_rectangle_top + w - 1)},
-                                   {r.gx_rectangle_left, (GX_VALUE)(r.gx_rectangle_bottom - w + 1),
-                                    r.gx_rectangle_right, r.gx_rectangle_bottom},
-                                   {r.gx_rectangle_left, r.gx_rectangle_top,
-                                    (GX_VALUE)(r.gx_rectangle_left + w - 1), r.gx_rectangle_bottom},
-                                   {(GX_VALUE)(r.gx_rectangle_right - w + 1), r.gx_rectangle_top,
-                                    r.gx_rectangle_right, r.gx_rectangle_bottom}};
-    for (const GX_RECTANGLE& e : edges) {
-        fill_rect(e, c);
-    }
+    draw_frame(widget->gx_widget_size, w,
+               color(is_window(widget) ? GX_COLOR_ID_WINDOW_BORDER : GX_COLOR_ID_DEFAULT_BORDER));
 }
 
 VOID gx_widget_draw(GX_WIDGET* widget) {
@@ -68,11 +57,9 @@ VOID gx_widget_draw(GX_WIDGET* widget) {
 
 UINT gx_window_create(GX_WINDOW* window, GX_CONST GX_CHAR* name, GX_WIDGET* parent, ULONG style, USHORT id,
                       GX_CONST GX_RECTANGLE* size) {
-    if (window == nullptr) {
-        return GX_PTR_ERROR;
-    }
-    if (parent != nullptr && !valid(parent)) {
-        return GX_INVALID_WIDGET;
+    const UINT status = create_check(window, parent);
+    if (status != GX_SUCCESS) {
+        return status;
     }
     widget_init(window, GX_TYPE_WINDOW, name, style, id, size, window_event_process, window_draw);
     W(window)->gx_widget_normal_fill_color = GX_COLOR_ID_WINDOW_FILL;
