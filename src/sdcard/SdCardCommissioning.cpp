@@ -7,9 +7,11 @@
 #include "sdcard/SdCardChartCache.h"
 #include "sdcard/SdCardDetection.h"
 #include "sdcard/SdCardInitialization.h"
+#include "sdcard/SdCardService.h"
 #include "sf_block_media_sdmmc.h"
 
-const uint8_t gJrwCommissioningPayload[JRW_COMMISSIONING_PAYLOAD_LENGTH] = "TLQ JRW triple-circular media 2.0";
+const uint8_t gJrwCommissioningPayload[JRW_COMMISSIONING_PAYLOAD_LENGTH] =
+    "TLQ JRW triple-circular media 2.0";
 
 namespace {
 
@@ -59,26 +61,27 @@ jrw_status readSectorZero(void) {
 jrw_status readBackCommissioningRecord(uint64_t appended_sequence, uint32_t timestamp) {
     JrwLogQualificationIteratorBegin(&gJrwQualification);
     jrw_record_view view{};
-    const jrw_status status =
-        JrwLogQualificationIteratorNext(&gJrwQualification, &view, mReadBackPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH);
+    const jrw_status status = JrwLogQualificationIteratorNext(&gJrwQualification, &view, mReadBackPayload,
+                                                              JRW_COMMISSIONING_PAYLOAD_LENGTH);
     if (status == JRW_STATUS_END) {
         return JRW_STATUS_CORRUPT;
     }
     if (status != JRW_STATUS_OK) {
         return status;
     }
-    const bool same = appended_sequence == 1 && view.sequence == appended_sequence && view.timestamp == timestamp &&
-                      view.type == JRW_COMMISSIONING_RECORD_TYPE &&
-                      view.payload_length == JRW_COMMISSIONING_PAYLOAD_LENGTH &&
-                      memcmp(mReadBackPayload, gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH) == 0;
+    const bool same =
+        appended_sequence == 1 && view.sequence == appended_sequence && view.timestamp == timestamp &&
+        view.type == JRW_COMMISSIONING_RECORD_TYPE &&
+        view.payload_length == JRW_COMMISSIONING_PAYLOAD_LENGTH &&
+        memcmp(mReadBackPayload, gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH) == 0;
     return same ? JRW_STATUS_OK : JRW_STATUS_CORRUPT;
 }
 
 // After it, the store must hold nothing more.
 jrw_status verifyEnd(void) {
     jrw_record_view view{};
-    const jrw_status status =
-        JrwLogQualificationIteratorNext(&gJrwQualification, &view, mReadBackPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH);
+    const jrw_status status = JrwLogQualificationIteratorNext(&gJrwQualification, &view, mReadBackPayload,
+                                                              JRW_COMMISSIONING_PAYLOAD_LENGTH);
     if (status == JRW_STATUS_END) {
         return JRW_STATUS_OK;
     }
@@ -97,11 +100,14 @@ void completeJrwInitialization(uint32_t lane_mask) {
     gSdCardState = SD_CARD_STATE_RAW_JRW;
     sdCardStatusWriteEnd();
     sdCardForgetFailedCommissioning(gJrwInitializeApprovedCid);
+    if (gSdLogQueueReady) {
+        AppSystemErrorClear(SYS_ERR_BIT_SD_CARD_SYSTEM); // the log store is ready
+    }
     gGenericProgressStep = JRW_INIT_PHASE_COMPLETE;
     gGenericProgressPercent = 1000;
     powerOnInitChartRecords();
-    jrwInitializationPublishTerminal(JRW_INITIALIZATION_COMPLETED, JRW_INITIALIZATION_REASON_NONE, JRW_STATUS_OK,
-                                     JRW_INITIALIZATION_TERMINAL_ALL);
+    jrwInitializationPublishTerminal(JRW_INITIALIZATION_COMPLETED, JRW_INITIALIZATION_REASON_NONE,
+                                     JRW_STATUS_OK, JRW_INITIALIZATION_TERMINAL_ALL);
 }
 
 } // namespace
@@ -175,8 +181,9 @@ void initializeJrwWholeCard(void) {
     uint32_t lane_mask = 0;
     if (status == JRW_STATUS_OK) {
         enterPhase(JRW_INIT_PHASE_APPEND_COMMISSIONING, 7, 75);
-        status = JrwLogQualificationAppend(&gJrwQualification, t, JRW_COMMISSIONING_RECORD_TYPE,
-                                           gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH, &sequence);
+        status =
+            JrwLogQualificationAppend(&gJrwQualification, t, JRW_COMMISSIONING_RECORD_TYPE,
+                                      gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH, &sequence);
         lane_mask = gJrwQualification.result.last_lane_mask;
         if (status == JRW_STATUS_OK && lane_mask != 7u) {
             status = JRW_STATUS_IO_ERROR; // not written to all three lanes
@@ -206,11 +213,13 @@ bool jrwCommissioningProven(jrw_log_qualification* session) {
     if (JrwTripleCircularVisibleFirstSequence(store) > 1) {
         return true; // record 1 has left the store: it has logged far more than a commissioning
     }
-    if (JrwTripleCircularRead(store, 1, &mProofRecord, mReadBackPayload, sizeof(mReadBackPayload)) != JRW_STATUS_OK) {
+    if (JrwTripleCircularRead(store, 1, &mProofRecord, mReadBackPayload, sizeof(mReadBackPayload)) !=
+        JRW_STATUS_OK) {
         return false;
     }
     const jrw_record_view& view = mProofRecord.view;
     return mProofRecord.health == JRW_TC_HEALTH_HEALTHY && view.sequence == 1 &&
-           view.type == JRW_COMMISSIONING_RECORD_TYPE && view.payload_length == JRW_COMMISSIONING_PAYLOAD_LENGTH &&
+           view.type == JRW_COMMISSIONING_RECORD_TYPE &&
+           view.payload_length == JRW_COMMISSIONING_PAYLOAD_LENGTH &&
            memcmp(mReadBackPayload, gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH) == 0;
 }

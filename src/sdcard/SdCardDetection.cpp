@@ -136,13 +136,13 @@ void g_fx_media_sd_err_callback(void* p_instance, void* p_data) {
     const UINT status = p_data != nullptr ? *static_cast<const UINT*>(p_data) : FX_IO_ERROR;
     gSdCardLastStatus = status;
     if (gJrwMediaStatus.State == JRW_MEDIA_STATE_JRW_READY &&
-        gJrwQualification.result.state == JRW_LOG_QUALIFICATION_STORE_OPEN && gJrwQualification.store.is_open) {
+        gJrwQualification.result.state == JRW_LOG_QUALIFICATION_STORE_OPEN &&
+        gJrwQualification.store.is_open) {
         return;
     }
     sdCardStatusWriteBegin();
-    setSdCardDetectionStatus(gSdCardIdentity.Available != 0 ? SD_CARD_DETECTION_READ_ERROR
-                                                            : SD_CARD_DETECTION_NO_RESPONSE,
-                             0, 0);
+    setSdCardDetectionStatus(
+        gSdCardIdentity.Available != 0 ? SD_CARD_DETECTION_READ_ERROR : SD_CARD_DETECTION_NO_RESPONSE, 0, 0);
     clearSdCardIdentity(status);
     sdCardStatusWriteEnd();
     gIsSdCardAvailable = 0;

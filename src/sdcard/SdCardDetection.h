@@ -46,7 +46,8 @@ E_JrwMediaState classifyJrwOpenStatus(jrw_status status);
 // What the session found on the media for a store status (see E_JrwMediaContent).
 E_JrwMediaContent classifyJrwMediaContent(jrw_status status);
 // Sets the detection status (one publication).
-void setSdCardDetectionStatus(E_SdCardDetectionState state, uint32_t identity_valid, uint32_t sector_read_valid);
+void setSdCardDetectionStatus(E_SdCardDetectionState state, uint32_t identity_valid,
+                              uint32_t sector_read_valid);
 // Sets what the media holds.
 void setJrwMediaContent(E_JrwMediaContent content);
 

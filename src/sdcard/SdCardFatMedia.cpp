@@ -36,8 +36,8 @@ UINT openSdCardMedia(void) {
     // The same open as the generated start-up open, without its error hook: a card that is no FAT
     // volume is the normal case here.
     UINT status = fx_media_open(&g_fx_media_sd, "g_fx_media_sd", SF_EL_FX_BlockDriver,
-                                const_cast<sf_block_media_instance_t*>(&g_sf_block_media_sdmmc), mSdMediaMemory,
-                                sizeof(mSdMediaMemory));
+                                const_cast<sf_block_media_instance_t*>(&g_sf_block_media_sdmmc),
+                                mSdMediaMemory, sizeof(mSdMediaMemory));
     gSdCardLastStatus = status;
     if (status != FX_SUCCESS) {
         gSdCardState = SD_CARD_STATE_UNAVAILABLE;

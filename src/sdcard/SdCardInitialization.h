@@ -77,14 +77,14 @@ typedef enum E_JrwInitializationReason : uint32_t {
 
 // A host's request to initialize one card (the mailbox payload).
 typedef struct S_JrwInitializationRequest {
-    uint32_t AbiVersion;            // 1
-    uint32_t SafeStateConfirmation; // JRW_INITIALIZATION_SAFE_STATE_CONFIRMATION
-    uint32_t RequestId[4];          // not all zero
-    uint32_t OperationId[4];        // not all zero
-    uint32_t BootSessionWitness[2]; // of the current boot, as published in the status block
-    uint8_t FirmwareBundleSha256[32];    // not all zero; carried for the host's records
-    uint8_t FirmwareArtifactSha256[32];  // not all zero
-    uint8_t DiagnosticMappingSha256[32]; // not all zero
+    uint32_t AbiVersion;                    // 1
+    uint32_t SafeStateConfirmation;         // JRW_INITIALIZATION_SAFE_STATE_CONFIRMATION
+    uint32_t RequestId[4];                  // not all zero
+    uint32_t OperationId[4];                // not all zero
+    uint32_t BootSessionWitness[2];         // of the current boot, as published in the status block
+    uint8_t FirmwareBundleSha256[32];       // not all zero; carried for the host's records
+    uint8_t FirmwareArtifactSha256[32];     // not all zero
+    uint8_t DiagnosticMappingSha256[32];    // not all zero
     uint8_t CidRaw[SD_CARD_CID_RAW_LENGTH]; // the card to initialize
     uint64_t AuthorizationExpiresAt; // seconds since 2017; the request counts while gSeconds2017 is below it
     uint32_t Reserved[2];            // 0
@@ -265,5 +265,6 @@ void jrwInitializationCopyCommandMailbox(S_JrwInitializationCommandMailbox* snap
 void jrwInitializationStatusBegin(void);
 void jrwInitializationStatusEnd(void);
 void jrwInitializationPublishCommandAcknowledgement(const S_JrwInitializationCommandMailbox* snapshot,
-                                                    const uint32_t request_id[4], const uint32_t operation_id[4],
-                                                    uint32_t state, uint32_t api_status, uint32_t rejection_reason);
+                                                    const uint32_t request_id[4],
+                                                    const uint32_t operation_id[4], uint32_t state,
+                                                    uint32_t api_status, uint32_t rejection_reason);

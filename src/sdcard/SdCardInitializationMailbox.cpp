@@ -21,12 +21,14 @@ S_JrwInitializationCommandMailbox mSnapshot;
 
 // The host writes the mailbox at any moment: every read of it is a read of memory.
 uint32_t mailboxWord(uint32_t index) {
-    const volatile uint32_t* words = reinterpret_cast<const volatile uint32_t*>(&gJrwInitializationCommandMailbox);
+    const volatile uint32_t* words =
+        reinterpret_cast<const volatile uint32_t*>(&gJrwInitializationCommandMailbox);
     return words[index];
 }
 
 uint32_t rejectionOf(const S_JrwInitializationCommandMailbox& m, uint32_t* api_status) {
-    if (m.Magic != JRW_INITIALIZATION_MAILBOX_MAGIC || m.MailboxAbiVersion != JRW_INITIALIZATION_MAILBOX_ABI_VERSION ||
+    if (m.Magic != JRW_INITIALIZATION_MAILBOX_MAGIC ||
+        m.MailboxAbiVersion != JRW_INITIALIZATION_MAILBOX_ABI_VERSION ||
         m.ObjectSize != sizeof(S_JrwInitializationCommandMailbox) ||
         !jrwInitializationWordsAllZero(m.Reserved, 12)) {
         return JRW_INITIALIZATION_MAILBOX_REJECT_LAYOUT;
@@ -57,7 +59,8 @@ void jrwInitializationCopyCommandMailbox(S_JrwInitializationCommandMailbox* snap
 
 void serviceJrwInitializationCommandMailbox(void) {
     const uint32_t published = mailboxWord(0);
-    if (published == 0 || (published & 1u) != 0 || published <= gJrwInitializationLastMailboxPublishSequence) {
+    if (published == 0 || (published & 1u) != 0 ||
+        published <= gJrwInitializationLastMailboxPublishSequence) {
         return;
     }
     jrwInitializationCopyCommandMailbox(&mSnapshot);
@@ -79,16 +82,19 @@ void serviceJrwInitializationCommandMailbox(void) {
                          rejection == JRW_INITIALIZATION_MAILBOX_REJECT_API;
     static const uint32_t kNoIds[4] = {0, 0, 0, 0};
     jrwInitializationPublishCommandAcknowledgement(
-        &mSnapshot, decoded ? mSnapshot.Payload.RequestId : kNoIds, decoded ? mSnapshot.Payload.OperationId : kNoIds,
+        &mSnapshot, decoded ? mSnapshot.Payload.RequestId : kNoIds,
+        decoded ? mSnapshot.Payload.OperationId : kNoIds,
         rejection == JRW_INITIALIZATION_MAILBOX_REJECT_NONE ? JRW_INITIALIZATION_MAILBOX_ACK_ACCEPTED
                                                             : JRW_INITIALIZATION_MAILBOX_ACK_REJECTED,
-        rejection == JRW_INITIALIZATION_MAILBOX_REJECT_NONE ? SD_CARD_REQUEST_ACCEPTED : SD_CARD_REQUEST_REFUSED,
+        rejection == JRW_INITIALIZATION_MAILBOX_REJECT_NONE ? SD_CARD_REQUEST_ACCEPTED
+                                                            : SD_CARD_REQUEST_REFUSED,
         rejection);
 }
 
 void jrwInitializationPublishCommandAcknowledgement(const S_JrwInitializationCommandMailbox* snapshot,
-                                                    const uint32_t request_id[4], const uint32_t operation_id[4],
-                                                    uint32_t state, uint32_t api_status, uint32_t rejection_reason) {
+                                                    const uint32_t request_id[4],
+                                                    const uint32_t operation_id[4], uint32_t state,
+                                                    uint32_t api_status, uint32_t rejection_reason) {
     S_JrwInitializationCommandAcknowledgement& a = gJrwInitializationCommandAcknowledgement;
     const uint32_t old = a.PublishSequence;
     a.PublishSequence = old + 1u;

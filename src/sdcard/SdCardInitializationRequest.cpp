@@ -67,7 +67,8 @@ void acceptRequest(const uint32_t request_id[4], const uint32_t operation_id[4],
     jrwInitializationStatusBegin();
     const uint32_t heartbeat = s.Heartbeat;
     uint32_t witness[2] = {s.BootSessionWitness[0], s.BootSessionWitness[1]};
-    memset(reinterpret_cast<uint8_t*>(&s) + sizeof(s.PublishSequence), 0, sizeof(s) - sizeof(s.PublishSequence));
+    memset(reinterpret_cast<uint8_t*>(&s) + sizeof(s.PublishSequence), 0,
+           sizeof(s) - sizeof(s.PublishSequence));
     s.AbiVersion = JRW_INITIALIZATION_ABI_VERSION;
     s.State = JRW_INITIALIZATION_REQUEST_PENDING;
     s.Heartbeat = heartbeat;
@@ -104,9 +105,9 @@ bool jrwInitializationBytesAllZero(const uint8_t* bytes, uint32_t count) {
 
 bool jrwInitializationHasConflictingOperation(void) {
     return longServiceHoldsCard() || gJrwFullAddressScrubCommand != 0 || jrwFullAddressScrubRunning() ||
-           gJrwPowerCutDiagnosticCommand != 0 || gJrwWrapDiagnosticCommand != 0 || gJrwLaneDiagnosticCommand != 0 ||
-           jrwExportInProgress() || gIsNewUsbExportLogProcess != 0 || gJrwInitializeRequested ||
-           mOperatorRequestPending != 0;
+           gJrwPowerCutDiagnosticCommand != 0 || gJrwWrapDiagnosticCommand != 0 ||
+           gJrwLaneDiagnosticCommand != 0 || jrwExportInProgress() || gIsNewUsbExportLogProcess != 0 ||
+           gJrwInitializeRequested || mOperatorRequestPending != 0;
 }
 
 bool SdCardJrwInitializationEligible(void) {
@@ -121,7 +122,8 @@ uint32_t SdCardRequestJrwInitialization(uint32_t confirmation) {
     }
     S_SdCardStatusSnapshot snapshot;
     SdCardGetStatusSnapshot(&snapshot);
-    if (!eligible(snapshot) || longServiceHoldsCard() || gJrwInitializeRequested || mOperatorRequestPending != 0) {
+    if (!eligible(snapshot) || longServiceHoldsCard() || gJrwInitializeRequested ||
+        mOperatorRequestPending != 0) {
         return SD_CARD_REQUEST_REFUSED;
     }
     memcpy(mOperatorApprovedCid, snapshot.Identity.Raw, SD_CARD_CID_RAW_LENGTH);
@@ -154,7 +156,8 @@ uint32_t SdCardRequestHostJrwInitialization(const S_JrwInitializationRequest* r)
         jrwInitializationWordsAllZero(r->RequestId, 4) || jrwInitializationWordsAllZero(r->OperationId, 4) ||
         jrwInitializationBytesAllZero(r->FirmwareBundleSha256, 32) ||
         jrwInitializationBytesAllZero(r->FirmwareArtifactSha256, 32) ||
-        jrwInitializationBytesAllZero(r->DiagnosticMappingSha256, 32) || r->Reserved[0] != 0 || r->Reserved[1] != 0) {
+        jrwInitializationBytesAllZero(r->DiagnosticMappingSha256, 32) || r->Reserved[0] != 0 ||
+        r->Reserved[1] != 0) {
         return SD_CARD_REQUEST_REFUSED;
     }
     // It has not expired, and it was made for this boot.
@@ -172,9 +175,10 @@ uint32_t SdCardRequestHostJrwInitialization(const S_JrwInitializationRequest* r)
         return SD_CARD_REQUEST_REFUSED;
     }
     // It is not a repeat of the last accepted one.
-    if (gJrwInitializationLastIdentityValid &&
-        (memcmp(r->RequestId, gJrwInitializationLastRequestId, sizeof(gJrwInitializationLastRequestId)) == 0 ||
-         memcmp(r->OperationId, gJrwInitializationLastOperationId, sizeof(gJrwInitializationLastOperationId)) == 0)) {
+    if (gJrwInitializationLastIdentityValid && (memcmp(r->RequestId, gJrwInitializationLastRequestId,
+                                                       sizeof(gJrwInitializationLastRequestId)) == 0 ||
+                                                memcmp(r->OperationId, gJrwInitializationLastOperationId,
+                                                       sizeof(gJrwInitializationLastOperationId)) == 0)) {
         return SD_CARD_REQUEST_REFUSED;
     }
     memcpy(gJrwInitializationLastRequestId, r->RequestId, sizeof(gJrwInitializationLastRequestId));
@@ -241,7 +245,8 @@ void jrwInitializationPublishTerminal(E_JrwInitializationState state, E_JrwIniti
 void jrwInitializationResetAtBoot(const uint32_t witness[2]) {
     S_JrwInitializationStatus& s = gJrwInitializationStatus;
     jrwInitializationStatusBegin();
-    memset(reinterpret_cast<uint8_t*>(&s) + sizeof(s.PublishSequence), 0, sizeof(s) - sizeof(s.PublishSequence));
+    memset(reinterpret_cast<uint8_t*>(&s) + sizeof(s.PublishSequence), 0,
+           sizeof(s) - sizeof(s.PublishSequence));
     s.AbiVersion = JRW_INITIALIZATION_ABI_VERSION;
     s.BootSessionWitness[0] = witness[0];
     s.BootSessionWitness[1] = witness[1];
@@ -249,7 +254,8 @@ void jrwInitializationResetAtBoot(const uint32_t witness[2]) {
 
     S_JrwInitializationCommandAcknowledgement& a = gJrwInitializationCommandAcknowledgement;
     sdCardPublicationBegin(&a.PublishSequence);
-    memset(reinterpret_cast<uint8_t*>(&a) + sizeof(a.PublishSequence), 0, sizeof(a) - sizeof(a.PublishSequence));
+    memset(reinterpret_cast<uint8_t*>(&a) + sizeof(a.PublishSequence), 0,
+           sizeof(a) - sizeof(a.PublishSequence));
     a.MailboxAbiVersion = JRW_INITIALIZATION_MAILBOX_ABI_VERSION;
     a.AcknowledgementState = JRW_INITIALIZATION_MAILBOX_ACK_IDLE;
     a.BootSessionWitness[0] = witness[0];
@@ -259,6 +265,7 @@ void jrwInitializationResetAtBoot(const uint32_t witness[2]) {
 
 void SdCardGetJrwInitializationStatus(S_JrwInitializationStatus* out) {
     if (out != nullptr) {
-        sdCardPublicationCopy(out, &gJrwInitializationStatus, sizeof(*out), &gJrwInitializationStatus.PublishSequence);
+        sdCardPublicationCopy(out, &gJrwInitializationStatus, sizeof(*out),
+                              &gJrwInitializationStatus.PublishSequence);
     }
 }

@@ -14,7 +14,8 @@ S_LogRecord mIntakeRecord;
 
 bool storeIsOpen(void) {
     return gJrwMediaStatus.State == JRW_MEDIA_STATE_JRW_READY &&
-           gJrwQualification.result.state == JRW_LOG_QUALIFICATION_STORE_OPEN && gJrwQualification.store.is_open;
+           gJrwQualification.result.state == JRW_LOG_QUALIFICATION_STORE_OPEN &&
+           gJrwQualification.store.is_open;
 }
 
 uint32_t appendToStore(const S_LogRecord* record) {

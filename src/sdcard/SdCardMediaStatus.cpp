@@ -73,7 +73,8 @@ E_JrwMediaContent classifyJrwMediaContent(jrw_status status) {
                                                          : JRW_MEDIA_CONTENT_NOTHING_RECOGNISED;
 }
 
-void setSdCardDetectionStatus(E_SdCardDetectionState state, uint32_t identity_valid, uint32_t sector_read_valid) {
+void setSdCardDetectionStatus(E_SdCardDetectionState state, uint32_t identity_valid,
+                              uint32_t sector_read_valid) {
     sdCardStatusWriteBegin();
     gSdCardDetectionStatus.State = state;
     gSdCardDetectionStatus.IdentityValid = identity_valid;

@@ -22,7 +22,8 @@ void sdCardPublicationEnd(volatile uint32_t* sequence) {
     *sequence = *sequence + 1u;
 }
 
-void sdCardPublicationCopy(void* out, const volatile void* block, size_t size, const volatile uint32_t* sequence) {
+void sdCardPublicationCopy(void* out, const volatile void* block, size_t size,
+                           const volatile uint32_t* sequence) {
     const void* source = const_cast<const void*>(block);
     if (tx_thread_identify() == nullptr) {
         memcpy(out, source, size);

@@ -16,4 +16,5 @@ void sdCardPublicationEnd(volatile uint32_t* sequence);
 // that finds the writer in the middle of a change tries again; after a few tries it sleeps a
 // tick, so that a writer of lower priority that it preempted can finish. Before the kernel runs
 // (no other thread) the block is copied as it is.
-void sdCardPublicationCopy(void* out, const volatile void* block, size_t size, const volatile uint32_t* sequence);
+void sdCardPublicationCopy(void* out, const volatile void* block, size_t size,
+                           const volatile uint32_t* sequence);

@@ -66,8 +66,8 @@ void runJobStep(void) {
     const uint32_t lane = gJrwLaneDiagnosticCommand;
     if (gJrwInitializeRequested) {
         initializeJrwWholeCard();
-    } else if (scrub == JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND || scrub == JRW_FULL_ADDRESS_SCRUB_CANCEL_COMMAND ||
-               jrwFullAddressScrubRunning()) {
+    } else if (scrub == JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND ||
+               scrub == JRW_FULL_ADDRESS_SCRUB_CANCEL_COMMAND || jrwFullAddressScrubRunning()) {
         serviceJrwFullAddressScrub();
     } else if (jrwPowerCutArmBoundary(power_cut) != 0 || power_cut == JRW_POWER_CUT_RECOVER_COMMAND) {
         serviceJrwPowerCutDiagnostic();

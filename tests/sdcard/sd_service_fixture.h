@@ -1,0 +1,244 @@
+// Boots of the whole firmware with a card in the SD slot: card images of every kind the service
+// tells apart, the service's state reported from inside a boot as key=value lines, and the card
+// image read back afterwards by the store's own reader in the test's process.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/AppVariables.h"
+#include "sdcard/SdCardCommissioning.h"
+#include "sdcard/SdCardService.h"
+#include "sim/devices/sd_card_image.h"
+#include "sim/media/file_block_device.h"
+#include "sim/media/legacy_log_image.h"
+#include "store/JrwTripleCircular.h"
+#include "tests/support/firmware_scenario.h"
+#include "tests/support/temp_dir.h"
+#include "vendor/jrw_embedded_log_store/core/crc32.h"
+
+namespace tlq::test {
+
+constexpr sim::Nanos kMs = sim::kMillisecond;
+constexpr sim::Nanos kS = sim::kSecond;
+
+// The identity of the test cards: one manufacturer and product, a serial per card.
+inline sim::SdCardProperties sd_card_properties(std::uint32_t serial) {
+    return sim::SdCardProperties{sim::SdCid::make(0x03, "SD", "SC16G", 0x80, serial, 2023, 6),
+                                 sim::SdCardKind::SdMemory, false};
+}
+
+inline std::string mkfs_fat() {
+    for (const char* path : {"/usr/sbin/mkfs.fat", "/sbin/mkfs.fat", "/usr/bin/mkfs.fat"}) {
+        if (access(path, X_OK) == 0) {
+            return path;
+        }
+    }
+    return "";
+}
+
+// The start-up records of the System Monitor, which does not exist yet: with them start-up is
+// complete and the control thread logs a record every whole minute.
+inline void complete_startup_by_hand() {
+    AppPowerOnStatusSet(POWER_ON_NVRAM_OK | POWER_ON_POWER_OFF_LOG_SAVED | POWER_ON_POWER_ON_LOG_SAVED);
+}
+
+// A record only the test makes: an "Evnt" record whose time and values tell its number.
+inline S_LogRecord test_record(std::uint32_t index) {
+    S_LogRecord r;
+    AppLogRecordFill(&r, EVNT, 400000000u + index, 37.0f, 30.0f + 0.25f * static_cast<float>(index % 32),
+                     LOG_SYSTEM_EVENT_DOOR_OPEN, 0);
+    r.Spares[0] = 0x54455354u; // "TEST"
+    r.Spares[1] = index;
+    return r;
+}
+
+// Waits in a scenario thread until `done()` holds or `budget` ticks passed; true when it holds.
+template <typename F> bool wait_until(F done, std::uint32_t budget = 3000) {
+    while (!done()) {
+        if (budget-- == 0) {
+            return false;
+        }
+        tx_thread_sleep(1);
+    }
+    return true;
+}
+
+// The SD card service's state, reported from inside a boot under `prefix`.
+inline void report_sd_state(const std::string& prefix) {
+    S_SdCardStatusSnapshot s;
+    SdCardGetStatusSnapshot(&s);
+    const auto put = [&prefix](const char* key, long long value) { report_value(prefix + key, value); };
+    put("card", gSdCardState);
+    put("detection", s.Detection.State);
+    put("identity_valid", s.Detection.IdentityValid);
+    put("sector_read_valid", s.Detection.SectorReadValid);
+    put("identity", s.Identity.Available);
+    put("driver_status", s.Identity.DriverStatus);
+    put("serial", s.Identity.SerialNumber);
+    put("media", s.Media.State);
+    put("jrw_status", s.Media.JrwStatus);
+    put("content", s.Media.Content);
+    put("acknowledged", static_cast<long long>(s.Media.AcknowledgedRecords));
+    put("phase", s.Media.InitializationPhase);
+    put("diag_passed", s.Media.DiagnosticsPassed);
+    put("eligible", SdCardJrwInitializationEligible() ? 1 : 0);
+    put("holds_store", SdCardMediaHoldsRecognisedStore(&s.Media) ? 1 : 0);
+    put("queued", gSdLogRecordsQueued);
+    put("dropped", gSdLogRecordsDropped);
+    put("completed", gSdLogRecordsCompleted);
+    put("percent", gGenericProgressPercent);
+    put("step", gGenericProgressStep);
+    put("sys_errors", gMainSystemErrors);
+    put("attempts", gSdCardOpenAttempts);
+    S_JrwInitializationStatus init;
+    SdCardGetJrwInitializationStatus(&init);
+    put("init_state", init.State);
+    put("init_reason", init.TerminalReason);
+    put("init_failure", init.FirstFailureStatus);
+    put("init_proof", init.TerminalProof);
+}
+
+// A record as the store holds it.
+struct StoredRecord {
+    std::uint64_t sequence;
+    std::uint64_t timestamp;
+    std::uint32_t type;
+    std::vector<std::uint8_t> payload;
+};
+
+// Reads the whole store of a card image, as a new process would after the run. Returns the
+// store's open status; the records in `out`.
+inline jrw_status read_store(const std::string& image, std::vector<StoredRecord>& out) {
+    out.clear();
+    sim::SdCard card;
+    if (!card.insert(image)) {
+        return JRW_STATUS_INVALID_ARGUMENT;
+    }
+    const std::uint32_t sectors = card.sector_count();
+    card.remove();
+    sim::FileBlockDevice file(image, sectors);
+    const jrw_block_device device = file.device();
+    auto store = std::make_unique<jrw_tc_store>();
+    const jrw_status status = JrwTripleCircularOpenQualification(&device, store.get());
+    if (status != JRW_STATUS_OK) {
+        return status;
+    }
+    auto iterator = std::make_unique<jrw_tc_iterator>();
+    JrwTripleCircularIteratorBegin(store.get(), iterator.get());
+    std::vector<std::uint8_t> payload(JRW_TC_RECORD_PAYLOAD_MAX);
+    jrw_tc_record record{};
+    jrw_status next;
+    while ((next = JrwTripleCircularIteratorNext(iterator.get(), &record, payload.data(),
+                                                 static_cast<std::uint32_t>(payload.size()))) == JRW_STATUS_OK) {
+        out.push_back(StoredRecord{record.view.sequence, record.view.timestamp, record.view.type,
+                                   std::vector<std::uint8_t>(payload.begin(),
+                                                             payload.begin() + record.view.payload_length)});
+    }
+    return next == JRW_STATUS_END ? JRW_STATUS_OK : next;
+}
+
+class SdServiceBoot : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sim::board().config().data_dir = dir.path();
+        sim::board().config().sd_card_image.clear();
+        sim::board().sd_card().remove();
+        sim::board().sd_card().faults() = {};
+        sim::board().sd_card().timing() = {};
+        sim::board().sd_card().before_write() = nullptr;
+        sim::power().set_plan({});
+    }
+    void TearDown() override { sim::board().sd_card().remove(); }
+
+  public:
+    // A zero-filled card of the smallest size the store lays out.
+    std::string blank_card(const std::string& name, std::uint32_t serial) {
+        const std::string path = dir.file(name);
+        std::string error;
+        EXPECT_TRUE(sim::create_sd_image(path, sim::kSdMinStoreSectors, sd_card_properties(serial), error)) << error;
+        return path;
+    }
+
+    // A card commissioned as the firmware does it: an empty store and its commissioning record.
+    std::string commissioned_card(const std::string& name, std::uint32_t serial) {
+        const std::string path = blank_card(name, serial);
+        sim::FileBlockDevice file(path, sim::kSdMinStoreSectors);
+        const jrw_block_device device = file.device();
+        auto store = std::make_unique<jrw_tc_store>();
+        EXPECT_EQ(JRW_STATUS_OK, JrwTripleCircularFormat(&device, store.get()));
+        EXPECT_EQ(JRW_STATUS_OK, JrwTripleCircularOpenQualification(&device, store.get()));
+        std::uint64_t sequence = 0;
+        jrw_tc_health health;
+        EXPECT_EQ(JRW_STATUS_OK,
+                  JrwTripleCircularAppend(store.get(), 300000000u, JRW_COMMISSIONING_RECORD_TYPE,
+                                          gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH, &sequence,
+                                          &health));
+        EXPECT_EQ(1u, sequence);
+        return path;
+    }
+
+    // A card formatted by a host tool but never commissioned: an empty store.
+    std::string formatted_card(const std::string& name, std::uint32_t serial) {
+        const std::string path = blank_card(name, serial);
+        sim::FileBlockDevice file(path, sim::kSdMinStoreSectors);
+        const jrw_block_device device = file.device();
+        auto store = std::make_unique<jrw_tc_store>();
+        EXPECT_EQ(JRW_STATUS_OK, JrwTripleCircularFormat(&device, store.get()));
+        return path;
+    }
+
+    // A card of the older single-copy record log.
+    std::string legacy_card(const std::string& name, std::uint32_t serial) {
+        const std::string path = blank_card(name, serial);
+        sim::FileBlockDevice file(path, sim::kSdMinStoreSectors);
+        sim::LegacyLogLayout layout;
+        layout.block_count = sim::kSdMinStoreSectors;
+        sim::write_legacy_log(layout, 300, [&](std::uint64_t block, const std::uint8_t* data) {
+            file.write(block, 1, data);
+        });
+        return path;
+    }
+
+    // Triple-circular prototype media: a store whose superblocks lack durable retirement.
+    std::string prototype_card(const std::string& name, std::uint32_t serial) {
+        const std::string path = formatted_card(name, serial);
+        sim::FileBlockDevice file(path, sim::kSdMinStoreSectors);
+        for (const std::uint64_t block : {std::uint64_t{0}, sim::kSdMinStoreSectors - 1}) {
+            std::uint8_t super[512];
+            EXPECT_EQ(JRW_STATUS_OK, file.read(block, 1, super));
+            super[56] = 9; // retirement copy blocks other than 10
+            const std::uint32_t crc = jrw_crc32(super, 60);
+            std::memcpy(super + 60, &crc, 4);
+            EXPECT_EQ(JRW_STATUS_OK, file.write(block, 1, super));
+        }
+        return path;
+    }
+
+    // A FAT32 volume made by mkfs.fat; empty when the tool is missing.
+    std::string fat_card(const std::string& name, std::uint32_t serial) {
+        const std::string mkfs = mkfs_fat();
+        if (mkfs.empty()) {
+            return "";
+        }
+        const std::string path = blank_card(name, serial);
+        EXPECT_EQ(0, std::system((mkfs + " -F 32 -n TLQLOG " + path + " > /dev/null").c_str()));
+        return path;
+    }
+
+    sim::BootResult boot(FirmwareScenario scenario, sim::ResetKind kind = sim::ResetKind::PowerOn) {
+        return boot_firmware(harness, kind, std::move(scenario));
+    }
+    long long value(const std::string& key) const { return reported(harness.report(), key); }
+
+    TempDir dir;
+    sim::BootHarness harness;
+};
+
+} // namespace tlq::test
