@@ -14,6 +14,8 @@
 
 #include "core/AppVariables.h"
 #include "sdcard/SdCardCommissioning.h"
+#include "sf_block_media_sdmmc.h"
+#include "sf_el_fx.h"
 #include "sdcard/SdCardService.h"
 #include "sim/devices/sd_card_image.h"
 #include "sim/media/file_block_device.h"
@@ -230,6 +232,25 @@ class SdServiceBoot : public ::testing::Test {
         const std::string path = blank_card(name, serial);
         EXPECT_EQ(0, std::system((mkfs + " -F 32 -n TLQLOG " + path + " > /dev/null").c_str()));
         return path;
+    }
+
+    // Whether the file system layer opens the FAT volume of `image` (in a boot of its own).
+    bool fat_layer_opens(const std::string& image) {
+        FirmwareScenario s;
+        s.run_for = 5 * kS;
+        s.before_start = [image] { sim::board().sd_card().insert(image); };
+        s.extra_thread = [] {
+            wait_until([] { return (gPowerOnStatus & POWER_ON_SD_CARD_OK) != 0; });
+            static std::uint8_t memory[512];
+            FX_MEDIA media{};
+            const UINT status =
+                fx_media_open(&media, "probe", SF_EL_FX_BlockDriver,
+                              const_cast<sf_block_media_instance_t*>(&g_sf_block_media_sdmmc), memory, sizeof(memory));
+            report_value("fat_open", status);
+            fx_media_close(&media);
+        };
+        boot(s);
+        return value("fat_open") == FX_SUCCESS;
     }
 
     sim::BootResult boot(FirmwareScenario scenario, sim::ResetKind kind = sim::ResetKind::PowerOn) {
