@@ -28,6 +28,8 @@ uint32_t appendToStore(const S_LogRecord* record) {
             refreshJrwRetainedExportStart();
         }
         publishIncrementalJrwChartRecord(record);
+    } else {
+        SdCardCountDroppedLogRecord(); // the record is lost: no store took it
     }
     copyJrwQualificationStatus(classifyJrwOpenStatus(status), status);
     return status == JRW_STATUS_OK ? SD_LOG_OUTCOME_STORED : SD_LOG_OUTCOME_APPEND_FAILED;

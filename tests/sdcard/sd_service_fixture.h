@@ -146,6 +146,36 @@ inline jrw_status read_store(const std::string& image, std::vector<StoredRecord>
     return next == JRW_STATUS_END ? JRW_STATUS_OK : next;
 }
 
+// The test records among the stored ones, by number, after the commissioning record.
+inline std::vector<std::uint32_t> stored_test_records(const std::vector<StoredRecord>& stored) {
+    std::vector<std::uint32_t> numbers;
+    for (const StoredRecord& r : stored) {
+        if (r.type != EVNT || r.payload.size() != sizeof(S_LogRecord)) {
+            continue;
+        }
+        S_LogRecord record;
+        std::memcpy(&record, r.payload.data(), sizeof(record));
+        const S_LogRecord expected = test_record(record.Spares[1]);
+        EXPECT_EQ(0, std::memcmp(&expected, &record, sizeof(record))) << "record " << record.Spares[1];
+        numbers.push_back(record.Spares[1]);
+    }
+    return numbers;
+}
+
+// A source of test records in a scenario thread: once the service has started, `count` records,
+// one every `interval` ticks.
+inline void submit_test_records(std::uint32_t count, std::uint32_t interval) {
+    wait_until([] { return (gPowerOnStatus & POWER_ON_SD_CARD_OK) != 0; });
+    std::uint32_t refused = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const S_LogRecord r = test_record(i);
+        refused += SdCardSubmitLogRecord(&r) != TX_SUCCESS ? 1 : 0;
+        tx_thread_sleep(interval);
+    }
+    report_value("refused", refused);
+    report_value("submitted_by", static_cast<long long>(sim::clock().now() / sim::kMillisecond));
+}
+
 class SdServiceBoot : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -257,6 +287,23 @@ class SdServiceBoot : public ::testing::Test {
         return boot_firmware(harness, kind, std::move(scenario));
     }
     long long value(const std::string& key) const { return reported(harness.report(), key); }
+
+    // Nothing acknowledged is lost: every record the queue took is either in the store, in the
+    // order submitted, or counted as dropped. Returns the numbers of the stored test records.
+    std::vector<std::uint32_t> expect_every_record_accounted(const std::string& image, std::uint32_t submitted,
+                                                             const std::string& prefix = "end.") {
+        EXPECT_EQ(0, value("refused"));
+        EXPECT_EQ(submitted, value(prefix + "queued"));
+        EXPECT_EQ(submitted, value(prefix + "completed"));
+        std::vector<StoredRecord> stored;
+        EXPECT_EQ(JRW_STATUS_OK, read_store(image, stored));
+        const std::vector<std::uint32_t> numbers = stored_test_records(stored);
+        EXPECT_EQ(static_cast<long long>(submitted), static_cast<long long>(numbers.size()) + value(prefix + "dropped"));
+        for (std::size_t i = 1; i < numbers.size(); ++i) {
+            EXPECT_LT(numbers[i - 1], numbers[i]);
+        }
+        return numbers;
+    }
 
     TempDir dir;
     sim::BootHarness harness;
