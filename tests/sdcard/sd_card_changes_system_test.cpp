@@ -63,7 +63,8 @@ TEST_F(SdServiceBoot, RecordsWithoutACardAreDroppedAndCompleted) {
         const std::uint32_t completed = gSdLogRecordsCompleted;
         const S_LogRecord r = test_record(10);
         SdCardSubmitLogRecord(&r);
-        report_value("waited", SdCardWaitForLogCompletion(completed, SD_LOG_COMPLETION_TIMEOUT_TICKS) ? 1 : 0);
+        report_value("waited",
+                     SdCardWaitForLogCompletion(completed, SD_LOG_COMPLETION_TIMEOUT_TICKS) ? 1 : 0);
     };
     s.at_end = [] { report_sd_state("end."); };
     ASSERT_EQ(sim::BootEnd::Deadline, boot(s).end);
@@ -164,7 +165,8 @@ TEST_F(SdServiceBoot, WriteProtectedCardTakesNoRecordAndCountsEach) {
     };
     s.at_end = [] {
         report_sd_state("end.");
-        report_value("blocks_written", static_cast<long long>(sim::board().sd_card().counters().blocks_written));
+        report_value("blocks_written",
+                     static_cast<long long>(sim::board().sd_card().counters().blocks_written));
     };
     ASSERT_EQ(sim::BootEnd::Deadline, boot(s).end);
     EXPECT_EQ(0, value("blocks_written"));

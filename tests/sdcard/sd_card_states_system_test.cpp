@@ -64,8 +64,9 @@ TEST_F(CardStates, NoCard) {
 
 TEST_F(CardStates, BlankCardNeedsInitializationAndIsProbedAgain) {
     expect_states(blank_card("blank.img", 1),
-                  {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NEEDS_INITIALIZATION, JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN,
-                   JRW_STATUS_CORRUPT, JRW_MEDIA_CONTENT_NOTHING_RECOGNISED, 1, 1, 0, true});
+                  {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NEEDS_INITIALIZATION,
+                   JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN, JRW_STATUS_CORRUPT,
+                   JRW_MEDIA_CONTENT_NOTHING_RECOGNISED, 1, 1, 0, true});
     EXPECT_EQ(1, value("sector_read_valid"));
 }
 
@@ -78,15 +79,15 @@ TEST_F(CardStates, FatCardNeedsInitializationAndStaysClassified) {
         GTEST_SKIP() << "the file system layer does not open FAT volumes yet";
     }
     expect_states(image, {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NEEDS_INITIALIZATION,
-                          JRW_MEDIA_STATE_FAT32_NEEDS_INITIALIZATION, JRW_STATUS_CORRUPT, JRW_MEDIA_CONTENT_FAT_VOLUME,
-                          1, 1, 0, false});
+                          JRW_MEDIA_STATE_FAT32_NEEDS_INITIALIZATION, JRW_STATUS_CORRUPT,
+                          JRW_MEDIA_CONTENT_FAT_VOLUME, 1, 1, 0, false});
 }
 
 TEST_F(CardStates, LegacyCardIsToldApartAndStaysClassified) {
     expect_states(legacy_card("legacy.img", 3),
                   {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NEEDS_INITIALIZATION,
-                   JRW_MEDIA_STATE_JRW1_NEEDS_INITIALIZATION, JRW_STATUS_UNSUPPORTED, JRW_MEDIA_CONTENT_LEGACY_STORE, 1,
-                   1, 1, false});
+                   JRW_MEDIA_STATE_JRW1_NEEDS_INITIALIZATION, JRW_STATUS_UNSUPPORTED,
+                   JRW_MEDIA_CONTENT_LEGACY_STORE, 1, 1, 1, false});
 }
 
 TEST_F(CardStates, PrototypeCardIsToldApartAndStaysClassified) {
@@ -106,25 +107,28 @@ TEST_F(CardStates, StoreThatDoesNotOpenIsToldApartFromNothing) {
         auto store = std::make_unique<jrw_tc_store>();
         ASSERT_EQ(JRW_STATUS_OK, JrwTripleCircularOpenQualification(&device, store.get()));
         const jrw_tc_lane& last = store->lanes[JRW_TC_LANES - 1];
-        const std::uint64_t copies = last.first_block + std::uint64_t{last.segment_count} * JRW_TC_SEGMENT_BLOCKS;
+        const std::uint64_t copies =
+            last.first_block + std::uint64_t{last.segment_count} * JRW_TC_SEGMENT_BLOCKS;
         std::uint8_t noise[512];
         std::memset(noise, 0xA5, sizeof(noise));
-        for (std::uint64_t b = copies; b < copies + JRW_TC_RETIREMENT_COPIES * JRW_TC_RETIREMENT_COPY_BLOCKS; ++b) {
+        for (std::uint64_t b = copies; b < copies + JRW_TC_RETIREMENT_COPIES * JRW_TC_RETIREMENT_COPY_BLOCKS;
+             ++b) {
             ASSERT_EQ(JRW_STATUS_OK, file.write(b, 1, noise));
         }
         ASSERT_NE(JRW_STATUS_OK, JrwTripleCircularOpenQualification(&device, store.get()));
     }
     expect_states(image, {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NEEDS_INITIALIZATION,
-                          JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN, JRW_STATUS_CORRUPT, JRW_MEDIA_CONTENT_STORE_NOT_OPENED, 1,
-                          1, 1, true});
+                          JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN, JRW_STATUS_CORRUPT,
+                          JRW_MEDIA_CONTENT_STORE_NOT_OPENED, 1, 1, 1, true});
 }
 
 // A store that opens but was never commissioned (a host format, or a commissioning cut short) is
 // not taken into service.
 TEST_F(CardStates, UncommissionedStoreIsNotTakenIntoService) {
     expect_states(formatted_card("formatted.img", 6),
-                  {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NEEDS_INITIALIZATION, JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN,
-                   JRW_STATUS_CORRUPT, JRW_MEDIA_CONTENT_STORE_NOT_OPENED, 1, 1, 1, true});
+                  {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NEEDS_INITIALIZATION,
+                   JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN, JRW_STATUS_CORRUPT, JRW_MEDIA_CONTENT_STORE_NOT_OPENED,
+                   1, 1, 1, true});
 }
 
 TEST_F(CardStates, CommissionedCardIsOpenForLogging) {
@@ -142,8 +146,8 @@ TEST_F(CardStates, EmmcDeviceHasNoIdentity) {
     sim::SdCardProperties p = sd_card_properties(8);
     p.kind = sim::SdCardKind::Emmc;
     ASSERT_TRUE(sim::save_sd_properties(image, p));
-    expect_states(image, {SD_CARD_STATE_RAW_JRW, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_JRW_READY, JRW_STATUS_OK,
-                          JRW_MEDIA_CONTENT_STORE, 0, 0, 1, false});
+    expect_states(image, {SD_CARD_STATE_RAW_JRW, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_JRW_READY,
+                          JRW_STATUS_OK, JRW_MEDIA_CONTENT_STORE, 0, 0, 1, false});
     EXPECT_EQ(SSP_ERR_CARD_NOT_READY, value("driver_status"));
 }
 

@@ -13,7 +13,8 @@ constexpr std::uint32_t kSerial = 0x0BADCAFE;
 
 // Asks for the initialization of the card in the slot as soon as it may be initialized.
 void request_initialization() {
-    wait_until([] { return (gPowerOnStatus & POWER_ON_SD_CARD_OK) != 0 && SdCardJrwInitializationEligible(); });
+    wait_until(
+        [] { return (gPowerOnStatus & POWER_ON_SD_CARD_OK) != 0 && SdCardJrwInitializationEligible(); });
     report_value("request", SdCardRequestJrwInitialization(SD_CARD_INITIALIZATION_CONFIRMATION));
     wait_until([] { return gGenericProgressPercent >= 900; });
     report_sd_state("done.");

@@ -21,10 +21,12 @@ class Commissioning : public SdServiceUnit {
         ASSERT_EQ(0u, SdCardRequestJrwInitialization(SD_CARD_INITIALIZATION_CONFIRMATION));
         takeJrwOperatorInitializationRequest();
         ASSERT_TRUE(gJrwInitializeRequested);
-        ASSERT_EQ(static_cast<std::uint32_t>(JRW_INITIALIZATION_REQUEST_PENDING), gJrwInitializationStatus.State);
+        ASSERT_EQ(static_cast<std::uint32_t>(JRW_INITIALIZATION_REQUEST_PENDING),
+                  gJrwInitializationStatus.State);
         ASSERT_EQ(JRW_MEDIA_STATE_INITIALIZE_PENDING, gJrwMediaStatus.State);
     }
-    void expect_failed(std::uint32_t status, std::uint32_t reason, E_SdCardState card_state, std::uint32_t percent) {
+    void expect_failed(std::uint32_t status, std::uint32_t reason, E_SdCardState card_state,
+                       std::uint32_t percent) {
         EXPECT_FALSE(gJrwInitializeRequested);
         EXPECT_EQ(static_cast<std::uint32_t>(JRW_INITIALIZATION_FAILED), gJrwInitializationStatus.State);
         EXPECT_EQ(reason, gJrwInitializationStatus.TerminalReason);
@@ -56,7 +58,8 @@ TEST_F(Commissioning, AnotherCardInTheSlotIsRefusedUnwritten) {
     card_with_serial("other.img", 0x62);
     const std::uint64_t writes = card().counters().write_commands;
     initializeJrwWholeCard();
-    expect_failed(JRW_STATUS_INVALID_ARGUMENT, JRW_INITIALIZATION_REASON_CID_MISMATCH, SD_CARD_STATE_UNAVAILABLE, 900);
+    expect_failed(JRW_STATUS_INVALID_ARGUMENT, JRW_INITIALIZATION_REASON_CID_MISMATCH,
+                  SD_CARD_STATE_UNAVAILABLE, 900);
     EXPECT_EQ(writes, card().counters().write_commands);
     EXPECT_EQ(JRW_INIT_PHASE_BEGIN, gJrwMediaStatus.InitializationPhase);
 }
@@ -66,7 +69,8 @@ TEST_F(Commissioning, SectorZeroReadErrorIsAnIoFailure) {
     approve_card_in_slot();
     card().faults().read[0] = sim::SdCard::SectorFault{20, 0};
     initializeJrwWholeCard();
-    expect_failed(JRW_STATUS_IO_ERROR, JRW_INITIALIZATION_REASON_INITIALIZATION_FAILED, SD_CARD_STATE_IO_ERROR, 901);
+    expect_failed(JRW_STATUS_IO_ERROR, JRW_INITIALIZATION_REASON_INITIALIZATION_FAILED,
+                  SD_CARD_STATE_IO_ERROR, 901);
     EXPECT_EQ(JRW_INIT_PHASE_BEGIN, gJrwMediaStatus.InitializationPhase);
 }
 
@@ -83,7 +87,8 @@ TEST_F(Commissioning, RecordNotInAllThreeLanesIsAnIoFailure) {
         }
     };
     initializeJrwWholeCard();
-    expect_failed(JRW_STATUS_IO_ERROR, JRW_INITIALIZATION_REASON_INITIALIZATION_FAILED, SD_CARD_STATE_IO_ERROR, 901);
+    expect_failed(JRW_STATUS_IO_ERROR, JRW_INITIALIZATION_REASON_INITIALIZATION_FAILED,
+                  SD_CARD_STATE_IO_ERROR, 901);
     EXPECT_EQ(JRW_INIT_PHASE_APPEND_COMMISSIONING, gJrwMediaStatus.InitializationPhase);
     EXPECT_EQ(3u, gJrwMediaStatus.LastLaneMask);
 }

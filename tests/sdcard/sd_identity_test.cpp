@@ -46,14 +46,48 @@ TEST_F(Identity, FieldsAreDecodedAsTheCidSays) {
     const CidCase cases[] = {
         {"SanDisk card",
          {0x03, 'S', 'D', 'S', 'C', '1', '6', 'G', 0x80, 0x12, 0x34, 0x56, 0x78, 0x01, 0x76},
-         0x03, "SD", "SC16G", 8, 0, 0x12345678, 2023, 6, 1},
+         0x03,
+         "SD",
+         "SC16G",
+         8,
+         0,
+         0x12345678,
+         2023,
+         6,
+         1},
         {"non-printable product bytes",
          {0x1B, 'S', 'M', 'E', 0x07, '1', 0x7F, 'T', 0x3A, 0, 0, 0, 1, 0x00, 0x0C},
-         0x1B, "SM", "E?1?T", 3, 10, 1, 2000, 12, 1},
-        {"month 0", {0x27, 'P', 'H', 'S', 'D', '3', '2', 'G', 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x50},
-         0x27, "PH", "SD32G", 1, 0, 0xFFFFFFFF, 2021, 0, 0},
-        {"month 13", {0x74, 'J', 'E', 'T', 'r', 'a', 'n', 's', 0x00, 0, 0, 0x10, 0, 0x0F, 0xFD},
-         0x74, "JE", "Trans", 0, 0, 0x1000, 2255, 13, 0},
+         0x1B,
+         "SM",
+         "E?1?T",
+         3,
+         10,
+         1,
+         2000,
+         12,
+         1},
+        {"month 0",
+         {0x27, 'P', 'H', 'S', 'D', '3', '2', 'G', 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x50},
+         0x27,
+         "PH",
+         "SD32G",
+         1,
+         0,
+         0xFFFFFFFF,
+         2021,
+         0,
+         0},
+        {"month 13",
+         {0x74, 'J', 'E', 'T', 'r', 'a', 'n', 's', 0x00, 0, 0, 0x10, 0, 0x0F, 0xFD},
+         0x74,
+         "JE",
+         "Trans",
+         0,
+         0,
+         0x1000,
+         2255,
+         13,
+         0},
     };
     for (const CidCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +109,8 @@ TEST_F(Identity, FieldsAreDecodedAsTheCidSays) {
 }
 
 TEST_F(Identity, EmmcAndClosedDriverLeaveTheIdentityClearedWithTheDriverStatus) {
-    const S_SdCardIdentity emmc = capture({0x15, 'M', 'M', 'E', 'M', 'M', 'C', '1', 0x10}, sim::SdCardKind::Emmc);
+    const S_SdCardIdentity emmc =
+        capture({0x15, 'M', 'M', 'E', 'M', 'M', 'C', '1', 0x10}, sim::SdCardKind::Emmc);
     EXPECT_EQ(0u, emmc.Available);
     EXPECT_EQ(static_cast<std::uint32_t>(SSP_ERR_CARD_NOT_READY), emmc.DriverStatus);
     captureSdCardIdentity(); // the driver is closed now

@@ -19,7 +19,8 @@ constexpr std::uint32_t kTestRecords = 40;
 // initialization, then submit records two a second while the control thread adds its own.
 void operator_and_events() {
     // A blank card is probed again about every 1.1 s; between probes it may be initialized.
-    wait_until([] { return (gPowerOnStatus & POWER_ON_SD_CARD_OK) != 0 && SdCardJrwInitializationEligible(); });
+    wait_until(
+        [] { return (gPowerOnStatus & POWER_ON_SD_CARD_OK) != 0 && SdCardJrwInitializationEligible(); });
     report_sd_state("before.");
     report_value("wrong_word", SdCardRequestJrwInitialization(0x12345678u));
     report_value("request", SdCardRequestJrwInitialization(SD_CARD_INITIALIZATION_CONFIRMATION));

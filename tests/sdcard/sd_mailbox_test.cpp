@@ -63,7 +63,9 @@ class InitializationMailbox : public SdServiceUnit {
         gJrwInitializationCommandMailbox = m;
         serviceJrwInitializationCommandMailbox();
     }
-    static const S_JrwInitializationCommandAcknowledgement& ack() { return gJrwInitializationCommandAcknowledgement; }
+    static const S_JrwInitializationCommandAcknowledgement& ack() {
+        return gJrwInitializationCommandAcknowledgement;
+    }
 };
 
 struct Row {
@@ -87,22 +89,51 @@ TEST_F(InitializationMailbox, EachRejectionInCheckOrderThenTheAcceptedRequest) {
         };
     };
     const std::vector<Row> rows = {
-        {"magic", [](Mailbox& m) { m.Magic = 0x4A494E4A; m.CommandSequence = 0; break_later_than_sequence(m); },
+        {"magic",
+         [](Mailbox& m) {
+             m.Magic = 0x4A494E4A;
+             m.CommandSequence = 0;
+             break_later_than_sequence(m);
+         },
          JRW_INITIALIZATION_MAILBOX_REJECT_LAYOUT},
-        {"mailbox ABI version", [](Mailbox& m) { m.MailboxAbiVersion = 2; break_later_than_sequence(m); },
+        {"mailbox ABI version",
+         [](Mailbox& m) {
+             m.MailboxAbiVersion = 2;
+             break_later_than_sequence(m);
+         },
          JRW_INITIALIZATION_MAILBOX_REJECT_LAYOUT},
         {"object size", [](Mailbox& m) { m.ObjectSize = 255; }, JRW_INITIALIZATION_MAILBOX_REJECT_LAYOUT},
         {"reserved word", [](Mailbox& m) { m.Reserved[11] = 1; }, JRW_INITIALIZATION_MAILBOX_REJECT_LAYOUT},
-        {"command sequence 0", [](Mailbox& m) { m.CommandSequence = 0; break_later_than_sequence(m); },
+        {"command sequence 0",
+         [](Mailbox& m) {
+             m.CommandSequence = 0;
+             break_later_than_sequence(m);
+         },
          JRW_INITIALIZATION_MAILBOX_REJECT_SEQUENCE},
         {"command sequence not above the last consumed",
-         [](Mailbox& m) { m.CommandSequence = gJrwInitializationLastMailboxCommandSequence; break_later_than_sequence(m); },
+         [](Mailbox& m) {
+             m.CommandSequence = gJrwInitializationLastMailboxCommandSequence;
+             break_later_than_sequence(m);
+         },
          JRW_INITIALIZATION_MAILBOX_REJECT_SEQUENCE},
-        {"payload size", [](Mailbox& m) { m.PayloadSize = 175; m.CommandKind = 7; },
+        {"payload size",
+         [](Mailbox& m) {
+             m.PayloadSize = 175;
+             m.CommandKind = 7;
+         },
          JRW_INITIALIZATION_MAILBOX_REJECT_CRC},
-        {"payload CRC", [](Mailbox& m) { m.PayloadCrc32 ^= 1u; m.CommandKind = 7; },
+        {"payload CRC",
+         [](Mailbox& m) {
+             m.PayloadCrc32 ^= 1u;
+             m.CommandKind = 7;
+         },
          JRW_INITIALIZATION_MAILBOX_REJECT_CRC},
-        {"command kind", [](Mailbox& m) { m.CommandKind = 2; m.Payload.AbiVersion = 9; reseal(m); },
+        {"command kind",
+         [](Mailbox& m) {
+             m.CommandKind = 2;
+             m.Payload.AbiVersion = 9;
+             reseal(m);
+         },
          JRW_INITIALIZATION_MAILBOX_REJECT_COMMAND},
         {"request ABI version", api([](S_JrwInitializationRequest& r) { r.AbiVersion = 2; }),
          JRW_INITIALIZATION_MAILBOX_REJECT_API},
@@ -112,7 +143,8 @@ TEST_F(InitializationMailbox, EachRejectionInCheckOrderThenTheAcceptedRequest) {
          JRW_INITIALIZATION_MAILBOX_REJECT_API},
         {"operation id zero", api([](S_JrwInitializationRequest& r) { std::memset(r.OperationId, 0, 16); }),
          JRW_INITIALIZATION_MAILBOX_REJECT_API},
-        {"bundle digest zero", api([](S_JrwInitializationRequest& r) { std::memset(r.FirmwareBundleSha256, 0, 32); }),
+        {"bundle digest zero",
+         api([](S_JrwInitializationRequest& r) { std::memset(r.FirmwareBundleSha256, 0, 32); }),
          JRW_INITIALIZATION_MAILBOX_REJECT_API},
         {"artifact digest zero",
          api([](S_JrwInitializationRequest& r) { std::memset(r.FirmwareArtifactSha256, 0, 32); }),
@@ -122,15 +154,17 @@ TEST_F(InitializationMailbox, EachRejectionInCheckOrderThenTheAcceptedRequest) {
          JRW_INITIALIZATION_MAILBOX_REJECT_API},
         {"reserved payload word", api([](S_JrwInitializationRequest& r) { r.Reserved[1] = 1; }),
          JRW_INITIALIZATION_MAILBOX_REJECT_API},
-        {"expires at the current second", api([](S_JrwInitializationRequest& r) { r.AuthorizationExpiresAt = kUnitNow; }),
+        {"expires at the current second",
+         api([](S_JrwInitializationRequest& r) { r.AuthorizationExpiresAt = kUnitNow; }),
          JRW_INITIALIZATION_MAILBOX_REJECT_API},
         {"witness of another boot", api([](S_JrwInitializationRequest& r) { r.BootSessionWitness[1] ^= 1u; }),
          JRW_INITIALIZATION_MAILBOX_REJECT_API},
         {"another card", api([](S_JrwInitializationRequest& r) { r.CidRaw[12] ^= 1u; }),
          JRW_INITIALIZATION_MAILBOX_REJECT_API},
-        {"card not eligible",
-         [](Mailbox&) { gJrwMediaStatus.State = JRW_MEDIA_STATE_IO_ERROR; }, JRW_INITIALIZATION_MAILBOX_REJECT_API},
-        {"conflicting operation", [](Mailbox&) { gJrwFullAddressScrubCommand = JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND; },
+        {"card not eligible", [](Mailbox&) { gJrwMediaStatus.State = JRW_MEDIA_STATE_IO_ERROR; },
+         JRW_INITIALIZATION_MAILBOX_REJECT_API},
+        {"conflicting operation",
+         [](Mailbox&) { gJrwFullAddressScrubCommand = JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND; },
          JRW_INITIALIZATION_MAILBOX_REJECT_API},
         {"accepted", [](Mailbox&) {}, JRW_INITIALIZATION_MAILBOX_REJECT_NONE},
     };
@@ -153,7 +187,8 @@ TEST_F(InitializationMailbox, EachRejectionInCheckOrderThenTheAcceptedRequest) {
         EXPECT_EQ(publish, ack().HostPublishSequence);
         EXPECT_EQ(m.CommandSequence, ack().CommandSequence);
         EXPECT_EQ(m.CommandKind, ack().CommandKind);
-        EXPECT_EQ(accepted ? JRW_INITIALIZATION_MAILBOX_ACK_ACCEPTED : JRW_INITIALIZATION_MAILBOX_ACK_REJECTED,
+        EXPECT_EQ(accepted ? JRW_INITIALIZATION_MAILBOX_ACK_ACCEPTED
+                           : JRW_INITIALIZATION_MAILBOX_ACK_REJECTED,
                   ack().AcknowledgementState);
         EXPECT_EQ(row.rejection, ack().RejectionReason);
         EXPECT_EQ(accepted ? 0u : 0x1Du, ack().ApiStatus);
@@ -164,9 +199,10 @@ TEST_F(InitializationMailbox, EachRejectionInCheckOrderThenTheAcceptedRequest) {
         EXPECT_EQ(decoded ? m.Payload.RequestId[3] : 0u, ack().RequestId[3]);
         EXPECT_EQ(decoded ? m.Payload.OperationId[0] : 0u, ack().OperationId[0]);
         // A command with a valid layout uses up its sequence number, rejected or not.
-        const bool consumes = row.rejection != JRW_INITIALIZATION_MAILBOX_REJECT_LAYOUT &&
-                              m.CommandSequence > consumed_before;
-        EXPECT_EQ(consumes ? m.CommandSequence : consumed_before, gJrwInitializationLastMailboxCommandSequence);
+        const bool consumes =
+            row.rejection != JRW_INITIALIZATION_MAILBOX_REJECT_LAYOUT && m.CommandSequence > consumed_before;
+        EXPECT_EQ(consumes ? m.CommandSequence : consumed_before,
+                  gJrwInitializationLastMailboxCommandSequence);
         EXPECT_EQ(accepted, gJrwInitializeRequested);
     }
     // The accepted request is published for the host with its ids and the card, and armed.

@@ -67,10 +67,10 @@ TEST(StatusPublication, ReadersNeverKeepAHalfChangedBlock) {
         static TX_THREAD reader_thread;
         static std::uint8_t writer_stack[4096];
         static std::uint8_t reader_stack[4096];
-        tx_thread_create(&writer_thread, "SD Card Thread", writer, 0, writer_stack, sizeof(writer_stack), 14, 14, 1,
-                         TX_AUTO_START);
-        tx_thread_create(&reader_thread, "GUIX reader", reader, 0, reader_stack, sizeof(reader_stack), 0, 0, 1,
-                         TX_AUTO_START);
+        tx_thread_create(&writer_thread, "SD Card Thread", writer, 0, writer_stack, sizeof(writer_stack), 14,
+                         14, 1, TX_AUTO_START);
+        tx_thread_create(&reader_thread, "GUIX reader", reader, 0, reader_stack, sizeof(reader_stack), 0, 0,
+                         1, TX_AUTO_START);
     });
     EXPECT_GE(g_observed.preempted_writer, kChanges); // the readers did meet changes under way
     EXPECT_GT(g_observed.reads, 2 * kChanges);

@@ -138,10 +138,11 @@ inline jrw_status read_store(const std::string& image, std::vector<StoredRecord>
     jrw_tc_record record{};
     jrw_status next;
     while ((next = JrwTripleCircularIteratorNext(iterator.get(), &record, payload.data(),
-                                                 static_cast<std::uint32_t>(payload.size()))) == JRW_STATUS_OK) {
-        out.push_back(StoredRecord{record.view.sequence, record.view.timestamp, record.view.type,
-                                   std::vector<std::uint8_t>(payload.begin(),
-                                                             payload.begin() + record.view.payload_length)});
+                                                 static_cast<std::uint32_t>(payload.size()))) ==
+           JRW_STATUS_OK) {
+        out.push_back(StoredRecord{
+            record.view.sequence, record.view.timestamp, record.view.type,
+            std::vector<std::uint8_t>(payload.begin(), payload.begin() + record.view.payload_length)});
     }
     return next == JRW_STATUS_END ? JRW_STATUS_OK : next;
 }
@@ -194,7 +195,8 @@ class SdServiceBoot : public ::testing::Test {
     std::string blank_card(const std::string& name, std::uint32_t serial) {
         const std::string path = dir.file(name);
         std::string error;
-        EXPECT_TRUE(sim::create_sd_image(path, sim::kSdMinStoreSectors, sd_card_properties(serial), error)) << error;
+        EXPECT_TRUE(sim::create_sd_image(path, sim::kSdMinStoreSectors, sd_card_properties(serial), error))
+            << error;
         return path;
     }
 
@@ -210,8 +212,8 @@ class SdServiceBoot : public ::testing::Test {
         jrw_tc_health health;
         EXPECT_EQ(JRW_STATUS_OK,
                   JrwTripleCircularAppend(store.get(), 300000000u, JRW_COMMISSIONING_RECORD_TYPE,
-                                          gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH, &sequence,
-                                          &health));
+                                          gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH,
+                                          &sequence, &health));
         EXPECT_EQ(1u, sequence);
         return path;
     }
@@ -232,9 +234,8 @@ class SdServiceBoot : public ::testing::Test {
         sim::FileBlockDevice file(path, sim::kSdMinStoreSectors);
         sim::LegacyLogLayout layout;
         layout.block_count = sim::kSdMinStoreSectors;
-        sim::write_legacy_log(layout, 300, [&](std::uint64_t block, const std::uint8_t* data) {
-            file.write(block, 1, data);
-        });
+        sim::write_legacy_log(
+            layout, 300, [&](std::uint64_t block, const std::uint8_t* data) { file.write(block, 1, data); });
         return path;
     }
 
@@ -273,9 +274,9 @@ class SdServiceBoot : public ::testing::Test {
             wait_until([] { return (gPowerOnStatus & POWER_ON_SD_CARD_OK) != 0; });
             static std::uint8_t memory[512];
             FX_MEDIA media{};
-            const UINT status =
-                fx_media_open(&media, "probe", SF_EL_FX_BlockDriver,
-                              const_cast<sf_block_media_instance_t*>(&g_sf_block_media_sdmmc), memory, sizeof(memory));
+            const UINT status = fx_media_open(&media, "probe", SF_EL_FX_BlockDriver,
+                                              const_cast<sf_block_media_instance_t*>(&g_sf_block_media_sdmmc),
+                                              memory, sizeof(memory));
             report_value("fat_open", status);
             fx_media_close(&media);
         };
@@ -290,7 +291,8 @@ class SdServiceBoot : public ::testing::Test {
 
     // Nothing acknowledged is lost: every record the queue took is either in the store, in the
     // order submitted, or counted as dropped. Returns the numbers of the stored test records.
-    std::vector<std::uint32_t> expect_every_record_accounted(const std::string& image, std::uint32_t submitted,
+    std::vector<std::uint32_t> expect_every_record_accounted(const std::string& image,
+                                                             std::uint32_t submitted,
                                                              const std::string& prefix = "end.") {
         EXPECT_EQ(0, value("refused"));
         EXPECT_EQ(submitted, value(prefix + "queued"));
@@ -298,7 +300,8 @@ class SdServiceBoot : public ::testing::Test {
         std::vector<StoredRecord> stored;
         EXPECT_EQ(JRW_STATUS_OK, read_store(image, stored));
         const std::vector<std::uint32_t> numbers = stored_test_records(stored);
-        EXPECT_EQ(static_cast<long long>(submitted), static_cast<long long>(numbers.size()) + value(prefix + "dropped"));
+        EXPECT_EQ(static_cast<long long>(submitted),
+                  static_cast<long long>(numbers.size()) + value(prefix + "dropped"));
         for (std::size_t i = 1; i < numbers.size(); ++i) {
             EXPECT_LT(numbers[i - 1], numbers[i]);
         }

@@ -35,7 +35,8 @@ class SdServiceUnit : public SdCardSlot {
         std::memset(&gSdCardDetectionStatus, 0, sizeof(gSdCardDetectionStatus));
         std::memset(&gSdCardIdentity, 0, sizeof(gSdCardIdentity));
         std::memset(&gJrwInitializationCommandMailbox, 0, sizeof(gJrwInitializationCommandMailbox));
-        std::memset(&gJrwInitializationCommandAcknowledgement, 0, sizeof(gJrwInitializationCommandAcknowledgement));
+        std::memset(&gJrwInitializationCommandAcknowledgement, 0,
+                    sizeof(gJrwInitializationCommandAcknowledgement));
         std::memset(&gJrwInitializationStatus, 0, sizeof(gJrwInitializationStatus));
         gJrwInitializeRequested = false;
         gJrwInitializationActiveRequestValid = false;
