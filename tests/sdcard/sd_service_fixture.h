@@ -22,6 +22,7 @@
 #include "sim/media/legacy_log_image.h"
 #include "store/JrwTripleCircular.h"
 #include "tests/support/firmware_scenario.h"
+#include "tests/support/sd_card_images.h"
 #include "tests/support/temp_dir.h"
 #include "vendor/jrw_embedded_log_store/core/crc32.h"
 
@@ -29,12 +30,6 @@ namespace tlq::test {
 
 constexpr sim::Nanos kMs = sim::kMillisecond;
 constexpr sim::Nanos kS = sim::kSecond;
-
-// The identity of the test cards: one manufacturer and product, a serial per card.
-inline sim::SdCardProperties sd_card_properties(std::uint32_t serial) {
-    return sim::SdCardProperties{sim::SdCid::make(0x03, "SD", "SC16G", 0x80, serial, 2023, 6),
-                                 sim::SdCardKind::SdMemory, false};
-}
 
 inline std::string mkfs_fat() {
     for (const char* path : {"/usr/sbin/mkfs.fat", "/sbin/mkfs.fat", "/usr/bin/mkfs.fat"}) {
@@ -107,46 +102,6 @@ inline void report_sd_state(const std::string& prefix) {
     put("init_proof", init.TerminalProof);
 }
 
-// A record as the store holds it.
-struct StoredRecord {
-    std::uint64_t sequence;
-    std::uint64_t timestamp;
-    std::uint32_t type;
-    std::vector<std::uint8_t> payload;
-};
-
-// Reads the whole store of a card image, as a new process would after the run. Returns the
-// store's open status; the records in `out`.
-inline jrw_status read_store(const std::string& image, std::vector<StoredRecord>& out) {
-    out.clear();
-    sim::SdCard card;
-    if (!card.insert(image)) {
-        return JRW_STATUS_INVALID_ARGUMENT;
-    }
-    const std::uint32_t sectors = card.sector_count();
-    card.remove();
-    sim::FileBlockDevice file(image, sectors);
-    const jrw_block_device device = file.device();
-    auto store = std::make_unique<jrw_tc_store>();
-    const jrw_status status = JrwTripleCircularOpenQualification(&device, store.get());
-    if (status != JRW_STATUS_OK) {
-        return status;
-    }
-    auto iterator = std::make_unique<jrw_tc_iterator>();
-    JrwTripleCircularIteratorBegin(store.get(), iterator.get());
-    std::vector<std::uint8_t> payload(JRW_TC_RECORD_PAYLOAD_MAX);
-    jrw_tc_record record{};
-    jrw_status next;
-    while ((next = JrwTripleCircularIteratorNext(iterator.get(), &record, payload.data(),
-                                                 static_cast<std::uint32_t>(payload.size()))) ==
-           JRW_STATUS_OK) {
-        out.push_back(StoredRecord{
-            record.view.sequence, record.view.timestamp, record.view.type,
-            std::vector<std::uint8_t>(payload.begin(), payload.begin() + record.view.payload_length)});
-    }
-    return next == JRW_STATUS_END ? JRW_STATUS_OK : next;
-}
-
 // The test records among the stored ones, by number, after the commissioning record.
 inline std::vector<std::uint32_t> stored_test_records(const std::vector<StoredRecord>& stored) {
     std::vector<std::uint32_t> numbers;
@@ -203,18 +158,7 @@ class SdServiceBoot : public ::testing::Test {
     // A card commissioned as the firmware does it: an empty store and its commissioning record.
     std::string commissioned_card(const std::string& name, std::uint32_t serial) {
         const std::string path = blank_card(name, serial);
-        sim::FileBlockDevice file(path, sim::kSdMinStoreSectors);
-        const jrw_block_device device = file.device();
-        auto store = std::make_unique<jrw_tc_store>();
-        EXPECT_EQ(JRW_STATUS_OK, JrwTripleCircularFormat(&device, store.get()));
-        EXPECT_EQ(JRW_STATUS_OK, JrwTripleCircularOpenQualification(&device, store.get()));
-        std::uint64_t sequence = 0;
-        jrw_tc_health health;
-        EXPECT_EQ(JRW_STATUS_OK,
-                  JrwTripleCircularAppend(store.get(), 300000000u, JRW_COMMISSIONING_RECORD_TYPE,
-                                          gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH,
-                                          &sequence, &health));
-        EXPECT_EQ(1u, sequence);
+        EXPECT_TRUE(commission_sd_image(path, sim::kSdMinStoreSectors));
         return path;
     }
 
