@@ -168,7 +168,8 @@ UINT dir_extend(FX_MEDIA* media, ULONG dir, ULONG last) {
         // The new cluster is zeroed on the media before the FAT links it.
         for (ULONG s = 0; s < media->fx_media_sectors_per_cluster; ++s) {
             ULONG slot = 0;
-            status = cache_get(media, cluster_sector(media, cluster) + s, FX_DIRECTORY_SECTOR, Fill::Zero, &slot);
+            status =
+                cache_get(media, cluster_sector(media, cluster) + s, FX_DIRECTORY_SECTOR, Fill::Zero, &slot);
             if (status == FX_SUCCESS) {
                 status = cache_write_now(media, slot);
             }

@@ -231,7 +231,8 @@ UINT list_entry(FX_MEDIA* media, bool first, CHAR* name, UINT name_size, UINT* a
         return status;
     }
     DirCursor cursor;
-    if (first || !media->fx_media_search_active || media->fx_media_search_dir != media->fx_media_default_dir_cluster) {
+    if (first || !media->fx_media_search_active ||
+        media->fx_media_search_dir != media->fx_media_default_dir_cluster) {
         dir_start(&cursor, media->fx_media_default_dir_cluster);
     } else {
         cursor.dir = media->fx_media_search_dir;
@@ -367,8 +368,9 @@ UINT fx_directory_attributes_read(FX_MEDIA* media, const CHAR* path, UINT* attri
     return status;
 }
 
-UINT fx_directory_information_get(FX_MEDIA* media, const CHAR* path, UINT* attributes, ULONG64* size, UINT* year,
-                                  UINT* month, UINT* day, UINT* hour, UINT* minute, UINT* second) {
+UINT fx_directory_information_get(FX_MEDIA* media, const CHAR* path, UINT* attributes, ULONG64* size,
+                                  UINT* year, UINT* month, UINT* day, UINT* hour, UINT* minute,
+                                  UINT* second) {
     UINT status = lock_media(media);
     if (status == FX_SUCCESS) {
         DirEntry e;
@@ -435,7 +437,8 @@ UINT fx_directory_create(FX_MEDIA* media, const CHAR* path) {
         // The new directory's cluster, with "." and "..", is on the media before anything names it.
         for (ULONG s = 0; s < media->fx_media_sectors_per_cluster && status == FX_SUCCESS; ++s) {
             ULONG slot = 0;
-            status = cache_get(media, cluster_sector(media, cluster) + s, FX_DIRECTORY_SECTOR, Fill::Zero, &slot);
+            status =
+                cache_get(media, cluster_sector(media, cluster) + s, FX_DIRECTORY_SECTOR, Fill::Zero, &slot);
             if (status == FX_SUCCESS && s == 0) {
                 UCHAR* dot = cache_data(media, slot);
                 memcpy(dot, proto, kEntryBytes);
@@ -472,13 +475,13 @@ UINT fx_directory_create(FX_MEDIA* media, const CHAR* path) {
 }
 
 UINT fx_directory_first_entry_find(FX_MEDIA* media, CHAR* name, UINT name_size) {
-    return list_entry(media, true, name, name_size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      nullptr);
+    return list_entry(media, true, name, name_size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr);
 }
 
 UINT fx_directory_next_entry_find(FX_MEDIA* media, CHAR* name, UINT name_size) {
-    return list_entry(media, false, name, name_size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      nullptr);
+    return list_entry(media, false, name, name_size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr);
 }
 
 UINT fx_directory_first_full_entry_find(FX_MEDIA* media, CHAR* name, UINT name_size, UINT* attributes,
@@ -488,9 +491,10 @@ UINT fx_directory_first_full_entry_find(FX_MEDIA* media, CHAR* name, UINT name_s
 }
 
 UINT fx_directory_next_full_entry_find(FX_MEDIA* media, CHAR* name, UINT name_size, UINT* attributes,
-                                       ULONG64* size, UINT* year, UINT* month, UINT* day, UINT* hour, UINT* minute,
-                                       UINT* second) {
-    return list_entry(media, false, name, name_size, attributes, size, year, month, day, hour, minute, second);
+                                       ULONG64* size, UINT* year, UINT* month, UINT* day, UINT* hour,
+                                       UINT* minute, UINT* second) {
+    return list_entry(media, false, name, name_size, attributes, size, year, month, day, hour, minute,
+                      second);
 }
 
 } // extern "C"

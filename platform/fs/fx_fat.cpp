@@ -79,7 +79,8 @@ UINT scan_free(FX_MEDIA* media, ULONG first, ULONG last, bool find, ULONG* found
         if (status != FX_SUCCESS) {
             return status;
         }
-        const ULONG in_sector = (media->fx_media_bytes_per_sector - offset % media->fx_media_bytes_per_sector) / width;
+        const ULONG in_sector =
+            (media->fx_media_bytes_per_sector - offset % media->fx_media_bytes_per_sector) / width;
         for (ULONG i = 0; i < in_sector && cluster <= last; ++i, ++cluster, byte += width) {
             const ULONG value = width == 4 ? (le32(byte) & 0x0FFFFFFFu) : le16(byte);
             if (value == 0) {
@@ -278,8 +279,8 @@ UINT fat_count_free(FX_MEDIA* media) {
 
 UINT fsinfo_write(FX_MEDIA* media, bool known) {
     ULONG slot = 0;
-    const UINT status =
-        cache_get(media, volume_sector(media, media->fx_media_FSInfo_sector), FX_BOOT_SECTOR, Fill::Read, &slot);
+    const UINT status = cache_get(media, volume_sector(media, media->fx_media_FSInfo_sector), FX_BOOT_SECTOR,
+                                  Fill::Read, &slot);
     if (status != FX_SUCCESS) {
         return status;
     }

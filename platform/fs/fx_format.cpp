@@ -95,7 +95,8 @@ void label_of(const CHAR* volume_name, UCHAR* label) {
     }
     for (ULONG i = 0; i < 11 && volume_name[i] != 0; ++i) {
         const UCHAR c = static_cast<UCHAR>(volume_name[i]);
-        label[i] = c >= 'a' && c <= 'z' ? static_cast<UCHAR>(c - ('a' - 'A')) : (c < 0x20 || c > 0x7E ? '_' : c);
+        label[i] =
+            c >= 'a' && c <= 'z' ? static_cast<UCHAR>(c - ('a' - 'A')) : (c < 0x20 || c > 0x7E ? '_' : c);
     }
 }
 
@@ -171,7 +172,8 @@ UINT format(FX_MEDIA* media, const CHAR* volume_name, ULONG fats, ULONG entries,
     }
     UINT status = clear(media, hidden + 1, l.reserved - 1, nullptr, 0, FX_BOOT_SECTOR);
     for (ULONG copy = 0; copy < fats && status == FX_SUCCESS; ++copy) {
-        status = clear(media, hidden + l.reserved + copy * l.fat_size, l.fat_size, head, head_bytes, FX_FAT_SECTOR);
+        status = clear(media, hidden + l.reserved + copy * l.fat_size, l.fat_size, head, head_bytes,
+                       FX_FAT_SECTOR);
     }
     const ULONG data_start = l.reserved + fats * l.fat_size + l.root_sectors;
     UCHAR entry[kEntryBytes] = {};
@@ -184,9 +186,10 @@ UINT format(FX_MEDIA* media, const CHAR* volume_name, ULONG fats, ULONG entries,
         entry_bytes = kEntryBytes;
     }
     if (status == FX_SUCCESS) {
-        status = l.type == 32 ? clear(media, hidden + data_start, spc, entry, entry_bytes, FX_DIRECTORY_SECTOR)
-                              : clear(media, hidden + l.reserved + fats * l.fat_size, l.root_sectors, entry,
-                                      entry_bytes, FX_DIRECTORY_SECTOR);
+        status = l.type == 32
+                     ? clear(media, hidden + data_start, spc, entry, entry_bytes, FX_DIRECTORY_SECTOR)
+                     : clear(media, hidden + l.reserved + fats * l.fat_size, l.root_sectors, entry,
+                             entry_bytes, FX_DIRECTORY_SECTOR);
     }
     UCHAR* s = media->fx_media_memory_buffer;
     if (status == FX_SUCCESS && l.type == 32) {
@@ -240,8 +243,8 @@ bool power_of_two(ULONG v) {
 
 using namespace fx;
 
-extern "C" UINT fx_media_format(FX_MEDIA* media, VOID (*driver)(FX_MEDIA* media), VOID* driver_info, UCHAR* memory,
-                                UINT memory_size, const CHAR* volume_name, UINT number_of_fats,
+extern "C" UINT fx_media_format(FX_MEDIA* media, VOID (*driver)(FX_MEDIA* media), VOID* driver_info,
+                                UCHAR* memory, UINT memory_size, const CHAR* volume_name, UINT number_of_fats,
                                 UINT directory_entries, UINT hidden_sectors, ULONG total_sectors,
                                 UINT bytes_per_sector, UINT sectors_per_cluster, UINT heads,
                                 UINT sectors_per_track) {
@@ -272,13 +275,14 @@ extern "C" UINT fx_media_format(FX_MEDIA* media, VOID (*driver)(FX_MEDIA* media)
     UINT status = driver_request(media, FX_DRIVER_INIT);
     if (status == FX_SUCCESS) {
         const ULONG device = media->fx_media_driver_total_sectors;
-        const ULONG sector_size = media->fx_media_driver_sector_size == 0 ? 512 : media->fx_media_driver_sector_size;
+        const ULONG sector_size =
+            media->fx_media_driver_sector_size == 0 ? 512 : media->fx_media_driver_sector_size;
         if (sector_size != bytes_per_sector ||
             (device != 0 && uint64_t{hidden_sectors} + total_sectors > device)) {
             status = FX_INVALID_OPTION;
         } else {
-            status = format(media, volume_name, number_of_fats, directory_entries, hidden_sectors, total_sectors,
-                            bytes_per_sector, sectors_per_cluster, heads, sectors_per_track);
+            status = format(media, volume_name, number_of_fats, directory_entries, hidden_sectors,
+                            total_sectors, bytes_per_sector, sectors_per_cluster, heads, sectors_per_track);
         }
         (void)driver_request(media, FX_DRIVER_FLUSH);
         (void)driver_request(media, FX_DRIVER_UNINIT);

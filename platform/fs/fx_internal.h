@@ -68,8 +68,8 @@ inline bool cluster_valid(const FX_MEDIA* media, ULONG cluster) {
 }
 // Absolute first sector of a valid cluster.
 inline ULONG cluster_sector(const FX_MEDIA* media, ULONG cluster) {
-    return volume_sector(media,
-                         media->fx_media_data_sector_start + (cluster - 2) * media->fx_media_sectors_per_cluster);
+    return volume_sector(media, media->fx_media_data_sector_start +
+                                    (cluster - 2) * media->fx_media_sectors_per_cluster);
 }
 
 // ----- sector cache (fx_cache.cpp) -----
@@ -169,12 +169,12 @@ UINT dir_locate(FX_MEDIA* media, DirCursor* cursor, ULONG index, ULONG* sector, 
 
 // One live entry of a directory with its long name.
 struct DirEntry {
-    UCHAR raw[32];      // the short entry
-    ULONG sector;       // where the short entry is
+    UCHAR raw[32]; // the short entry
+    ULONG sector;  // where the short entry is
     ULONG offset;
-    ULONG first_slot;   // index of its first long-name slot (or of the short entry)
-    ULONG short_slot;   // index of the short entry
-    UINT long_length;   // 0: no long name
+    ULONG first_slot;    // index of its first long-name slot (or of the short entry)
+    ULONG short_slot;    // index of the short entry
+    UINT long_length;    // 0: no long name
     uint16_t* long_name; // the media's scratch buffer
 };
 // The next live entry from `cursor` (volume labels included, deleted and long-name slots not);
@@ -196,10 +196,10 @@ UINT dir_find(FX_MEDIA* media, ULONG dir, const uint16_t* name, UINT length, Dir
 
 // A path resolved to its directory and last component.
 struct Resolved {
-    ULONG parent;        // directory holding the last component
-    uint16_t* name;      // the last component (media scratch 0), empty for the root itself
+    ULONG parent;   // directory holding the last component
+    uint16_t* name; // the last component (media scratch 0), empty for the root itself
     UINT length;
-    bool names_dir;      // no last component: the path names directory `parent` itself
+    bool names_dir; // no last component: the path names directory `parent` itself
 };
 UINT path_resolve(FX_MEDIA* media, const CHAR* path, Resolved* out);
 // Resolves a path to an existing entry (FX_NOT_FOUND, FX_INVALID_PATH ...).
@@ -209,8 +209,8 @@ UINT dir_of_entry(FX_MEDIA* media, const DirEntry* entry, ULONG* dir);
 
 // Creates the entries of `name` in `dir` from the 32-byte short entry `proto` (its name is
 // replaced); FX_ALREADY_CREATED when the name exists. Returns where the short entry went.
-UINT dir_add(FX_MEDIA* media, ULONG dir, const uint16_t* name, UINT length, const UCHAR* proto,
-             ULONG* sector, ULONG* offset);
+UINT dir_add(FX_MEDIA* media, ULONG dir, const uint16_t* name, UINT length, const UCHAR* proto, ULONG* sector,
+             ULONG* offset);
 // Marks the slots of an entry free.
 UINT dir_remove(FX_MEDIA* media, ULONG dir, const DirEntry* entry);
 // FX_SUCCESS when the directory holds nothing but "." and "..".

@@ -18,7 +18,8 @@ UINT driver_read(FX_MEDIA* media, ULONG sector, ULONG count, UCHAR* buffer, UINT
     media->fx_media_driver_sector_type = type;
     ++media->fx_media_driver_read_requests;
     media->fx_media_sectors_read += count;
-    return driver_request(media, type == FX_BOOT_SECTOR && sector == 0 ? FX_DRIVER_BOOT_READ : FX_DRIVER_READ);
+    return driver_request(media,
+                          type == FX_BOOT_SECTOR && sector == 0 ? FX_DRIVER_BOOT_READ : FX_DRIVER_READ);
 }
 
 UINT driver_write_raw(FX_MEDIA* media, ULONG sector, ULONG count, const UCHAR* buffer, UINT type) {

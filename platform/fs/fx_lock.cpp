@@ -11,7 +11,8 @@ constexpr ULONG kLockReady = 0x4C4F434Bu; // "LOCK"
 
 bool lock_prepare(FX_MEDIA* media) {
     if (media->fx_media_lock_ready == kLockReady &&
-        tx_semaphore_info_get(&media->fx_media_lock, nullptr, nullptr, nullptr, nullptr, nullptr) == TX_SUCCESS) {
+        tx_semaphore_info_get(&media->fx_media_lock, nullptr, nullptr, nullptr, nullptr, nullptr) ==
+            TX_SUCCESS) {
         return true;
     }
     if (tx_semaphore_create(&media->fx_media_lock, "fx media", 1) != TX_SUCCESS) {

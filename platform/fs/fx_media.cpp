@@ -131,10 +131,12 @@ UINT fx_media_open(FX_MEDIA* media, const CHAR* name, VOID (*driver)(FX_MEDIA* m
         unlock(media);
         return FX_IO_ERROR;
     }
-    const ULONG sector_size = media->fx_media_driver_sector_size == 0 ? 512 : media->fx_media_driver_sector_size;
+    const ULONG sector_size =
+        media->fx_media_driver_sector_size == 0 ? 512 : media->fx_media_driver_sector_size;
     if (sector_size > memory_size) {
         status = FX_BUFFER_ERROR;
-    } else if (sector_size < 512 || sector_size > FX_MAX_SECTOR_SIZE || (sector_size & (sector_size - 1)) != 0) {
+    } else if (sector_size < 512 || sector_size > FX_MAX_SECTOR_SIZE ||
+               (sector_size & (sector_size - 1)) != 0) {
         status = FX_MEDIA_INVALID;
     } else {
         status = driver_read(media, 0, 1, media->fx_media_memory_buffer, FX_BOOT_SECTOR);

@@ -44,7 +44,8 @@ UINT start(FX_MEDIA* media, const sf_block_media_instance_t* block) {
     if (block->p_api->ioctl(block->p_ctrl, SSP_COMMAND_GET_SECTOR_SIZE, &size) == SSP_SUCCESS) {
         media->fx_media_driver_sector_size = size;
     }
-    if (block->p_api->ioctl(block->p_ctrl, SSP_COMMAND_GET_WRITE_PROTECTED, &write_protected) == SSP_SUCCESS) {
+    if (block->p_api->ioctl(block->p_ctrl, SSP_COMMAND_GET_WRITE_PROTECTED, &write_protected) ==
+        SSP_SUCCESS) {
         media->fx_media_driver_write_protect = write_protected ? 1 : 0;
     }
     return FX_SUCCESS;

@@ -7,7 +7,8 @@
 
 namespace tlq::host {
 
-FxRamMedia::FxRamMedia(std::uint64_t sectors, std::uint32_t size) : sector_size(size), bytes_(sectors * size) {}
+FxRamMedia::FxRamMedia(std::uint64_t sectors, std::uint32_t size)
+    : sector_size(size), bytes_(sectors * size) {}
 
 bool FxRamMedia::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -29,7 +29,8 @@ std::string quote(const std::string& s) {
 }
 
 ToolRun run(const std::string& command) {
-    const std::string full = "env LC_ALL=C TZ=UTC MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null " + command + " 2>&1";
+    const std::string full =
+        "env LC_ALL=C TZ=UTC MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null " + command + " 2>&1";
     ToolRun r{-1, {}};
     FILE* p = popen(full.c_str(), "r");
     if (p == nullptr) {
@@ -75,7 +76,8 @@ void make_image(const std::string& path, const ImageSpec& spec) {
         mbr[510] = 0x55;
         mbr[511] = 0xAA;
         f.write(reinterpret_cast<char*>(mbr), 512);
-        options += " --offset=" + std::to_string(spec.partition_at) + " -h " + std::to_string(spec.partition_at);
+        options +=
+            " --offset=" + std::to_string(spec.partition_at) + " -h " + std::to_string(spec.partition_at);
     }
     const ToolRun r = run("mkfs.fat " + options + " " + quote(path) + " " + std::to_string(spec.kib));
     ASSERT_EQ(0, r.code) << r.output;
@@ -103,14 +105,16 @@ ToolRun fsck(const std::string& path, const ImageSpec& spec) {
 
 std::string mcopy_out(const std::string& image, const ImageSpec& spec, const std::string& path, int* code) {
     const std::string out = image + ".out";
-    const ToolRun r = run("mcopy -n -o " + mtools_image(image, spec) + " " + quote("::" + path) + " " + quote(out));
+    const ToolRun r =
+        run("mcopy -n -o " + mtools_image(image, spec) + " " + quote("::" + path) + " " + quote(out));
     *code = r.code;
     return TempDir::read(out);
 }
 
 void mcopy_in(const std::string& image, const ImageSpec& spec, const std::string& host_file,
               const std::string& path) {
-    const ToolRun r = run("mcopy -o " + mtools_image(image, spec) + " " + quote(host_file) + " " + quote("::" + path));
+    const ToolRun r =
+        run("mcopy -o " + mtools_image(image, spec) + " " + quote(host_file) + " " + quote("::" + path));
     ASSERT_EQ(0, r.code) << r.output;
 }
 
