@@ -33,26 +33,30 @@ bool all_zero(const void* p, size_t n) {
 }
 
 // The checks, read independently from the mailbox's contract.
-uint32_t expected_rejection(const S_JrwInitializationCommandMailbox& m, uint32_t last_consumed, bool eligible) {
-    if (m.Magic != 0x4A494E49u || m.MailboxAbiVersion != 1 || m.ObjectSize != 256 || !all_zero(m.Reserved, 48)) {
+uint32_t expected_rejection(const S_JrwInitializationCommandMailbox& m, uint32_t last_consumed,
+                            bool eligible) {
+    if (m.Magic != 0x4A494E49u || m.MailboxAbiVersion != 1 || m.ObjectSize != 256 ||
+        !all_zero(m.Reserved, 48)) {
         return JRW_INITIALIZATION_MAILBOX_REJECT_LAYOUT;
     }
     if (m.CommandSequence == 0 || m.CommandSequence <= last_consumed) {
         return JRW_INITIALIZATION_MAILBOX_REJECT_SEQUENCE;
     }
-    if (m.PayloadSize != 176 || jrw_crc32_bitwise(reinterpret_cast<const uint8_t*>(&m.Payload), 176) != m.PayloadCrc32) {
+    if (m.PayloadSize != 176 ||
+        jrw_crc32_bitwise(reinterpret_cast<const uint8_t*>(&m.Payload), 176) != m.PayloadCrc32) {
         return JRW_INITIALIZATION_MAILBOX_REJECT_CRC;
     }
     if (m.CommandKind != 1) {
         return JRW_INITIALIZATION_MAILBOX_REJECT_COMMAND;
     }
     const S_JrwInitializationRequest& r = m.Payload;
-    const bool valid = r.AbiVersion == 1 && r.SafeStateConfirmation == JRW_INITIALIZATION_SAFE_STATE_CONFIRMATION &&
-                       !all_zero(r.RequestId, 16) && !all_zero(r.OperationId, 16) &&
-                       !all_zero(r.FirmwareBundleSha256, 32) && !all_zero(r.FirmwareArtifactSha256, 32) &&
-                       !all_zero(r.DiagnosticMappingSha256, 32) && r.Reserved[0] == 0 && r.Reserved[1] == 0 &&
-                       r.AuthorizationExpiresAt > kNow && r.BootSessionWitness[0] == kWitness[0] &&
-                       r.BootSessionWitness[1] == kWitness[1] && std::memcmp(r.CidRaw, kCid, 16) == 0 && eligible;
+    const bool valid =
+        r.AbiVersion == 1 && r.SafeStateConfirmation == JRW_INITIALIZATION_SAFE_STATE_CONFIRMATION &&
+        !all_zero(r.RequestId, 16) && !all_zero(r.OperationId, 16) && !all_zero(r.FirmwareBundleSha256, 32) &&
+        !all_zero(r.FirmwareArtifactSha256, 32) && !all_zero(r.DiagnosticMappingSha256, 32) &&
+        r.Reserved[0] == 0 && r.Reserved[1] == 0 && r.AuthorizationExpiresAt > kNow &&
+        r.BootSessionWitness[0] == kWitness[0] && r.BootSessionWitness[1] == kWitness[1] &&
+        std::memcmp(r.CidRaw, kCid, 16) == 0 && eligible;
     return valid ? JRW_INITIALIZATION_MAILBOX_REJECT_NONE : JRW_INITIALIZATION_MAILBOX_REJECT_API;
 }
 

@@ -157,7 +157,8 @@ TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
     sim::board().chamber().reset(36.9);
     const std::string image = dir.file("card.img");
     std::string error;
-    ASSERT_TRUE(sim::create_sd_image(image, sim::kSdMinStoreSectors, tlq::test::sd_card_properties(1), error));
+    ASSERT_TRUE(
+        sim::create_sd_image(image, sim::kSdMinStoreSectors, tlq::test::sd_card_properties(1), error));
     ASSERT_TRUE(tlq::test::commission_sd_image(image, sim::kSdMinStoreSectors));
     struct Report {
         std::uint32_t dropped;

@@ -26,14 +26,19 @@ class CardStates : public SdServiceBoot {
     // Boots with `image` in the slot (none: an empty slot) for 6 s and checks the state.
     void expect_states(const std::string& image, const Expected& e) {
         FirmwareScenario s;
-        s.run_for = 6 * kS;
+        s.run_for = 8 * kS;
         s.before_start = [image] {
             if (!image.empty()) {
                 sim::board().sd_card().insert(image);
             }
         };
         s.at.emplace_back(2 * kS, [] { report_value("attempts_at_2s", gSdCardOpenAttempts); });
-        s.at_end = [] { report_sd_state(""); };
+        s.extra_thread = [] {
+            tx_thread_sleep(600);
+            // Between two detections of a card that is probed again.
+            wait_until([] { return gSdCardState != SD_CARD_STATE_OPENING; });
+            report_sd_state("");
+        };
         ASSERT_EQ(sim::BootEnd::Deadline, boot(s).end);
         EXPECT_EQ(e.card, value("card"));
         EXPECT_EQ(e.detection, value("detection"));
@@ -45,7 +50,7 @@ class CardStates : public SdServiceBoot {
         EXPECT_EQ(e.eligible, value("eligible"));
         EXPECT_EQ(e.holds_store, value("holds_store"));
         // A card that awaits initialization is detected once; any other unusable card about every
-        // 1.1 s (three or four more times in 4 s).
+        // 1.1 s (three or four more times in the 4 s that follow).
         const long long later = value("attempts") - value("attempts_at_2s");
         if (e.probed_again) {
             EXPECT_GE(later, 3);

@@ -2,6 +2,10 @@
 // and how the card leaves the logging state after an append failed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "sd_service_unit.h"
 
 namespace {
@@ -63,6 +67,27 @@ TEST_F(SdServiceUnit, EveryRecordNoStoreTookCountsAsDropped) {
         EXPECT_NE(static_cast<std::uint32_t>(SD_CARD_STATE_RAW_JRW), gSdCardState);
     }
     EXPECT_FALSE(serviceQueuedLogRecord()); // nothing queued
+}
+
+// Detection lets go of a session that still holds the card (as a failed store diagnostic leaves
+// it) before it opens the file system: a FAT card put in meanwhile is recognised at once.
+TEST_F(SdServiceUnit, DetectionEndsASessionStillHoldingTheCardBeforeTheFileSystemOpen) {
+    const char* mkfs = access("/usr/sbin/mkfs.fat", X_OK) == 0 ? "/usr/sbin/mkfs.fat" : "/sbin/mkfs.fat";
+    if (access(mkfs, X_OK) != 0) {
+        GTEST_SKIP() << "mkfs.fat missing (scripts/deps.sh installs dosfstools)";
+    }
+    const std::string fat = make_image("fat.img", sim::kSdMinStoreSectors, 0x53);
+    ASSERT_EQ(0, std::system((std::string(mkfs) + " -F 32 " + fat + " > /dev/null").c_str()));
+    commissioned_card_in_slot("card.img", 0x52);
+    ASSERT_TRUE(gJrwQualification.block_media_open);
+    ASSERT_TRUE(card().insert(fat));
+    gSdCardState = SD_CARD_STATE_UNAVAILABLE;
+    detectAndClassifySdCard();
+    EXPECT_EQ(JRW_MEDIA_STATE_FAT32_NEEDS_INITIALIZATION, gJrwMediaStatus.State);
+    EXPECT_EQ(JRW_MEDIA_CONTENT_FAT_VOLUME, gJrwMediaStatus.Content);
+    EXPECT_EQ(0x53u, gSdCardIdentity.SerialNumber);
+    EXPECT_FALSE(gJrwQualification.block_media_open);
+    EXPECT_NE(FX_MEDIA_ID, g_fx_media_sd.fx_media_id); // closed again
 }
 
 } // namespace

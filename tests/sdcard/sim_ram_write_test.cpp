@@ -46,12 +46,12 @@ TEST(RamWriteOptions, ParsedAndCheckedAgainstTheGlobals) {
     EXPECT_EQ(256u, options.writes[2].bytes.size());
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--write", "gJrwWrapDiagnosticCommand=1"},            // no time
-             {"--write", "gJrwWrapDiagnosticCommand=1@soon"},       // bad time
-             {"--write", "gNoSuchWord=1@1s"},                       // no such global
-             {"--write", "gJrwWrapDiagnosticCommand=twelve@1s"},    // not a number
-             {"--write", "gJrwInitializationCommandMailbox=1@1s"},  // a record needs +OFFSET:TYPE
-             {"--write", "gJrwInitializationCommandMailbox+4:x2=123@1s"}, // three hex digits for two bytes
+             {"--write", "gJrwWrapDiagnosticCommand=1"},                   // no time
+             {"--write", "gJrwWrapDiagnosticCommand=1@soon"},              // bad time
+             {"--write", "gNoSuchWord=1@1s"},                              // no such global
+             {"--write", "gJrwWrapDiagnosticCommand=twelve@1s"},           // not a number
+             {"--write", "gJrwInitializationCommandMailbox=1@1s"},         // a record needs +OFFSET:TYPE
+             {"--write", "gJrwInitializationCommandMailbox+4:x2=123@1s"},  // three hex digits for two bytes
              {"--write", "gJrwInitializationCommandMailbox+254:u32=1@1s"}, // beyond the object
              {"--write-bytes", "gJrwInitializationCommandMailbox@1s=" + dir.file("missing.bin")},
              {"--write-bytes", "gJrwInitializationCommandMailbox@1s=" + dir.file("big.bin")},
@@ -72,9 +72,10 @@ TEST(RamWriteOptions, WritesLandAtTheirInstantInTheBootRunningThen) {
     sim::board().sd_card().remove();
     sim::SimOptions options;
     std::string error;
-    ASSERT_TRUE(parse({"--write", "gJrwWrapDiagnosticCommand=77@1500ms", "--write", "gJrwLaneDiagnosticCommand=5@3s",
-                       "--write", "gJrwInitializationCommandMailbox+20:u32=0x01020304@3500ms"},
-                      options, error))
+    ASSERT_TRUE(
+        parse({"--write", "gJrwWrapDiagnosticCommand=77@1500ms", "--write", "gJrwLaneDiagnosticCommand=5@3s",
+               "--write", "gJrwInitializationCommandMailbox+20:u32=0x01020304@3500ms"},
+              options, error))
         << error;
     for (const sim::Nanos done_before : {sim::Nanos{0}, 2 * kSecond}) {
         SCOPED_TRACE(done_before);

@@ -30,8 +30,9 @@ inline bool commission_sd_image(const std::string& image, std::uint64_t sectors)
     jrw_tc_health health;
     return JrwTripleCircularFormat(&device, store.get()) == JRW_STATUS_OK &&
            JrwTripleCircularOpenQualification(&device, store.get()) == JRW_STATUS_OK &&
-           JrwTripleCircularAppend(store.get(), 300000000u, JRW_COMMISSIONING_RECORD_TYPE, gJrwCommissioningPayload,
-                                   JRW_COMMISSIONING_PAYLOAD_LENGTH, &sequence, &health) == JRW_STATUS_OK &&
+           JrwTripleCircularAppend(store.get(), 300000000u, JRW_COMMISSIONING_RECORD_TYPE,
+                                   gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH, &sequence,
+                                   &health) == JRW_STATUS_OK &&
            sequence == 1;
 }
 
