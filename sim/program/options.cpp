@@ -37,6 +37,7 @@ constexpr const char* kUsage =
     "                       repeatable, e.g. gJrwWrapDiagnosticCommand=0x4A575250@30s\n"
     "  --write-bytes NAME[+OFFSET]@TIME=FILE  write the bytes of FILE into a global at TIME,\n"
     "                       e.g. gJrwInitializationCommandMailbox@5s=mailbox.bin; repeatable\n"
+    "  --screenshot AT:FILE PNG of the display AT into the run, e.g. 5s:home.png (repeatable)\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -202,6 +203,16 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 return false;
             }
             options.writes.push_back(w);
+        } else if (arg == "--screenshot") {
+            SimOptions::Screenshot shot;
+            const std::size_t colon = value(v) ? v.find(':') : std::string::npos;
+            if (colon == std::string::npos || !parse_duration(v.substr(0, colon), shot.at) ||
+                colon + 1 == v.size()) {
+                error = "bad screenshot for --screenshot (AT:FILE): " + v;
+                return false;
+            }
+            shot.file = v.substr(colon + 1);
+            options.screenshots.push_back(shot);
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

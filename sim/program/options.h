@@ -37,6 +37,12 @@ struct SimOptions {
     std::string trace;
     // Writes into the firmware's RAM at chosen times (--write, --write-bytes).
     std::vector<RamWrite> writes;
+    // The display.
+    struct Screenshot {
+        Nanos at = 0; // from the start of this run
+        std::string file;
+    };
+    std::vector<Screenshot> screenshots;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).
