@@ -73,7 +73,8 @@ class Damage : public ::testing::Test {
             return seen;
         }
         std::string bytes;
-        for (const char* path : {"\\CHAIN.BIN", "\\A long file name.txt", "\\SUB\\INNER.TXT", "\\SUB\\..\\CHAIN.BIN"}) {
+        for (const char* path :
+             {"\\CHAIN.BIN", "\\A long file name.txt", "\\SUB\\INNER.TXT", "\\SUB\\..\\CHAIN.BIN"}) {
             seen.push_back(volume.read_file(path, &bytes));
             seen.push_back(volume.write_file(path, pattern(3000, 2)));
             seen.push_back(fx_file_delete(volume.media(), path));
@@ -123,25 +124,28 @@ TEST_F(Damage, DamagedChainsAndEntriesGiveStatuses) {
         UINT expected; // a status the calls must show
     };
     const Case cases[] = {
-        {"a chain that loops", [](Damage& d) { d.set_fat(d.first_cluster("CHAIN   BIN") + 4, d.first_cluster("CHAIN   BIN")); },
+        {"a chain that loops",
+         [](Damage& d) { d.set_fat(d.first_cluster("CHAIN   BIN") + 4, d.first_cluster("CHAIN   BIN")); },
          FX_FILE_CORRUPT},
         {"a link to a free cluster", [](Damage& d) { d.set_fat(d.first_cluster("CHAIN   BIN") + 1, 0); },
          FX_FILE_CORRUPT},
-        {"a link beyond the last cluster", [](Damage& d) { d.set_fat(d.first_cluster("CHAIN   BIN") + 1, 0xFFF0); },
-         FX_FILE_CORRUPT},
+        {"a link beyond the last cluster",
+         [](Damage& d) { d.set_fat(d.first_cluster("CHAIN   BIN") + 1, 0xFFF0); }, FX_FILE_CORRUPT},
         {"a link to a reserved cluster", [](Damage& d) { d.set_fat(d.first_cluster("CHAIN   BIN"), 1); },
          FX_FILE_CORRUPT},
         {"a chain shorter than the size",
          [](Damage& d) { d.set_fat(d.first_cluster("CHAIN   BIN") + 2, 0xFFFF); }, FX_FILE_CORRUPT},
-        {"a size without a chain", [](Damage& d) { set16(d.root_entry("CHAIN   BIN") + 26, 0); }, FX_FILE_CORRUPT},
-        {"a first cluster beyond the volume", [](Damage& d) { set16(d.root_entry("CHAIN   BIN") + 26, 0xFFFE); },
+        {"a size without a chain", [](Damage& d) { set16(d.root_entry("CHAIN   BIN") + 26, 0); },
          FX_FILE_CORRUPT},
-        {"a directory whose chain loops", [](Damage& d) { d.set_fat(d.first_cluster("SUB        "), d.first_cluster("SUB        ")); },
+        {"a first cluster beyond the volume",
+         [](Damage& d) { set16(d.root_entry("CHAIN   BIN") + 26, 0xFFFE); }, FX_FILE_CORRUPT},
+        {"a directory whose chain loops",
+         [](Damage& d) { d.set_fat(d.first_cluster("SUB        "), d.first_cluster("SUB        ")); },
          FX_SUCCESS},
         {"a directory entry naming cluster 0", [](Damage& d) { set16(d.root_entry("SUB        ") + 26, 0); },
          FX_FILE_CORRUPT},
-        {"a directory entry beyond the volume", [](Damage& d) { set16(d.root_entry("SUB        ") + 26, 0x9999); },
-         FX_FILE_CORRUPT},
+        {"a directory entry beyond the volume",
+         [](Damage& d) { set16(d.root_entry("SUB        ") + 26, 0x9999); }, FX_FILE_CORRUPT},
         {"a directory without its \"..\"",
          [](Damage& d) { std::memset(d.cluster_data(d.first_cluster("SUB        ")) + 32, 0xE5, 1); },
          FX_FILE_CORRUPT},
@@ -200,14 +204,16 @@ TEST_F(Damage, ImpossibleBootSectorsAreNotMounted) {
         {"no reserved sector", [](std::uint8_t* b) { set16(b + 14, 0); }},
         {"no FAT", [](std::uint8_t* b) { b[16] = 0; }},
         {"200 FATs", [](std::uint8_t* b) { b[16] = 200; }},
-        {"no sectors", [](std::uint8_t* b) {
+        {"no sectors",
+         [](std::uint8_t* b) {
              set16(b + 19, 0);
              set32(b + 32, 0);
          }},
         {"an empty FAT", [](std::uint8_t* b) { set16(b + 22, 0); }},
         {"no root entries", [](std::uint8_t* b) { set16(b + 17, 0); }},
         {"FATs larger than the volume", [](std::uint8_t* b) { set16(b + 22, 0xFFFF); }},
-        {"more sectors than the device", [](std::uint8_t* b) {
+        {"more sectors than the device",
+         [](std::uint8_t* b) {
              set16(b + 19, 0);
              set32(b + 32, 0x7FFFFFFF);
          }},

@@ -21,7 +21,8 @@ class Listing : public ::testing::Test {
         ASSERT_EQ(0, run("mlabel " + mtools_image(image, spec) + " ::LABEL").code);
         const std::string host = dir.file("h");
         TempDir::write(host, "x");
-        for (const std::string& name : std::vector<std::string>{"/short.txt", "/" + std::string(49, 'm'), "/" + std::string(50, 'm')}) {
+        for (const std::string& name :
+             std::vector<std::string>{"/short.txt", "/" + std::string(49, 'm'), "/" + std::string(50, 'm')}) {
             mcopy_in(image, spec, host, name);
         }
         ASSERT_TRUE(volume.load(image));
@@ -52,10 +53,11 @@ TEST_F(Listing, NamesThatDoNotFitAreSkippedNotCut) {
         status = fx_directory_next_entry_find(volume.media(), buffer.name, sizeof(buffer.name));
     }
     EXPECT_EQ(FX_NO_MORE_ENTRIES, status);
-    EXPECT_TRUE(std::all_of(std::begin(buffer.guard), std::end(buffer.guard), [](CHAR c) { return c == 'G'; }));
+    EXPECT_TRUE(
+        std::all_of(std::begin(buffer.guard), std::end(buffer.guard), [](CHAR c) { return c == 'G'; }));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ((std::vector<std::string>{std::string(48, 'a'), std::string(49, 'a'), "dir", std::string(49, 'm'),
-                                        "short.txt"}),
+    EXPECT_EQ((std::vector<std::string>{std::string(48, 'a'), std::string(49, 'a'), "dir",
+                                        std::string(49, 'm'), "short.txt"}),
               names);
     // 50, 51 and 255 of ours, 50 of mtools.
     EXPECT_EQ(skipped_before + 4, volume.media()->fx_media_names_skipped);
@@ -76,8 +78,8 @@ TEST_F(Listing, FullEntriesCarryAttributesAndSizes) {
                                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     while (status == FX_SUCCESS) {
         seen[name] = {attributes, size};
-        status = fx_directory_next_full_entry_find(volume.media(), name, sizeof(name), &attributes, &size, nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+        status = fx_directory_next_full_entry_find(volume.media(), name, sizeof(name), &attributes, &size,
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     EXPECT_EQ(FX_NO_MORE_ENTRIES, status);
     EXPECT_EQ(0u, seen.count("gone.txt"));

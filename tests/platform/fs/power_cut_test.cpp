@@ -27,7 +27,7 @@ struct Scenario {
     std::string before; // content before the write ("" and absent for a new file)
     std::function<void(Volume&)> run;
     std::string after;
-    int commits = 1;              // times the recorded chain may grow (close, flushes)
+    int commits = 1;                // times the recorded chain may grow (close, flushes)
     std::size_t cache_sectors = 16; // the media memory, in sectors
 };
 
@@ -88,7 +88,8 @@ class PowerCut : public ::testing::TestWithParam<ImageSpec> {
         v.ram.bytes() = pristine;
         v.ram.keep_write_log = true;
         for (std::uint64_t k = 1; k <= writes; ++k) {
-            SCOPED_TRACE(std::string(s.name) + ": cut at write " + std::to_string(k) + " of " + std::to_string(writes));
+            SCOPED_TRACE(std::string(s.name) + ": cut at write " + std::to_string(k) + " of " +
+                         std::to_string(writes));
             // Back to the state before the write: the sectors the last run wrote come back.
             for (const auto& w : v.ram.write_log) {
                 std::copy_n(pristine.begin() + std::ptrdiff_t{w.sector} * 512, 512, v.ram.sector(w.sector));
@@ -112,8 +113,8 @@ class PowerCut : public ::testing::TestWithParam<ImageSpec> {
             const std::string recorded =
                 files.count(s.path) != 0 ? std::to_string(files.at(s.path).size()) : std::string("none");
             for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-                if (text[i].find("cluster chain length is > ") != std::string::npos && text[i - 1] == s.path &&
-                    text[i + 1] == "  Truncating file to " + recorded + " bytes.") {
+                if (text[i].find("cluster chain length is > ") != std::string::npos &&
+                    text[i - 1] == s.path && text[i + 1] == "  Truncating file to " + recorded + " bytes.") {
                     ++window_cuts;
                     text[i - 1].clear();
                     text[i].clear();
@@ -164,7 +165,8 @@ TEST_P(PowerCut, NewFileWrittenInPiecesAndClosed) {
                FX_FILE f{};
                if (fx_file_open(v.media(), &f, "\\new file.bin", FX_OPEN_FOR_WRITE) == FX_SUCCESS) {
                    for (std::size_t at = 0; at < bytes.size(); at += 1000) {
-                       fx_file_write(&f, bytes.data() + at, static_cast<ULONG>(std::min<std::size_t>(1000, bytes.size() - at)));
+                       fx_file_write(&f, bytes.data() + at,
+                                     static_cast<ULONG>(std::min<std::size_t>(1000, bytes.size() - at)));
                    }
                    fx_file_close(&f);
                }
