@@ -369,6 +369,10 @@ bool separator(CHAR c) {
 } // namespace
 
 UINT path_resolve(FX_MEDIA* media, const CHAR* path, Resolved* out) {
+    out->parent = 0;
+    out->name = media->fx_media_name_scratch[0];
+    out->length = 0;
+    out->names_dir = false;
     if (path == nullptr) {
         return FX_PTR_ERROR;
     }

@@ -27,7 +27,8 @@ UINT mount(FX_MEDIA* media, ULONG sector_size) {
     ULONG limit = media->fx_media_driver_total_sectors;
     if (!boot_decode(buffer, sector_size, &g)) {
         ULONG count = 0;
-        if (!mbr_first_fat_partition(buffer, &start, &count)) {
+        if (!mbr_first_fat_partition(buffer, &start, &count) ||
+            (limit != 0 && (start >= limit || count > limit - start))) {
             return FX_MEDIA_INVALID;
         }
         const UINT status = driver_read(media, start, 1, buffer, FX_BOOT_SECTOR);
