@@ -25,7 +25,8 @@ struct Volume {
     Volume(ULONG sectors, UINT cluster_sectors) : ram(sectors) {
         FX_MEDIA target{};
         fx_media_format(&target, tlq::host::fx_ram_media_driver, &ram, memory.data(),
-                        static_cast<UINT>(memory.size()), "BENCH", 2, 512, 0, sectors, 512, cluster_sectors, 1, 1);
+                        static_cast<UINT>(memory.size()), "BENCH", 2, 512, 0, sectors, 512, cluster_sectors,
+                        1, 1);
         fx_media_open(&media, "bench", tlq::host::fx_ram_media_driver, &ram, memory.data(),
                       static_cast<ULONG>(memory.size()));
     }

@@ -22,15 +22,16 @@ ULONG dir_id(const FX_MEDIA* media, ULONG cluster) {
     return media->fx_media_fat_type == 32 && cluster == media->fx_media_root_cluster_32 ? 0 : cluster;
 }
 
+// Where the thirteen characters of a long-name slot lie in it.
+constexpr UCHAR kLfnOffsets[kLfnChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+
 void lfn_units(const UCHAR* e, uint16_t* out) {
-    static const UCHAR kOffsets[kLfnChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
     for (UINT i = 0; i < kLfnChars; ++i) {
-        out[i] = static_cast<uint16_t>(le16(e + kOffsets[i]));
+        out[i] = static_cast<uint16_t>(le16(e + kLfnOffsets[i]));
     }
 }
 
 void lfn_fill(UCHAR* e, const uint16_t* name, UINT length, UINT ordinal, bool last, UCHAR checksum) {
-    static const UCHAR kOffsets[kLfnChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
     memset(e, 0, kEntryBytes);
     e[0] = static_cast<UCHAR>(ordinal | (last ? 0x40u : 0u));
     e[11] = kAttrLongName;
@@ -38,7 +39,7 @@ void lfn_fill(UCHAR* e, const uint16_t* name, UINT length, UINT ordinal, bool la
     for (UINT i = 0; i < kLfnChars; ++i) {
         const UINT pos = (ordinal - 1) * kLfnChars + i;
         const uint32_t unit = pos < length ? name[pos] : (pos == length ? 0x0000u : 0xFFFFu);
-        put16(e + kOffsets[i], unit);
+        put16(e + kLfnOffsets[i], unit);
     }
 }
 

@@ -273,6 +273,29 @@ UINT list_entry(FX_MEDIA* media, bool first, CHAR* name, UINT name_size, UINT* a
     return status;
 }
 
+UINT read_attributes(FX_MEDIA* media, const CHAR* path, UINT* attributes, Kind kind) {
+    if (attributes == nullptr) {
+        return FX_PTR_ERROR;
+    }
+    DirEntry e;
+    Resolved r;
+    const UINT status = find_entry(media, path, kind, &e, &r);
+    if (status == FX_SUCCESS) {
+        *attributes = entry_attributes(e.raw);
+    }
+    return status;
+}
+
+// Runs `call` with the media's lock held.
+template <typename Call> UINT locked(FX_MEDIA* media, Call call) {
+    UINT status = lock_media(media);
+    if (status == FX_SUCCESS) {
+        status = call();
+        unlock(media);
+    }
+    return status;
+}
+
 } // namespace
 } // namespace fx
 
@@ -281,107 +304,49 @@ using namespace fx;
 extern "C" {
 
 UINT fx_file_delete(FX_MEDIA* media, const CHAR* path) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = remove_entry(media, path, Kind::File);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return remove_entry(media, path, Kind::File); });
 }
 
 UINT fx_directory_delete(FX_MEDIA* media, const CHAR* path) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = remove_entry(media, path, Kind::Directory);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return remove_entry(media, path, Kind::Directory); });
 }
 
 UINT fx_file_rename(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = rename_entry(media, old_path, new_path, Kind::File);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return rename_entry(media, old_path, new_path, Kind::File); });
 }
 
 UINT fx_directory_rename(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_name) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = rename_entry(media, old_path, new_name, Kind::Directory);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return rename_entry(media, old_path, new_name, Kind::Directory); });
 }
 
 UINT fx_file_attributes_set(FX_MEDIA* media, const CHAR* path, UINT attributes) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = set_attributes(media, path, attributes, Kind::File);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return set_attributes(media, path, attributes, Kind::File); });
 }
 
 UINT fx_directory_attributes_set(FX_MEDIA* media, const CHAR* path, UINT attributes) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = set_attributes(media, path, attributes, Kind::Directory);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return set_attributes(media, path, attributes, Kind::Directory); });
 }
 
 UINT fx_file_attributes_read(FX_MEDIA* media, const CHAR* path, UINT* attributes) {
-    if (attributes == nullptr) {
-        return FX_PTR_ERROR;
-    }
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        DirEntry e;
-        Resolved r;
-        status = find_entry(media, path, Kind::File, &e, &r);
-        if (status == FX_SUCCESS) {
-            *attributes = entry_attributes(e.raw);
-        }
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return read_attributes(media, path, attributes, Kind::File); });
 }
 
 UINT fx_directory_attributes_read(FX_MEDIA* media, const CHAR* path, UINT* attributes) {
-    if (attributes == nullptr) {
-        return FX_PTR_ERROR;
-    }
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        DirEntry e;
-        Resolved r;
-        status = find_entry(media, path, Kind::Directory, &e, &r);
-        if (status == FX_SUCCESS) {
-            *attributes = entry_attributes(e.raw);
-        }
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return read_attributes(media, path, attributes, Kind::Directory); });
 }
 
 UINT fx_directory_information_get(FX_MEDIA* media, const CHAR* path, UINT* attributes, ULONG64* size,
                                   UINT* year, UINT* month, UINT* day, UINT* hour, UINT* minute,
                                   UINT* second) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
+    return locked(media, [&] {
         DirEntry e;
         Resolved r;
-        status = find_entry(media, path, Kind::Any, &e, &r);
+        const UINT status = find_entry(media, path, Kind::Any, &e, &r);
         if (status == FX_SUCCESS) {
             information(e.raw, attributes, size, year, month, day, hour, minute, second);
         }
-        unlock(media);
-    }
-    return status;
+        return status;
+    });
 }
 
 UINT fx_directory_name_test(FX_MEDIA* media, const CHAR* path) {
