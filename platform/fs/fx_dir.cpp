@@ -43,7 +43,9 @@ void lfn_fill(UCHAR* e, const uint16_t* name, UINT length, UINT ordinal, bool la
     }
 }
 
-UINT entry_at(FX_MEDIA* media, DirCursor* cursor, ULONG index, UCHAR** entry, ULONG* slot) {
+} // namespace
+
+UINT dir_entry_at(FX_MEDIA* media, DirCursor* cursor, ULONG index, UCHAR** entry, ULONG* slot) {
     ULONG sector = 0;
     ULONG offset = 0;
     UINT status = dir_locate(media, cursor, index, &sector, &offset);
@@ -56,6 +58,8 @@ UINT entry_at(FX_MEDIA* media, DirCursor* cursor, ULONG index, UCHAR** entry, UL
     }
     return status;
 }
+
+namespace {
 
 // Whether `raw` is the short name `basis` with a numeric tail below kTailRange: marks it used.
 void note_tail(const UCHAR* raw, const UCHAR* basis, UCHAR* used) {
@@ -251,7 +255,7 @@ UINT dir_next(FX_MEDIA* media, DirCursor* cursor, DirEntry* entry) {
         const ULONG index = cursor->index;
         UCHAR* e = nullptr;
         ULONG slot = 0;
-        UINT status = entry_at(media, cursor, index, &e, &slot);
+        UINT status = dir_entry_at(media, cursor, index, &e, &slot);
         if (status != FX_SUCCESS) {
             return status;
         }
@@ -348,7 +352,7 @@ UINT parent_of(FX_MEDIA* media, ULONG dir, ULONG* parent) {
     dir_start(&cursor, dir);
     UCHAR* e = nullptr;
     ULONG slot = 0;
-    const UINT status = entry_at(media, &cursor, 1, &e, &slot);
+    const UINT status = dir_entry_at(media, &cursor, 1, &e, &slot);
     if (status != FX_SUCCESS) {
         return status == FX_NO_MORE_ENTRIES ? FX_FILE_CORRUPT : status;
     }
@@ -528,7 +532,7 @@ UINT dir_add(FX_MEDIA* media, ULONG dir, const uint16_t* name, UINT length, cons
     for (ULONG i = 0; i < needed; ++i) {
         UCHAR* e = nullptr;
         ULONG slot = 0;
-        status = entry_at(media, &cursor, found.run + i, &e, &slot);
+        status = dir_entry_at(media, &cursor, found.run + i, &e, &slot);
         if (status != FX_SUCCESS) {
             return status;
         }
@@ -547,7 +551,7 @@ UINT dir_add(FX_MEDIA* media, ULONG dir, const uint16_t* name, UINT length, cons
         // The entries went where the directory ended: the slot after them ends it again.
         UCHAR* e = nullptr;
         ULONG slot = 0;
-        status = entry_at(media, &cursor, found.run + needed, &e, &slot);
+        status = dir_entry_at(media, &cursor, found.run + needed, &e, &slot);
         if (status == FX_SUCCESS && e[0] != kEntryEnd) {
             e[0] = kEntryEnd;
             cache_dirty(media, slot);
@@ -564,7 +568,7 @@ UINT dir_remove(FX_MEDIA* media, ULONG dir, const DirEntry* entry) {
     for (ULONG index = entry->first_slot; index <= entry->short_slot; ++index) {
         UCHAR* e = nullptr;
         ULONG slot = 0;
-        const UINT status = entry_at(media, &cursor, index, &e, &slot);
+        const UINT status = dir_entry_at(media, &cursor, index, &e, &slot);
         if (status != FX_SUCCESS) {
             return status;
         }

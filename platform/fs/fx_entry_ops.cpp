@@ -40,21 +40,27 @@ bool entry_open(FX_MEDIA* media, const DirEntry& e) {
     return file_is_open(media, e.sector, e.offset, &for_write);
 }
 
-UINT remove_entry(FX_MEDIA* media, const CHAR* path, Kind kind) {
+// An existing entry of that kind that may be changed: the device writable, the entry not open.
+UINT find_changeable(FX_MEDIA* media, const CHAR* path, Kind kind, DirEntry* e, Resolved* r) {
     if (!writable(media)) {
         return FX_WRITE_PROTECT;
     }
+    const UINT status = find_entry(media, path, kind, e, r);
+    if (status != FX_SUCCESS) {
+        return status;
+    }
+    return entry_open(media, *e) ? FX_ACCESS_ERROR : FX_SUCCESS;
+}
+
+UINT remove_entry(FX_MEDIA* media, const CHAR* path, Kind kind) {
     DirEntry e;
     Resolved r;
-    UINT status = find_entry(media, path, kind, &e, &r);
+    UINT status = find_changeable(media, path, kind, &e, &r);
     if (status != FX_SUCCESS) {
         return status;
     }
     if ((entry_attributes(e.raw) & FX_READ_ONLY) != 0) {
         return FX_WRITE_PROTECT;
-    }
-    if (entry_open(media, e)) {
-        return FX_ACCESS_ERROR;
     }
     const ULONG first = entry_cluster(media, e.raw);
     if (kind == Kind::Directory) {
@@ -85,17 +91,11 @@ UINT remove_entry(FX_MEDIA* media, const CHAR* path, Kind kind) {
 }
 
 UINT rename_entry(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path, Kind kind) {
-    if (!writable(media)) {
-        return FX_WRITE_PROTECT;
-    }
     DirEntry old_entry;
     Resolved r;
-    UINT status = find_entry(media, old_path, kind, &old_entry, &r);
+    UINT status = find_changeable(media, old_path, kind, &old_entry, &r);
     if (status != FX_SUCCESS) {
         return status;
-    }
-    if (entry_open(media, old_entry)) {
-        return FX_ACCESS_ERROR;
     }
     const ULONG old_parent = r.parent;
     status = path_resolve(media, new_path, &r);
@@ -124,17 +124,13 @@ UINT rename_entry(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path, K
     DirCursor cursor;
     dir_start(&cursor, old_parent);
     for (ULONG i = 0; i < slots; ++i) {
-        ULONG sector = 0;
-        ULONG offset = 0;
+        UCHAR* e = nullptr;
         ULONG slot = 0;
-        status = dir_locate(media, &cursor, old_entry.first_slot + i, &sector, &offset);
-        if (status == FX_SUCCESS) {
-            status = cache_get(media, sector, FX_DIRECTORY_SECTOR, Fill::Read, &slot);
-        }
+        status = dir_entry_at(media, &cursor, old_entry.first_slot + i, &e, &slot);
         if (status != FX_SUCCESS) {
             return status;
         }
-        first_bytes[i] = cache_data(media, slot)[offset];
+        first_bytes[i] = e[0];
     }
     status = dir_remove(media, old_parent, &old_entry);
     if (status == FX_SUCCESS) {
@@ -150,12 +146,10 @@ UINT rename_entry(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path, K
         // Nothing was written for the new name: the old one comes back.
         dir_start(&cursor, old_parent);
         for (ULONG i = 0; i < slots; ++i) {
-            ULONG s = 0;
-            ULONG o = 0;
+            UCHAR* e = nullptr;
             ULONG slot = 0;
-            if (dir_locate(media, &cursor, old_entry.first_slot + i, &s, &o) == FX_SUCCESS &&
-                cache_get(media, s, FX_DIRECTORY_SECTOR, Fill::Read, &slot) == FX_SUCCESS) {
-                cache_data(media, slot)[o] = first_bytes[i];
+            if (dir_entry_at(media, &cursor, old_entry.first_slot + i, &e, &slot) == FX_SUCCESS) {
+                e[0] = first_bytes[i];
                 cache_dirty(media, slot);
             }
         }
@@ -165,20 +159,14 @@ UINT rename_entry(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path, K
 }
 
 UINT set_attributes(FX_MEDIA* media, const CHAR* path, UINT attributes, Kind kind) {
-    if (!writable(media)) {
-        return FX_WRITE_PROTECT;
-    }
     if ((attributes & ~(FX_READ_ONLY | FX_HIDDEN | FX_SYSTEM | FX_ARCHIVE)) != 0) {
         return FX_INVALID_ATTR;
     }
     DirEntry e;
     Resolved r;
-    UINT status = find_entry(media, path, kind, &e, &r);
+    UINT status = find_changeable(media, path, kind, &e, &r);
     if (status != FX_SUCCESS) {
         return status;
-    }
-    if (entry_open(media, e)) {
-        return FX_ACCESS_ERROR;
     }
     ULONG slot = 0;
     status = cache_get(media, e.sector, FX_DIRECTORY_SECTOR, Fill::Read, &slot);

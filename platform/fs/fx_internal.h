@@ -167,6 +167,9 @@ void dir_start(DirCursor* cursor, ULONG dir);
 // Sector and offset of entry `index` (FX_NO_MORE_ENTRIES past the directory's end).
 UINT dir_locate(FX_MEDIA* media, DirCursor* cursor, ULONG index, ULONG* sector, ULONG* offset);
 
+// The cached slot `index` of the directory (FX_NO_MORE_ENTRIES past its end).
+UINT dir_entry_at(FX_MEDIA* media, DirCursor* cursor, ULONG index, UCHAR** entry, ULONG* slot);
+
 // One live entry of a directory with its long name.
 struct DirEntry {
     UCHAR raw[32]; // the short entry
