@@ -51,7 +51,13 @@ void driver(FX_MEDIA* media) {
                 std::memcpy(buffer, it->second.data(), 512);
             }
         } else {
-            std::memcpy(device.sector(n).data(), buffer, 512);
+            // Zero sectors are not kept, so that copies of a base volume stay small.
+            static const std::uint8_t kZeros[512] = {};
+            if (std::memcmp(buffer, kZeros, 512) == 0) {
+                device.data.erase(n);
+            } else {
+                std::memcpy(device.sector(n).data(), buffer, 512);
+            }
         }
     }
 }

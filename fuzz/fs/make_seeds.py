@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ENV = dict(os.environ, LC_ALL="C", TZ="UTC")
+ENV = dict(os.environ, LC_ALL="C", TZ="UTC", PATH="/usr/sbin:/sbin:" + os.environ.get("PATH", ""))
 
 
 def write(target, name, data):
