@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
@@ -75,15 +76,22 @@ class PowerCut : public ::testing::TestWithParam<ImageSpec> {
         Volume dry(s.cache_sectors);
         dry.ram.bytes() = pristine;
         ASSERT_EQ(FX_SUCCESS, dry.open());
+        // With the free count known, FAT32's FSInfo count is written at each write-back too.
+        ULONG64 free_bytes = 0;
+        ASSERT_EQ(FX_SUCCESS, fx_media_extended_space_available(dry.media(), &free_bytes));
         const std::uint64_t before = dry.ram.sector_writes;
         s.run(dry);
         ASSERT_EQ(FX_SUCCESS, dry.close());
         const std::uint64_t writes = dry.ram.sector_writes - before;
         ASSERT_GT(writes, 3u);
+        ASSERT_TRUE(dry.save(image));
+        const ToolRun clean = fsck(image, GetParam());
+        EXPECT_EQ(0, clean.code) << clean.output; // without a cut, nothing at all
         std::string content;
         ASSERT_EQ(FX_SUCCESS, dry.open());
         ASSERT_EQ(FX_SUCCESS, dry.read_file(s.path, &content));
         ASSERT_EQ(s.after, content);
+        std::printf("%s: %llu cut points\n", s.name, static_cast<unsigned long long>(writes));
         Volume v(s.cache_sectors);
         v.ram.bytes() = pristine;
         v.ram.keep_write_log = true;
@@ -98,6 +106,7 @@ class PowerCut : public ::testing::TestWithParam<ImageSpec> {
             v.ram.cut_done = false;
             v.ram.cut_at_write = 0;
             ASSERT_EQ(FX_SUCCESS, v.open());
+            ASSERT_EQ(FX_SUCCESS, fx_media_extended_space_available(v.media(), &free_bytes));
             v.ram.cut_at_write = v.ram.sector_writes + k;
             s.run(v);
             fx_media_abort(v.media());
