@@ -1,9 +1,13 @@
 // The sector cache in the media memory. It keeps FAT and directory sectors, and data sectors that
-// a call fills only in part, until they must leave. Dirty sectors are written in the order that
-// keeps the volume consistent when power fails between two writes: file data first, then FAT
-// sectors (every copy of one sector one after the other), then directory sectors. A victim is
-// always a clean slot when there is one, else a dirty data sector, else a FAT sector, else a
-// directory sector, so evicting one never writes it ahead of a sector of an earlier class.
+// a call fills only in part, until they must leave. A write-back writes dirty sectors in the
+// order that keeps the volume consistent when power fails between two writes: file data first,
+// then FAT sectors (every copy of one sector one after the other), then directory sectors.
+//
+// A victim is a clean slot when there is one (the least recently used), else the least recently
+// used dirty FAT sector, else a dirty data sector, else a directory sector. A FAT sector may go
+// ahead of data because no directory entry names a cluster before its file is committed (the
+// chain a file adds stays apart from the recorded one until then); a directory sector goes only
+// after every dirty data and FAT sector, since it may name clusters that only the FAT allocates.
 #include <string.h>
 
 #include "fx_internal.h"
@@ -12,11 +16,12 @@ namespace fx {
 
 namespace {
 
+// Order of eviction among dirty sectors.
 UINT rank(UINT type) {
     switch (type) {
-    case FX_DATA_SECTOR:
-        return 0;
     case FX_FAT_SECTOR:
+        return 0;
+    case FX_DATA_SECTOR:
         return 1;
     case FX_DIRECTORY_SECTOR:
         return 2;
@@ -114,7 +119,13 @@ UINT cache_get(FX_MEDIA* media, ULONG sector, UINT type, Fill fill, ULONG* slot)
     i = victim(media);
     FX_CACHE_SLOT& s = media->fx_media_cache[i];
     if (s.fx_cache_valid && s.fx_cache_dirty) {
-        const UINT status = slot_write(media, i);
+        UINT status = FX_SUCCESS;
+        if (s.fx_cache_type == FX_DIRECTORY_SECTOR) {
+            status = cache_write_back_fat(media);
+        }
+        if (status == FX_SUCCESS) {
+            status = slot_write(media, i);
+        }
         if (status != FX_SUCCESS) {
             return status;
         }

@@ -22,15 +22,16 @@ ULONG dir_id(const FX_MEDIA* media, ULONG cluster) {
     return media->fx_media_fat_type == 32 && cluster == media->fx_media_root_cluster_32 ? 0 : cluster;
 }
 
+// Where the thirteen characters of a long-name slot lie in it.
+constexpr UCHAR kLfnOffsets[kLfnChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+
 void lfn_units(const UCHAR* e, uint16_t* out) {
-    static const UCHAR kOffsets[kLfnChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
     for (UINT i = 0; i < kLfnChars; ++i) {
-        out[i] = static_cast<uint16_t>(le16(e + kOffsets[i]));
+        out[i] = static_cast<uint16_t>(le16(e + kLfnOffsets[i]));
     }
 }
 
 void lfn_fill(UCHAR* e, const uint16_t* name, UINT length, UINT ordinal, bool last, UCHAR checksum) {
-    static const UCHAR kOffsets[kLfnChars] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
     memset(e, 0, kEntryBytes);
     e[0] = static_cast<UCHAR>(ordinal | (last ? 0x40u : 0u));
     e[11] = kAttrLongName;
@@ -38,11 +39,13 @@ void lfn_fill(UCHAR* e, const uint16_t* name, UINT length, UINT ordinal, bool la
     for (UINT i = 0; i < kLfnChars; ++i) {
         const UINT pos = (ordinal - 1) * kLfnChars + i;
         const uint32_t unit = pos < length ? name[pos] : (pos == length ? 0x0000u : 0xFFFFu);
-        put16(e + kOffsets[i], unit);
+        put16(e + kLfnOffsets[i], unit);
     }
 }
 
-UINT entry_at(FX_MEDIA* media, DirCursor* cursor, ULONG index, UCHAR** entry, ULONG* slot) {
+} // namespace
+
+UINT dir_entry_at(FX_MEDIA* media, DirCursor* cursor, ULONG index, UCHAR** entry, ULONG* slot) {
     ULONG sector = 0;
     ULONG offset = 0;
     UINT status = dir_locate(media, cursor, index, &sector, &offset);
@@ -55,6 +58,8 @@ UINT entry_at(FX_MEDIA* media, DirCursor* cursor, ULONG index, UCHAR** entry, UL
     }
     return status;
 }
+
+namespace {
 
 // Whether `raw` is the short name `basis` with a numeric tail below kTailRange: marks it used.
 void note_tail(const UCHAR* raw, const UCHAR* basis, UCHAR* used) {
@@ -250,7 +255,7 @@ UINT dir_next(FX_MEDIA* media, DirCursor* cursor, DirEntry* entry) {
         const ULONG index = cursor->index;
         UCHAR* e = nullptr;
         ULONG slot = 0;
-        UINT status = entry_at(media, cursor, index, &e, &slot);
+        UINT status = dir_entry_at(media, cursor, index, &e, &slot);
         if (status != FX_SUCCESS) {
             return status;
         }
@@ -347,7 +352,7 @@ UINT parent_of(FX_MEDIA* media, ULONG dir, ULONG* parent) {
     dir_start(&cursor, dir);
     UCHAR* e = nullptr;
     ULONG slot = 0;
-    const UINT status = entry_at(media, &cursor, 1, &e, &slot);
+    const UINT status = dir_entry_at(media, &cursor, 1, &e, &slot);
     if (status != FX_SUCCESS) {
         return status == FX_NO_MORE_ENTRIES ? FX_FILE_CORRUPT : status;
     }
@@ -369,6 +374,10 @@ bool separator(CHAR c) {
 } // namespace
 
 UINT path_resolve(FX_MEDIA* media, const CHAR* path, Resolved* out) {
+    out->parent = 0;
+    out->name = media->fx_media_name_scratch[0];
+    out->length = 0;
+    out->names_dir = false;
     if (path == nullptr) {
         return FX_PTR_ERROR;
     }
@@ -523,7 +532,7 @@ UINT dir_add(FX_MEDIA* media, ULONG dir, const uint16_t* name, UINT length, cons
     for (ULONG i = 0; i < needed; ++i) {
         UCHAR* e = nullptr;
         ULONG slot = 0;
-        status = entry_at(media, &cursor, found.run + i, &e, &slot);
+        status = dir_entry_at(media, &cursor, found.run + i, &e, &slot);
         if (status != FX_SUCCESS) {
             return status;
         }
@@ -542,7 +551,7 @@ UINT dir_add(FX_MEDIA* media, ULONG dir, const uint16_t* name, UINT length, cons
         // The entries went where the directory ended: the slot after them ends it again.
         UCHAR* e = nullptr;
         ULONG slot = 0;
-        status = entry_at(media, &cursor, found.run + needed, &e, &slot);
+        status = dir_entry_at(media, &cursor, found.run + needed, &e, &slot);
         if (status == FX_SUCCESS && e[0] != kEntryEnd) {
             e[0] = kEntryEnd;
             cache_dirty(media, slot);
@@ -559,7 +568,7 @@ UINT dir_remove(FX_MEDIA* media, ULONG dir, const DirEntry* entry) {
     for (ULONG index = entry->first_slot; index <= entry->short_slot; ++index) {
         UCHAR* e = nullptr;
         ULONG slot = 0;
-        const UINT status = entry_at(media, &cursor, index, &e, &slot);
+        const UINT status = dir_entry_at(media, &cursor, index, &e, &slot);
         if (status != FX_SUCCESS) {
             return status;
         }

@@ -40,21 +40,27 @@ bool entry_open(FX_MEDIA* media, const DirEntry& e) {
     return file_is_open(media, e.sector, e.offset, &for_write);
 }
 
-UINT remove_entry(FX_MEDIA* media, const CHAR* path, Kind kind) {
+// An existing entry of that kind that may be changed: the device writable, the entry not open.
+UINT find_changeable(FX_MEDIA* media, const CHAR* path, Kind kind, DirEntry* e, Resolved* r) {
     if (!writable(media)) {
         return FX_WRITE_PROTECT;
     }
+    const UINT status = find_entry(media, path, kind, e, r);
+    if (status != FX_SUCCESS) {
+        return status;
+    }
+    return entry_open(media, *e) ? FX_ACCESS_ERROR : FX_SUCCESS;
+}
+
+UINT remove_entry(FX_MEDIA* media, const CHAR* path, Kind kind) {
     DirEntry e;
     Resolved r;
-    UINT status = find_entry(media, path, kind, &e, &r);
+    UINT status = find_changeable(media, path, kind, &e, &r);
     if (status != FX_SUCCESS) {
         return status;
     }
     if ((entry_attributes(e.raw) & FX_READ_ONLY) != 0) {
         return FX_WRITE_PROTECT;
-    }
-    if (entry_open(media, e)) {
-        return FX_ACCESS_ERROR;
     }
     const ULONG first = entry_cluster(media, e.raw);
     if (kind == Kind::Directory) {
@@ -85,17 +91,11 @@ UINT remove_entry(FX_MEDIA* media, const CHAR* path, Kind kind) {
 }
 
 UINT rename_entry(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path, Kind kind) {
-    if (!writable(media)) {
-        return FX_WRITE_PROTECT;
-    }
     DirEntry old_entry;
     Resolved r;
-    UINT status = find_entry(media, old_path, kind, &old_entry, &r);
+    UINT status = find_changeable(media, old_path, kind, &old_entry, &r);
     if (status != FX_SUCCESS) {
         return status;
-    }
-    if (entry_open(media, old_entry)) {
-        return FX_ACCESS_ERROR;
     }
     const ULONG old_parent = r.parent;
     status = path_resolve(media, new_path, &r);
@@ -124,17 +124,13 @@ UINT rename_entry(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path, K
     DirCursor cursor;
     dir_start(&cursor, old_parent);
     for (ULONG i = 0; i < slots; ++i) {
-        ULONG sector = 0;
-        ULONG offset = 0;
+        UCHAR* e = nullptr;
         ULONG slot = 0;
-        status = dir_locate(media, &cursor, old_entry.first_slot + i, &sector, &offset);
-        if (status == FX_SUCCESS) {
-            status = cache_get(media, sector, FX_DIRECTORY_SECTOR, Fill::Read, &slot);
-        }
+        status = dir_entry_at(media, &cursor, old_entry.first_slot + i, &e, &slot);
         if (status != FX_SUCCESS) {
             return status;
         }
-        first_bytes[i] = cache_data(media, slot)[offset];
+        first_bytes[i] = e[0];
     }
     status = dir_remove(media, old_parent, &old_entry);
     if (status == FX_SUCCESS) {
@@ -150,12 +146,10 @@ UINT rename_entry(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path, K
         // Nothing was written for the new name: the old one comes back.
         dir_start(&cursor, old_parent);
         for (ULONG i = 0; i < slots; ++i) {
-            ULONG s = 0;
-            ULONG o = 0;
+            UCHAR* e = nullptr;
             ULONG slot = 0;
-            if (dir_locate(media, &cursor, old_entry.first_slot + i, &s, &o) == FX_SUCCESS &&
-                cache_get(media, s, FX_DIRECTORY_SECTOR, Fill::Read, &slot) == FX_SUCCESS) {
-                cache_data(media, slot)[o] = first_bytes[i];
+            if (dir_entry_at(media, &cursor, old_entry.first_slot + i, &e, &slot) == FX_SUCCESS) {
+                e[0] = first_bytes[i];
                 cache_dirty(media, slot);
             }
         }
@@ -165,20 +159,14 @@ UINT rename_entry(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path, K
 }
 
 UINT set_attributes(FX_MEDIA* media, const CHAR* path, UINT attributes, Kind kind) {
-    if (!writable(media)) {
-        return FX_WRITE_PROTECT;
-    }
     if ((attributes & ~(FX_READ_ONLY | FX_HIDDEN | FX_SYSTEM | FX_ARCHIVE)) != 0) {
         return FX_INVALID_ATTR;
     }
     DirEntry e;
     Resolved r;
-    UINT status = find_entry(media, path, kind, &e, &r);
+    UINT status = find_changeable(media, path, kind, &e, &r);
     if (status != FX_SUCCESS) {
         return status;
-    }
-    if (entry_open(media, e)) {
-        return FX_ACCESS_ERROR;
     }
     ULONG slot = 0;
     status = cache_get(media, e.sector, FX_DIRECTORY_SECTOR, Fill::Read, &slot);
@@ -273,6 +261,29 @@ UINT list_entry(FX_MEDIA* media, bool first, CHAR* name, UINT name_size, UINT* a
     return status;
 }
 
+UINT read_attributes(FX_MEDIA* media, const CHAR* path, UINT* attributes, Kind kind) {
+    if (attributes == nullptr) {
+        return FX_PTR_ERROR;
+    }
+    DirEntry e;
+    Resolved r;
+    const UINT status = find_entry(media, path, kind, &e, &r);
+    if (status == FX_SUCCESS) {
+        *attributes = entry_attributes(e.raw);
+    }
+    return status;
+}
+
+// Runs `call` with the media's lock held.
+template <typename Call> UINT locked(FX_MEDIA* media, Call call) {
+    UINT status = lock_media(media);
+    if (status == FX_SUCCESS) {
+        status = call();
+        unlock(media);
+    }
+    return status;
+}
+
 } // namespace
 } // namespace fx
 
@@ -281,107 +292,49 @@ using namespace fx;
 extern "C" {
 
 UINT fx_file_delete(FX_MEDIA* media, const CHAR* path) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = remove_entry(media, path, Kind::File);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return remove_entry(media, path, Kind::File); });
 }
 
 UINT fx_directory_delete(FX_MEDIA* media, const CHAR* path) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = remove_entry(media, path, Kind::Directory);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return remove_entry(media, path, Kind::Directory); });
 }
 
 UINT fx_file_rename(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = rename_entry(media, old_path, new_path, Kind::File);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return rename_entry(media, old_path, new_path, Kind::File); });
 }
 
 UINT fx_directory_rename(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_name) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = rename_entry(media, old_path, new_name, Kind::Directory);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return rename_entry(media, old_path, new_name, Kind::Directory); });
 }
 
 UINT fx_file_attributes_set(FX_MEDIA* media, const CHAR* path, UINT attributes) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = set_attributes(media, path, attributes, Kind::File);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return set_attributes(media, path, attributes, Kind::File); });
 }
 
 UINT fx_directory_attributes_set(FX_MEDIA* media, const CHAR* path, UINT attributes) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        status = set_attributes(media, path, attributes, Kind::Directory);
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return set_attributes(media, path, attributes, Kind::Directory); });
 }
 
 UINT fx_file_attributes_read(FX_MEDIA* media, const CHAR* path, UINT* attributes) {
-    if (attributes == nullptr) {
-        return FX_PTR_ERROR;
-    }
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        DirEntry e;
-        Resolved r;
-        status = find_entry(media, path, Kind::File, &e, &r);
-        if (status == FX_SUCCESS) {
-            *attributes = entry_attributes(e.raw);
-        }
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return read_attributes(media, path, attributes, Kind::File); });
 }
 
 UINT fx_directory_attributes_read(FX_MEDIA* media, const CHAR* path, UINT* attributes) {
-    if (attributes == nullptr) {
-        return FX_PTR_ERROR;
-    }
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
-        DirEntry e;
-        Resolved r;
-        status = find_entry(media, path, Kind::Directory, &e, &r);
-        if (status == FX_SUCCESS) {
-            *attributes = entry_attributes(e.raw);
-        }
-        unlock(media);
-    }
-    return status;
+    return locked(media, [&] { return read_attributes(media, path, attributes, Kind::Directory); });
 }
 
 UINT fx_directory_information_get(FX_MEDIA* media, const CHAR* path, UINT* attributes, ULONG64* size,
                                   UINT* year, UINT* month, UINT* day, UINT* hour, UINT* minute,
                                   UINT* second) {
-    UINT status = lock_media(media);
-    if (status == FX_SUCCESS) {
+    return locked(media, [&] {
         DirEntry e;
         Resolved r;
-        status = find_entry(media, path, Kind::Any, &e, &r);
+        const UINT status = find_entry(media, path, Kind::Any, &e, &r);
         if (status == FX_SUCCESS) {
             information(e.raw, attributes, size, year, month, day, hour, minute, second);
         }
-        unlock(media);
-    }
-    return status;
+        return status;
+    });
 }
 
 UINT fx_directory_name_test(FX_MEDIA* media, const CHAR* path) {

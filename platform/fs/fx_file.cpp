@@ -474,7 +474,12 @@ UINT fx_file_write(FX_FILE* file, const VOID* buffer, ULONG size) {
             n = bps - in_sector < left ? bps - in_sector : left;
             if (status == FX_SUCCESS) {
                 memcpy(cache_data(media, slot) + in_sector, in, n);
-                cache_dirty(media, slot);
+                // A sector filled to its end leaves at once; only the sector being filled waits.
+                if (in_sector + n == bps) {
+                    status = cache_write_now(media, slot);
+                } else {
+                    cache_dirty(media, slot);
+                }
             }
         }
         if (status != FX_SUCCESS) {

@@ -248,7 +248,7 @@ extern "C" UINT fx_media_format(FX_MEDIA* media, VOID (*driver)(FX_MEDIA* media)
                                 UINT directory_entries, UINT hidden_sectors, ULONG total_sectors,
                                 UINT bytes_per_sector, UINT sectors_per_cluster, UINT heads,
                                 UINT sectors_per_track) {
-    if (media == nullptr || driver == nullptr || memory == nullptr) {
+    if (memory == nullptr) {
         return FX_PTR_ERROR;
     }
     if (bytes_per_sector < 512 || bytes_per_sector > FX_MAX_SECTOR_SIZE || !power_of_two(bytes_per_sector) ||
@@ -259,36 +259,22 @@ extern "C" UINT fx_media_format(FX_MEDIA* media, VOID (*driver)(FX_MEDIA* media)
     if (memory_size < bytes_per_sector) {
         return FX_BUFFER_ERROR;
     }
-    if (media->fx_media_id == FX_MEDIA_ID || !lock_prepare(media)) {
-        return FX_PTR_ERROR;
+    UINT status = media_begin(media, driver, driver_info, memory, memory_size);
+    if (status != FX_SUCCESS) {
+        return status;
     }
-    lock_take(media);
-    if (media->fx_media_id == FX_MEDIA_ID) {
-        unlock(media);
-        return FX_PTR_ERROR;
-    }
-    media_reset(media);
-    media->fx_media_driver_entry = driver;
-    media->fx_media_driver_info = driver_info;
-    media->fx_media_memory_buffer = memory;
-    media->fx_media_memory_size = memory_size;
-    UINT status = driver_request(media, FX_DRIVER_INIT);
-    if (status == FX_SUCCESS) {
-        const ULONG device = media->fx_media_driver_total_sectors;
-        const ULONG sector_size =
-            media->fx_media_driver_sector_size == 0 ? 512 : media->fx_media_driver_sector_size;
-        if (sector_size != bytes_per_sector ||
-            (device != 0 && uint64_t{hidden_sectors} + total_sectors > device)) {
-            status = FX_INVALID_OPTION;
-        } else {
-            status = format(media, volume_name, number_of_fats, directory_entries, hidden_sectors,
-                            total_sectors, bytes_per_sector, sectors_per_cluster, heads, sectors_per_track);
-        }
-        (void)driver_request(media, FX_DRIVER_FLUSH);
-        (void)driver_request(media, FX_DRIVER_UNINIT);
+    const ULONG device = media->fx_media_driver_total_sectors;
+    const ULONG sector_size =
+        media->fx_media_driver_sector_size == 0 ? 512 : media->fx_media_driver_sector_size;
+    if (sector_size != bytes_per_sector ||
+        (device != 0 && uint64_t{hidden_sectors} + total_sectors > device)) {
+        status = FX_INVALID_OPTION;
     } else {
-        status = FX_IO_ERROR;
+        status = format(media, volume_name, number_of_fats, directory_entries, hidden_sectors, total_sectors,
+                        bytes_per_sector, sectors_per_cluster, heads, sectors_per_track);
     }
+    (void)driver_request(media, FX_DRIVER_FLUSH);
+    (void)driver_request(media, FX_DRIVER_UNINIT);
     cache_invalidate(media);
     unlock(media);
     return status;

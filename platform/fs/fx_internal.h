@@ -167,6 +167,9 @@ void dir_start(DirCursor* cursor, ULONG dir);
 // Sector and offset of entry `index` (FX_NO_MORE_ENTRIES past the directory's end).
 UINT dir_locate(FX_MEDIA* media, DirCursor* cursor, ULONG index, ULONG* sector, ULONG* offset);
 
+// The cached slot `index` of the directory (FX_NO_MORE_ENTRIES past its end).
+UINT dir_entry_at(FX_MEDIA* media, DirCursor* cursor, ULONG index, UCHAR** entry, ULONG* slot);
+
 // One live entry of a directory with its long name.
 struct DirEntry {
     UCHAR raw[32]; // the short entry
@@ -222,6 +225,10 @@ bool name_is_dot(const uint16_t* units, UINT length);
 // ----- media (fx_media.cpp) -----
 // Clears a media record for an open or a format, keeping its lock and its session counter.
 void media_reset(FX_MEDIA* media);
+// The start of an open or a format: checks, the lock taken, the record reset, the driver started.
+// On FX_SUCCESS the lock is held; on a failure it is not (FX_IO_ERROR: the driver did not start).
+UINT media_begin(FX_MEDIA* media, VOID (*driver)(FX_MEDIA* media), VOID* driver_info, VOID* memory,
+                 ULONG memory_size);
 
 // ----- files (fx_file.cpp) -----
 // Writes the entry of a file open for writing (chain linked first) and what the cache holds.

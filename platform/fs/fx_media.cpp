@@ -17,6 +17,31 @@ void media_reset(FX_MEDIA* media) {
     media->fx_media_id = FX_MEDIA_CLOSED_ID;
 }
 
+UINT media_begin(FX_MEDIA* media, VOID (*driver)(FX_MEDIA* media), VOID* driver_info, VOID* memory,
+                 ULONG memory_size) {
+    if (media == nullptr || driver == nullptr || memory == nullptr) {
+        return FX_PTR_ERROR;
+    }
+    if (media->fx_media_id == FX_MEDIA_ID || !lock_prepare(media)) {
+        return FX_PTR_ERROR;
+    }
+    lock_take(media);
+    if (media->fx_media_id == FX_MEDIA_ID) {
+        unlock(media);
+        return FX_PTR_ERROR;
+    }
+    media_reset(media);
+    media->fx_media_driver_entry = driver;
+    media->fx_media_driver_info = driver_info;
+    media->fx_media_memory_buffer = static_cast<UCHAR*>(memory);
+    media->fx_media_memory_size = memory_size;
+    if (driver_request(media, FX_DRIVER_INIT) != FX_SUCCESS) {
+        unlock(media);
+        return FX_IO_ERROR;
+    }
+    return FX_SUCCESS;
+}
+
 namespace {
 
 // Finds and checks the volume; the media memory holds sector 0 on entry.
@@ -27,7 +52,8 @@ UINT mount(FX_MEDIA* media, ULONG sector_size) {
     ULONG limit = media->fx_media_driver_total_sectors;
     if (!boot_decode(buffer, sector_size, &g)) {
         ULONG count = 0;
-        if (!mbr_first_fat_partition(buffer, &start, &count)) {
+        if (!mbr_first_fat_partition(buffer, &start, &count) ||
+            (limit != 0 && (start >= limit || count > limit - start))) {
             return FX_MEDIA_INVALID;
         }
         const UINT status = driver_read(media, start, 1, buffer, FX_BOOT_SECTOR);
@@ -109,28 +135,11 @@ extern "C" {
 
 UINT fx_media_open(FX_MEDIA* media, const CHAR* name, VOID (*driver)(FX_MEDIA* media), VOID* driver_info,
                    VOID* memory, ULONG memory_size) {
-    if (media == nullptr || driver == nullptr || memory == nullptr) {
-        return FX_PTR_ERROR;
-    }
-    if (media->fx_media_id == FX_MEDIA_ID || !lock_prepare(media)) {
-        return FX_PTR_ERROR;
-    }
-    lock_take(media);
-    if (media->fx_media_id == FX_MEDIA_ID) {
-        unlock(media);
-        return FX_PTR_ERROR;
-    }
-    media_reset(media);
-    media->fx_media_name = name;
-    media->fx_media_driver_entry = driver;
-    media->fx_media_driver_info = driver_info;
-    media->fx_media_memory_buffer = static_cast<UCHAR*>(memory);
-    media->fx_media_memory_size = memory_size;
-    UINT status = driver_request(media, FX_DRIVER_INIT);
+    UINT status = media_begin(media, driver, driver_info, memory, memory_size);
     if (status != FX_SUCCESS) {
-        unlock(media);
-        return FX_IO_ERROR;
+        return status;
     }
+    media->fx_media_name = name;
     const ULONG sector_size =
         media->fx_media_driver_sector_size == 0 ? 512 : media->fx_media_driver_sector_size;
     if (sector_size > memory_size) {

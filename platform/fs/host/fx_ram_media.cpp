@@ -1,7 +1,9 @@
 // A device in host memory behind the file system's driver contract.
 #include "platform/fs/host/fx_ram_media.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace tlq::host {
@@ -21,9 +23,25 @@ bool FxRamMedia::load(const std::string& path) {
 }
 
 bool FxRamMedia::save(const std::string& path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-    return static_cast<bool>(out);
+    // Blocks of zeros stay holes of a sparse file: images are mostly empty.
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        constexpr std::size_t kBlock = 4096;
+        static const std::vector<std::uint8_t> zeros(kBlock, 0);
+        for (std::size_t at = 0; at < bytes_.size(); at += kBlock) {
+            const std::size_t n = std::min(kBlock, bytes_.size() - at);
+            if (std::memcmp(bytes_.data() + at, zeros.data(), n) != 0) {
+                out.seekp(static_cast<std::streamoff>(at));
+                out.write(reinterpret_cast<const char*>(bytes_.data() + at), static_cast<std::streamsize>(n));
+            }
+        }
+        if (!out) {
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::resize_file(path, bytes_.size(), error);
+    return !error;
 }
 
 namespace {

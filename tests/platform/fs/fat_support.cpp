@@ -30,8 +30,10 @@ std::string quote(const std::string& s) {
 }
 
 ToolRun run(const std::string& command) {
+    // mkfs.fat and fsck.fat live in /usr/sbin, which a user's PATH may lack.
     const std::string full =
-        "env LC_ALL=C TZ=UTC MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null " + command + " 2>&1";
+        "env PATH=\"/usr/sbin:/sbin:$PATH\" LC_ALL=C TZ=UTC MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null " +
+        command + " 2>&1";
     ToolRun r{-1, {}};
     FILE* p = popen(full.c_str(), "r");
     if (p == nullptr) {

@@ -64,6 +64,7 @@ class Volume {
     UINT open();
     UINT close();
     FX_MEDIA* media() { return &media_; }
+    std::vector<std::uint8_t>& memory() { return memory_; }
 
     // Whole-file helpers; each returns the first failing status.
     UINT write_file(const std::string& path, const std::string& bytes, std::size_t piece = 4096);
