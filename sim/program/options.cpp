@@ -32,6 +32,9 @@ constexpr const char* kUsage =
     "  --trace FILE         CSV trace of the chamber under control, one row per second: chamber,\n"
     "                       sensor node, measured temperature and validity, set point, heater\n"
     "                       duty, door\n"
+    "  --usb-drive IMAGE[@AT]  insert a USB drive with the FAT image IMAGE AT into the run\n"
+    "                       (default at power-on); repeatable\n"
+    "  --usb-remove AT      pull the USB drive AT into the run; repeatable\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -190,6 +193,25 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             if (!value(options.trace)) {
                 return false;
             }
+        } else if (arg == "--usb-drive") {
+            if (!value(v)) {
+                return false;
+            }
+            SimOptions::UsbAction a;
+            const std::size_t at = v.rfind('@');
+            a.image = v.substr(0, at);
+            if (a.image.empty() || (at != std::string::npos && !parse_duration(v.substr(at + 1), a.at))) {
+                error = "bad drive for --usb-drive: " + v;
+                return false;
+            }
+            options.usb_actions.push_back(a);
+        } else if (arg == "--usb-remove") {
+            SimOptions::UsbAction a;
+            if (!value(v) || !parse_duration(v, a.at)) {
+                error = "bad time for --usb-remove: " + v;
+                return false;
+            }
+            options.usb_actions.push_back(a);
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

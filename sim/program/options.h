@@ -34,6 +34,12 @@ struct SimOptions {
     int lm73_address = 0x48;           // -1: none
     // CSV trace of the chamber under control, one row per virtual second (none when empty).
     std::string trace;
+    // USB drives: an image inserted, or the drive removed (empty image), `at` into the run.
+    struct UsbAction {
+        Nanos at = 0;
+        std::string image;
+    };
+    std::vector<UsbAction> usb_actions;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).
