@@ -25,12 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     if (isTlqUpdateLayoutValid(&header, file_size) != 0) {
-        const bool rules = header.UpdateVersion == TLQ_UPDATE_FORMAT_VERSION &&
-                           header.MainCodeLength == TLQ_UPDATE_MAIN_MAX_BYTES && header.IoCodeLength == 0 &&
-                           header.AudioLength <= TLQ_UPDATE_AUDIO_MAX_BYTES &&
-                           header.AudioLength % TLQ_UPDATE_BLOCK_SIZE == 0 &&
-                           (header.AudioLength != 0 || header.AudioCrc == 0) &&
-                           file_size == TLQ_UPDATE_HEADER_BYTES + uint64_t{header.MainCodeLength} + header.AudioLength;
+        const bool rules =
+            header.UpdateVersion == TLQ_UPDATE_FORMAT_VERSION &&
+            header.MainCodeLength == TLQ_UPDATE_MAIN_MAX_BYTES && header.IoCodeLength == 0 &&
+            header.AudioLength <= TLQ_UPDATE_AUDIO_MAX_BYTES &&
+            header.AudioLength % TLQ_UPDATE_BLOCK_SIZE == 0 &&
+            (header.AudioLength != 0 || header.AudioCrc == 0) &&
+            file_size == TLQ_UPDATE_HEADER_BYTES + uint64_t{header.MainCodeLength} + header.AudioLength;
         if (!rules) {
             __builtin_trap();
         }
@@ -38,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t types[] = {MACHINE_TYPE_VUNE, MACHINE_TYPE_TLQ, MACHINE_TYPE_ZUH_5, MACHINE_TYPE_ZUH_10};
     for (uint32_t type : types) {
         const uint32_t accepted = isTlqUpdateMachineAccepted(header.MachineMask, type);
-        const uint32_t expected = type == MACHINE_TYPE_TLQ    ? (header.MachineMask & UPDATE_FOR_TLQ_BIT)
-                                  : type == MACHINE_TYPE_VUNE ? (header.MachineMask & UPDATE_FOR_VUNE_BIT) >> 1
-                                                              : 0u;
+        const uint32_t expected = type == MACHINE_TYPE_TLQ ? (header.MachineMask & UPDATE_FOR_TLQ_BIT)
+                                  : type == MACHINE_TYPE_VUNE
+                                      ? (header.MachineMask & UPDATE_FOR_VUNE_BIT) >> 1
+                                      : 0u;
         if (accepted != expected) {
             __builtin_trap();
         }

@@ -175,7 +175,8 @@ UINT ux_host_class_storage_unit_ready_test(UX_HOST_CLASS_STORAGE* storage);
 UINT ux_host_class_storage_request_sense(UX_HOST_CLASS_STORAGE* storage);
 UINT ux_host_class_storage_device_inquiry(UX_HOST_CLASS_STORAGE* storage, UCHAR* response, ULONG length);
 UINT ux_host_class_storage_media_capacity_get(UX_HOST_CLASS_STORAGE* storage);
-UINT ux_host_class_storage_media_read(UX_HOST_CLASS_STORAGE* storage, ULONG sector, ULONG count, UCHAR* buffer);
+UINT ux_host_class_storage_media_read(UX_HOST_CLASS_STORAGE* storage, ULONG sector, ULONG count,
+                                      UCHAR* buffer);
 UINT ux_host_class_storage_media_write(UX_HOST_CLASS_STORAGE* storage, ULONG sector, ULONG count,
                                        const UCHAR* buffer);
 // START STOP UNIT: `start` 0 stops the unit.

@@ -32,16 +32,44 @@ constexpr std::uint8_t kMediumError = 0x03;
 constexpr std::uint8_t kIllegalRequest = 0x05;
 constexpr std::uint8_t kDataProtect = 0x07;
 
-constexpr std::uint8_t kDeviceDescriptor[18] = {18, kUsbDescriptorDevice, 0x00, 0x02, 0, 0, 0, 64, 0x09, 0x12,
-                                                0x51, 0x75, 0x00, 0x01, 0, 0, 0, 1};
-constexpr std::uint8_t kConfigurationDescriptor[32] = {
-    9, kUsbDescriptorConfiguration, 32, 0, 1, 1, 0, 0x80, 50,                      // configuration 1
-    9, kUsbDescriptorInterface, 0, 0, 2, 0x08, 0x06, 0x50, 0,                      // mass storage, Bulk-Only
-    7, kUsbDescriptorEndpoint, 0x80 | UsbDrive::kBulkInEndpoint, 2, 0x00, 0x02, 0, // bulk in, 512
-    7, kUsbDescriptorEndpoint, UsbDrive::kBulkOutEndpoint, 2, 0x00, 0x02, 0};      // bulk out, 512
+constexpr std::uint8_t kDeviceDescriptor[18] = {
+    18, kUsbDescriptorDevice, 0x00, 0x02, 0, 0, 0, 64, 0x09, 0x12, 0x51, 0x75, 0x00, 0x01, 0, 0, 0, 1};
+constexpr std::uint8_t kConfigurationDescriptor[32] = {9,
+                                                       kUsbDescriptorConfiguration,
+                                                       32,
+                                                       0,
+                                                       1,
+                                                       1,
+                                                       0,
+                                                       0x80,
+                                                       50, // configuration 1
+                                                       9,
+                                                       kUsbDescriptorInterface,
+                                                       0,
+                                                       0,
+                                                       2,
+                                                       0x08,
+                                                       0x06,
+                                                       0x50,
+                                                       0, // mass storage, Bulk-Only
+                                                       7,
+                                                       kUsbDescriptorEndpoint,
+                                                       0x80 | UsbDrive::kBulkInEndpoint,
+                                                       2,
+                                                       0x00,
+                                                       0x02,
+                                                       0, // bulk in, 512
+                                                       7,
+                                                       kUsbDescriptorEndpoint,
+                                                       UsbDrive::kBulkOutEndpoint,
+                                                       2,
+                                                       0x00,
+                                                       0x02,
+                                                       0}; // bulk out, 512
 
 std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
 }
 std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -72,8 +100,8 @@ bool UsbDrive::open(const std::string& image) {
         return false;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(kSectorSize) || st.st_size % kSectorSize != 0 ||
-        st.st_size / kSectorSize > 0xFFFFFFFFll) {
+    if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(kSectorSize) ||
+        st.st_size % kSectorSize != 0 || st.st_size / kSectorSize > 0xFFFFFFFFll) {
         ::close(fd);
         return false;
     }
@@ -119,7 +147,8 @@ void UsbDrive::power_up() {
 }
 
 bool UsbDrive::dead_in(Phase phase) const {
-    return faults_.stop_phase == phase && faults_.stop_at_command != 0 && command_index_ >= faults_.stop_at_command;
+    return faults_.stop_phase == phase && faults_.stop_at_command != 0 &&
+           command_index_ >= faults_.stop_at_command;
 }
 
 bool UsbDrive::halted(std::uint8_t endpoint) const {
@@ -135,7 +164,7 @@ UsbReply UsbDrive::control(const UsbSetup& setup, std::uint8_t* data) {
         return kNoAnswer;
     }
     const std::uint8_t type = setup.request_type & 0x60u;
-    if (type == 0x20u) { // class requests to the interface
+    if (type == 0x20u) {                                           // class requests to the interface
         if (setup.request == 0xFF && setup.request_type == 0x21) { // Bulk-Only mass storage reset
             ++counters_.bot_resets;
             state_ = State::Command;
@@ -527,7 +556,8 @@ void UsbDrive::execute(bool& data_in) {
 
 bool UsbDrive::read_sectors(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
     const std::size_t bytes = std::size_t{count} * kSectorSize;
-    if (fd_ < 0 || pread(fd_, out, bytes, static_cast<off_t>(lba) * kSectorSize) != static_cast<ssize_t>(bytes)) {
+    if (fd_ < 0 ||
+        pread(fd_, out, bytes, static_cast<off_t>(lba) * kSectorSize) != static_cast<ssize_t>(bytes)) {
         return false;
     }
     counters_.sectors_read += count;
@@ -536,7 +566,8 @@ bool UsbDrive::read_sectors(std::uint32_t lba, std::uint32_t count, std::uint8_t
 
 bool UsbDrive::write_sectors(std::uint32_t lba, std::uint32_t count, const std::uint8_t* in) {
     const std::size_t bytes = std::size_t{count} * kSectorSize;
-    if (fd_ < 0 || pwrite(fd_, in, bytes, static_cast<off_t>(lba) * kSectorSize) != static_cast<ssize_t>(bytes)) {
+    if (fd_ < 0 ||
+        pwrite(fd_, in, bytes, static_cast<off_t>(lba) * kSectorSize) != static_cast<ssize_t>(bytes)) {
         return false;
     }
     counters_.sectors_written += count;

@@ -144,11 +144,11 @@ class UsbDrive : public UsbDevice {
     std::uint8_t status_ = 0;
     std::uint8_t response_[256] = {};
     std::uint32_t response_length_ = 0;
-    std::uint32_t data_done_ = 0;   // data bytes moved so far
-    std::uint32_t data_limit_ = 0;  // data bytes the drive will move
-    std::uint32_t rw_lba_ = 0;      // READ(10)/WRITE(10) position
-    bool rw_command_ = false;       // the data phase is a sector transfer
-    std::uint8_t sense_[3] = {};    // key, ASC, ASCQ of the last failure
+    std::uint32_t data_done_ = 0;  // data bytes moved so far
+    std::uint32_t data_limit_ = 0; // data bytes the drive will move
+    std::uint32_t rw_lba_ = 0;     // READ(10)/WRITE(10) position
+    bool rw_command_ = false;      // the data phase is a sector transfer
+    std::uint8_t sense_[3] = {};   // key, ASC, ASCQ of the last failure
     std::uint8_t partial_[kSectorSize] = {};
     std::uint32_t partial_fill_ = 0;
     std::uint64_t writes_ = 0;

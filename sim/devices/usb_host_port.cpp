@@ -107,7 +107,8 @@ void UsbHostPort::port_reset() {
 }
 
 void UsbHostPort::schedule(Slot& slot, Nanos delay) {
-    slot.event = clock().schedule_after(delay, kInterruptLevel, &UsbHostPort::complete, &slot, "USB transfer");
+    slot.event =
+        clock().schedule_after(delay, kInterruptLevel, &UsbHostPort::complete, &slot, "USB transfer");
 }
 
 void UsbHostPort::complete(void* p) {
@@ -184,9 +185,9 @@ int UsbHostPort::submit(const Request& request) {
         return slot->id; // stays pending until aborted or the device leaves
     }
     slot->result = reply.handshake == UsbHandshake::Ack ? Result::Done : Result::Stall;
-    slot->actual = reply.handshake == UsbHandshake::Ack ? (reply.actual < request.length ? reply.actual
-                                                                                           : request.length)
-                                                        : 0;
+    slot->actual = reply.handshake == UsbHandshake::Ack
+                       ? (reply.actual < request.length ? reply.actual : request.length)
+                       : 0;
     counters_.bytes += slot->actual;
     schedule(*slot, timing_.transfer_overhead + timing_.ns_per_byte * slot->actual + reply.device_time);
     return slot->id;

@@ -33,8 +33,9 @@ void UsbSocket::apply(void* scheduled) {
 void UsbSocket::power_on(const std::vector<UsbPlugAction>& plan, Nanos world_at_power_on) {
     port_.power_on();
     std::vector<UsbPlugAction> ordered = plan;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const UsbPlugAction& a, const UsbPlugAction& b) { return a.world_time < b.world_time; });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const UsbPlugAction& a, const UsbPlugAction& b) {
+        return a.world_time < b.world_time;
+    });
     const UsbPlugAction* current = nullptr;
     scheduled_.clear();
     for (const UsbPlugAction& a : ordered) {

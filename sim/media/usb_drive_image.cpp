@@ -41,7 +41,8 @@ std::string temp_file() {
 
 } // namespace
 
-bool make_usb_drive_image(const std::string& path, unsigned megabytes, unsigned fat_bits, const std::string& label) {
+bool make_usb_drive_image(const std::string& path, unsigned megabytes, unsigned fat_bits,
+                          const std::string& label) {
     std::remove(path.c_str());
     std::string command = "mkfs.fat -C -n " + quoted(label);
     if (fat_bits != 0) {
@@ -51,7 +52,8 @@ bool make_usb_drive_image(const std::string& path, unsigned megabytes, unsigned 
 }
 
 bool usb_drive_put(const std::string& image, const std::string& source, const std::string& name) {
-    return run("MTOOLS_NO_VFAT=0 mcopy -o -i " + quoted(image) + " " + quoted(source) + " " + quoted("::" + name));
+    return run("MTOOLS_NO_VFAT=0 mcopy -o -i " + quoted(image) + " " + quoted(source) + " " +
+               quoted("::" + name));
 }
 
 bool usb_drive_put_bytes(const std::string& image, const std::string& name, const std::string& bytes) {
@@ -98,7 +100,8 @@ bool usb_drive_fill(const std::string& image, const std::string& name) {
     if (free_bytes < 0) {
         return false;
     }
-    return free_bytes == 0 || usb_drive_put_bytes(image, name, std::string(static_cast<std::size_t>(free_bytes), 'F'));
+    return free_bytes == 0 ||
+           usb_drive_put_bytes(image, name, std::string(static_cast<std::size_t>(free_bytes), 'F'));
 }
 
 } // namespace sim

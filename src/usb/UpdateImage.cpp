@@ -38,9 +38,11 @@ uint32_t calculateUpdateFileRegionCrc(FX_FILE* file, uint32_t length, uint32_t* 
     uint32_t crc = CRC_SEED_FOR_UPDATE;
     uint32_t done = 0;
     while (done < length) {
-        const uint32_t piece = length - done < IMX_USB_TRANSFER_BYTES ? length - done : IMX_USB_TRANSFER_BYTES;
+        const uint32_t piece =
+            length - done < IMX_USB_TRANSFER_BYTES ? length - done : IMX_USB_TRANSFER_BYTES;
         ULONG actual = 0;
-        if (imxFileRead(file, buffer, piece, &actual, IMX_USB_READ_PREFLIGHT) != FX_SUCCESS || actual != piece) {
+        if (imxFileRead(file, buffer, piece, &actual, IMX_USB_READ_PREFLIGHT) != FX_SUCCESS ||
+            actual != piece) {
             return 0;
         }
         if (updateImageCrc(buffer, piece, crc, &crc) == 0) {
@@ -62,7 +64,8 @@ uint32_t preflightTlqUpdatePayloads(FX_FILE* file, const S_UpdateHeaderStructure
     uint32_t main_crc = 0;
     uint32_t audio_crc = 0;
     const uint32_t main_ok = calculateUpdateFileRegionCrc(file, header->MainCodeLength, &main_crc);
-    const uint32_t audio_ok = main_ok != 0 ? calculateUpdateFileRegionCrc(file, header->AudioLength, &audio_crc) : 0;
+    const uint32_t audio_ok =
+        main_ok != 0 ? calculateUpdateFileRegionCrc(file, header->AudioLength, &audio_crc) : 0;
     resumeUpdateCommunications();
     const uint32_t seek_ok = fx_file_seek(file, TLQ_UPDATE_HEADER_BYTES) == FX_SUCCESS ? 1u : 0u;
     return main_ok != 0 && audio_ok != 0 && seek_ok != 0 && main_crc == header->MainCodeCrc &&

@@ -39,7 +39,8 @@ void updateHeaderEncode(const S_UpdateHeaderStructure* header, uint8_t* bytes) {
 uint32_t isTlqUpdateLayoutValid(const S_UpdateHeaderStructure* header, uint64_t file_size) {
     if (header == nullptr || header->UpdateVersion != TLQ_UPDATE_FORMAT_VERSION ||
         header->MainCodeLength != TLQ_UPDATE_MAIN_MAX_BYTES || header->IoCodeLength != 0 ||
-        header->AudioLength > TLQ_UPDATE_AUDIO_MAX_BYTES || header->AudioLength % TLQ_UPDATE_BLOCK_SIZE != 0 ||
+        header->AudioLength > TLQ_UPDATE_AUDIO_MAX_BYTES ||
+        header->AudioLength % TLQ_UPDATE_BLOCK_SIZE != 0 ||
         (header->AudioLength == 0 && header->AudioCrc != 0)) {
         return 0;
     }
@@ -57,4 +58,3 @@ uint32_t isTlqUpdateMachineAccepted(uint32_t machine_mask, uint32_t machine_type
     }
     return 0;
 }
-

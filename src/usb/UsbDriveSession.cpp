@@ -105,7 +105,8 @@ void driveRemoved(UX_HOST_CLASS_STORAGE* instance) {
 } // namespace
 
 bool usbIsLiveStorageInstance(UX_HOST_CLASS_STORAGE* instance) {
-    return instance != nullptr && ux_host_stack_class_instance_verify(UX_HOST_CLASS_STORAGE_NAME, instance) == UX_SUCCESS;
+    return instance != nullptr &&
+           ux_host_stack_class_instance_verify(UX_HOST_CLASS_STORAGE_NAME, instance) == UX_SUCCESS;
 }
 
 void usbSessionRecord(uint32_t state, uint32_t status, const FX_MEDIA* session_media) {
@@ -206,7 +207,8 @@ uint32_t usbSessionRevalidate(const FX_MEDIA* session_media) {
         return 1;
     }
     usbSessionRecord(USB_APPLICATION_SESSION_REVALIDATING,
-                     session_media == nullptr ? USB_SESSION_STATUS_NO_MEDIA : FX_MEDIA_NOT_OPEN, session_media);
+                     session_media == nullptr ? USB_SESSION_STATUS_NO_MEDIA : FX_MEDIA_NOT_OPEN,
+                     session_media);
     InterruptLock lock;
     gIsUsbStickMounted = 0;
     g_fx_media0_ptr = nullptr;

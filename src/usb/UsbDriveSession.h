@@ -67,10 +67,10 @@ static_assert(sizeof(S_UsbHostEventDiagnostic) == 56, "host-event record layout"
 // ----- media hand-off record -----
 #define USB_MEDIA_HANDOFF_DIAGNOSTIC_MAGIC 0x554D4844u
 // Acceptance mask bits: a drive is committed only with all four.
-#define USB_MEDIA_ACCEPT_LOOKUP_OK 0x1u     // the media look-up returned 0
-#define USB_MEDIA_ACCEPT_MEDIA 0x2u         // a candidate media exists
-#define USB_MEDIA_ACCEPT_OPEN 0x4u          // its identifier word says open
-#define USB_MEDIA_ACCEPT_DRIVER_INFO 0x8u   // its driver information is the mass-storage instance
+#define USB_MEDIA_ACCEPT_LOOKUP_OK 0x1u   // the media look-up returned 0
+#define USB_MEDIA_ACCEPT_MEDIA 0x2u       // a candidate media exists
+#define USB_MEDIA_ACCEPT_OPEN 0x4u        // its identifier word says open
+#define USB_MEDIA_ACCEPT_DRIVER_INFO 0x8u // its driver information is the mass-storage instance
 #define USB_MEDIA_ACCEPT_ALL 0xFu
 
 typedef struct S_UsbMediaHandoffDiagnostic {

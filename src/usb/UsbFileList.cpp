@@ -70,7 +70,8 @@ void testAndSaveFilename(void) {
             memcpy(gUpdateFileNameList[gNumberOfUpdateFileNames], gCurrentFileName, USB_FILE_NAME_BYTES);
             gNumberOfUpdateFileNames = gNumberOfUpdateFileNames + 1u;
         }
-    } else if (length < USB_WAVE_FILE_NAME_BYTES && getUsbWaveFileNumber(gCurrentFileName, length, &number) != 0) {
+    } else if (length < USB_WAVE_FILE_NAME_BYTES &&
+               getUsbWaveFileNumber(gCurrentFileName, length, &number) != 0) {
         if (gNumberOfWaveFileNames < USB_WAVE_FILE_LISTED_MAX) {
             memcpy(gWaveFileNameList[gNumberOfWaveFileNames], gCurrentFileName, USB_WAVE_FILE_NAME_BYTES);
             gNumberOfWaveFileNames = gNumberOfWaveFileNames + 1u;

@@ -54,13 +54,15 @@ void updateFirmware(void) {
     gImxUsbMetrics.Operation = IMX_USB_OPERATION_UPDATE;
     gImxUsbMetrics.Result = IMX_USB_RESULT_IN_PROGRESS;
     const uint32_t index = gUpdateFileNameIndex;
-    const char* name = index < USB_UPDATE_FILE_SLOTS ? reinterpret_cast<const char*>(gUpdateFileNameList[index]) : "";
+    const char* name =
+        index < USB_UPDATE_FILE_SLOTS ? reinterpret_cast<const char*>(gUpdateFileNameList[index]) : "";
     const E_UpdateImageVerdict v = checkUpdateImageFile(media, name, &file);
     if (v != UPDATE_IMAGE_OPEN_FAILED) {
         (void)fx_file_close(&file);
     }
     gImxUsbMetrics.Result = IMX_USB_RESULT_FAILED;
-    gGenericProgressPercent = v == UPDATE_IMAGE_ACCEPTED ? GENERIC_PROGRESS_FAILED_OTHER : GENERIC_PROGRESS_FAILED_CHECK;
+    gGenericProgressPercent =
+        v == UPDATE_IMAGE_ACCEPTED ? GENERIC_PROGRESS_FAILED_OTHER : GENERIC_PROGRESS_FAILED_CHECK;
 }
 
 void savePidTuningRecordsToFile(void) {

@@ -90,8 +90,8 @@ int check(const std::string& path, uint32_t machine_type) {
                                                   : crc_of(image, TLQ_UPDATE_HEADER_BYTES + h.MainCodeLength,
                                                            h.AudioLength, CRC_SEED_FOR_UPDATE);
         payload_ok = code == h.MainCodeCrc && sound == h.AudioCrc;
-        std::printf("code crc: %08X stored %08X\nsound crc: %08X stored %08X\npayload %s\n", code, h.MainCodeCrc,
-                    sound, h.AudioCrc, payload_ok ? "ok" : "BAD");
+        std::printf("code crc: %08X stored %08X\nsound crc: %08X stored %08X\npayload %s\n", code,
+                    h.MainCodeCrc, sound, h.AudioCrc, payload_ok ? "ok" : "BAD");
     }
     const bool accepted = header_ok && layout_ok && machine_ok && payload_ok;
     std::printf("%s\n", accepted ? "ACCEPTED" : "REFUSED");
@@ -101,7 +101,8 @@ int check(const std::string& path, uint32_t machine_type) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string code_path, sound_path, title, machine = "tlq", defect, output, check_path, machine_type = "tlq";
+    std::string code_path, sound_path, title, machine = "tlq", defect, output, check_path,
+                                              machine_type = "tlq";
     bool title_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -164,7 +165,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tlq-imxpack: %s is missing or larger than 4.5 MiB\n", sound_path.c_str());
             return 2;
         }
-        sound.resize((sound.size() + TLQ_UPDATE_BLOCK_SIZE - 1) / TLQ_UPDATE_BLOCK_SIZE * TLQ_UPDATE_BLOCK_SIZE, 0xFF);
+        sound.resize(
+            (sound.size() + TLQ_UPDATE_BLOCK_SIZE - 1) / TLQ_UPDATE_BLOCK_SIZE * TLQ_UPDATE_BLOCK_SIZE, 0xFF);
     }
     if (!title_given) {
         const size_t slash = output.find_last_of('/');
@@ -172,7 +174,8 @@ int main(int argc, char** argv) {
     }
     S_UpdateHeaderStructure h;
     std::memset(&h, 0, sizeof(h));
-    std::memcpy(h.Title, title.data(), title.size() < sizeof(h.Title) - 1 ? title.size() : sizeof(h.Title) - 1);
+    std::memcpy(h.Title, title.data(),
+                title.size() < sizeof(h.Title) - 1 ? title.size() : sizeof(h.Title) - 1);
     h.UpdateVersion = TLQ_UPDATE_FORMAT_VERSION;
     h.MachineMask = machine == "both"   ? (UPDATE_FOR_TLQ_BIT | UPDATE_FOR_VUNE_BIT)
                     : machine == "vune" ? UPDATE_FOR_VUNE_BIT

@@ -57,18 +57,22 @@ void port_interrupt(void* context) {
 
 void transfer_done(void* context, sim::UsbHostPort::Result result, std::uint32_t actual) {
     auto* t = static_cast<UX_TRANSFER*>(context);
+    if (t->ux_transfer_request_status != UX_TRANSFER_STATUS_PENDING ||
+        t->ux_transfer_request_endpoint == nullptr) {
+        return; // ended already (its device left)
+    }
     t->ux_transfer_request_actual_length = actual;
-    t->ux_transfer_request_completion_code = result == sim::UsbHostPort::Result::Done    ? UX_SUCCESS
-                                             : result == sim::UsbHostPort::Result::Stall ? UX_TRANSFER_STALLED
-                                                                                         : UX_TRANSFER_NO_ANSWER;
+    t->ux_transfer_request_completion_code = result == sim::UsbHostPort::Result::Done ? UX_SUCCESS
+                                             : result == sim::UsbHostPort::Result::Stall
+                                                 ? UX_TRANSFER_STALLED
+                                                 : UX_TRANSFER_NO_ANSWER;
     t->ux_transfer_request_status = UX_TRANSFER_STATUS_COMPLETED;
     t->ux_transfer_request_hcd_handle = 0;
     auto* ed = static_cast<UX_HCD_SYNERGY_ED*>(t->ux_transfer_request_endpoint->ux_endpoint_ed);
     if (ed != nullptr) {
         ed->ux_synergy_ed_transfer_request = nullptr;
-        g_hcd_synergy.ux_hcd_synergy_ed_irq[ed->ux_synergy_pipe_index] |= result == sim::UsbHostPort::Result::Done
-                                                                             ? 0x1u
-                                                                             : 0x2u;
+        g_hcd_synergy.ux_hcd_synergy_ed_irq[ed->ux_synergy_pipe_index] |=
+            result == sim::UsbHostPort::Result::Done ? 0x1u : 0x2u;
     }
     tx_semaphore_put(&t->ux_transfer_request_semaphore);
 }
@@ -87,8 +91,9 @@ UINT start_transfer(UX_TRANSFER* t) {
         request.setup.value = static_cast<std::uint16_t>(t->ux_transfer_request_value);
         request.setup.index = static_cast<std::uint16_t>(t->ux_transfer_request_index);
     } else {
-        request.kind = (endpoint->ux_endpoint_address & UX_ENDPOINT_IN) != 0 ? sim::UsbHostPort::Kind::BulkIn
-                                                                             : sim::UsbHostPort::Kind::BulkOut;
+        request.kind = (endpoint->ux_endpoint_address & UX_ENDPOINT_IN) != 0
+                           ? sim::UsbHostPort::Kind::BulkIn
+                           : sim::UsbHostPort::Kind::BulkOut;
         request.endpoint = static_cast<std::uint8_t>(endpoint->ux_endpoint_address & 0x0Fu);
     }
     request.data = t->ux_transfer_request_data_pointer;
@@ -164,7 +169,8 @@ UINT ux_hcd_synergy_transfer_abort(UX_HCD_SYNERGY* hcd_synergy, UX_TRANSFER* t) 
     R_USB_Type* r = hcd_synergy->ux_hcd_synergy_base;
     const ULONG pipe = ed->ux_synergy_pipe_index;
     ULONG semaphore_count = 0;
-    tx_semaphore_info_get(&t->ux_transfer_request_semaphore, nullptr, &semaphore_count, nullptr, nullptr, nullptr);
+    tx_semaphore_info_get(&t->ux_transfer_request_semaphore, nullptr, &semaphore_count, nullptr, nullptr,
+                          nullptr);
     d.ux_hcd_synergy_abort_diagnostic_magic = UX_HCD_SYNERGY_ABORT_DIAGNOSTIC_MAGIC;
     d.ux_hcd_synergy_abort_diagnostic_version = UX_HCD_SYNERGY_ABORT_DIAGNOSTIC_VERSION;
     ++d.ux_hcd_synergy_abort_diagnostic_count;
@@ -176,7 +182,8 @@ UINT ux_hcd_synergy_transfer_abort(UX_HCD_SYNERGY* hcd_synergy, UX_TRANSFER* t) 
     d.ux_hcd_synergy_abort_diagnostic_endpoint_address = t->ux_transfer_request_endpoint->ux_endpoint_address;
     d.ux_hcd_synergy_abort_diagnostic_pipe_index = pipe;
     d.ux_hcd_synergy_abort_diagnostic_ed_status = ed->ux_synergy_ed_status;
-    d.ux_hcd_synergy_abort_diagnostic_ed_irq = pipe < UX_HCD_SYNERGY_MAX_PIPES ? hcd_synergy->ux_hcd_synergy_ed_irq[pipe] : 0;
+    d.ux_hcd_synergy_abort_diagnostic_ed_irq =
+        pipe < UX_HCD_SYNERGY_MAX_PIPES ? hcd_synergy->ux_hcd_synergy_ed_irq[pipe] : 0;
     d.ux_hcd_synergy_abort_diagnostic_pipe_control = pipe >= 1 && pipe <= 9 ? r->PIPECTR[pipe - 1] : 0u;
     d.ux_hcd_synergy_abort_diagnostic_intenb0 = r->INTENB0;
     d.ux_hcd_synergy_abort_diagnostic_intenb1 = r->INTENB1;

@@ -27,5 +27,9 @@ void enumeration_thread_entry(ULONG);
 // Returns true while a drive still waits to be mounted (the thread then polls).
 bool storage_media_poll();
 void storage_reset();
+// A device left: its pending transfers end with UX_TRANSFER_NO_ANSWER and their waiters wake.
+void device_transfers_end(UX_DEVICE* device);
+// Clears a device slot; the transfer semaphores stay valid objects.
+void device_slot_clear(UX_DEVICE* device);
 
 } // namespace tlq::usb

@@ -49,9 +49,9 @@ UINT activate(UX_HOST_CLASS_COMMAND* command) {
     g_storage.ux_host_class_storage_sector_size = UX_HOST_CLASS_STORAGE_SECTOR_SIZE;
     UCHAR max_lun = 0;
     ULONG actual = 0;
-    if (ux_host_stack_control_request(device, UX_REQUEST_IN | UX_REQUEST_TYPE_CLASS | UX_REQUEST_TARGET_INTERFACE,
-                                      0xFE, 0, device->ux_device_interface_number, &max_lun, 1,
-                                      &actual) == UX_SUCCESS &&
+    if (ux_host_stack_control_request(
+            device, UX_REQUEST_IN | UX_REQUEST_TYPE_CLASS | UX_REQUEST_TARGET_INTERFACE, 0xFE, 0,
+            device->ux_device_interface_number, &max_lun, 1, &actual) == UX_SUCCESS &&
         actual == 1) {
         g_storage.ux_host_class_storage_max_lun = max_lun;
     }
@@ -106,10 +106,9 @@ bool mount(UX_HOST_CLASS_STORAGE_MEDIA& slot) {
         slot.ux_host_class_storage_media_retry_tick = now + kNotReadyTicks;
         return storage->ux_host_class_storage_state == UX_HOST_CLASS_INSTANCE_LIVE;
     }
-    const UINT status = fx_media_open(&slot.ux_host_class_storage_media, "ux_host_class_storage",
-                                      _ux_host_class_storage_driver_entry, storage,
-                                      slot.ux_host_class_storage_media_memory,
-                                      sizeof(slot.ux_host_class_storage_media_memory));
+    const UINT status = fx_media_open(
+        &slot.ux_host_class_storage_media, "ux_host_class_storage", _ux_host_class_storage_driver_entry,
+        storage, slot.ux_host_class_storage_media_memory, sizeof(slot.ux_host_class_storage_media_memory));
     slot.ux_host_class_storage_media_open_status = status;
     if (status != FX_SUCCESS) {
         slot.ux_host_class_storage_media_retry_tick = now + kRemountTicks;
@@ -141,7 +140,8 @@ bool storage_media_poll() {
     for (UX_HOST_CLASS_STORAGE_MEDIA& slot : g_media) {
         if (slot.ux_host_class_storage_media_status == UX_HOST_CLASS_STORAGE_MEDIA_UNMOUNTED &&
             slot.ux_host_class_storage_media_storage != nullptr &&
-            slot.ux_host_class_storage_media_storage->ux_host_class_storage_state == UX_HOST_CLASS_INSTANCE_LIVE) {
+            slot.ux_host_class_storage_media_storage->ux_host_class_storage_state ==
+                UX_HOST_CLASS_INSTANCE_LIVE) {
             waiting = mount(slot) || waiting;
         }
     }

@@ -21,15 +21,17 @@ extern "C" VOID _ux_host_class_storage_driver_entry(FX_MEDIA* media) {
         status = ux_host_class_storage_media_read(storage, 0, 1, media->fx_media_driver_buffer);
         break;
     case FX_DRIVER_READ:
-        status = ux_host_class_storage_media_read(storage, media->fx_media_driver_logical_sector,
-                                                  media->fx_media_driver_sectors, media->fx_media_driver_buffer);
+        status =
+            ux_host_class_storage_media_read(storage, media->fx_media_driver_logical_sector,
+                                             media->fx_media_driver_sectors, media->fx_media_driver_buffer);
         break;
     case FX_DRIVER_BOOT_WRITE:
         status = ux_host_class_storage_media_write(storage, 0, 1, media->fx_media_driver_buffer);
         break;
     case FX_DRIVER_WRITE:
-        status = ux_host_class_storage_media_write(storage, media->fx_media_driver_logical_sector,
-                                                   media->fx_media_driver_sectors, media->fx_media_driver_buffer);
+        status =
+            ux_host_class_storage_media_write(storage, media->fx_media_driver_logical_sector,
+                                              media->fx_media_driver_sectors, media->fx_media_driver_buffer);
         break;
     case FX_DRIVER_FLUSH: // the drive holds every sector when its write command ends
     case FX_DRIVER_UNINIT:

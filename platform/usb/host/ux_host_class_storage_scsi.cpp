@@ -126,7 +126,8 @@ UINT ux_host_class_storage_request_sense(UX_HOST_CLASS_STORAGE* storage) {
     const UCHAR cb[6] = {UX_HOST_CLASS_STORAGE_SCSI_REQUEST_SENSE, 0, 0, 0, kSenseLength, 0};
     const UINT status = command(storage, cb, sizeof(cb), sense, kSenseLength, UX_HOST_CLASS_STORAGE_DATA_IN);
     if (status == UX_SUCCESS) {
-        storage->ux_host_class_storage_sense_code = ULONG{sense[2] & 0x0Fu} << 16 | ULONG{sense[12]} << 8 | sense[13];
+        storage->ux_host_class_storage_sense_code =
+            ULONG{sense[2] & 0x0Fu} << 16 | ULONG{sense[12]} << 8 | sense[13];
     }
     return status;
 }
@@ -139,7 +140,8 @@ UINT ux_host_class_storage_device_inquiry(UX_HOST_CLASS_STORAGE* storage, UCHAR*
 UINT ux_host_class_storage_media_capacity_get(UX_HOST_CLASS_STORAGE* storage) {
     static UCHAR capacity[8];
     const UCHAR cb[10] = {UX_HOST_CLASS_STORAGE_SCSI_READ_CAPACITY, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const UINT status = command(storage, cb, sizeof(cb), capacity, sizeof(capacity), UX_HOST_CLASS_STORAGE_DATA_IN);
+    const UINT status =
+        command(storage, cb, sizeof(cb), capacity, sizeof(capacity), UX_HOST_CLASS_STORAGE_DATA_IN);
     if (status == UX_SUCCESS) {
         const ULONG sector_size = be32(capacity + 4);
         if (sector_size != UX_HOST_CLASS_STORAGE_SECTOR_SIZE) {
@@ -151,7 +153,8 @@ UINT ux_host_class_storage_media_capacity_get(UX_HOST_CLASS_STORAGE* storage) {
     return status;
 }
 
-UINT ux_host_class_storage_media_read(UX_HOST_CLASS_STORAGE* storage, ULONG sector, ULONG count, UCHAR* buffer) {
+UINT ux_host_class_storage_media_read(UX_HOST_CLASS_STORAGE* storage, ULONG sector, ULONG count,
+                                      UCHAR* buffer) {
     return read_write(storage, UX_HOST_CLASS_STORAGE_SCSI_READ10, sector, count, buffer);
 }
 
@@ -162,7 +165,8 @@ UINT ux_host_class_storage_media_write(UX_HOST_CLASS_STORAGE* storage, ULONG sec
 }
 
 UINT ux_host_class_storage_start_stop(UX_HOST_CLASS_STORAGE* storage, ULONG start) {
-    const UCHAR cb[6] = {UX_HOST_CLASS_STORAGE_SCSI_START_STOP, 0, 0, 0, static_cast<UCHAR>(start != 0 ? 1 : 0), 0};
+    const UCHAR cb[6] = {UX_HOST_CLASS_STORAGE_SCSI_START_STOP,  0, 0, 0,
+                         static_cast<UCHAR>(start != 0 ? 1 : 0), 0};
     return command(storage, cb, sizeof(cb), nullptr, 0, UX_HOST_CLASS_STORAGE_DATA_OUT);
 }
 

@@ -45,10 +45,12 @@ VOID ux_host_class_storage_bot_diagnostic_record(UX_HOST_CLASS_STORAGE* storage,
     d.ux_host_class_storage_bot_diagnostic_phase = phase;
     d.ux_host_class_storage_bot_diagnostic_status = status;
     const auto* t = static_cast<const UX_TRANSFER*>(transfer_request);
-    d.ux_host_class_storage_bot_diagnostic_completion_code = t != nullptr ? t->ux_transfer_request_completion_code : 0;
+    d.ux_host_class_storage_bot_diagnostic_completion_code =
+        t != nullptr ? t->ux_transfer_request_completion_code : 0;
     d.ux_host_class_storage_bot_diagnostic_requested_length =
         t != nullptr ? t->ux_transfer_request_requested_length : 0;
-    d.ux_host_class_storage_bot_diagnostic_actual_length = t != nullptr ? t->ux_transfer_request_actual_length : 0;
+    d.ux_host_class_storage_bot_diagnostic_actual_length =
+        t != nullptr ? t->ux_transfer_request_actual_length : 0;
     if (storage != nullptr) {
         const UCHAR* cbw = storage->ux_host_class_storage_cbw;
         const UCHAR* csw = storage->ux_host_class_storage_csw;
@@ -71,7 +73,8 @@ UX_HOST_CLASS_STORAGE* _ux_host_class_storage_bot_session_activate(UX_HOST_CLASS
     }
     UX_HOST_CLASS_STORAGE_BOT_DIAGNOSTIC& d = diag();
     stamp();
-    if (d.ux_host_class_storage_bot_session_quarantined == 0 || d.ux_host_class_storage_bot_session_reattach_armed != 0) {
+    if (d.ux_host_class_storage_bot_session_quarantined == 0 ||
+        d.ux_host_class_storage_bot_session_reattach_armed != 0) {
         d.ux_host_class_storage_bot_session_storage = address_word(storage);
         d.ux_host_class_storage_bot_session_quarantined = 0;
         d.ux_host_class_storage_bot_session_reattach_armed = 0;
@@ -80,13 +83,15 @@ UX_HOST_CLASS_STORAGE* _ux_host_class_storage_bot_session_activate(UX_HOST_CLASS
 }
 
 VOID _ux_host_class_storage_bot_session_detach(UX_HOST_CLASS_STORAGE* storage) {
-    if (storage != nullptr && diag().ux_host_class_storage_bot_session_quarantined != 0 && is_session(storage)) {
+    if (storage != nullptr && diag().ux_host_class_storage_bot_session_quarantined != 0 &&
+        is_session(storage)) {
         diag().ux_host_class_storage_bot_session_reattach_armed = 1;
     }
 }
 
 UINT _ux_host_class_storage_bot_session_is_quarantined(UX_HOST_CLASS_STORAGE* storage) {
-    return storage != nullptr && diag().ux_host_class_storage_bot_session_quarantined != 0 && is_session(storage)
+    return storage != nullptr && diag().ux_host_class_storage_bot_session_quarantined != 0 &&
+                   is_session(storage)
                ? 1u
                : 0u;
 }

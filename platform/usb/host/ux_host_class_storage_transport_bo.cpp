@@ -69,8 +69,8 @@ extern "C" UINT _ux_host_class_storage_transport_bo(UX_HOST_CLASS_STORAGE* stora
         if (timed_out) {
             _ux_system_error_handler(UX_SYSTEM_LEVEL_THREAD, UX_SYSTEM_CONTEXT_CLASS, UX_TRANSFER_TIMEOUT);
             ux_host_class_storage_bot_diagnostic_record(storage, request_of(out),
-                                                        UX_HOST_CLASS_STORAGE_BOT_PHASE_CBW_TIMEOUT, wait_status,
-                                                        requested, retry);
+                                                        UX_HOST_CLASS_STORAGE_BOT_PHASE_CBW_TIMEOUT,
+                                                        wait_status, requested, retry);
             return UX_TRANSFER_TIMEOUT;
         }
         if (status != UX_SUCCESS) {
@@ -88,8 +88,8 @@ extern "C" UINT _ux_host_class_storage_transport_bo(UX_HOST_CLASS_STORAGE* stora
             continue;
         }
         ux_host_class_storage_bot_diagnostic_record(storage, request_of(out),
-                                                    UX_HOST_CLASS_STORAGE_BOT_PHASE_CBW_COMPLETION, completion,
-                                                    requested, retry);
+                                                    UX_HOST_CLASS_STORAGE_BOT_PHASE_CBW_COMPLETION,
+                                                    completion, requested, retry);
         return completion;
     }
 
@@ -98,18 +98,20 @@ extern "C" UINT _ux_host_class_storage_transport_bo(UX_HOST_CLASS_STORAGE* stora
     ULONG remaining = requested;
     UCHAR* position = data_pointer;
     while (remaining > 0 && position != nullptr) {
-        const ULONG piece =
-            remaining < UX_HOST_CLASS_STORAGE_MAX_TRANSFER_SIZE ? remaining : UX_HOST_CLASS_STORAGE_MAX_TRANSFER_SIZE;
+        const ULONG piece = remaining < UX_HOST_CLASS_STORAGE_MAX_TRANSFER_SIZE
+                                ? remaining
+                                : UX_HOST_CLASS_STORAGE_MAX_TRANSFER_SIZE;
         const UINT status = run(data_endpoint, position, piece, timed_out, wait_status);
         if (timed_out || status != UX_SUCCESS) {
             if (!timed_out) {
                 ux_host_stack_transfer_request_abort(request_of(data_endpoint));
             }
             request_of(data_endpoint)->ux_transfer_request_completion_code = UX_TRANSFER_TIMEOUT;
-            ux_host_class_storage_bot_diagnostic_record(
-                storage, request_of(data_endpoint),
-                timed_out ? UX_HOST_CLASS_STORAGE_BOT_PHASE_DATA_TIMEOUT : UX_HOST_CLASS_STORAGE_BOT_PHASE_DATA_START,
-                timed_out ? wait_status : status, remaining, 0);
+            ux_host_class_storage_bot_diagnostic_record(storage, request_of(data_endpoint),
+                                                        timed_out
+                                                            ? UX_HOST_CLASS_STORAGE_BOT_PHASE_DATA_TIMEOUT
+                                                            : UX_HOST_CLASS_STORAGE_BOT_PHASE_DATA_START,
+                                                        timed_out ? wait_status : status, remaining, 0);
             return UX_TRANSFER_TIMEOUT;
         }
         const UX_TRANSFER* t = request_of(data_endpoint);
@@ -131,8 +133,8 @@ extern "C" UINT _ux_host_class_storage_transport_bo(UX_HOST_CLASS_STORAGE* stora
             ux_host_class_storage_bot_session_quarantine(storage);
             _ux_system_error_handler(UX_SYSTEM_LEVEL_THREAD, UX_SYSTEM_CONTEXT_CLASS, UX_TRANSFER_TIMEOUT);
             ux_host_class_storage_bot_diagnostic_record(storage, request_of(in),
-                                                        UX_HOST_CLASS_STORAGE_BOT_PHASE_CSW_TIMEOUT, wait_status,
-                                                        remaining, attempt);
+                                                        UX_HOST_CLASS_STORAGE_BOT_PHASE_CSW_TIMEOUT,
+                                                        wait_status, remaining, attempt);
             return UX_TRANSFER_TIMEOUT;
         }
         if (status != UX_SUCCESS) {
@@ -149,8 +151,8 @@ extern "C" UINT _ux_host_class_storage_transport_bo(UX_HOST_CLASS_STORAGE* stora
         if (attempt == 1) {
             ux_host_class_storage_device_reset(storage);
             ux_host_class_storage_bot_diagnostic_record(storage, request_of(in),
-                                                        UX_HOST_CLASS_STORAGE_BOT_PHASE_CSW_COMPLETION, completion,
-                                                        remaining, attempt);
+                                                        UX_HOST_CLASS_STORAGE_BOT_PHASE_CSW_COMPLETION,
+                                                        completion, remaining, attempt);
             return completion;
         }
     }
@@ -159,8 +161,8 @@ extern "C" UINT _ux_host_class_storage_transport_bo(UX_HOST_CLASS_STORAGE* stora
     const ULONG residue = le32(csw + 8);
     const UCHAR csw_status = csw[12];
     if (request_of(in)->ux_transfer_request_actual_length != UX_HOST_CLASS_STORAGE_CSW_LENGTH ||
-        le32(csw) != UX_HOST_CLASS_STORAGE_CSW_SIGNATURE || le32(csw + 4) != le32(cbw + 4) || residue > requested ||
-        csw_status > 2) {
+        le32(csw) != UX_HOST_CLASS_STORAGE_CSW_SIGNATURE || le32(csw + 4) != le32(cbw + 4) ||
+        residue > requested || csw_status > 2) {
         ux_host_class_storage_device_reset(storage);
         ux_host_class_storage_bot_diagnostic_record(storage, request_of(in),
                                                     UX_HOST_CLASS_STORAGE_BOT_PHASE_CSW_INVALID,
@@ -180,8 +182,8 @@ extern "C" UINT _ux_host_class_storage_transport_bo(UX_HOST_CLASS_STORAGE* stora
             UX_REQUEST_IN | UX_REQUEST_TYPE_STANDARD | UX_REQUEST_TARGET_ENDPOINT, UX_GET_STATUS, 0,
             out->ux_endpoint_address, endpoint_status, 2, &actual);
         if (status != UX_SUCCESS) {
-            ux_host_class_storage_bot_diagnostic_record(storage, nullptr, UX_HOST_CLASS_STORAGE_BOT_PHASE_GET_STATUS,
-                                                        status, remaining, 0);
+            ux_host_class_storage_bot_diagnostic_record(
+                storage, nullptr, UX_HOST_CLASS_STORAGE_BOT_PHASE_GET_STATUS, status, remaining, 0);
             ux_host_class_storage_bot_diagnostic_record(
                 storage, nullptr, UX_HOST_CLASS_STORAGE_BOT_PHASE_ENDPOINT_RESET, status, remaining, 0);
             return status;
@@ -204,8 +206,9 @@ extern "C" UINT ux_host_class_storage_device_reset(UX_HOST_CLASS_STORAGE* storag
         return UX_HOST_CLASS_INSTANCE_UNKNOWN;
     }
     UINT status = ux_host_stack_control_request(
-        storage->ux_host_class_storage_device, UX_REQUEST_OUT | UX_REQUEST_TYPE_CLASS | UX_REQUEST_TARGET_INTERFACE,
-        0xFF, 0, storage->ux_host_class_storage_interface_number, nullptr, 0, nullptr);
+        storage->ux_host_class_storage_device,
+        UX_REQUEST_OUT | UX_REQUEST_TYPE_CLASS | UX_REQUEST_TARGET_INTERFACE, 0xFF, 0,
+        storage->ux_host_class_storage_interface_number, nullptr, 0, nullptr);
     const UINT in = ux_host_stack_endpoint_reset(storage->ux_host_class_storage_bulk_in_endpoint);
     const UINT out = ux_host_stack_endpoint_reset(storage->ux_host_class_storage_bulk_out_endpoint);
     status = status != UX_SUCCESS ? status : in != UX_SUCCESS ? in : out;

@@ -25,7 +25,7 @@ UX_DEVICE* new_device(UX_HCD* hcd) {
     for (ULONG i = 0; i < UX_MAX_DEVICES; ++i) {
         UX_DEVICE& device = _ux_system_host->ux_system_host_device_array[i];
         if (device.ux_device_handle == 0) {
-            std::memset(&device, 0, sizeof(device));
+            tlq::usb::device_slot_clear(&device);
             device.ux_device_handle = i + 1;
             device.ux_device_hcd = hcd;
             device.ux_device_state = UX_DEVICE_ATTACHED;
@@ -42,9 +42,9 @@ UX_DEVICE* new_device(UX_HCD* hcd) {
 
 UINT get_descriptor(UX_DEVICE* device, UINT kind, UCHAR* out, ULONG length) {
     ULONG actual = 0;
-    const UINT status =
-        ux_host_stack_control_request(device, UX_REQUEST_IN | UX_REQUEST_TYPE_STANDARD | UX_REQUEST_TARGET_DEVICE,
-                                      UX_GET_DESCRIPTOR, kind << 8, 0, out, length, &actual);
+    const UINT status = ux_host_stack_control_request(
+        device, UX_REQUEST_IN | UX_REQUEST_TYPE_STANDARD | UX_REQUEST_TARGET_DEVICE, UX_GET_DESCRIPTOR,
+        kind << 8, 0, out, length, &actual);
     return status == UX_SUCCESS && actual != length ? UX_DEVICE_ENUMERATION_FAILURE : status;
 }
 
@@ -81,7 +81,8 @@ UINT enumerate(UX_HCD* hcd, UX_DEVICE* device) {
         return UX_DEVICE_ENUMERATION_FAILURE;
     }
     const ULONG address = device->ux_device_handle;
-    if (ux_host_stack_control_request(device, UX_REQUEST_OUT | UX_REQUEST_TYPE_STANDARD | UX_REQUEST_TARGET_DEVICE,
+    if (ux_host_stack_control_request(device,
+                                      UX_REQUEST_OUT | UX_REQUEST_TYPE_STANDARD | UX_REQUEST_TARGET_DEVICE,
                                       UX_SET_ADDRESS, address, 0, nullptr, 0, nullptr) != UX_SUCCESS) {
         return UX_DEVICE_ENUMERATION_FAILURE;
     }
@@ -98,9 +99,9 @@ UINT enumerate(UX_HCD* hcd, UX_DEVICE* device) {
         return UX_DEVICE_ENUMERATION_FAILURE;
     }
     parse_configuration(device, descriptor, total);
-    if (ux_host_stack_control_request(device, UX_REQUEST_OUT | UX_REQUEST_TYPE_STANDARD | UX_REQUEST_TARGET_DEVICE,
-                                      UX_SET_CONFIGURATION, descriptor[5], 0, nullptr, 0,
-                                      nullptr) != UX_SUCCESS) {
+    if (ux_host_stack_control_request(
+            device, UX_REQUEST_OUT | UX_REQUEST_TYPE_STANDARD | UX_REQUEST_TARGET_DEVICE,
+            UX_SET_CONFIGURATION, descriptor[5], 0, nullptr, 0, nullptr) != UX_SUCCESS) {
         return UX_DEVICE_ENUMERATION_FAILURE;
     }
     device->ux_device_state = UX_DEVICE_CONFIGURED;
@@ -133,7 +134,8 @@ void notify(ULONG event, UX_HOST_CLASS* host_class, VOID* instance) {
 void device_attached(UX_HCD* hcd) {
     UX_DEVICE* device = new_device(hcd);
     if (device == nullptr) {
-        _ux_system_error_handler(UX_SYSTEM_LEVEL_THREAD, UX_SYSTEM_CONTEXT_ENUMERATOR, UX_MEMORY_INSUFFICIENT);
+        _ux_system_error_handler(UX_SYSTEM_LEVEL_THREAD, UX_SYSTEM_CONTEXT_ENUMERATOR,
+                                 UX_MEMORY_INSUFFICIENT);
         return;
     }
     if (enumerate(hcd, device) != UX_SUCCESS) {
@@ -151,6 +153,7 @@ void device_attached(UX_HCD* hcd) {
 }
 
 void device_removed(UX_HCD* hcd, UX_DEVICE* device) {
+    tlq::usb::device_transfers_end(device);
     if (device->ux_device_class != nullptr) {
         UX_HOST_CLASS_COMMAND command{};
         command.ux_host_class_command_request = UX_HOST_CLASS_COMMAND_DEACTIVATE;
@@ -161,7 +164,7 @@ void device_removed(UX_HCD* hcd, UX_DEVICE* device) {
     } else {
         notify(UX_DEVICE_DISCONNECTION, nullptr, device);
     }
-    std::memset(device, 0, sizeof(*device));
+    tlq::usb::device_slot_clear(device);
     if (hcd->ux_hcd_nb_devices > 0) {
         --hcd->ux_hcd_nb_devices;
     }

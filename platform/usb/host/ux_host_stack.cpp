@@ -37,6 +37,42 @@ void ux_host_reset() {
 }
 } // namespace tlq::host
 
+namespace tlq::usb {
+
+void device_transfers_end(UX_DEVICE* device) {
+    UX_TRANSFER* transfers[1 + UX_MAX_DEVICE_ENDPOINTS] = {
+        &device->ux_device_control_endpoint.ux_endpoint_transfer_request};
+    for (ULONG i = 0; i < UX_MAX_DEVICE_ENDPOINTS; ++i) {
+        transfers[1 + i] = &device->ux_device_endpoints[i].ux_endpoint_transfer_request;
+    }
+    for (UX_TRANSFER* t : transfers) {
+        if (t->ux_transfer_request_status == UX_TRANSFER_STATUS_PENDING) {
+            ux_host_stack_transfer_request_abort(t);
+            t->ux_transfer_request_completion_code = UX_TRANSFER_NO_ANSWER;
+            tx_semaphore_put(&t->ux_transfer_request_semaphore);
+        }
+    }
+}
+
+void device_slot_clear(UX_DEVICE* device) {
+    // The transfer semaphores stay the same objects: a thread woken from one may still look at it.
+    TX_SEMAPHORE control =
+        device->ux_device_control_endpoint.ux_endpoint_transfer_request.ux_transfer_request_semaphore;
+    TX_SEMAPHORE endpoints[UX_MAX_DEVICE_ENDPOINTS];
+    for (ULONG i = 0; i < UX_MAX_DEVICE_ENDPOINTS; ++i) {
+        endpoints[i] =
+            device->ux_device_endpoints[i].ux_endpoint_transfer_request.ux_transfer_request_semaphore;
+    }
+    std::memset(device, 0, sizeof(*device));
+    device->ux_device_control_endpoint.ux_endpoint_transfer_request.ux_transfer_request_semaphore = control;
+    for (ULONG i = 0; i < UX_MAX_DEVICE_ENDPOINTS; ++i) {
+        device->ux_device_endpoints[i].ux_endpoint_transfer_request.ux_transfer_request_semaphore =
+            endpoints[i];
+    }
+}
+
+} // namespace tlq::usb
+
 extern "C" {
 
 UINT ux_system_initialize(VOID* regular_memory, ULONG regular_size, VOID* cache_memory, ULONG cache_size) {
@@ -213,7 +249,8 @@ UINT ux_host_stack_rh_device_extraction(UX_HCD* hcd, UINT port_index) {
         if (device.ux_device_handle != 0 && device.ux_device_hcd == hcd &&
             device.ux_device_class == nullptr && device.ux_device_state != UX_DEVICE_CONFIGURED) {
             // A device whose enumeration failed: forget it, so that the port is enumerated again.
-            std::memset(&device, 0, sizeof(device));
+            tlq::usb::device_transfers_end(&device);
+            tlq::usb::device_slot_clear(&device);
             if (hcd->ux_hcd_nb_devices > 0) {
                 --hcd->ux_hcd_nb_devices;
             }
