@@ -113,7 +113,8 @@ typedef uint64_t ULONG64;
 #define FX_ARCHIVE ((UINT)0x20)
 
 #define FX_MAX_LONG_NAME_LEN 256u    // a name's bytes with its terminating zero
-#define FX_MAXIMUM_PATH 256u         // a path's bytes with its terminating zero
+#define FX_NAME_SCRATCH_UNITS 260u   // twenty long-name slots of thirteen characters
+#define FX_MAXIMUM_PATH 512u         // a path's bytes with its terminating zero
 #define FX_MAX_CACHE_SECTORS 64u     // sectors of the media memory used as cache, at most
 #define FX_MAX_SECTOR_SIZE 4096u     // bytes per sector: 512, 1024, 2048 or 4096
 #define FX_MAX_FILE_SIZE 0xFFFFFFFFu // FAT keeps 32-bit sizes
@@ -201,10 +202,12 @@ typedef struct FX_MEDIA_STRUCT {
     FX_CACHE_SLOT fx_media_cache[FX_MAX_CACHE_SECTORS];
     UINT fx_media_fsinfo_state; // FAT32: what the free count on the media says (internal)
     struct FX_FILE_STRUCT* fx_media_opened_file_list;
-    ULONG fx_media_search_cluster; // listing: directory being listed and next entry in it
+    ULONG fx_media_search_dir; // listing: the directory listed and the position of its next entry
     ULONG fx_media_search_index;
+    ULONG fx_media_search_cluster;
+    ULONG fx_media_search_cluster_index;
     UINT fx_media_search_active;
-    uint16_t fx_media_name_scratch[2][FX_MAX_LONG_NAME_LEN];
+    uint16_t fx_media_name_scratch[2][FX_NAME_SCRATCH_UNITS];
 } FX_MEDIA;
 
 typedef struct FX_FILE_STRUCT {
