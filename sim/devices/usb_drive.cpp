@@ -406,6 +406,9 @@ bool UsbDrive::command_block(const std::uint8_t* cbw, std::uint32_t length) {
     std::memset(cb_, 0, sizeof(cb_));
     std::memcpy(cb_, cbw + 15, cb_length_);
     counters_.last_command = cb_[0];
+    if (on_command_) {
+        on_command_(cb_[0]);
+    }
     const bool host_in = (cbw[12] & 0x80u) != 0;
     status_ = 0;
     residue_ = 0;

@@ -93,6 +93,9 @@ class UsbDrive : public UsbDevice {
     void stop_answering_from_next_command(Phase phase);
     // Called when the drive pulls itself out (the pull_at_write fault); the board unplugs it.
     std::function<void()>& on_pulled() { return on_pulled_; }
+    // Called with the operation code of each command block the drive takes (tests use it to act
+    // at a chosen point of a file-system operation).
+    std::function<void(std::uint8_t opcode)>& on_command() { return on_command_; }
 
     // ----- UsbDevice -----
     void bus_reset() override;
@@ -122,6 +125,7 @@ class UsbDrive : public UsbDevice {
     Timing timing_;
     Counters counters_;
     std::function<void()> on_pulled_;
+    std::function<void(std::uint8_t)> on_command_;
 
     // Device state since power-up.
     Nanos powered_at_ = 0;

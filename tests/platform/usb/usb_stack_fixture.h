@@ -67,12 +67,15 @@ class UsbStackFixture : public ::testing::Test {
             static unsigned char pool[63488];
             ASSERT_EQ(UX_SUCCESS, ux_system_initialize(pool, sizeof(pool), nullptr, 0));
             ASSERT_EQ(UX_SUCCESS, ux_host_stack_initialize(&UsbStackFixture::change));
-            ASSERT_EQ(UX_SUCCESS, ux_host_stack_class_register("ux_host_class_storage", ux_host_class_storage_entry));
-            ASSERT_EQ(UX_SUCCESS, ux_host_stack_hcd_register("g_sf_el_ux_hcd_hs_0", ux_hcd_synergy_initialize, 0, 0));
+            ASSERT_EQ(UX_SUCCESS,
+                      ux_host_stack_class_register("ux_host_class_storage", ux_host_class_storage_entry));
+            ASSERT_EQ(UX_SUCCESS,
+                      ux_host_stack_hcd_register("g_sf_el_ux_hcd_hs_0", ux_hcd_synergy_initialize, 0, 0));
             static TX_THREAD thread;
             static unsigned char stack[1024];
-            tx_thread_create(&thread, "Test Thread", [](ULONG) { self->test_body(); }, 0, stack, sizeof(stack), 13, 13,
-                             1, TX_AUTO_START);
+            tx_thread_create(
+                &thread, "Test Thread", [](ULONG) { self->test_body(); }, 0, stack, sizeof(stack), 13, 13, 1,
+                TX_AUTO_START);
         });
     }
 

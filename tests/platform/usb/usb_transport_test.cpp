@@ -80,20 +80,21 @@ TEST_F(UsbTransport, FailuresOfEachPhaseAreRecordedAndFailTheBlockOperation) {
     struct Case {
         const char* name;
         void (*arm)(UsbDrive& drive);
-        UINT status;       // of the block read
-        uint32_t phase;    // failure record written (0: none)
-        bool quarantined;  // the session is quarantined afterwards
+        UINT status;         // of the block read
+        uint32_t phase;      // failure record written (0: none)
+        bool quarantined;    // the session is quarantined afterwards
         sim::Nanos at_least; // time the read took at least
     };
     const Case cases[] = {
         {"command phase never completes",
-         [](UsbDrive& d) { d.stop_answering_from_next_command(UsbDrive::Phase::Command); }, UX_TRANSFER_TIMEOUT, 2,
-         false, 10 * kSecond},
-        {"data phase never completes", [](UsbDrive& d) { d.stop_answering_from_next_command(UsbDrive::Phase::Data); },
-         UX_TRANSFER_TIMEOUT, 5, false, 10 * kSecond},
+         [](UsbDrive& d) { d.stop_answering_from_next_command(UsbDrive::Phase::Command); },
+         UX_TRANSFER_TIMEOUT, 2, false, 10 * kSecond},
+        {"data phase never completes",
+         [](UsbDrive& d) { d.stop_answering_from_next_command(UsbDrive::Phase::Data); }, UX_TRANSFER_TIMEOUT,
+         5, false, 10 * kSecond},
         {"status phase never completes",
-         [](UsbDrive& d) { d.stop_answering_from_next_command(UsbDrive::Phase::Status); }, UX_TRANSFER_TIMEOUT, 7,
-         true, 10 * kSecond},
+         [](UsbDrive& d) { d.stop_answering_from_next_command(UsbDrive::Phase::Status); },
+         UX_TRANSFER_TIMEOUT, 7, true, 10 * kSecond},
         {"status wrapper too short",
          [](UsbDrive& d) {
              d.faults().damage_at_command = d.counters().commands + 1;
@@ -154,7 +155,8 @@ TEST_F(UsbTransport, FailuresOfEachPhaseAreRecordedAndFailTheBlockOperation) {
         run(
             [&] {
                 ASSERT_TRUE(wait_for([] {
-                    return live_drive() != nullptr && live_drive()->ux_host_class_storage_last_sector_number != 0;
+                    return live_drive() != nullptr &&
+                           live_drive()->ux_host_class_storage_last_sector_number != 0;
                 }));
                 tx_thread_sleep(2);
                 failures_before = bot().ux_host_class_storage_bot_diagnostic_failure_count;
@@ -170,7 +172,8 @@ TEST_F(UsbTransport, FailuresOfEachPhaseAreRecordedAndFailTheBlockOperation) {
             40 * kSecond);
         EXPECT_EQ(c.status, status);
         EXPECT_GE(took, c.at_least);
-        EXPECT_EQ(UX_HOST_CLASS_STORAGE_BOT_DIAGNOSTIC_MAGIC, after.ux_host_class_storage_bot_diagnostic_magic);
+        EXPECT_EQ(UX_HOST_CLASS_STORAGE_BOT_DIAGNOSTIC_MAGIC,
+                  after.ux_host_class_storage_bot_diagnostic_magic);
         if (c.phase != 0) {
             EXPECT_EQ(failures_before + 1, after.ux_host_class_storage_bot_diagnostic_failure_count);
             EXPECT_EQ(c.phase, after.ux_host_class_storage_bot_diagnostic_phase);
@@ -244,8 +247,8 @@ TEST_F(UsbTransport, DrivePulledDuringACommandFailsItWithoutWaitingForTheTimeOut
         [&] {
             ASSERT_TRUE(wait_for([] { return live_drive() != nullptr; }));
             sim::clock().schedule_hardware(
-                sim::clock().now() + 500 * sim::kMicrosecond, 0, [](void*) { sim::board().usb().remove(); }, nullptr,
-                "pull");
+                sim::clock().now() + 500 * sim::kMicrosecond, 0, [](void*) { sim::board().usb().remove(); },
+                nullptr, "pull");
             const sim::Nanos start = sim::clock().now();
             status = ux_host_class_storage_media_read(live_drive(), 0, 64, buffer);
             took = sim::clock().now() - start;
@@ -360,9 +363,10 @@ TEST_F(UsbTransport, AbortRecordsTheTransferAndItsPipe) {
     UX_ENDPOINT no_pipe = {};
     orphan.ux_transfer_request_endpoint = &no_pipe;
     EXPECT_EQ(UX_ENDPOINT_HANDLE_UNKNOWN,
-              ux_hcd_synergy_transfer_abort(static_cast<UX_HCD_SYNERGY*>(
-                                                _ux_system_host->ux_system_host_hcd_array[0].ux_hcd_controller_hardware),
-                                            &orphan));
+              ux_hcd_synergy_transfer_abort(
+                  static_cast<UX_HCD_SYNERGY*>(
+                      _ux_system_host->ux_system_host_hcd_array[0].ux_hcd_controller_hardware),
+                  &orphan));
 }
 
 } // namespace
