@@ -35,7 +35,10 @@ std::string listed_names(const uint8_t (*list)[USB_FILE_NAME_BYTES], uint32_t co
 std::string wave_names() {
     std::string out;
     for (uint32_t i = 0; i < gNumberOfWaveFileNames; ++i) {
-        out += std::string(reinterpret_cast<const char*>(gWaveFileNameList[i]), strnlen(reinterpret_cast<const char*>(gWaveFileNameList[i]), USB_WAVE_FILE_NAME_BYTES)) + "|";
+        out += std::string(
+                   reinterpret_cast<const char*>(gWaveFileNameList[i]),
+                   strnlen(reinterpret_cast<const char*>(gWaveFileNameList[i]), USB_WAVE_FILE_NAME_BYTES)) +
+               "|";
     }
     return out;
 }
@@ -56,7 +59,8 @@ class UsbSession : public ::testing::Test {
     std::string report_text(const std::string& key) const {
         const std::string& r = harness.report();
         const std::string tag = key + "=";
-        const std::size_t pos = r.find("\n" + tag) != std::string::npos ? r.find("\n" + tag) + 1 : r.find(tag);
+        const std::size_t pos =
+            r.find("\n" + tag) != std::string::npos ? r.find("\n" + tag) + 1 : r.find(tag);
         if (pos == std::string::npos) {
             return "<missing>";
         }
@@ -74,13 +78,13 @@ class UsbSession : public ::testing::Test {
 TEST_F(UsbSession, DriveInsertedWhileRunningIsMountedAndListed) {
     const std::string drive = dir.file("drive.img");
     ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
-    const std::string name49 = std::string(45, 'a') + ".imx";  // 49 characters: listed
-    const std::string name50 = std::string(46, 'b') + ".imx";  // 50 characters: skipped
-    const std::string name80 = std::string(76, 'c') + ".IMX";  // 80 characters: skipped
-    for (const std::string& name : {std::string("UPDATE.IMX"), std::string("update2.imx"), std::string("Update3.iMx"),
-                                    std::string("image.imx.txt"), std::string("W00.WAV"), std::string("w01.wav"),
-                                    std::string("W25.WAV"), std::string("W3.WAV"), name49, name50, name80,
-                                    std::string("notes.txt")}) {
+    const std::string name49 = std::string(45, 'a') + ".imx"; // 49 characters: listed
+    const std::string name50 = std::string(46, 'b') + ".imx"; // 50 characters: skipped
+    const std::string name80 = std::string(76, 'c') + ".IMX"; // 80 characters: skipped
+    for (const std::string& name :
+         {std::string("UPDATE.IMX"), std::string("update2.imx"), std::string("Update3.iMx"),
+          std::string("image.imx.txt"), std::string("W00.WAV"), std::string("w01.wav"),
+          std::string("W25.WAV"), std::string("W3.WAV"), name49, name50, name80, std::string("notes.txt")}) {
         ASSERT_TRUE(sim::usb_drive_put_bytes(drive, "/" + name, "x"));
     }
     ASSERT_TRUE(sim::usb_drive_mkdir(drive, "/FOLDER.IMX"));
@@ -177,7 +181,8 @@ TEST_F(UsbSession, UpdateImagesFromThePackerAreCheckedWithEachRefusalReason) {
                 args.replace(at, 5, sound);
             }
             const std::string file = dir.file(images[i].name);
-            ASSERT_EQ(0, std::system((std::string(TLQ_IMXPACK) + " " + args + " " + file).c_str())) << images[i].name;
+            ASSERT_EQ(0, std::system((std::string(TLQ_IMXPACK) + " " + args + " " + file).c_str()))
+                << images[i].name;
             ASSERT_TRUE(sim::usb_drive_put(path, file, std::string("/") + images[i].name));
         }
     };
@@ -198,7 +203,8 @@ TEST_F(UsbSession, UpdateImagesFromThePackerAreCheckedWithEachRefusalReason) {
             const sim::Nanos at = start + static_cast<sim::Nanos>(i) * 6 * kSecond;
             s.at.push_back({at, [k] {
                                 for (uint32_t slot = 0; slot < gNumberOfUpdateFileNames; ++slot) {
-                                    if (names[k] == reinterpret_cast<const char*>(gUpdateFileNameList[slot])) {
+                                    if (names[k] ==
+                                        reinterpret_cast<const char*>(gUpdateFileNameList[slot])) {
                                         gUpdateFileNameIndex = slot;
                                         gIsUpdateCode = 1;
                                     }
@@ -223,7 +229,8 @@ TEST_F(UsbSession, UpdateImagesFromThePackerAreCheckedWithEachRefusalReason) {
             SCOPED_TRACE(image.name);
             EXPECT_EQ(1, reported(r, std::string(image.name) + ".taken"));
             EXPECT_EQ(image.verdict, reported(r, std::string(image.name) + ".verdict"));
-            EXPECT_EQ(image.verdict == UPDATE_IMAGE_ACCEPTED ? GENERIC_PROGRESS_FAILED_OTHER : GENERIC_PROGRESS_FAILED_CHECK,
+            EXPECT_EQ(image.verdict == UPDATE_IMAGE_ACCEPTED ? GENERIC_PROGRESS_FAILED_OTHER
+                                                             : GENERIC_PROGRESS_FAILED_CHECK,
                       reported(r, std::string(image.name) + ".progress"));
         }
     }
@@ -233,7 +240,8 @@ TEST_F(UsbSession, DrivePulledDuringTheListingEndsTheSession) {
     const std::string drive = dir.file("drive.img");
     ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
     for (int i = 0; i < 100; ++i) {
-        ASSERT_TRUE(sim::usb_drive_put_bytes(drive, "/a long file name number " + std::to_string(i) + ".txt", "x"));
+        ASSERT_TRUE(
+            sim::usb_drive_put_bytes(drive, "/a long file name number " + std::to_string(i) + ".txt", "x"));
     }
     ASSERT_TRUE(sim::usb_drive_put_bytes(drive, "/LAST.IMX", "x")); // after the point of the pull
     sim::board().config().usb_plan.push_back(sim::UsbPlugAction{0, drive});
