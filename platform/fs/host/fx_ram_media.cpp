@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace tlq::host {
 
@@ -11,12 +10,14 @@ FxRamMedia::FxRamMedia(std::uint64_t sectors, std::uint32_t size)
     : sector_size(size), bytes_(sectors * size) {}
 
 bool FxRamMedia::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return false;
     }
-    bytes_.assign(std::istreambuf_iterator<char>(in), {});
-    return bytes_.size() % sector_size == 0;
+    bytes_.resize(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    return static_cast<bool>(in) && bytes_.size() % sector_size == 0;
 }
 
 bool FxRamMedia::save(const std::string& path) const {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace tlq::test {
@@ -53,13 +54,8 @@ void make_image(const std::string& path, const ImageSpec& spec) {
     if (spec.root_entries != 0) {
         options += " -r " + std::to_string(spec.root_entries);
     }
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        std::vector<char> zeros(512, 0);
-        for (std::uint64_t s = 0; s < spec.partition_at + sectors; ++s) {
-            out.write(zeros.data(), 512);
-        }
-    }
+    { std::ofstream out(path, std::ios::binary | std::ios::trunc); }
+    std::filesystem::resize_file(path, (spec.partition_at + sectors) * 512);
     if (spec.partition_at != 0) {
         // A partition table with one FAT partition.
         std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
@@ -111,6 +107,21 @@ std::string mcopy_out(const std::string& image, const ImageSpec& spec, const std
     return TempDir::read(out);
 }
 
+std::map<std::string, std::string> mcopy_all(const std::string& image, const ImageSpec& spec) {
+    const std::string out = image + ".tree";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    const ToolRun r = run("mcopy -s -n -o " + mtools_image(image, spec) + " ::/ " + quote(out));
+    EXPECT_EQ(0, r.code) << r.output;
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(out)) {
+        if (e.is_regular_file()) {
+            files["/" + std::filesystem::relative(e.path(), out).string()] = TempDir::read(e.path().string());
+        }
+    }
+    return files;
+}
+
 void mcopy_in(const std::string& image, const ImageSpec& spec, const std::string& host_file,
               const std::string& path) {
     const ToolRun r =
@@ -133,7 +144,11 @@ std::vector<std::string> mdir_names(const std::string& image, const ImageSpec& s
         }
         std::string line = r.output.substr(at, end - at);
         if (line.rfind(prefix, 0) == 0) {
-            names.push_back(line.substr(prefix.size()));
+            std::string name = line.substr(prefix.size());
+            if (!name.empty() && name.back() == '/') {
+                name.pop_back(); // a directory
+            }
+            names.push_back(name);
         }
         at = end + 1;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ std::string mtools_image(const std::string& path, const ImageSpec& spec);
 ToolRun fsck(const std::string& path, const ImageSpec& spec);
 // A file's bytes as mcopy reads them; the exit code in `code`.
 std::string mcopy_out(const std::string& image, const ImageSpec& spec, const std::string& path, int* code);
+// Every file of the volume as mcopy copies the whole tree out, by path ("/dir/name").
+std::map<std::string, std::string> mcopy_all(const std::string& image, const ImageSpec& spec);
 // Puts a host file on the volume with mcopy.
 void mcopy_in(const std::string& image, const ImageSpec& spec, const std::string& host_file,
               const std::string& path);
