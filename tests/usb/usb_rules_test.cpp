@@ -27,9 +27,9 @@ TEST(UsbNames, UpdateImageNames) {
         const char* name;
         uint32_t listed;
     };
-    for (const Case c : {Case{"UPDATE.IMX", 1}, Case{"update.imx", 1}, Case{"Update.iMx", 1}, Case{"a.imx", 1},
-                         Case{".imx", 0}, Case{"image.imx.txt", 0}, Case{"imx", 0}, Case{"UPDATE.IMG", 0},
-                         Case{"UPDATEIMX", 0}}) {
+    for (const Case c : {Case{"UPDATE.IMX", 1}, Case{"update.imx", 1}, Case{"Update.iMx", 1},
+                         Case{"a.imx", 1}, Case{".imx", 0}, Case{"image.imx.txt", 0}, Case{"imx", 0},
+                         Case{"UPDATE.IMG", 0}, Case{"UPDATEIMX", 0}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.listed, isUsbUpdateImageName(reinterpret_cast<const uint8_t*>(c.name), len(c.name)));
     }
@@ -41,12 +41,14 @@ TEST(UsbNames, ClipNames) {
         uint32_t accepted;
         uint32_t number;
     };
-    for (const Case c : {Case{"W00.WAV", 1, 0}, Case{"w24.wav", 1, 24}, Case{"W07.wAv", 1, 7}, Case{"W25.WAV", 0, 0},
-                         Case{"W3.WAV", 0, 0}, Case{"W003.WAV", 0, 0}, Case{"X00.WAV", 0, 0},
-                         Case{"W0A.WAV", 0, 0}, Case{"W00.WAX", 0, 0}, Case{"W00_WAV", 0, 0}}) {
+    for (const Case c :
+         {Case{"W00.WAV", 1, 0}, Case{"w24.wav", 1, 24}, Case{"W07.wAv", 1, 7}, Case{"W25.WAV", 0, 0},
+          Case{"W3.WAV", 0, 0}, Case{"W003.WAV", 0, 0}, Case{"X00.WAV", 0, 0}, Case{"W0A.WAV", 0, 0},
+          Case{"W00.WAX", 0, 0}, Case{"W00_WAV", 0, 0}}) {
         SCOPED_TRACE(c.name);
         uint32_t number = 99;
-        EXPECT_EQ(c.accepted, getUsbWaveFileNumber(reinterpret_cast<const uint8_t*>(c.name), len(c.name), &number));
+        EXPECT_EQ(c.accepted,
+                  getUsbWaveFileNumber(reinterpret_cast<const uint8_t*>(c.name), len(c.name), &number));
         if (c.accepted != 0) {
             EXPECT_EQ(c.number, number);
         }
@@ -63,7 +65,8 @@ TEST(UsbNames, ListsKeepNineImagesAndTwentyFourClips) {
         testAndSaveFilename();
         std::snprintf(reinterpret_cast<char*>(gCurrentFileName), sizeof(gCurrentFileName), "W%02d.WAV", i);
         testAndSaveFilename();
-        std::snprintf(reinterpret_cast<char*>(gCurrentFileName), sizeof(gCurrentFileName), "w%02d.wav", i + 12);
+        std::snprintf(reinterpret_cast<char*>(gCurrentFileName), sizeof(gCurrentFileName), "w%02d.wav",
+                      i + 12);
         testAndSaveFilename();
     }
     EXPECT_EQ(9u, gNumberOfUpdateFileNames);
@@ -91,7 +94,12 @@ TEST(UpdateImageRules, Layout) {
     const Case cases[] = {
         {"code only", [](S_UpdateHeaderStructure&) {}, 0, 1},
         {"sound crc without sound", [](S_UpdateHeaderStructure& h) { h.AudioCrc = 1; }, 0, 0},
-        {"largest sound", [](S_UpdateHeaderStructure& h) { h.AudioLength = 0x480000; h.AudioCrc = 5; }, 0, 1},
+        {"largest sound",
+         [](S_UpdateHeaderStructure& h) {
+             h.AudioLength = 0x480000;
+             h.AudioCrc = 5;
+         },
+         0, 1},
         {"sound one block too long", [](S_UpdateHeaderStructure& h) { h.AudioLength = 0x480400; }, 0, 0},
         {"sound not in blocks", [](S_UpdateHeaderStructure& h) { h.AudioLength = 1000; }, 0, 0},
         {"version 2", [](S_UpdateHeaderStructure& h) { h.UpdateVersion = 2; }, 0, 0},
@@ -105,7 +113,8 @@ TEST(UpdateImageRules, Layout) {
         SCOPED_TRACE(c.name);
         S_UpdateHeaderStructure h = valid_header();
         c.change(h);
-        const uint64_t size = uint64_t{256} + h.MainCodeLength + h.AudioLength + static_cast<uint64_t>(c.size_delta);
+        const uint64_t size =
+            uint64_t{256} + h.MainCodeLength + h.AudioLength + static_cast<uint64_t>(c.size_delta);
         EXPECT_EQ(c.valid, isTlqUpdateLayoutValid(&h, size));
     }
 }
@@ -126,11 +135,12 @@ TEST(UpdateImageRules, CrcVectorsAndChaining) {
         uint32_t crc;
     };
     const std::vector<uint8_t> text{'1', '2', '3', '4', '5', '6', '7', '8'};
-    for (const Case& c : {Case{{1, 2, 3, 4}, 57, 0x2C54A7ABu}, Case{{1, 2, 3, 4}, 0, 0xDAAF3A34u},
-                          Case{std::vector<uint8_t>(252, 0), 57, 0x5C638D8Fu},
-                          Case{std::vector<uint8_t>(1024, 0xFF), 57, 0x84AC248Au}, Case{text, 57, 0x1FAB8088u},
-                          // a trailing part of fewer than four bytes is not fed
-                          Case{{1, 2, 3, 4, 9, 9, 9}, 57, 0x2C54A7ABu}}) {
+    for (const Case& c :
+         {Case{{1, 2, 3, 4}, 57, 0x2C54A7ABu}, Case{{1, 2, 3, 4}, 0, 0xDAAF3A34u},
+          Case{std::vector<uint8_t>(252, 0), 57, 0x5C638D8Fu},
+          Case{std::vector<uint8_t>(1024, 0xFF), 57, 0x84AC248Au}, Case{text, 57, 0x1FAB8088u},
+          // a trailing part of fewer than four bytes is not fed
+          Case{{1, 2, 3, 4, 9, 9, 9}, 57, 0x2C54A7ABu}}) {
         uint32_t crc = 0;
         ASSERT_EQ(1u, updateImageCrc(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), c.seed, &crc));
         EXPECT_EQ(c.crc, crc);
@@ -198,22 +208,28 @@ class StopHandshake : public ::testing::Test {
         tx_sim_kernel_enter([](void*) {
             static TX_THREAD usb, sensor;
             static unsigned char s1[1024], s2[1024];
-            tx_thread_create(&usb, "USB", [](ULONG) {
-                const ULONG start = tx_time_get();
-                r.answer = waitForUpdateCommunicationsStop();
-                r.ticks = tx_time_get() - start;
-                r.request_after = gIsStopCommunications;
-                resumeUpdateCommunications();
-                r.ack_after = gIsCommunicationsStopped;
-            }, 0, s1, sizeof(s1), 13, 13, 1, TX_AUTO_START);
-            tx_thread_create(&sensor, "Sensor", [](ULONG) {
-                for (int i = 0; answers; ++i) {
-                    if (i >= 3 && gIsStopCommunications == 1) {
-                        gIsCommunicationsStopped = 1;
+            tx_thread_create(
+                &usb, "USB",
+                [](ULONG) {
+                    const ULONG start = tx_time_get();
+                    r.answer = waitForUpdateCommunicationsStop();
+                    r.ticks = tx_time_get() - start;
+                    r.request_after = gIsStopCommunications;
+                    resumeUpdateCommunications();
+                    r.ack_after = gIsCommunicationsStopped;
+                },
+                0, s1, sizeof(s1), 13, 13, 1, TX_AUTO_START);
+            tx_thread_create(
+                &sensor, "Sensor",
+                [](ULONG) {
+                    for (int i = 0; answers; ++i) {
+                        if (i >= 3 && gIsStopCommunications == 1) {
+                            gIsCommunicationsStopped = 1;
+                        }
+                        tx_thread_sleep(1);
                     }
-                    tx_thread_sleep(1);
-                }
-            }, 0, s2, sizeof(s2), 7, 7, 1, TX_AUTO_START);
+                },
+                0, s2, sizeof(s2), 7, 7, 1, TX_AUTO_START);
         });
         return r;
     }

@@ -13,6 +13,16 @@ UX_SYSTEM g_system;
 bool g_system_ready = false;
 unsigned char g_enum_thread_stack[kEnumThreadStackBytes];
 
+// The controller that moves a transfer: its endpoint's device's; NULL when any link is missing.
+UX_HCD* controller_of(const UX_TRANSFER* transfer) {
+    if (transfer == nullptr || transfer->ux_transfer_request_endpoint == nullptr ||
+        transfer->ux_transfer_request_endpoint->ux_endpoint_device == nullptr) {
+        return nullptr;
+    }
+    UX_HCD* hcd = transfer->ux_transfer_request_endpoint->ux_endpoint_device->ux_device_hcd;
+    return hcd != nullptr && hcd->ux_hcd_entry_function != nullptr ? hcd : nullptr;
+}
+
 } // namespace
 
 UX_SYSTEM_HOST* _ux_system_host = &g_system_host;
@@ -173,12 +183,8 @@ UINT ux_host_stack_hcd_register(const CHAR* hcd_name, UINT (*init)(UX_HCD* hcd),
 }
 
 UINT ux_host_stack_transfer_request(UX_TRANSFER* transfer) {
-    if (transfer == nullptr || transfer->ux_transfer_request_endpoint == nullptr ||
-        transfer->ux_transfer_request_endpoint->ux_endpoint_device == nullptr) {
-        return UX_ENDPOINT_HANDLE_UNKNOWN;
-    }
-    UX_HCD* hcd = transfer->ux_transfer_request_endpoint->ux_endpoint_device->ux_device_hcd;
-    if (hcd == nullptr || hcd->ux_hcd_entry_function == nullptr) {
+    UX_HCD* hcd = controller_of(transfer);
+    if (hcd == nullptr) {
         return UX_ENDPOINT_HANDLE_UNKNOWN;
     }
     TX_SEMAPHORE* done = &transfer->ux_transfer_request_semaphore;
@@ -194,12 +200,8 @@ UINT ux_host_stack_transfer_request(UX_TRANSFER* transfer) {
 }
 
 UINT ux_host_stack_transfer_request_abort(UX_TRANSFER* transfer) {
-    if (transfer == nullptr || transfer->ux_transfer_request_endpoint == nullptr ||
-        transfer->ux_transfer_request_endpoint->ux_endpoint_device == nullptr) {
-        return UX_ENDPOINT_HANDLE_UNKNOWN;
-    }
-    UX_HCD* hcd = transfer->ux_transfer_request_endpoint->ux_endpoint_device->ux_device_hcd;
-    if (hcd == nullptr || hcd->ux_hcd_entry_function == nullptr) {
+    UX_HCD* hcd = controller_of(transfer);
+    if (hcd == nullptr) {
         return UX_ENDPOINT_HANDLE_UNKNOWN;
     }
     return hcd->ux_hcd_entry_function(hcd, UX_HCD_TRANSFER_ABORT, transfer);
