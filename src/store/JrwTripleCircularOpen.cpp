@@ -204,6 +204,8 @@ namespace {
 // followed, or waits on its retired segment for the next append to move it on.
 bool validate_lane(jrw_tc_store* store, uint32_t lane) {
     jrw_tc_lane* l = &store->lanes[lane];
+    const uint32_t checkpoint_segment = l->active_segment;
+    const uint64_t checkpoint_generation = l->active_generation;
     const bool active_retired = tc_retired(store, lane, l->active_segment);
     bool oldest_moves = tc_retired(store, lane, l->oldest_segment);
     uint32_t next = 0;
@@ -265,6 +267,9 @@ bool validate_lane(jrw_tc_store* store, uint32_t lane) {
             return false;
         }
     }
+    // A lane rolled forward is ahead of the card's checkpoint: it commits before it moves again.
+    l->commit_pending =
+        l->active_segment != checkpoint_segment || l->active_generation != checkpoint_generation;
     return l->oldest_first_sequence <= l->active_first_sequence;
 }
 

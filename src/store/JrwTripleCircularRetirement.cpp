@@ -107,6 +107,19 @@ void tc_recovery_checkpoint_encode(const jrw_tc_store* store, uint8_t* header) {
                       jrw_crc32(header + kCpMagic, JRW_TC_RECOVERY_CHECKPOINT_CRC_OFFSET - kCpMagic));
 }
 
+namespace {
+
+// A commit that did not reach the card: the copy in force is still the older one, so the lanes
+// keep their pending commits, and the card is asked to be replaced.
+jrw_status commit_failed(jrw_tc_store* store) {
+    store->retirement_area_failed = true;
+    store->failed_commit_sequence = store->next_sequence;
+    store->replace_media = true;
+    return JRW_STATUS_IO_ERROR;
+}
+
+} // namespace
+
 jrw_status tc_retirement_commit(jrw_tc_store* store, uint32_t lane, uint32_t segment) {
     uint32_t target = 1 - store->retirement_active_copy;
     uint32_t blocks = tc_retirement_data_blocks(store);
@@ -123,7 +136,7 @@ jrw_status tc_retirement_commit(jrw_tc_store* store, uint32_t lane, uint32_t seg
         }
         jrw_encode_u32_le(header + kRetDataCrcs + 4 * i, jrw_crc32(store->block, JRW_TC_BLOCK_SIZE));
         if (tc_write(store, header_block + 1 + i, store->block) != JRW_STATUS_OK) {
-            return JRW_STATUS_IO_ERROR;
+            return commit_failed(store);
         }
         tc_boundary(store, JRW_TC_BOUNDARY_RETIREMENT_DATA_DURABLE, lane, segment, header_block + 1 + i, 0);
     }
@@ -137,11 +150,14 @@ jrw_status tc_retirement_commit(jrw_tc_store* store, uint32_t lane, uint32_t seg
     jrw_encode_u32_le(header + JRW_TC_RETIREMENT_HEADER_CRC_OFFSET,
                       jrw_crc32(header, JRW_TC_RETIREMENT_HEADER_CRC_OFFSET));
     if (tc_write(store, header_block, header) != JRW_STATUS_OK) {
-        return JRW_STATUS_IO_ERROR;
+        return commit_failed(store);
     }
-    tc_boundary(store, JRW_TC_BOUNDARY_RETIREMENT_COMMIT_DURABLE, lane, segment, header_block, 0);
     store->retirement_generation += 1;
     store->retirement_active_copy = target;
+    for (uint32_t l = 0; l < JRW_TC_LANES; ++l) {
+        store->lanes[l].commit_pending = false;
+    }
+    tc_boundary(store, JRW_TC_BOUNDARY_RETIREMENT_COMMIT_DURABLE, lane, segment, header_block, 0);
     return JRW_STATUS_OK;
 }
 
