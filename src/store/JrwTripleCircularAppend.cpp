@@ -223,7 +223,7 @@ bool tc_advance_lane(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence
     if (oldest_moves) {
         // Retired segments just before the new oldest may still hold the lane's older records;
         // those the history no longer reaches leave the index.
-        tc_find_lane_history(store, lane);
+        tc_find_lane_history(store, lane, l->segment_count);
         tc_range_index_remove_retired_before(store, lane, l->history_first_sequence);
     }
     update_oldest_sequence(store);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "vendor/jrw_embedded_log_store/core/crc32.h"
 #include "vendor/jrw_embedded_log_store/core/encoding.h"
@@ -615,4 +618,31 @@ TEST(Recovery, RetiredOldestCandidateKeepsTheRestOfAWrappedLane) {
         }
         EXPECT_EQ(n, 4094u - 2047);
     }
+}
+
+TEST(Open, TheIndexKeepsNoHoleAfterAReopenWithMoreSealedSegmentsThanItHolds) {
+    // 150 segments per lane, 147 of them sealed and a fifth of the next one filled: the index
+    // holds 146 entries per lane, the active segment's among them, so the reopen keeps the 145
+    // newest sealed segments, one after the other, as the appending store did.
+    Card card(22 + 150 * 6144ull);
+    card.fill(147 * 1023 + 200);
+    auto reopened = new_store();
+    ASSERT_EQ(open_read_only(&card.ram, reopened.get()), JRW_STATUS_OK);
+    EXPECT_EQ(snapshot(reopened.get()), snapshot(card.store.get()));
+    for (uint32_t lane = 0; lane < 3; ++lane) {
+        std::vector<std::pair<uint64_t, uint64_t>> spans;
+        for (const jrw_tc_range_entry& e : reopened->range_index[lane]) {
+            ASSERT_NE(e.records, 0u) << "every entry is used";
+            spans.push_back({tc_range_entry_first_sequence(&e), tc_range_entry_end_sequence(&e)});
+        }
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i - 1].second, spans[i].first) << "lane " << lane << " entry " << i;
+        }
+        EXPECT_EQ(spans.back().second, reopened->next_sequence);
+    }
+    jrw_tc_range_plan plan{};
+    ASSERT_EQ(JrwTripleCircularPlanRange(reopened.get(), 0, 0xFFFFFFFFu, &plan), JRW_STATUS_OK);
+    EXPECT_EQ(plan.snapshot_gaps, 0u);
+    EXPECT_EQ(plan.proof_end_sequence - plan.proof_first_sequence, uint64_t{JRW_TC_MIN_RECORDS_PER_LANE});
 }
