@@ -1,5 +1,6 @@
 #include "sim/media/ram_block_device.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sim {
@@ -41,7 +42,9 @@ jrw_block_device RamBlockDevice::device() {
 
 namespace {
 
+// Arena chunks grow from 4 KiB to 1 MiB, so that an overlay holding a few blocks stays small.
 constexpr uint64_t kChunkBytes = 1u << 20;
+constexpr uint64_t kFirstChunkBytes = 4096;
 constexpr uint32_t kGranule = 32;
 
 size_t slot_of(uint64_t block, size_t mask) {
@@ -67,7 +70,7 @@ const RamBlockDevice::Stored* RamBlockDevice::find_here(uint64_t block) const {
 
 RamBlockDevice::Stored* RamBlockDevice::find_or_add(uint64_t block) {
     if ((stored_.size() + 1) * 2 > table_.size()) {
-        std::vector<std::pair<uint64_t, uint32_t>> old(table_.empty() ? 1024 : table_.size() * 2);
+        std::vector<std::pair<uint64_t, uint32_t>> old(table_.empty() ? 64 : table_.size() * 2);
         old.swap(table_);
         const size_t mask = table_.size() - 1;
         for (const auto& entry : old) {
@@ -93,13 +96,17 @@ RamBlockDevice::Stored* RamBlockDevice::find_or_add(uint64_t block) {
     return &stored_.back();
 }
 
+// An offset names chunk (offset / kChunkBytes) and the byte within it, whatever its size.
 const uint8_t* RamBlockDevice::bytes(const Stored& stored) const {
     return chunks_[stored.offset / kChunkBytes].get() + stored.offset % kChunkBytes;
 }
 
 uint8_t* RamBlockDevice::allocate(uint32_t length, uint64_t* offset) {
-    if (chunks_.empty() || chunk_used_ + length > kChunkBytes) {
-        chunks_.push_back(std::make_unique<uint8_t[]>(kChunkBytes));
+    const auto chunk_size = [](size_t index) {
+        return index >= 8 ? kChunkBytes : std::min(kChunkBytes, kFirstChunkBytes << index);
+    };
+    if (chunks_.empty() || chunk_used_ + length > chunk_size(chunks_.size() - 1)) {
+        chunks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(chunk_size(chunks_.size())));
         chunk_used_ = 0;
     }
     *offset = (chunks_.size() - 1) * kChunkBytes + chunk_used_;

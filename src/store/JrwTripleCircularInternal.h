@@ -92,16 +92,18 @@ bool tc_next_history_segment(jrw_tc_store* store, uint32_t lane, uint32_t segmen
 uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t generation,
                                  uint64_t first_sequence);
 // A retired segment is never written again, but the records it committed stay readable while it
-// lies in the lane's history: from the history start's generation up to the active one.
+// lies in the lane's history: from the history start's generation up to the active one. (The
+// same test places any segment in the lane's history.)
 bool tc_retired_segment_in_history(const jrw_tc_store* store, uint32_t lane,
                                    const jrw_tc_segment_fields* fields);
 // Counts the committed records of a segment from slot 0 on, at most `limit`, noting their
 // timestamps in the running summary of `summary` (cleared first).
 uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t segment,
                                     uint64_t first_sequence, uint32_t limit, jrw_tc_lane* summary);
-// Counts the records a retired segment of the lane's history committed (at most `limit`) and
-// enters it in the range index with their envelope (the fields' envelope is filled in).
-uint32_t tc_count_and_index_retired(jrw_tc_store* store, uint32_t lane, jrw_tc_segment_fields* fields,
+// Counts the records a segment of the lane's history committed (at most `limit`) and enters it
+// in the range index with their envelope (the fields' envelope is filled in): a retired segment,
+// or one left without a sealed trailer.
+uint32_t tc_count_and_index_segment(jrw_tc_store* store, uint32_t lane, jrw_tc_segment_fields* fields,
                                     uint32_t limit);
 
 // ---- Retirement copies and recovery checkpoint -------------------------------------------------

@@ -266,8 +266,8 @@ bool validate_lane(jrw_tc_store* store, uint32_t lane) {
         }
     }
     // A lane rolled forward is ahead of the card's checkpoint: it commits before it moves again.
-    l->commit_pending =
-        l->active_segment != checkpoint_segment || l->active_generation != checkpoint_generation;
+    l->commit_pending = l->commit_pending || l->active_segment != checkpoint_segment ||
+                        l->active_generation != checkpoint_generation;
     return l->oldest_first_sequence <= l->active_first_sequence;
 }
 
@@ -303,10 +303,10 @@ uint64_t reads_left(const jrw_tc_store* store, uint64_t budget, uint64_t reserve
 // over at most 146 entries (the active one included, so that the index keeps no hole) and
 // within the reads the budget leaves. A previous segment belongs to the chain when its
 // generation and first sequence are both lower; its record count is bounded by the first
-// sequence of the segment after it. A sealed segment enters through its trailer. A segment
-// opened and never sealed is passed without an entry. A retired segment of the lane's history
+// sequence of the segment after it. A sealed segment enters through its trailer. A retired
+// segment of the lane's history
 // enters with the records it committed when the budget allows counting them; otherwise they
-// are counted when a read first needs them.
+// are counted when a read first needs them. So does a segment left without a sealed trailer.
 void rebuild_lane(jrw_tc_store* store, uint32_t lane, uint64_t budget, uint64_t later_lanes_reserve) {
     jrw_tc_lane* l = &store->lanes[lane];
     uint32_t entries = 0;
@@ -340,9 +340,14 @@ void rebuild_lane(jrw_tc_store* store, uint32_t lane, uint64_t budget, uint64_t 
         if (tc_retired(store, lane, previous)) {
             found = tc_read_segment_header_block(store, lane, previous, &fields) &&
                     tc_retired_segment_in_history(store, lane, &fields);
-        } else if (tc_read_segment_trailer_block(store, lane, previous, &fields)) {
+        } else if (tc_read_segment_trailer_block(store, lane, previous, &fields) &&
+                   fields.generation >= l->history_generation &&
+                   fields.first_sequence >= l->history_first_sequence) {
             found = true;
         } else if (reads_left(store, budget, later_lanes_reserve) > 0) {
+            // No trailer, or one older than the lane's history: a segment reopened but left before
+            // its trailer was rewritten (a cut between its header and its trailer, then a lane
+            // that moved on without records) keeps an earlier lap's trailer. Its header tells.
             found = tc_read_segment_header_block(store, lane, previous, &fields);
         }
         if (!found || fields.generation >= current_generation || fields.first_sequence >= current_first) {
@@ -351,17 +356,19 @@ void rebuild_lane(jrw_tc_store* store, uint32_t lane, uint64_t budget, uint64_t 
         const uint64_t span = current_first - fields.first_sequence;
         const uint32_t bound =
             span < store->records_per_segment ? static_cast<uint32_t>(span) : store->records_per_segment;
-        if (tc_retired(store, lane, previous)) {
-            // Counting reads 2 blocks a record and 1 that ends it; the rest of the walk keeps
+        if (fields.summary_valid && !tc_retired(store, lane, previous)) {
+            tc_range_index_upsert(store, lane, &fields, bound);
+            entries += 1;
+        } else {
+            // A retired segment, or one the lane left without sealing it (a write failure whose
+            // retirement never reached the card, or a segment left empty): its records are
+            // counted, 2 reads each and 1 that ends the count, while the rest of the walk keeps
             // one read a step.
             const uint64_t cost = 2ull * bound + 1 + (step < kLaneWalkReads ? kLaneWalkReads - step : 0);
             if (cost <= reads_left(store, budget, later_lanes_reserve) &&
-                tc_count_and_index_retired(store, lane, &fields, bound) > 0) {
+                tc_count_and_index_segment(store, lane, &fields, bound) > 0) {
                 entries += 1;
             }
-        } else if (fields.summary_valid) {
-            tc_range_index_upsert(store, lane, &fields, bound);
-            entries += 1;
         }
         current_generation = fields.generation;
         current_first = fields.first_sequence;

@@ -241,6 +241,31 @@ bool tc_recovery_checkpoint_read(jrw_tc_store* store, uint32_t copy, bool load, 
     return true;
 }
 
+namespace {
+
+// True when checkpoint `a` is behind `b`: no lane of `a` has a higher active generation, and one
+// has a lower one. A lane's active generation only grows, commit after commit.
+bool checkpoint_behind(const uint64_t a[JRW_TC_LANES], const uint64_t b[JRW_TC_LANES]) {
+    bool lower = false;
+    for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
+        if (a[lane] > b[lane]) {
+            return false;
+        }
+        lower = lower || a[lane] < b[lane];
+    }
+    return lower;
+}
+
+// The lanes' active generations of the checkpoint last read into the header buffer.
+void checkpoint_generations(const jrw_tc_store* store, uint64_t out[JRW_TC_LANES]) {
+    for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
+        out[lane] = jrw_decode_u64_le(store->compare + JRW_TC_RECOVERY_CHECKPOINT_LANE_OFFSET +
+                                      lane * JRW_TC_RECOVERY_CHECKPOINT_LANE_BYTES + kLaneActiveGeneration);
+    }
+}
+
+} // namespace
+
 jrw_status tc_retirement_open(jrw_tc_store* store) {
     uint64_t generation[JRW_TC_RETIREMENT_COPIES] = {0, 0};
     bool valid[JRW_TC_RETIREMENT_COPIES];
@@ -260,14 +285,36 @@ jrw_status tc_retirement_open(jrw_tc_store* store) {
 
     if (store->recovery_checkpoint_media) {
         uint64_t cp_generation[JRW_TC_RETIREMENT_COPIES] = {0, 0};
+        uint64_t lanes[JRW_TC_RETIREMENT_COPIES][JRW_TC_LANES] = {};
         bool candidate[JRW_TC_RETIREMENT_COPIES];
         for (uint32_t c = 0; c < JRW_TC_RETIREMENT_COPIES; ++c) {
             candidate[c] = valid[c] && tc_recovery_checkpoint_read(store, c, false, &cp_generation[c]);
+            if (candidate[c]) {
+                checkpoint_generations(store, lanes[c]);
+            }
         }
         if (candidate[0] || candidate[1]) {
             uint32_t chosen =
                 (candidate[0] && (!candidate[1] || cp_generation[0] >= cp_generation[1])) ? 0 : 1;
+            // A header block torn after the header's CRC but before the checkpoint keeps the
+            // checkpoint of two commits back, still whole, under the new header's generation:
+            // its lanes are behind those of the other copy's checkpoint, which then holds.
+            if (candidate[0] && candidate[1] && checkpoint_behind(lanes[chosen], lanes[1 - chosen])) {
+                chosen = 1 - chosen;
+            }
             store->recovery_checkpoint_loaded = tc_recovery_checkpoint_read(store, chosen, true, nullptr);
+            // The newer copy's checkpoint failed (its header block was torn after the header's
+            // CRC): the bitmap comes from it, the checkpoint from the older copy, and neither copy
+            // holds both. The next commit goes over the newer copy, never over the one checkpoint
+            // left, and it comes before any lane moves: until it reaches the card, a cut leaves
+            // the older copy whole, bitmap and checkpoint of one moment, and no lane may have
+            // left a segment on the strength of a retirement only the newer bitmap holds.
+            if (store->recovery_checkpoint_loaded && chosen != winner) {
+                store->retirement_active_copy = chosen;
+                for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
+                    store->lanes[lane].commit_pending = true;
+                }
+            }
         }
     }
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {

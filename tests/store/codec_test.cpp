@@ -419,11 +419,25 @@ TEST_F(RetirementFixture, NewerCopyWithBadCheckpointTakesCheckpointFromOlderCopy
     jrw_status status;
     auto s = reopen_copies(&status);
     ASSERT_EQ(status, JRW_STATUS_OK);
-    EXPECT_EQ(s->retirement_active_copy, 0u);
     EXPECT_EQ(s->retired[2][0], 0x1); // bitmap from the newer copy
     EXPECT_TRUE(s->recovery_checkpoint_loaded);
     EXPECT_EQ(s->lanes[0].active_segment, 0u); // checkpoint from the older copy
     EXPECT_EQ(s->lanes[0].active_first_sequence, 1u);
+    // The next commit goes over the newer copy, not over the only checkpoint left: cut after
+    // its bitmap block, the older copy still opens with bitmap and checkpoint.
+    EXPECT_EQ(s->retirement_active_copy, 1u);
+    EXPECT_EQ(s->retirement_generation, 3u);
+    uint8_t older[512];
+    ram.peek(header_block(1), older);
+    s->lanes[1].active_segment = 1;
+    ASSERT_EQ(tc_retirement_commit(s.get(), 1, 1), JRW_STATUS_OK);
+    uint8_t now[512];
+    ram.peek(header_block(1), now);
+    EXPECT_EQ(memcmp(older, now, sizeof(now)), 0) << "copy 1 untouched";
+    auto after = reopen_copies(&status);
+    ASSERT_EQ(status, JRW_STATUS_OK);
+    EXPECT_EQ(after->retirement_generation, 4u);
+    EXPECT_EQ(after->lanes[1].active_segment, 1u);
 }
 
 TEST_F(RetirementFixture, CopyOfAnotherMediaGenerationIsInvalid) {
