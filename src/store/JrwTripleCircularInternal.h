@@ -100,10 +100,9 @@ bool tc_retired_segment_in_history(const jrw_tc_store* store, uint32_t lane,
 // timestamps in the running summary of `summary` (cleared first).
 uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t segment,
                                     uint64_t first_sequence, uint32_t limit, jrw_tc_lane* summary);
-// Counts the records a segment of the lane's history committed (at most `limit`) and enters it
-// in the range index with their envelope (the fields' envelope is filled in): a retired segment,
-// or one left without a sealed trailer.
-uint32_t tc_count_and_index_segment(jrw_tc_store* store, uint32_t lane, jrw_tc_segment_fields* fields,
+// Counts the records a retired segment of the lane's history committed (at most `limit`) and
+// enters it in the range index with their envelope (the fields' envelope is filled in).
+uint32_t tc_count_and_index_retired(jrw_tc_store* store, uint32_t lane, jrw_tc_segment_fields* fields,
                                     uint32_t limit);
 
 // ---- Retirement copies and recovery checkpoint -------------------------------------------------

@@ -306,7 +306,8 @@ uint64_t reads_left(const jrw_tc_store* store, uint64_t budget, uint64_t reserve
 // sequence of the segment after it. A sealed segment enters through its trailer. A retired
 // segment of the lane's history
 // enters with the records it committed when the budget allows counting them; otherwise they
-// are counted when a read first needs them. So does a segment left without a sealed trailer.
+// are counted when a read first needs them. A segment opened and never sealed is passed without
+// an entry.
 void rebuild_lane(jrw_tc_store* store, uint32_t lane, uint64_t budget, uint64_t later_lanes_reserve) {
     jrw_tc_lane* l = &store->lanes[lane];
     uint32_t entries = 0;
@@ -356,17 +357,19 @@ void rebuild_lane(jrw_tc_store* store, uint32_t lane, uint64_t budget, uint64_t 
         const uint64_t span = current_first - fields.first_sequence;
         const uint32_t bound =
             span < store->records_per_segment ? static_cast<uint32_t>(span) : store->records_per_segment;
-        if (fields.summary_valid && !tc_retired(store, lane, previous)) {
-            tc_range_index_upsert(store, lane, &fields, bound);
-            entries += 1;
+        if (!tc_retired(store, lane, previous)) {
+            // A segment the lane left without sealing it holds no record: it opened and was
+            // left empty (the lane missed records), or a cut came before its first record.
+            if (fields.summary_valid) {
+                tc_range_index_upsert(store, lane, &fields, bound);
+                entries += 1;
+            }
         } else {
-            // A retired segment, or one the lane left without sealing it (a write failure whose
-            // retirement never reached the card, or a segment left empty): its records are
-            // counted, 2 reads each and 1 that ends the count, while the rest of the walk keeps
+            // Counting reads 2 blocks a record and 1 that ends it; the rest of the walk keeps
             // one read a step.
             const uint64_t cost = 2ull * bound + 1 + (step < kLaneWalkReads ? kLaneWalkReads - step : 0);
             if (cost <= reads_left(store, budget, later_lanes_reserve) &&
-                tc_count_and_index_segment(store, lane, &fields, bound) > 0) {
+                tc_count_and_index_retired(store, lane, &fields, bound) > 0) {
                 entries += 1;
             }
         }

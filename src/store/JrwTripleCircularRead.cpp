@@ -169,7 +169,7 @@ void set_cursor_from_index(jrw_tc_store* store, jrw_tc_iterator* it, uint32_t la
     const jrw_tc_lane* l = &store->lanes[lane];
     if ((chosen == nullptr || tc_range_entry_first_sequence(chosen) > q) &&
         set_cursor_on_unindexed_before(store, cursor, lane,
-                                     chosen != nullptr ? chosen->segment : l->active_segment, q)) {
+                                       chosen != nullptr ? chosen->segment : l->active_segment, q)) {
         return;
     }
     jrw_tc_segment_fields header{};

@@ -421,7 +421,7 @@ uint32_t count_retired(jrw_tc_store* store, uint32_t lane, jrw_tc_segment_fields
 
 } // namespace
 
-uint32_t tc_count_and_index_segment(jrw_tc_store* store, uint32_t lane, jrw_tc_segment_fields* fields,
+uint32_t tc_count_and_index_retired(jrw_tc_store* store, uint32_t lane, jrw_tc_segment_fields* fields,
                                     uint32_t limit) {
     const uint32_t records = count_retired(store, lane, fields, limit);
     if (records > 0 && fields->summary_valid) {
@@ -456,7 +456,7 @@ uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t se
     fields.media_generation = store->media_generation;
     fields.generation = generation;
     fields.first_sequence = first_sequence;
-    return index_has_free_entry(store, lane) ? tc_count_and_index_segment(store, lane, &fields, bound)
+    return index_has_free_entry(store, lane) ? tc_count_and_index_retired(store, lane, &fields, bound)
                                              : count_retired(store, lane, &fields, bound);
 }
 

@@ -19,7 +19,8 @@ Ledger::Place Ledger::locate(uint64_t block) const {
         const uint64_t first = first_block_[lane];
         const uint64_t end = first + uint64_t{segment_count_[lane]} * JRW_TC_SEGMENT_BLOCKS;
         if (block >= first && block < end) {
-            return Place{static_cast<int>(lane), static_cast<uint32_t>((block - first) / JRW_TC_SEGMENT_BLOCKS),
+            return Place{static_cast<int>(lane),
+                         static_cast<uint32_t>((block - first) / JRW_TC_SEGMENT_BLOCKS),
                          static_cast<uint32_t>((block - first) % JRW_TC_SEGMENT_BLOCKS)};
         }
     }

@@ -5,8 +5,8 @@
 //
 // A lane must hold a record (its copy readable) when its final commit landed whole and no
 // segment that held that record, a newer one, or that was opened after it, was reopened in that
-// lane since; it may hold it when any part of such a commit landed. A crash sweep checks every reported lane mask between
-// the two.
+// lane since; it may hold it when any part of such a commit landed. A crash sweep checks every reported lane
+// mask between the two.
 
 #include <cstdint>
 #include <vector>
@@ -32,7 +32,9 @@ class Ledger {
     // Applies one write as it stands on the card; `whole` is false for a write that landed only
     // in part (torn, or failed after part of it landed).
     void apply(uint64_t block, const uint8_t* data, bool whole);
-    void apply(const sim::BlockDeviceTap::Write& write) { apply(write.block, write.data.data(), !write.failed); }
+    void apply(const sim::BlockDeviceTap::Write& write) {
+        apply(write.block, write.data.data(), !write.failed);
+    }
 
     // A write in flight at a cut, torn: what it would have written.
     struct Pending {

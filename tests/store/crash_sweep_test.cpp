@@ -43,7 +43,10 @@ namespace {
 // ---- Sampling -----------------------------------------------------------------------------------
 
 constexpr uint32_t kCiStride = 24;
-constexpr uint32_t kSecondCutStride = 32; // of the cuts checked, those whose recovery is cut again
+// Of the cuts checked, one in this many has its recovery cut again: in the full sweep, and in a
+// sample.
+constexpr uint32_t kFullSecondCutStride = 4;
+constexpr uint32_t kSampleSecondCutStride = 32;
 
 uint32_t sweep_stride() {
     const char* env = std::getenv("TLQ_CRASH_SWEEP");
@@ -138,9 +141,9 @@ constexpr uint32_t kNoSalt = 0xFFFFFFFFu;
 constexpr uint32_t kRecoverySalt = 77;
 
 struct Model {
-    std::vector<uint32_t> salt;            // per sequence handed out: the salt of its content
-    std::vector<size_t> acked_at;          // writes on the card when its append returned OK
-    std::vector<size_t> started_at;        // writes on the card when its append began
+    std::vector<uint32_t> salt;     // per sequence handed out: the salt of its content
+    std::vector<size_t> acked_at;   // writes on the card when its append returned OK
+    std::vector<size_t> started_at; // writes on the card when its append began
     void note(uint64_t q, uint32_t s, size_t started) {
         if (salt.size() <= q) {
             salt.resize(q + 1024, kNoSalt);
@@ -157,7 +160,7 @@ struct Model {
 
 struct Options {
     uint64_t blocks;
-    uint64_t setup_records = 0; // appended before recording starts
+    uint64_t setup_records = 0;   // appended before recording starts
     uint32_t usable_segments = 0; // per lane, 0: all; the others retired before the setup
     bool windowed = false;        // a card too large to iterate whole at every cut
 };
@@ -180,7 +183,8 @@ class Runner {
             }
         }
         for (uint32_t lane = 0; o.usable_segments != 0 && lane < 3; ++lane) {
-            for (uint32_t segment = o.usable_segments; segment < store->lanes[lane].segment_count; ++segment) {
+            for (uint32_t segment = o.usable_segments; segment < store->lanes[lane].segment_count;
+                 ++segment) {
                 EXPECT_EQ(tc_retire(store.get(), lane, segment), JRW_STATUS_OK);
             }
         }
@@ -343,8 +347,9 @@ class Checker {
             }
         }
         uint32_t variant = 0;
+        const uint32_t second = stride == 1 ? kFullSecondCutStride : kSampleSecondCutStride;
         if (mix(k * 1000 + variant, salt) % stride == 0) {
-            check(image, k, view, mix(k, salt + 1) % kSecondCutStride == 0);
+            check(image, k, view, mix(k, salt + 1) % second == 0);
         }
         if (k == writes.size() || testing::Test::HasFailure()) {
             return;
@@ -373,12 +378,12 @@ class Checker {
                 sim::RamBlockDevice torn(image);
                 torn.set_block_counting(false);
                 torn.poke(w.block, block.data());
-                SCOPED_TRACE(testing::Message() << "write " << k << " (block " << w.block << ") torn after " << t
-                                                << " bytes, the rest "
+                SCOPED_TRACE(testing::Message() << "write " << k << " (block " << w.block << ") torn after "
+                                                << t << " bytes, the rest "
                                                 << (fill == Fill::Old      ? "old"
                                                     : fill == Fill::Erased ? "erased"
                                                                            : "garbage"));
-                check(&torn, k, torn_view, mix(k * 1000 + variant, salt + 1) % kSecondCutStride == 0);
+                check(&torn, k, torn_view, mix(k * 1000 + variant, salt + 1) % second == 0);
                 if (testing::Test::HasFailure()) {
                     return;
                 }
@@ -429,7 +434,8 @@ class Checker {
         const uint64_t end = s->next_sequence;
         const uint64_t visible = JrwTripleCircularVisibleFirstSequence(s);
         const bool windowed = run.options.windowed;
-        const uint64_t lo = windowed ? std::max<uint64_t>(visible, end > 2100 ? end - 2100 : 1) : s->oldest_sequence;
+        const uint64_t lo =
+            windowed ? std::max<uint64_t>(visible, end > 2100 ? end - 2100 : 1) : s->oldest_sequence;
 
         std::map<uint64_t, Seen> seen;
         if (!windowed) {
@@ -444,8 +450,9 @@ class Checker {
             SCOPED_TRACE(primary ? "ranged, validated primary" : "ranged");
             const uint64_t first = std::max(lo, visible);
             jrw_tc_iterator it{};
-            const jrw_status begin = primary ? JrwTripleCircularIteratorBeginRangeValidatedPrimary(s, &it, first, end)
-                                             : JrwTripleCircularIteratorBeginRange(s, &it, first, end);
+            const jrw_status begin =
+                primary ? JrwTripleCircularIteratorBeginRangeValidatedPrimary(s, &it, first, end)
+                        : JrwTripleCircularIteratorBeginRange(s, &it, first, end);
             if (begin == JRW_STATUS_CORRUPT) {
                 // No lane's index reaches the range: only when no lane must hold a record in it.
                 for (uint64_t q = first; q < end; ++q) {
@@ -540,8 +547,10 @@ class Checker {
         const uint32_t may = v.ledger->upper(q, v.pending);
         const uint32_t must = v.ledger->lower(q, v.pending);
         ASSERT_EQ(mask & ~may, 0u) << "sequence " << q << ": lanes " << mask << " reported, at most " << may;
-        ASSERT_EQ(must & ~mask, 0u) << "sequence " << q << ": lanes " << mask << " reported, at least " << must;
-        ASSERT_EQ(health, __builtin_popcount(mask) >= 2 ? JRW_TC_HEALTH_HEALTHY : JRW_TC_HEALTH_DEGRADED) << q;
+        ASSERT_EQ(must & ~mask, 0u) << "sequence " << q << ": lanes " << mask << " reported, at least "
+                                    << must;
+        ASSERT_EQ(health, __builtin_popcount(mask) >= 2 ? JRW_TC_HEALTH_HEALTHY : JRW_TC_HEALTH_DEGRADED)
+            << q;
     }
 
     void check_plan(jrw_tc_store* s, const View& v, const std::map<uint64_t, Seen>& seen, uint64_t lo) {
@@ -660,7 +669,8 @@ class Checker {
         while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK &&
                ++steps < 5000) {
             ASSERT_TRUE(run.old.appended(record.view.sequence)) << record.view.sequence;
-            ASSERT_EQ(to_record(record, payload), make_record(record.view.sequence, run.old.salt[record.view.sequence]));
+            ASSERT_EQ(to_record(record, payload),
+                      make_record(record.view.sequence, run.old.salt[record.view.sequence]));
         }
     }
 
@@ -690,7 +700,10 @@ const Scenario kScenarios[] = {
      [](Runner& r) { r.appends(30); },
      4},
     // A lap on four usable segments of the smallest card, the others retired.
-    {"LapOverFourUsableSegments", {kSmallestCardBlocks, 4 * 1023 - 6, 4}, [](Runner& r) { r.appends(14); }, 2},
+    {"LapOverFourUsableSegments",
+     {kSmallestCardBlocks, 4 * 1023 - 6, 4},
+     [](Runner& r) { r.appends(14); },
+     2},
     // Write failures in one lane: the failure path retires the active segment and advances.
     {"FailurePathRetirement",
      {kQualificationBlocks, 3},
@@ -699,7 +712,8 @@ const Scenario kScenarios[] = {
          r.appends(12);
          r.with_failing({r.active_slot_data(1) + 1}, [&] { r.append(); }); // lane 1, prepared commit
          r.appends(12);
-         r.with_failing({r.active_slot_data(0, 1) + 1}, [&] { r.append(); }); // lane 0, next-slot invalidation
+         r.with_failing({r.active_slot_data(0, 1) + 1},
+                        [&] { r.append(); }); // lane 0, next-slot invalidation
          r.appends(10);
      },
      3},
@@ -720,21 +734,24 @@ const Scenario kScenarios[] = {
          r.rec->tap.write_fault = nullptr;
          r.rec->tap.landing = nullptr;
          r.appends(3);
-         r.with_failing({r.active_slot_data(2)}, [&] { r.append(); }, 256); // lane 2's data, half
+         r.with_failing(
+             {r.active_slot_data(2)}, [&] { r.append(); }, 256); // lane 2's data, half
          r.appends(6);
          // Lane 0's next opening: its header lands half, and the segment is retired.
          const uint32_t next = (r.store->lanes[0].active_segment + 1) % 2;
          while (r.store->lanes[0].active_records < r.store->records_per_segment) {
              r.append();
          }
-         r.with_failing({r.block(0, next, 0)}, [&] { r.append(); }, 32);
+         r.with_failing(
+             {r.block(0, next, 0)}, [&] { r.append(); }, 32);
          r.appends(4);
          // The retirement header of the next commit reports a failure after landing whole.
          const uint64_t header = tc_retirement_copy_block(r.store.get(), 1 - r.store->retirement_active_copy);
          while (r.store->lanes[1].active_records < r.store->records_per_segment) {
              r.append();
          }
-         r.with_failing({header}, [&] { r.append(); }, 512);
+         r.with_failing(
+             {header}, [&] { r.append(); }, 512);
          r.appends(10);
      },
      3},
@@ -831,10 +848,11 @@ TEST_P(CrashSweep, EveryCutRecovers) {
     const uint32_t stride = sweep_stride();
     Checker checker(run);
     checker.sweep(first, end, stride, static_cast<uint32_t>(GetParam().scenario));
-    std::printf("%s part %zu/%zu: %zu writes in the scenario, writes %zu to %zu cut here; %zu cut points checked "
-                "(one in %u), %zu of them during a recovery; %zu opened\n",
-                sc.name, part + 1, sc.parts, writes, first, end - 1, checker.stats.cuts, stride,
-                checker.stats.second_cuts, checker.stats.opened);
+    std::printf(
+        "%s part %zu/%zu: %zu writes in the scenario, writes %zu to %zu cut here; %zu cut points checked "
+        "(one in %u), %zu of them during a recovery; %zu opened\n",
+        sc.name, part + 1, sc.parts, writes, first, end - 1, checker.stats.cuts, stride,
+        checker.stats.second_cuts, checker.stats.opened);
     EXPECT_GT(checker.stats.cuts, 0u);
 }
 

@@ -48,21 +48,22 @@ constexpr uint64_t kCardBlocks = JRW_TC_NORMAL_MAX_BLOCKS;
 
 TEST(FieldOffsets, Superblock) {
     Image image;
-    image.u32(0, 0x3254434A)             // "JCT2"
-        .u16(4, 2)                       // format major
-        .u16(6, 0)                       // format minor
-        .u32(8, 512)                     // block size
-        .u32(12, 2048)                   // segment blocks
-        .u64(16, 0x0102030405060708ull)  // media generation
-        .u32(24, 1)                      // lane 0 first block
-        .u32(28, 10001)                  // lane 0 segment count
-        .u32(32, 20484097)               // lane 1 first block
-        .u32(36, 10002)                  // lane 1 segment count
-        .u32(40, 40968193)               // lane 2 first block
-        .u32(44, 10003)                  // lane 2 segment count
-        .u32(48, 0x54494D43)             // "CMIT"
-        .u32(52, 0xD)                    // features
-        .u32(56, 10)                     // retirement copy blocks
+    image
+        .u32(0, 0x3254434A)             // "JCT2"
+        .u16(4, 2)                      // format major
+        .u16(6, 0)                      // format minor
+        .u32(8, 512)                    // block size
+        .u32(12, 2048)                  // segment blocks
+        .u64(16, 0x0102030405060708ull) // media generation
+        .u32(24, 1)                     // lane 0 first block
+        .u32(28, 10001)                 // lane 0 segment count
+        .u32(32, 20484097)              // lane 1 first block
+        .u32(36, 10002)                 // lane 1 segment count
+        .u32(40, 40968193)              // lane 2 first block
+        .u32(44, 10003)                 // lane 2 segment count
+        .u32(48, 0x54494D43)            // "CMIT"
+        .u32(52, 0xD)                   // features
+        .u32(56, 10)                    // retirement copy blocks
         .crc(60, 0, 60);
 
     auto store = new_store();
@@ -104,18 +105,19 @@ TEST(FieldOffsets, SegmentHeaderAndTrailer) {
         fields.min_timestamp = envelope ? 0x40000001u : 0;
         fields.max_timestamp = envelope ? 0x4000000Au : 0;
         Image image;
-        image.u32(0, 0x32474553)                           // "SEG2"
-            .u32(4, 2)                                     // lane
-            .u32(8, 0x0A0B)                                // segment
-            .u32(12, envelope ? 0x31474E52 : 0)            // "RNG1" or none
-            .u64(16, 0x1112131415161718ull)                // media generation
-            .u64(24, 0x2122232425262728ull)                // segment generation
-            .u64(32, 0x3132333435363738ull)                // first sequence
-            .u32(40, envelope ? 0x40000002 : 0)            // first timestamp
-            .u32(44, envelope ? 0x40000009 : 0)            // last timestamp
-            .u32(48, 0x54494D43)                           // "CMIT"
-            .u32(52, envelope ? 0x40000001 : 0)            // minimum timestamp
-            .u32(56, envelope ? 0x4000000A : 0)            // maximum timestamp
+        image
+            .u32(0, 0x32474553)                 // "SEG2"
+            .u32(4, 2)                          // lane
+            .u32(8, 0x0A0B)                     // segment
+            .u32(12, envelope ? 0x31474E52 : 0) // "RNG1" or none
+            .u64(16, 0x1112131415161718ull)     // media generation
+            .u64(24, 0x2122232425262728ull)     // segment generation
+            .u64(32, 0x3132333435363738ull)     // first sequence
+            .u32(40, envelope ? 0x40000002 : 0) // first timestamp
+            .u32(44, envelope ? 0x40000009 : 0) // last timestamp
+            .u32(48, 0x54494D43)                // "CMIT"
+            .u32(52, envelope ? 0x40000001 : 0) // minimum timestamp
+            .u32(56, envelope ? 0x4000000A : 0) // maximum timestamp
             .crc(60, 0, 60);
         uint8_t block[512] = {};
         tc_segment_encode(block, &fields);
@@ -148,7 +150,8 @@ TEST(FieldOffsets, RecordDataAndCommitBlocks) {
     data.crc(36, 0, 36);
     memcpy(&data.b[40], payload, 5);
 
-    jrw_record_header_fields header{0x0102030405060708ull, 0xF1F2F3F4ull, 0x53747274u, 5, jrw_crc32(payload, 5)};
+    jrw_record_header_fields header{0x0102030405060708ull, 0xF1F2F3F4ull, 0x53747274u, 5,
+                                    jrw_crc32(payload, 5)};
     uint8_t block[512] = {};
     jrw_record_header_encode(block, &header);
     memcpy(block + 40, payload, 5);
@@ -166,9 +169,9 @@ TEST(FieldOffsets, RecordDataAndCommitBlocks) {
         SCOPED_TRACE(final_commit ? "final" : "prepared");
         Image commit;
         commit.text(0, "JRWCOM01")
-            .u64(8, 0x0102030405060708ull)  // sequence
-            .u32(16, data_crc)              // CRC of the whole data block
-            .u32(20, 0);                    // zero
+            .u64(8, 0x0102030405060708ull) // sequence
+            .u32(16, data_crc)             // CRC of the whole data block
+            .u32(20, 0);                   // zero
         commit.crc(24, 0, 24).u32(28, final_commit ? 0x54494D43 : 0);
         uint8_t out[512] = {};
         jrw_record_commit_fields fields{0x0102030405060708ull, data_crc, final_commit};
@@ -216,17 +219,19 @@ TEST(FieldOffsets, RetirementCopyAndRecoveryCheckpoint) {
     data.b[1] = 0x01;
     data.b[2] = 0x03;
     Image header;
-    header.u32(0, 0x32544552)               // "RET2"
-        .u32(4, 1)                          // version
-        .u32(8, 3)                          // bitmap bytes
-        .u32(12, 0x54494D43)                // "CMIT"
-        .u64(16, 0x0102030405060708ull)     // media generation
-        .u64(24, 0x0E0E0E0E00000007ull)     // retirement generation, one above the store's
+    header
+        .u32(0, 0x32544552)                    // "RET2"
+        .u32(4, 1)                             // version
+        .u32(8, 3)                             // bitmap bytes
+        .u32(12, 0x54494D43)                   // "CMIT"
+        .u64(16, 0x0102030405060708ull)        // media generation
+        .u64(24, 0x0E0E0E0E00000007ull)        // retirement generation, one above the store's
         .u32(32, jrw_crc32(data.data(), 512)); // data block 0's CRC; entries 1 to 8 stay 0
     header.crc(76, 0, 76);
-    header.u32(80, 0x31504352)              // "RCP1"
-        .u32(84, 1)                         // checkpoint version
-        .u64(88, 0x0102030405060708ull);    // media generation
+    header
+        .u32(80, 0x31504352)             // "RCP1"
+        .u32(84, 1)                      // checkpoint version
+        .u64(88, 0x0102030405060708ull); // media generation
     for (uint32_t lane = 0; lane < 3; ++lane) {
         const size_t at = 96 + 40 * lane;
         header.u32(at + 0, lanes[lane].active)
@@ -296,8 +301,8 @@ TEST(FieldOffsets, OlderSingleCopyMedia) {
 
     Image segment;
     segment.text(0, "JRWSEG01")
-        .u32(8, 0x0A0B0C0D)             // segment index
-        .u64(16, 0x1112131415161718ull) // generation
+        .u32(8, 0x0A0B0C0D)              // segment index
+        .u64(16, 0x1112131415161718ull)  // generation
         .u64(24, 0x2122232425262728ull); // first sequence
     segment.crc(32, 0, 32).u32(36, 0x54494D43);
     jrw_log_segment_fields g{};
