@@ -22,22 +22,6 @@ void update_oldest_sequence(jrw_tc_store* store) {
     store->oldest_sequence = oldest;
 }
 
-jrw_tc_segment_fields active_fields(const jrw_tc_store* store, uint32_t lane) {
-    const jrw_tc_lane* l = &store->lanes[lane];
-    jrw_tc_segment_fields f{};
-    f.lane = lane;
-    f.segment = l->active_segment;
-    f.media_generation = store->media_generation;
-    f.generation = l->active_generation;
-    f.first_sequence = l->active_first_sequence;
-    f.first_timestamp = l->active_first_timestamp;
-    f.last_timestamp = l->active_last_timestamp;
-    f.min_timestamp = l->active_min_timestamp;
-    f.max_timestamp = l->active_max_timestamp;
-    f.summary_valid = l->active_summary_valid && !l->active_summary_overflow;
-    return f;
-}
-
 // Commits the retirement copies for a change of this lane. An append tries a failing retirement
 // area once: when a commit already failed during this append, the next ones are not tried.
 jrw_status commit_lane(jrw_tc_store* store, uint32_t lane, uint32_t segment) {
@@ -139,7 +123,7 @@ bool append_lane(jrw_tc_store* store, uint32_t lane, const AppendRecord& record)
 
     l->active_records += 1;
     tc_lane_note_timestamp(l, record.timestamp);
-    jrw_tc_segment_fields fields = active_fields(store, lane);
+    jrw_tc_segment_fields fields = tc_active_segment_fields(store, lane);
     tc_range_index_upsert(store, lane, &fields, l->active_records);
     return true;
 }

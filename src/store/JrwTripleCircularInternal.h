@@ -55,6 +55,19 @@ bool tc_adjacent_usable_segment(const jrw_tc_store* store, uint32_t lane, uint32
                                 uint32_t* found);
 
 // ---- Segment header, trailer and record slots --------------------------------------------------
+// The active segment of a lane with its running summary as envelope (when that is valid).
+jrw_tc_segment_fields tc_active_segment_fields(const jrw_tc_store* store, uint32_t lane);
+// The fields naming one opening of a segment of this store's media, without envelope.
+inline jrw_tc_segment_fields tc_segment_opening(const jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                                                uint64_t generation, uint64_t first_sequence) {
+    jrw_tc_segment_fields fields{};
+    fields.lane = lane;
+    fields.segment = segment;
+    fields.media_generation = store->media_generation;
+    fields.generation = generation;
+    fields.first_sequence = first_sequence;
+    return fields;
+}
 void tc_segment_encode(uint8_t* out, const jrw_tc_segment_fields* fields);
 bool tc_segment_decode(const uint8_t* in, jrw_tc_segment_fields* fields);
 // Chooses between the decoded header and trailer of one segment (either may be null when it was

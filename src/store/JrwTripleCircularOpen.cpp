@@ -311,18 +311,8 @@ uint64_t reads_left(const jrw_tc_store* store, uint64_t budget, uint64_t reserve
 void rebuild_lane(jrw_tc_store* store, uint32_t lane, uint64_t budget, uint64_t later_lanes_reserve) {
     jrw_tc_lane* l = &store->lanes[lane];
     uint32_t entries = 0;
-    if (l->active_records > 0 && l->active_summary_valid) {
-        jrw_tc_segment_fields active{};
-        active.lane = lane;
-        active.segment = l->active_segment;
-        active.media_generation = store->media_generation;
-        active.generation = l->active_generation;
-        active.first_sequence = l->active_first_sequence;
-        active.first_timestamp = l->active_first_timestamp;
-        active.last_timestamp = l->active_last_timestamp;
-        active.min_timestamp = l->active_min_timestamp;
-        active.max_timestamp = l->active_max_timestamp;
-        active.summary_valid = true;
+    const jrw_tc_segment_fields active = tc_active_segment_fields(store, lane);
+    if (l->active_records > 0 && active.summary_valid) {
         tc_range_index_upsert(store, lane, &active, l->active_records);
         entries = 1;
     }

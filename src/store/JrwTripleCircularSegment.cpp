@@ -246,12 +246,7 @@ jrw_status tc_write_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t 
     }
     tc_boundary(store, JRW_TC_BOUNDARY_SEGMENT_RECLAIM_INVALIDATED, lane, segment, first + 2, first_sequence);
 
-    jrw_tc_segment_fields fields{};
-    fields.lane = lane;
-    fields.segment = segment;
-    fields.media_generation = store->media_generation;
-    fields.generation = generation;
-    fields.first_sequence = first_sequence;
+    const jrw_tc_segment_fields fields = tc_segment_opening(store, lane, segment, generation, first_sequence);
     tc_zero(store->block, JRW_TC_BLOCK_SIZE);
     tc_segment_encode(store->block, &fields);
     if (tc_write(store, first, store->block) != JRW_STATUS_OK) {
@@ -266,6 +261,20 @@ jrw_status tc_write_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t 
     return JRW_STATUS_OK;
 }
 
+jrw_tc_segment_fields tc_active_segment_fields(const jrw_tc_store* store, uint32_t lane) {
+    const jrw_tc_lane* l = &store->lanes[lane];
+    jrw_tc_segment_fields f =
+        tc_segment_opening(store, lane, l->active_segment, l->active_generation, l->active_first_sequence);
+    f.summary_valid = l->active_summary_valid && !l->active_summary_overflow;
+    if (f.summary_valid) {
+        f.first_timestamp = l->active_first_timestamp;
+        f.last_timestamp = l->active_last_timestamp;
+        f.min_timestamp = l->active_min_timestamp;
+        f.max_timestamp = l->active_max_timestamp;
+    }
+    return f;
+}
+
 jrw_status tc_seal_active_range_envelope(jrw_tc_store* store, uint32_t lane) {
     jrw_tc_lane* l = &store->lanes[lane];
     if (l->active_records == 0) {
@@ -274,17 +283,7 @@ jrw_status tc_seal_active_range_envelope(jrw_tc_store* store, uint32_t lane) {
     if (!l->active_summary_valid || l->active_summary_overflow) {
         return JRW_STATUS_OUT_OF_RANGE;
     }
-    jrw_tc_segment_fields fields{};
-    fields.lane = lane;
-    fields.segment = l->active_segment;
-    fields.media_generation = store->media_generation;
-    fields.generation = l->active_generation;
-    fields.first_sequence = l->active_first_sequence;
-    fields.first_timestamp = l->active_first_timestamp;
-    fields.last_timestamp = l->active_last_timestamp;
-    fields.min_timestamp = l->active_min_timestamp;
-    fields.max_timestamp = l->active_max_timestamp;
-    fields.summary_valid = true;
+    const jrw_tc_segment_fields fields = tc_active_segment_fields(store, lane);
     // The whole block is zeroed so that no leftover of an earlier block reaches the card.
     tc_zero(store->block, JRW_TC_BLOCK_SIZE);
     tc_segment_encode(store->block, &fields);
@@ -450,12 +449,7 @@ uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t se
     if (entry != nullptr) {
         return entry->records < bound ? entry->records : bound;
     }
-    jrw_tc_segment_fields fields{};
-    fields.lane = lane;
-    fields.segment = segment;
-    fields.media_generation = store->media_generation;
-    fields.generation = generation;
-    fields.first_sequence = first_sequence;
+    jrw_tc_segment_fields fields = tc_segment_opening(store, lane, segment, generation, first_sequence);
     return index_has_free_entry(store, lane) ? tc_count_and_index_retired(store, lane, &fields, bound)
                                              : count_retired(store, lane, &fields, bound);
 }
