@@ -120,11 +120,6 @@ Figures figures(const Sample* s) {
     return f;
 }
 
-// The door thread's decision, for runs that stand in for it: the chamber's door, every tick.
-void sense_door(void*) {
-    gIsDoorOpen = sim::board().chamber().door_open() ? 1u : 0u;
-}
-
 Figures run_closed_loop(bool door_sensed) {
     tlq::test::TempDir dir;
     sim::board().config().data_dir = dir.path();
@@ -135,19 +130,15 @@ Figures run_closed_loop(bool door_sensed) {
                             static_cast<sim::Nanos>(kDoorAt + kDoorFor) * kSecond});
     sim::board().ports().remove_hooks(nullptr);
     sim::board().ports().on_change(sim::kPinHeater, &on_heater, nullptr);
-    static bool g_door_sensed;
-    g_door_sensed = door_sensed;
+    // The door sensor unit on the door line tells the controller where the door is; unplugged,
+    // the controller has a door-sensor fault and takes the door as closed.
+    sim::board().door_sensor().settings() = sim::DoorSensorSettings{};
+    sim::board().door_sensor().settings().fitted = door_sensed;
     sim::BootHarness harness;
     const sim::BootResult result = harness.boot(sim::ResetKind::PowerOn, [] {
         sim::FirmwareRun run;
         run.run_for = static_cast<sim::Nanos>(kSeconds) * kSecond;
-        run.each_second = [] {
-            if (g_door_sensed && sim::clock().now() == kSecond) {
-                sim::clock().schedule_hardware(kSecond, 10 * sim::kMillisecond, &sense_door, nullptr,
-                                               "door sensing");
-            }
-            each_second();
-        };
+        run.each_second = each_second;
         run.at_end = [] { sim::boot_report(g_samples, sizeof(g_samples)); };
         sim::run_firmware(sim::ResetKind::PowerOn, run);
     });
@@ -188,12 +179,13 @@ void expect_closed_loop(const Figures& f) {
     EXPECT_LE(f.after_door_high, kTolerance);
 }
 
-// This build has no door sensing yet: the controller does not know the door was open.
+// Without its door sensor the controller does not know the door was open.
 TEST(ClosedLoop, ColdChamberToTheSetPointHoldsItAndRecoversFromTheDoor) {
     expect_closed_loop(run_closed_loop(false));
 }
 
-// With the door sensed, the integral is held while it is open and for five minutes after.
+// With the door sensed through the sensor unit's frames, the integral is held while it is open
+// and for five minutes after.
 TEST(ClosedLoop, SameWithTheDoorSensed) {
     expect_closed_loop(run_closed_loop(true));
 }

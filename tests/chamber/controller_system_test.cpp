@@ -10,6 +10,7 @@
 #include "core/AppVariables.h"
 #include "chamber/HeaterControl.h"
 #include "sdcard/SdCardService.h"
+#include "supervision/Supervision.h"
 #include "sim/board/board.h"
 #include "sim/board/firmware_boot.h"
 #include "tests/support/temp_dir.h"
@@ -145,7 +146,7 @@ TEST(ControllerSystem, HeaterFollowsEachPassAndStaysOffWhileTheMeasurementIsInva
 
 } // namespace
 
-// Once start-up is complete (the System Monitor's start-up records stand in here), the running
+// Once start-up is complete (the System Monitor's power-off and power-on records), the running
 // unit queues one "Strt" record at every whole minute of its system time, with the set point and
 // the measured chamber temperature.
 TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
@@ -156,16 +157,18 @@ TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
         std::uint32_t count;
         std::uint32_t dropped;
         std::uint32_t seconds_at_end;
+        std::uint32_t complete_at; // system time of the first second with start-up complete
+        std::uint32_t given_up;    // start-up records the SD card service did not finish in time
         S_LogRecord records[8];
     };
+    static std::uint32_t g_complete_at;
     sim::BootHarness harness;
     harness.boot(sim::ResetKind::PowerOn, [] {
         sim::FirmwareRun run;
         run.run_for = 200 * kSecond;
         run.each_second = [] {
-            if (sim::clock().now() == 10 * kSecond) {
-                AppPowerOnStatusSet(POWER_ON_NVRAM_OK | POWER_ON_POWER_OFF_LOG_SAVED |
-                                    POWER_ON_POWER_ON_LOG_SAVED);
+            if (g_complete_at == 0 && IsPowerOnComplete()) {
+                g_complete_at = gSeconds2017;
             }
         };
         run.at_end = [] {
@@ -176,6 +179,8 @@ TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
             }
             r.dropped = gSdLogRecordsDropped;
             r.seconds_at_end = gSeconds2017;
+            r.complete_at = g_complete_at;
+            r.given_up = mStartupRecordsGivenUp;
             sim::boot_report(&r, sizeof(r));
         };
         sim::run_firmware(sim::ResetKind::PowerOn, run);
@@ -183,12 +188,20 @@ TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
     Records r;
     ASSERT_EQ(sizeof(r), harness.report().size());
     std::memcpy(&r, harness.report().data(), sizeof(r));
-    // 190 seconds of complete start-up hold three or four whole minutes.
+    ASSERT_NE(0u, r.complete_at);
+    // The two start-up records come first.
+    ASSERT_GE(r.count, 2u);
+    EXPECT_EQ(EVNT, r.records[0].Start);
+    EXPECT_EQ(LOG_SYSTEM_POWER_OFF, r.records[0].EventFlags);
+    EXPECT_EQ(EVNT, r.records[1].Start);
+    EXPECT_EQ(LOG_SYSTEM_POWER_TURNED_ON, r.records[1].EventFlags);
+    // Every whole minute from the completion of start-up on.
     const std::uint32_t last_minute = r.seconds_at_end - r.seconds_at_end % 60;
-    const std::uint32_t minutes = (last_minute - (r.seconds_at_end - 190)) / 60 + 1;
-    ASSERT_EQ(minutes, r.count);
-    EXPECT_EQ(0u, r.dropped);
-    for (std::uint32_t i = 0; i < r.count; ++i) {
+    const std::uint32_t first_minute = (r.complete_at + 59) / 60 * 60;
+    const std::uint32_t minutes = (last_minute - first_minute) / 60 + 1;
+    ASSERT_EQ(minutes + 2, r.count);
+    EXPECT_EQ(r.given_up, r.dropped);
+    for (std::uint32_t i = 2; i < r.count; ++i) {
         SCOPED_TRACE(i);
         const S_LogRecord& rec = r.records[i];
         EXPECT_EQ(STRT, rec.Start);
