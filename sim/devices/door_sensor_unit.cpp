@@ -68,16 +68,15 @@ void DoorSensorUnit::set_mode(DoorLineMode mode) {
         line_.line_condition(SerialLine::kBreak);
     } else if (mode == DoorLineMode::ReferencePulses) {
         // The reference keeps true time: its pulses fall on the world's whole seconds.
-        const Nanos world = world_at_power_on_ + clock().now();
+        const Nanos into = (world_at_power_on_ + clock().now()) % kSecond;
         ReferencePulses::Plan plan;
-        plan.first = clock().now() + (kSecond - world % kSecond);
+        plan.first = clock().now() + (into == 0 ? 0 : kSecond - into);
         plan.period = kSecond;
         pulses_.start(plan);
     }
 }
 
-void DoorSensorUnit::apply_plan() {
-    const Nanos world = world_at_power_on_ + clock().now();
+DoorLineMode DoorSensorUnit::planned_mode(Nanos world, Nanos* next_change) const {
     DoorLineMode mode = DoorLineMode::Frames;
     Nanos next = kNever;
     for (const DoorLineSpan& span : plan_) {
@@ -91,7 +90,16 @@ void DoorSensorUnit::apply_plan() {
             next = span.to;
         }
     }
-    set_mode(mode);
+    if (next_change != nullptr) {
+        *next_change = next;
+    }
+    return mode;
+}
+
+void DoorSensorUnit::apply_plan() {
+    const Nanos world = world_at_power_on_ + clock().now();
+    Nanos next = kNever;
+    set_mode(planned_mode(world, &next));
     if (next != kNever) {
         clock().schedule_hardware(next - world_at_power_on_, 0, &DoorSensorUnit::on_plan_change, this,
                                   "door line plan");
@@ -124,8 +132,11 @@ std::uint16_t DoorSensorUnit::reading(bool open) {
 }
 
 void DoorSensorUnit::frame() {
-    if (mode_ == DoorLineMode::Silent || mode_ == DoorLineMode::Break ||
-        mode_ == DoorLineMode::ReferencePulses) {
+    // A frame due at the instant of a planned change is made in the new mode.
+    const DoorLineMode now_mode =
+        plan_.empty() ? mode_ : planned_mode(world_at_power_on_ + clock().now(), nullptr);
+    if (now_mode == DoorLineMode::Silent || now_mode == DoorLineMode::Break ||
+        now_mode == DoorLineMode::ReferencePulses) {
         return;
     }
     const bool door1 = door_ != nullptr && door_(door_context_);
@@ -139,10 +150,10 @@ void DoorSensorUnit::frame() {
                          0,
                          kEnd};
     f[5] = static_cast<std::uint8_t>(kChecksumSeed + f[1] + f[2] + f[3] + f[4]);
-    if (mode_ == DoorLineMode::BadChecksum) {
+    if (now_mode == DoorLineMode::BadChecksum) {
         f[5] = static_cast<std::uint8_t>(f[5] + 1 + random_byte() % 254);
     }
-    if (mode_ == DoorLineMode::Noise) {
+    if (now_mode == DoorLineMode::Noise) {
         std::uint8_t noise[16];
         const unsigned n = settings_.noise_characters < 16 ? settings_.noise_characters : 16;
         for (unsigned i = 0; i < n; ++i) {

@@ -59,7 +59,7 @@ class DoorSensorUnit {
 
     // The mode of the line now (after the plan).
     DoorLineMode mode() const { return mode_; }
-    // Changes the mode now, until the plan's next change.
+    // Changes the mode now (for runs without a plan; with one, the plan decides).
     void set_mode(DoorLineMode mode);
 
     std::uint64_t frames_sent() const { return frames_; }
@@ -73,6 +73,7 @@ class DoorSensorUnit {
     static void on_plan_change(void* self);
     void frame();
     void apply_plan();
+    DoorLineMode planned_mode(Nanos world, Nanos* next_change) const;
     std::uint16_t reading(bool open);
     std::uint8_t random_byte();
 
