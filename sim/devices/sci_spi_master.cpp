@@ -64,17 +64,19 @@ void SciSpiMaster::catch_up() {
         clocked = limit_;
     }
     if (clocked > done_) {
-        const std::uint32_t n = static_cast<std::uint32_t>(clocked) - done_;
-        device_.exchange(tx_ + done_, rx_ != nullptr ? rx_ + done_ : nullptr, n);
-        done_ += n;
+        // Counted as handed over first: a power cut during the exchange hands nothing twice.
+        const std::uint32_t from = done_;
+        done_ = static_cast<std::uint32_t>(clocked);
+        device_.exchange(tx_ + from, rx_ != nullptr ? rx_ + from : nullptr, done_ - from);
     }
 }
 
 void SciSpiMaster::end_of_transfer() {
     catch_up();
     if (done_ < limit_) {
-        device_.exchange(tx_ + done_, rx_ != nullptr ? rx_ + done_ : nullptr, limit_ - done_);
+        const std::uint32_t from = done_;
         done_ = limit_;
+        device_.exchange(tx_ + from, rx_ != nullptr ? rx_ + from : nullptr, limit_ - from);
     }
     event_ = -1;
     tx_ = nullptr;

@@ -16,8 +16,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes frame(std::uint16_t sensor_1, std::uint16_t sensor_2) {
-    Bytes f = {0x7D, static_cast<std::uint8_t>(sensor_1), static_cast<std::uint8_t>(sensor_1 >> 8),
-               static_cast<std::uint8_t>(sensor_2), static_cast<std::uint8_t>(sensor_2 >> 8), 0, 0x7E};
+    Bytes f = {0x7D,
+               static_cast<std::uint8_t>(sensor_1),
+               static_cast<std::uint8_t>(sensor_1 >> 8),
+               static_cast<std::uint8_t>(sensor_2),
+               static_cast<std::uint8_t>(sensor_2 >> 8),
+               0,
+               0x7E};
     f[5] = static_cast<std::uint8_t>(0x0D + f[1] + f[2] + f[3] + f[4]);
     return f;
 }
@@ -58,11 +63,17 @@ TEST(DoorFrame, OpenIsBeyondTheAjarCountsOnTheSideAwayFromClosed) {
         bool open;
     };
     const Case cases[] = {
-        {10000, 0, 5000, true}, {5001, 0, 5000, true},   {5000, 0, 5000, false},  {180, 0, 5000, false},
+        {10000, 0, 5000, true},
+        {5001, 0, 5000, true},
+        {5000, 0, 5000, false},
+        {180, 0, 5000, false},
         // Ajar below closed: the comparison turns round.
-        {2999, 8000, 3000, true}, {3000, 8000, 3000, false}, {9000, 8000, 3000, false},
+        {2999, 8000, 3000, true},
+        {3000, 8000, 3000, false},
+        {9000, 8000, 3000, false},
         // Equal thresholds count as "ajar not above closed".
-        {99, 100, 100, true},     {100, 100, 100, false},
+        {99, 100, 100, true},
+        {100, 100, 100, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.reading << " closed " << c.closed << " ajar " << c.ajar);

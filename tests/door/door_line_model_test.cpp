@@ -40,7 +40,8 @@ void run_until(Nanos until, bool interrupts = true) {
         const Nanos due = sim::clock().next_due();
         const Nanos t = due < until ? due : until;
         sim::clock().advance_to(t);
-        for (int id = sim::clock().take_pending_hardware(); id >= 0; id = sim::clock().take_pending_hardware()) {
+        for (int id = sim::clock().take_pending_hardware(); id >= 0;
+             id = sim::clock().take_pending_hardware()) {
             sim::clock().fire(id);
         }
         while (interrupts) {
@@ -176,7 +177,8 @@ class DoorSensorUnitTest : public SerialLineTest {
     void SetUp() override {
         SerialLineTest::SetUp();
         pulses.power_on();
-        pulses.set_handler([](void* l, std::uint32_t e) { static_cast<SerialLine*>(l)->line_condition(e); }, &line);
+        pulses.set_handler([](void* l, std::uint32_t e) { static_cast<SerialLine*>(l)->line_condition(e); },
+                           &line);
         unit.settings() = sim::DoorSensorSettings{};
         unit.line_plan().clear();
         g_door_open = false;
@@ -228,7 +230,11 @@ TEST_F(DoorSensorUnitTest, ThePlanSilencesCorruptsBreaksAndHandsTheLineToTheRefe
         g_received.clear();
         // Up to just before the change: what happens at its instant belongs to the next span.
         run_until(to - 100 * sim::kMicrosecond);
-        Span s{from, to, 0, 0, count_events(g_received, SerialLine::kBreak),
+        Span s{from,
+               to,
+               0,
+               0,
+               count_events(g_received, SerialLine::kBreak),
                count_events(g_received, SerialLine::kFramingError)};
         for (const Frame& f : frames(chars(g_received))) {
             (f.good ? s.good : s.bad) += 1;

@@ -143,7 +143,9 @@ int expect_opening(const std::vector<Second>& s, int opened) {
         const Second& x = at(s, t);
         const std::uint32_t count = static_cast<std::uint32_t>(t - opened + 1);
         EXPECT_EQ(count, x.slot_seconds);
-        const std::uint8_t state = count >= 121 ? ALARM_IN_ALARM : count >= 61 ? ALARM_IN_WARNING : ALARM_IN_SHOW_INFO;
+        const std::uint8_t state = count >= 121  ? ALARM_IN_ALARM
+                                   : count >= 61 ? ALARM_IN_WARNING
+                                                 : ALARM_IN_SHOW_INFO;
         EXPECT_EQ(state, x.slot_state);
         EXPECT_EQ(count >= 121, x.alarm_pin);
         std::uint32_t bits = LOG_SYSTEM_EVENT_DOOR_OPEN;
