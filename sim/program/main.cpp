@@ -127,6 +127,14 @@ int main(int argc, char** argv) {
         const Nanos to = d.length == sim::kNever ? sim::kNever : world + d.at + d.length;
         sim::board().chamber().door_plan().push_back(sim::DoorOpening{world + d.at, to});
     }
+    sim::board().door_sensor().settings().fitted = options.door_sensor;
+    for (const sim::SimOptions::DoorLineChange& c : options.door_line) {
+        sim::DoorLineSpan span;
+        sim::parse_door_line_mode(c.mode.c_str(), span.mode);
+        span.from = world + c.at;
+        span.to = c.length == sim::kNever ? sim::kNever : world + c.at + c.length;
+        sim::board().door_sensor().line_plan().push_back(span);
+    }
     sim::board().sensors().fit().converter = options.converter == "max31865" ? sim::ConverterChip::Max31865
                                              : options.converter == "none"   ? sim::ConverterChip::None
                                                                              : sim::ConverterChip::Ads1248;

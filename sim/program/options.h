@@ -40,6 +40,15 @@ struct SimOptions {
         std::string file;
     };
     std::vector<Screenshot> screenshots;
+    // The door sensor unit on the door line (unplugged when false) and the line's disturbances,
+    // from the start of this run.
+    bool door_sensor = true;
+    struct DoorLineChange {
+        std::string mode; // silent, noise, checksum, break, pulses or frames
+        Nanos at = 0;
+        Nanos length = kNever;
+    };
+    std::vector<DoorLineChange> door_line;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).

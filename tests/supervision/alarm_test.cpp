@@ -47,8 +47,9 @@ class Alarms : public ::testing::Test {
         serviceMainTempAlarmMonitor();
         S_Alarms a[ALARM_NUM_OF_ALARM_TYPES];
         AlarmsCopy(a);
-        Step s{a[0].AlarmState,    a[0].AlarmSeconds,    a[1].AlarmState,  a[1].AlarmSeconds, a[1].DisplayMsg,
-               mMainTempAlarmState, gCurrentEventFlags, gIsNewAlarm == 1, gNewAlarmType,      alarmsAnyInAlarm()};
+        Step s{a[0].AlarmState, a[0].AlarmSeconds,   a[1].AlarmState,    a[1].AlarmSeconds,
+               a[1].DisplayMsg, mMainTempAlarmState, gCurrentEventFlags, gIsNewAlarm == 1,
+               gNewAlarmType,   alarmsAnyInAlarm()};
         gIsNewAlarm = 0;
         return s;
     }
@@ -89,8 +90,12 @@ TEST_F(Alarms, TheDoorIsInformationThenAWarningAtSixtyOneThenAnAlarmAtOneHundred
             const Step s = second();
             const std::uint32_t n = static_cast<std::uint32_t>(t);
             EXPECT_EQ(n, s.door_seconds);
-            EXPECT_EQ(n >= 121 ? ALARM_IN_ALARM : n >= 61 ? ALARM_IN_WARNING : ALARM_IN_SHOW_INFO, s.door_state);
-            const std::uint32_t bits = LOG_SYSTEM_EVENT_DOOR_OPEN | (n >= 62 ? LOG_SYSTEM_WARNING_DOOR_OPEN : 0u) |
+            EXPECT_EQ(n >= 121  ? ALARM_IN_ALARM
+                      : n >= 61 ? ALARM_IN_WARNING
+                                : ALARM_IN_SHOW_INFO,
+                      s.door_state);
+            const std::uint32_t bits = LOG_SYSTEM_EVENT_DOOR_OPEN |
+                                       (n >= 62 ? LOG_SYSTEM_WARNING_DOOR_OPEN : 0u) |
                                        (n >= 122 ? LOG_SYSTEM_ERROR_DOOR_OPEN : 0u);
             EXPECT_EQ(bits, s.flags);
             EXPECT_EQ(n >= 121, s.alarm_output);

@@ -167,7 +167,8 @@ TEST_F(MonitorSystem, ThePowerOffRecordCarriesTheLastAliveTimeAndThePowerOnRecor
     EXPECT_EQ(r.off, r.staged[0].JrwTimeStamp);
     EXPECT_NEAR(static_cast<double>(first.seconds), static_cast<double>(r.off), 1.0);
     EXPECT_EQ(LOG_SYSTEM_POWER_TURNED_ON, r.staged[1].EventFlags);
-    EXPECT_NEAR(static_cast<double>(first.seconds + 3600), static_cast<double>(r.staged[1].JrwTimeStamp), 14.0);
+    EXPECT_NEAR(static_cast<double>(first.seconds + 3600), static_cast<double>(r.staged[1].JrwTimeStamp),
+                14.0);
     EXPECT_EQ(RESET_CAUSE_POWER_ON, r.reset_cause);
     EXPECT_EQ(1u, r.watchdog_enabled);
 }
@@ -181,10 +182,11 @@ TEST_F(MonitorSystem, AStoppedGuardedThreadMakesTheWatchdogResetTheUnitAndTheNex
         TX_THREAD* thread;
         bool resets;
     };
-    for (const Case& c : {Case{"sensor thread", &Thread_Com485, true}, Case{"Misc thread", &Thread_Misc, true},
-                          Case{"System Monitor", &Thread_SystemMonitor, true},
-                          Case{"control thread", &Thread_Controller, false},
-                          Case{"Door Switch Thread", &Thread_DoorSw, false}}) {
+    for (const Case& c :
+         {Case{"sensor thread", &Thread_Com485, true}, Case{"Misc thread", &Thread_Misc, true},
+          Case{"System Monitor", &Thread_SystemMonitor, true},
+          Case{"control thread", &Thread_Controller, false},
+          Case{"Door Switch Thread", &Thread_DoorSw, false}}) {
         SCOPED_TRACE(c.name);
         static TX_THREAD* g_thread;
         g_thread = c.thread;
@@ -232,7 +234,8 @@ TEST_F(MonitorSystem, TheTemperatureAlarmDrivesTheAlarmOutputWhileRaised) {
             sim::clock().schedule_hardware(
                 900 * kMillisecond, kSecond,
                 [](void*) {
-                    g_samples.push_back(Sample{gAlarms[ALARM_TYPE_MAIN_TEMPERATURE].AlarmState, gCurrentEventFlags,
+                    g_samples.push_back(Sample{gAlarms[ALARM_TYPE_MAIN_TEMPERATURE].AlarmState,
+                                               gCurrentEventFlags,
                                                sim::board().ports().read(sim::kPinAlarm)});
                 },
                 nullptr, "test sample");

@@ -48,7 +48,8 @@ void run_until(Nanos until) {
     }
 }
 
-std::vector<std::uint8_t> command(std::uint8_t op, std::uint32_t address, const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> command(std::uint8_t op, std::uint32_t address,
+                                  const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> c(4 + data.size());
     c[0] = op;
     c[1] = static_cast<std::uint8_t>(address >> 16);
@@ -100,7 +101,8 @@ TEST_F(NvRamModel, WritesAndReadsBackFromAnyAddressAtTheBusRate) {
     EXPECT_EQ(0, std::memcmp(chip.contents() + 0x1000, data.data(), data.size()));
     EXPECT_EQ(0, chip.contents()[0x0FFF]);
 
-    const std::vector<std::uint8_t> rx = transfer(command(0x03, 0x001000, std::vector<std::uint8_t>(1024, 0)));
+    const std::vector<std::uint8_t> rx =
+        transfer(command(0x03, 0x001000, std::vector<std::uint8_t>(1024, 0)));
     EXPECT_EQ(0, std::memcmp(rx.data() + 4, data.data(), data.size()));
     // The mode register reads sequential; addresses wrap at the end of the chip.
     EXPECT_EQ(0x40, transfer({0x05, 0xFF})[1]);
@@ -193,7 +195,8 @@ TEST_F(NvRamModel, APowerCutFallsOnAWriteWholeTornOrHalfwayThroughTheTransfer) {
             for (;;) {
                 const Nanos due = sim::clock().next_due();
                 sim::clock().advance_to(due);
-                for (int id = sim::clock().take_pending_hardware(); id >= 0; id = sim::clock().take_pending_hardware()) {
+                for (int id = sim::clock().take_pending_hardware(); id >= 0;
+                     id = sim::clock().take_pending_hardware()) {
                     sim::clock().fire(id);
                 }
                 for (int id = sim::clock().take_pending(256); id >= 0; id = sim::clock().take_pending(256)) {

@@ -61,7 +61,8 @@ void put_block(std::string& image, std::uint32_t address, std::uint32_t seconds,
 }
 
 bool block_valid(const std::string& image, std::uint32_t address) {
-    return block_crc(reinterpret_cast<const std::uint8_t*>(image.data()) + address) == word_at(image, address + 1020);
+    return block_crc(reinterpret_cast<const std::uint8_t*>(image.data()) + address) ==
+           word_at(image, address + 1020);
 }
 
 void report_nv() {
@@ -136,9 +137,9 @@ TEST_F(NvRamSystem, TheLastAliveTimeComesFromBlockZeroElseBlockOneElseTheClockAn
         long long off; // -1: the start time
         std::uint32_t spares;
     };
-    for (const Case& c : {Case{"both good, block 1 newer", true, true, kT, 0x1000},
-                          Case{"block 0 broken", false, true, kT + 1, 0x2000},
-                          Case{"both broken", false, false, -1, 0}}) {
+    for (const Case& c :
+         {Case{"both good, block 1 newer", true, true, kT, 0x1000},
+          Case{"block 0 broken", false, true, kT + 1, 0x2000}, Case{"both broken", false, false, -1, 0}}) {
         SCOPED_TRACE(c.name);
         std::string img(128 * 1024, '\0');
         put_block(img, kBlock0, kT, c.spares, c.block0);
@@ -165,8 +166,9 @@ TEST_F(NvRamSystem, AReadThatNeverEndsOrIsAbortedReopensTheBusAndTriesTheOtherBl
         Nanos ready_from; // when the read is done (the clock starts at 1 s)
         Nanos ready_by;
     };
-    for (const Case& c : {Case{"stalled transfer: a second's wait", {0, 1, 0}, 20, 2 * kSecond, 2500 * kMillisecond},
-                          Case{"aborted transfer", {0, 0, 1}, 18, kSecond, 1500 * kMillisecond}}) {
+    for (const Case& c :
+         {Case{"stalled transfer: a second's wait", {0, 1, 0}, 20, 2 * kSecond, 2500 * kMillisecond},
+          Case{"aborted transfer", {0, 0, 1}, 18, kSecond, 1500 * kMillisecond}}) {
         SCOPED_TRACE(c.name);
         tlq::test::TempDir unit; // a new unit each: its clock starts after a second
         sim::board().config().data_dir = unit.path();
@@ -205,7 +207,8 @@ TEST_F(NvRamSystem, AReadThatNeverEndsOrIsAbortedReopensTheBusAndTriesTheOtherBl
 // deselected; the next second writes the other block.
 TEST_F(NvRamSystem, ARefusedWriteStartLeavesTheChipDeselected) {
     FirmwareScenario s;
-    s.at.emplace_back(20 * kSecond + 500 * kMillisecond, [] { sim::board().nv_ram_spi().faults().refuse_starts = 1; });
+    s.at.emplace_back(20 * kSecond + 500 * kMillisecond,
+                      [] { sim::board().nv_ram_spi().faults().refuse_starts = 1; });
     static bool g_select_high_after = false;
     static std::uint32_t g_err_after = 0;
     s.at.emplace_back(21 * kSecond + 800 * kMillisecond, [] {
