@@ -15,7 +15,8 @@ TEST(SimDoorOptions, SensorAndLinePlan) {
     std::string error;
     EXPECT_TRUE(options.door_sensor);
     EXPECT_TRUE(options.door_line.empty());
-    ASSERT_TRUE(parse({"--door-sensor", "none", "--door-line", "silent@5m+30s,pulses@1h,noise@90s+2m"}, options, error))
+    ASSERT_TRUE(parse({"--door-sensor", "none", "--door-line", "silent@5m+30s,pulses@1h,noise@90s+2m"},
+                      options, error))
         << error;
     EXPECT_FALSE(options.door_sensor);
     ASSERT_EQ(3u, options.door_line.size());

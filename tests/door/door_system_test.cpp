@@ -9,6 +9,7 @@
 
 #include "chamber/AppLogRecord.h"
 #include "chamber/HeaterControl.h"
+#include "clock/RtcCalibration.h"
 #include "core/AppVariables.h"
 #include "door/DoorSensing.h"
 #include "supervision/AppAlarms.h"
@@ -311,6 +312,39 @@ TEST_F(DoorSystem, WrongChecksumsABreakAndTheReferencePulsesAreDoorSensorFaultsT
         EXPECT_EQ(0u, at(s, 31).sensor_fault);
         EXPECT_EQ(1u, at(s, 31).door_open);
     }
+}
+
+// The service technician connects the one-pulse-per-second reference in place of the door sensor
+// and starts the clock calibration: the pulses reach the clock through the door line's receiver,
+// and 61 of them later the trim is found and saved.
+TEST_F(DoorSystem, TheReferencePulsesOnTheDoorLineCalibrateTheClock) {
+    tlq::test::FirmwareScenario s;
+    sim::BoardConfig& config = sim::board().config();
+    config.data_dir = dir.path();
+    config.hardware_version = 0;
+    sim::board().door_sensor().settings() = sim::DoorSensorSettings{};
+    sim::board().door_sensor().line_plan() = {
+        {sim::DoorLineMode::ReferencePulses, 10 * kSecond, sim::kNever}};
+    s.run_for = 80 * kSecond;
+    s.before_start = [] { sim::board().rtc().set_crystal_error_ppb(50000); };
+    s.at.emplace_back(12 * kSecond + 500 * kMillisecond, [] {
+        gCalibrationSeconds = 0;
+        gIsCalibratingClock = 1;
+    });
+    s.at_end = [] {
+        tlq::test::report_value("result", gClockCalibrationResult);
+        tlq::test::report_value("cycles", gTotalRtcCycles);
+        tlq::test::report_value("calibrating", gIsCalibratingClock);
+        tlq::test::report_value("pmadj", gRamConfig.R_RTC__RADJ_b_PMADJ);
+        tlq::test::report_value("fault", gIsDoorSensorFault);
+    };
+    ASSERT_EQ(sim::BootEnd::Deadline, tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, s).end);
+    const std::string report = harness.report();
+    EXPECT_EQ(0, tlq::test::reported(report, "calibrating"));
+    EXPECT_EQ(RTC_CALIBRATION_SAVED, tlq::test::reported(report, "result"));
+    EXPECT_NEAR(60.0 * 32768.0 * 1.00005, static_cast<double>(tlq::test::reported(report, "cycles")), 1.0);
+    EXPECT_EQ(2, tlq::test::reported(report, "pmadj")); // a fast crystal: subtract
+    EXPECT_EQ(1, tlq::test::reported(report, "fault")); // no frames meanwhile
 }
 
 } // namespace
