@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
         g_progress.done_before = done;
         sim::FirmwareRun run;
         run.run_for = options.run_for - done;
+        run.at_power_on = [&options, done] { sim::schedule_ram_writes(options.writes, done); };
         run.each_second = [] {
             g_progress.second();
             g_trace.second();
@@ -174,7 +175,8 @@ int main(int argc, char** argv) {
         world += result.virtual_time;
         done += result.virtual_time;
         save_world_time(world_file, world);
-        print_failed = print_failed || harness.report().find("print-error") != std::string::npos;
+        print_failed = print_failed || harness.report().find("print-error") != std::string::npos ||
+                       harness.report().find("write-error") != std::string::npos;
         if (result.end == sim::BootEnd::Crashed) {
             std::fprintf(stderr, "tlq-sim: boot %u crashed (%s %d) at virtual %.3fs\n", boots,
                          result.signaled ? "signal" : "exit", result.exit_status, seconds(done));

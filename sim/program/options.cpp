@@ -39,6 +39,11 @@ constexpr const char* kUsage =
     "  --trace FILE         CSV trace of the chamber under control, one row per second: chamber,\n"
     "                       sensor node, measured temperature and validity, set point, heater\n"
     "                       duty, door\n"
+    "  --write NAME[+OFFSET:TYPE]=VALUE@TIME  write a firmware global (or TYPE at OFFSET in it; xN\n"
+    "                       takes 2N hex digits) at TIME into the run, as a debugger would;\n"
+    "                       repeatable, e.g. gJrwWrapDiagnosticCommand=0x4A575250@30s\n"
+    "  --write-bytes NAME[+OFFSET]@TIME=FILE  write the bytes of FILE into a global at TIME,\n"
+    "                       e.g. gJrwInitializationCommandMailbox@5s=mailbox.bin; repeatable\n"
     "  --screenshot AT:FILE PNG of the display AT into the run, e.g. 5s:home.png (repeatable)\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
@@ -236,6 +241,13 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             if (!value(options.trace)) {
                 return false;
             }
+        } else if (arg == "--write" || arg == "--write-bytes") {
+            RamWrite w;
+            if (!value(v) ||
+                !(arg == "--write" ? parse_ram_write(v, w, error) : parse_ram_write_bytes(v, w, error))) {
+                return false;
+            }
+            options.writes.push_back(w);
         } else if (arg == "--screenshot") {
             SimOptions::Screenshot shot;
             const std::size_t colon = value(v) ? v.find(':') : std::string::npos;

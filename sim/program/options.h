@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/core/virtual_clock.h"
+#include "sim/program/ram_writes.h"
 
 namespace sim {
 
@@ -34,6 +35,8 @@ struct SimOptions {
     int lm73_address = 0x48;           // -1: none
     // CSV trace of the chamber under control, one row per virtual second (none when empty).
     std::string trace;
+    // Writes into the firmware's RAM at chosen times (--write, --write-bytes).
+    std::vector<RamWrite> writes;
     // The display.
     struct Screenshot {
         Nanos at = 0; // from the start of this run

@@ -89,6 +89,13 @@ extern volatile uint32_t gIsSaveEventLog;
 // "SystemMonitorSemaphore": put once a second by the control timer, taken by the System Monitor.
 extern TX_SEMAPHORE g_system_monitor_semaphore;
 
+// ----- progress of long jobs -----
+// The progress word of the job the progress screen follows (one job at a time): 0 to 99 while it
+// runs, 900, 901 and 902 for the failure classes, 1000 for success; its step in
+// gGenericProgressStep. Written by the SD card service and the USB service.
+extern volatile uint32_t gGenericProgressPercent;
+extern volatile uint32_t gGenericProgressStep;
+
 // Sets bits of gPowerOnStatus and of gMainSystemErrors without losing another thread's bits.
 void AppPowerOnStatusSet(uint32_t bits);
 void AppSystemErrorSet(uint32_t bits);

@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include "bsp_api.h"
+#include "sf_block_media_sdmmc.h"
+#include "sf_el_fx.h"
 #include "synergy_gen/hal_data.h"
 #include "core/hal_entry.h"
 #include "synergy_gen/message_data.h"
@@ -54,8 +56,9 @@ void fx_common_init0(void) {
 }
 
 void fx_media_init0(void) {
-    // The SD card's block media is the FAT media's driver once the SD card layer provides it.
-    UINT status = fx_media_open(&g_fx_media_sd, "g_fx_media_sd", nullptr, nullptr,
+    // The SD card's FAT media, over the SD card's block media.
+    UINT status = fx_media_open(&g_fx_media_sd, "g_fx_media_sd", SF_EL_FX_BlockDriver,
+                                const_cast<sf_block_media_instance_t*>(&g_sf_block_media_sdmmc),
                                 g_media_memory_g_fx_media_sd, sizeof(g_media_memory_g_fx_media_sd));
     if (status != FX_SUCCESS) {
         g_fx_media_sd_err_callback(&g_fx_media_sd, &status);

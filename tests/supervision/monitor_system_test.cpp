@@ -130,12 +130,23 @@ class MonitorSystem : public ::testing::Test {
     sim::BootResult last;
 };
 
-// The SD card service stops before it takes a record: each start-up record is waited for in
-// slices, with the watchdog refreshed between them, then given up; start-up completes all the
-// same, and the unit is never reset on the way.
+// The SD card service stops once its start-up is done, before it takes a record: each start-up
+// record is waited for in slices, with the watchdog refreshed between them, then given up;
+// start-up completes all the same, and the unit is never reset on the way.
 TEST_F(MonitorSystem, WaitingForTheStartupRecordsFeedsTheWatchdogAndStartupCompletes) {
     FirmwareScenario s;
-    s.at.emplace_back(100 * kMillisecond, [] { tx_sim_thread_stall(&Thread_SdCard); });
+    s.before_start = [] {
+        static int g_watch;
+        g_watch = sim::clock().schedule_hardware(
+            kMillisecond, kMillisecond,
+            [](void*) {
+                if ((gPowerOnStatus & POWER_ON_SD_CARD_OK) != 0) {
+                    tx_sim_thread_stall(&Thread_SdCard);
+                    sim::clock().cancel(g_watch);
+                }
+            },
+            nullptr, "stall the SD card service");
+    };
     const MonitorReport r = boot(0, 30 * kSecond, s);
     ASSERT_EQ(sim::BootEnd::Deadline, last.end);
     EXPECT_EQ(POWER_ON_ALL_OK, r.status);

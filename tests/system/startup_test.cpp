@@ -225,9 +225,10 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     // start-up records follow (supervision tests).
     EXPECT_EQ(POWER_ON_SAVE_POWER_OFF_MASK,
               r.power_on_status & ~(POWER_ON_POWER_OFF_LOG_SAVED | POWER_ON_POWER_ON_LOG_SAVED));
-    EXPECT_EQ(0u, r.system_errors);
+    // The slot is empty: the SD card service reports no usable card.
+    EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_SD_CARD_SYSTEM), r.system_errors);
     EXPECT_EQ(0u, r.hardware_version);
-    EXPECT_EQ(SD_CARD_STATE_UNINITIALIZED, r.sd_card_state);
+    EXPECT_EQ(SD_CARD_STATE_UNAVAILABLE, r.sd_card_state);
     EXPECT_NE(0xFFFFFFFFu, r.sd_card_last_status); // the SD media open at start failed and said so
 
     // The configuration was rebuilt from the factory defaults and committed to both copies.
@@ -310,7 +311,8 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         sim::board().config().data_dir = unit_dir.path();
         ASSERT_EQ(sim::BootEnd::Deadline, boot(2 * kSecond).end);
         const StartupReport healthy = report();
-        ASSERT_EQ(0u, healthy.system_errors);
+        constexpr std::uint32_t kNoCard = SYS_ERR_BIT_SD_CARD_SYSTEM; // the slot is empty
+        ASSERT_EQ(0u, healthy.system_errors & ~kNoCard);
 
         c.inject();
         ASSERT_EQ(sim::BootEnd::Deadline, boot(2 * kSecond).end);
@@ -318,7 +320,7 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         sim::board().ms_timer().faults() = {};
         sim::board().crc().faults() = {};
         const StartupReport r = report();
-        EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_INITIALIZE_SYSTEM), r.system_errors);
+        EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_INITIALIZE_SYSTEM), r.system_errors & ~kNoCard);
         EXPECT_EQ(kThreads, r.thread_count);
         EXPECT_TRUE(tlq::test::same_bytes(tlq::test::record_bytes(healthy.loaded),
                                           tlq::test::record_bytes(r.loaded)));
