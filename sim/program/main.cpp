@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         config.sd_card_image = options.sd_card;
     }
     const std::string world_file = sim::board().data_path("world-time");
-    Nanos world = load_world_time(world_file);
+    Nanos world = load_world_time(world_file) + options.off_for;
     sim::board().chamber().params().ambient_c = options.ambient_c;
     sim::board().chamber().params().heater_w = options.heater_w;
     for (const sim::SimOptions::DoorOpening& d : options.door_openings) {

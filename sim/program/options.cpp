@@ -34,6 +34,8 @@ constexpr const char* kUsage =
     "  --door-line MODE@AT[+FOR][,...]  disturb the door line AT into the run, for FOR: silent, noise,\n"
     "                       checksum (wrong checksums), break, pulses (the clock reference instead\n"
     "                       of the sensor), e.g. silent@5m+30s,pulses@10m+2m\n"
+    "  --off-for DURATION   the unit was off this long before this run (the end of the last run\n"
+    "                       was its power cut)\n"
     "  --converter CHIP     temperature converter fitted: ads1248 (default), max31865 or none\n"
     "  --lm73 ADDR          LM73 address on hardware version 1 (default 0x48), or none\n"
     "  --trace FILE         CSV trace of the chamber under control, one row per second: chamber,\n"
@@ -217,6 +219,11 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
         } else if (arg == "--door-line") {
             if (!value(v) || !parse_door_line(v, options.door_line)) {
                 error = "bad door line plan for --door-line: " + v;
+                return false;
+            }
+        } else if (arg == "--off-for") {
+            if (!value(v) || !parse_duration(v, options.off_for)) {
+                error = "bad duration for --off-for: " + v;
                 return false;
             }
         } else if (arg == "--converter") {

@@ -52,6 +52,9 @@ struct SimOptions {
         Nanos length = kNever;
     };
     std::vector<DoorLineChange> door_line;
+    // Time the unit was off before this run (the world's time moves on; the chamber cools, the
+    // clock and the NV RAM keep what they hold).
+    Nanos off_for = 0;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).

@@ -1,4 +1,5 @@
-// The simulator's door options: the sensor unit fitted or not and the plan of the door line.
+// The simulator's door options (the sensor unit fitted or not, the plan of the door line) and the
+// time the unit was off before a run.
 #include <gtest/gtest.h>
 
 #include "sim/program/options.h"
@@ -29,7 +30,8 @@ TEST(SimDoorOptions, SensorAndLinePlan) {
     for (const auto& args : std::vector<std::vector<const char*>>{{"--door-sensor", "maybe"},
                                                                   {"--door-line", "silent"},
                                                                   {"--door-line", "static@1m"},
-                                                                  {"--door-line", "noise@later"}}) {
+                                                                  {"--door-line", "noise@later"},
+                                                                  {"--off-for", "a while"}}) {
         sim::SimOptions o;
         EXPECT_FALSE(parse(args, o, error)) << args[1];
         EXPECT_FALSE(error.empty());
