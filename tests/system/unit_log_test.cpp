@@ -30,8 +30,11 @@ struct Opening {
 };
 
 // The door openings of each run, and the time off between them.
-const std::vector<Opening> kFirstRun = {{2 * 3600, 45}, {9 * 3600 + 17, 90}, {20 * 3600 + 600, 150},
-                                        {30 * 3600 + 5, 30}, {40 * 3600 + 1234, 130}};
+const std::vector<Opening> kFirstRun = {{2 * 3600, 45},
+                                        {9 * 3600 + 17, 90},
+                                        {20 * 3600 + 600, 150},
+                                        {30 * 3600 + 5, 30},
+                                        {40 * 3600 + 1234, 130}};
 const std::vector<Opening> kSecondRun = {{1800, 70}};
 constexpr int kFirstRunSeconds = 2 * 86400;
 constexpr int kOffSeconds = 10 * 60 + 17;
@@ -61,7 +64,8 @@ long long last_alive_in(const std::string& nvram) {
         const auto* b = reinterpret_cast<const std::uint8_t*>(image.data()) + address;
         std::uint32_t crc = 59;
         for (std::size_t w = 0; w < 255; ++w) {
-            crc ^= b[4 * w] | b[4 * w + 1] << 8 | b[4 * w + 2] << 16 | static_cast<std::uint32_t>(b[4 * w + 3]) << 24;
+            crc ^= b[4 * w] | b[4 * w + 1] << 8 | b[4 * w + 2] << 16 |
+                   static_cast<std::uint32_t>(b[4 * w + 3]) << 24;
             for (int bit = 0; bit < 32; ++bit) {
                 crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
             }
@@ -164,8 +168,8 @@ void expect_openings(const Boot& b, const std::vector<Opening>& openings) {
         if (expected.size() > 3) {
             EXPECT_EQ(opened + 121, b.door[e + 2].time);
         }
-        EXPECT_NEAR(static_cast<double>(opened + o.for_s), static_cast<double>(b.door[e + expected.size() - 1].time),
-                    1.5);
+        EXPECT_NEAR(static_cast<double>(opened + o.for_s),
+                    static_cast<double>(b.door[e + expected.size() - 1].time), 1.5);
         e += expected.size();
     }
     EXPECT_EQ(e, b.door.size());
@@ -183,11 +187,13 @@ TEST_P(WholeUnit, TwoDaysAPowerCutAndASecondRunAreAllOnTheCard) {
     const std::string data = dir() + "/data";
     const std::string card = dir() + "/card.img";
     if (how == std::string("tool")) {
-        ASSERT_EQ(0, run(std::string(TLQ_SDCARD) + " create " + card + " --size min --commission > /dev/null"));
+        ASSERT_EQ(0,
+                  run(std::string(TLQ_SDCARD) + " create " + card + " --size min --commission > /dev/null"));
     } else {
         // A blank card, commissioned by the unit on a request written into its RAM.
         ASSERT_EQ(0, run(std::string(TLQ_SDCARD) + " create " + card + " --size min > /dev/null"));
-        ASSERT_EQ(0, run("bash " TLQ_MAILBOX_SCRIPT " " TLQ_BUILD_DIR " " + data + " " + card + " 5s 15s > /dev/null"));
+        ASSERT_EQ(0, run("bash " TLQ_MAILBOX_SCRIPT " " TLQ_BUILD_DIR " " + data + " " + card +
+                         " 5s 15s > /dev/null"));
     }
     const std::string common = sim() + " --data " + data + " --sd-card " + card + " --quiet";
     ASSERT_EQ(0, run(common + " --run-for " + std::to_string(kFirstRunSeconds) + "s --door-open " +
@@ -196,8 +202,8 @@ TEST_P(WholeUnit, TwoDaysAPowerCutAndASecondRunAreAllOnTheCard) {
     const long long last_alive = last_alive_in(data + "/nvram.bin");
     ASSERT_GT(last_alive, 0);
     ASSERT_EQ(0, run(common + " --off-for " + std::to_string(kOffSeconds) + "s --run-for " +
-                     std::to_string(kSecondRunSeconds) + "s --door-open " + door_option(kSecondRun) + " > " + dir() +
-                     "/second.txt"));
+                     std::to_string(kSecondRunSeconds) + "s --door-open " + door_option(kSecondRun) + " > " +
+                     dir() + "/second.txt"));
 
     std::vector<tlq::test::StoredRecord> stored;
     ASSERT_EQ(JRW_STATUS_OK, tlq::test::read_store(card, stored));
@@ -234,9 +240,10 @@ TEST_P(WholeUnit, TwoDaysAPowerCutAndASecondRunAreAllOnTheCard) {
     EXPECT_NEAR(static_cast<double>(second.power_off.JrwTimeStamp + kOffSeconds),
                 static_cast<double>(second.power_on.JrwTimeStamp), 3.0);
     EXPECT_GT(second.minutes.front(), second.power_on.JrwTimeStamp - 1);
-    std::printf("%s: %zu records; first run %zu minutes, second run %zu minutes; last alive %lld, power on %u\n",
-                how.c_str(), stored.size(), first.minutes.size(), second.minutes.size(), last_alive,
-                second.power_on.JrwTimeStamp);
+    std::printf(
+        "%s: %zu records; first run %zu minutes, second run %zu minutes; last alive %lld, power on %u\n",
+        how.c_str(), stored.size(), first.minutes.size(), second.minutes.size(), last_alive,
+        second.power_on.JrwTimeStamp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, WholeUnit, ::testing::Values("tool", "mailbox"));
