@@ -3,10 +3,12 @@
 // measurement counts as out of it) and the alarm is raised for the side the chamber is on then.
 // While raised it follows the side from second to second and ends when the chamber is back in
 // the band.
-#include "core/AppVariables.h"
+#include <math.h>
+
 #include "chamber/AppLogRecord.h"
+#include "chamber/ChamberTemperature.h"
+#include "core/AppVariables.h"
 #include "supervision/AlarmSlots.h"
-#include "supervision/MonitorTemperature.h"
 #include "tx_api.h"
 
 volatile uint8_t mMainTempAlarmState;
@@ -155,10 +157,11 @@ void SetNewTempAlarmDelay(uint32_t seconds) {
 }
 
 int isMainTempInRange(void) {
-    float t = 0.0f;
-    if (!monitorChamberTemperature(&t)) {
+    const S_ChamberTemperature chamber = ChamberTemperatureGet();
+    if (chamber.IsValid != 1u || isnan(chamber.Celsius)) {
         return MAIN_TEMP_NOT_VALID;
     }
+    const float t = chamber.Celsius;
     const S_Config& c = gRamConfig;
     if (t >= c.MainTemp_SetPoint + c.MainTemp_AlarmSetPointAbove) {
         return MAIN_TEMP_OVER_BAND;

@@ -4,7 +4,7 @@
 // has stored it or a time budget ran out.
 #include "core/AppVariables.h"
 #include "sdcard/SdCardService.h"
-#include "supervision/MonitorTemperature.h"
+#include "chamber/ChamberTemperature.h"
 #include "supervision/NvRam.h"
 #include "supervision/Supervision.h"
 
@@ -15,8 +15,9 @@ uint32_t mStartupRecordsGivenUp;
 namespace {
 
 void submitEvent(uint32_t seconds2017, uint32_t flags) {
+    const S_ChamberTemperature chamber = ChamberTemperatureGet();
     AppLogRecordFill(&gEventLogRecordToSave, EVNT, seconds2017, gRamConfig.MainTemp_SetPoint,
-                     monitorRecordTemperature(), flags, gCurrentSystemConfig);
+                     AppLogRecordTempFor(&chamber), flags, gCurrentSystemConfig);
     gIsSaveEventLog = SdCardSubmitLogRecord(&gEventLogRecordToSave) == 0u ? 1u : 0u;
 }
 
