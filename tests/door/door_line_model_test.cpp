@@ -13,6 +13,7 @@
 #include "sim/devices/io_ports.h"
 #include "sim/devices/reference_pulses.h"
 #include "sim/devices/serial_line.h"
+#include "tests/chamber/sim_bench_helpers.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ using sim::kMillisecond;
 using sim::kSecond;
 using sim::Nanos;
 using sim::SerialLine;
+using tlq::test::run_until;
 
 struct Received {
     Nanos time;
@@ -33,27 +35,19 @@ void receiver(void*, std::uint32_t event, std::uint8_t data) {
     g_received.push_back(Received{sim::clock().now(), event, data});
 }
 
-// Runs the clock to `until`, firing hardware events at once and interrupts only while
-// `interrupts` says so (a masked CPU leaves them pending).
-void run_until(Nanos until, bool interrupts = true) {
-    for (;;) {
-        const Nanos due = sim::clock().next_due();
-        const Nanos t = due < until ? due : until;
-        sim::clock().advance_to(t);
+// Runs the clock to `until` with interrupts masked: hardware events happen, interrupts stay
+// pending; then unmasks, and the pending interrupts are taken.
+void run_masked_until(Nanos until) {
+    for (Nanos due = sim::clock().next_due(); due <= until; due = sim::clock().next_due()) {
+        sim::clock().advance_to(due);
         for (int id = sim::clock().take_pending_hardware(); id >= 0;
              id = sim::clock().take_pending_hardware()) {
             sim::clock().fire(id);
         }
-        while (interrupts) {
-            const int id = sim::clock().take_pending(256);
-            if (id < 0) {
-                break;
-            }
-            sim::clock().fire(id);
-        }
-        if (t >= until && sim::clock().next_due() > until) {
-            return;
-        }
+    }
+    sim::clock().advance_to(until);
+    for (int id = sim::clock().take_pending(256); id >= 0; id = sim::clock().take_pending(256)) {
+        sim::clock().fire(id);
     }
 }
 
@@ -108,7 +102,7 @@ TEST_F(SerialLineTest, AReceiverHeldOffTooLongLosesWhatItsFifoCannotHold) {
     }
     line.transmit(bytes, 20, 19200);
     // Interrupts masked for 20 characters: the FIFO keeps 16, the rest are lost with an overrun.
-    run_until(20 * SerialLine::character_time(19200) + 1, false);
+    run_masked_until(20 * SerialLine::character_time(19200) + 1);
     run_until(30 * kMillisecond);
     const std::vector<std::uint8_t> got = chars(g_received);
     ASSERT_EQ(16u, got.size());

@@ -14,6 +14,7 @@
 #include "sim/core/virtual_clock.h"
 #include "sim/devices/nv_ram.h"
 #include "sim/devices/sci_spi_master.h"
+#include "tests/chamber/sim_bench_helpers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,6 +24,7 @@ using sim::kSecond;
 using sim::Nanos;
 using sim::NvRam;
 using sim::SciSpiMaster;
+using tlq::test::run_until;
 
 struct Ended {
     Nanos time;
@@ -32,20 +34,6 @@ std::vector<Ended> g_ended;
 
 void ended(void*, std::uint32_t event) {
     g_ended.push_back(Ended{sim::clock().now(), event});
-}
-
-void run_until(Nanos until) {
-    for (;;) {
-        const Nanos due = sim::clock().next_due();
-        if (due > until) {
-            sim::clock().advance_to(until);
-            return;
-        }
-        sim::clock().advance_to(due);
-        for (int id = sim::clock().take_pending(256); id >= 0; id = sim::clock().take_pending(256)) {
-            sim::clock().fire(id);
-        }
-    }
 }
 
 std::vector<std::uint8_t> command(std::uint8_t op, std::uint32_t address,
@@ -192,17 +180,7 @@ TEST_F(NvRamModel, APowerCutFallsOnAWriteWholeTornOrHalfwayThroughTheTransfer) {
             tx = command(0x02, 0, std::vector<std::uint8_t>(g_case.timed ? 1024 : 100, 0x77));
             chip.set_select_high(false);
             spi.start(tx.data(), nullptr, static_cast<std::uint32_t>(tx.size()));
-            for (;;) {
-                const Nanos due = sim::clock().next_due();
-                sim::clock().advance_to(due);
-                for (int id = sim::clock().take_pending_hardware(); id >= 0;
-                     id = sim::clock().take_pending_hardware()) {
-                    sim::clock().fire(id);
-                }
-                for (int id = sim::clock().take_pending(256); id >= 0; id = sim::clock().take_pending(256)) {
-                    sim::clock().fire(id);
-                }
-            }
+            tlq::test::run_until(kSecond); // the cut ends the boot on the way
         });
         EXPECT_EQ(sim::BootEnd::PowerCut, r.end);
         std::size_t written = 0;
