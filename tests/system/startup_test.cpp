@@ -26,6 +26,7 @@
 #include "sim/board/board.h"
 #include "sim/board/firmware_boot.h"
 #include "tests/support/config_images.h"
+#include "tests/support/monitor_release.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -223,10 +224,10 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     EXPECT_EQ(16u, r.queue_capacity[0]);
     EXPECT_EQ(16u, r.queue_capacity[1]);
 
-    // Start-up bits of the threads built so far and of the configuration load.
-    EXPECT_EQ(POWER_ON_TEMPERATURE_OK | POWER_ON_DOOR_OK | POWER_ON_CONTROL_OK | POWER_ON_MONITOR_OK |
-                  POWER_ON_USB_OK | POWER_ON_SD_CARD_OK | POWER_ON_EEPROM_OK,
-              r.power_on_status);
+    // All eight start-up bits: the threads, the configuration load and the NV RAM read; the
+    // start-up records follow (supervision tests).
+    EXPECT_EQ(POWER_ON_SAVE_POWER_OFF_MASK,
+              r.power_on_status & ~(POWER_ON_POWER_OFF_LOG_SAVED | POWER_ON_POWER_ON_LOG_SAVED));
     // The slot is empty: the SD card service reports no usable card.
     EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_SD_CARD_SYSTEM), r.system_errors);
     EXPECT_EQ(0u, r.hardware_version);
@@ -268,11 +269,15 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
 }
 
 // The heater pin follows the on-time written at each second, through the 1 ms timer. The test
-// writes the on-times itself, so the control loop is stopped first.
+// writes the on-times itself, so the control loop is stopped first (and the System Monitor
+// released by the test in its place).
 TEST_F(Startup, HeaterFollowsTheOnTimeOfEachSecond) {
     ASSERT_EQ(sim::BootEnd::Deadline,
               boot(4 * kSecond, [] {
                   g_control_timer.p_api->stop(g_control_timer.p_ctrl);
+                  if (sim::clock().now() == 1 * kSecond) {
+                      tlq::test::release_monitor_each_second();
+                  }
                   const sim::Nanos t = sim::clock().now();
                   gTlqMainHeaterOnTicks = t == 1 * kSecond ? 300 : t == 2 * kSecond ? 1000 : 0;
               }).end);
