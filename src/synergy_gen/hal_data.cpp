@@ -50,6 +50,10 @@ const ioport_pin_cfg_t g_bsp_pin_cfg_data[] = {
     {IOPORT_PORT_07_PIN_02, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // serial clock
     {IOPORT_PORT_05_PIN_11, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // converter start
     {IOPORT_PORT_05_PIN_12, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_HIGH}, // 4-20 mA converter select
+    {IOPORT_PORT_07_PIN_01, IOPORT_DIRECTION_OUTPUT,
+     IOPORT_LEVEL_LOW}, // display output, high once the GUI runs
+    {IOPORT_PORT_03_PIN_14, IOPORT_DIRECTION_OUTPUT,
+     IOPORT_LEVEL_LOW}, // display output, high once the GUI runs
 };
 
 i2c_ctrl_t g_i2c4_ctrl;

@@ -50,7 +50,8 @@ constexpr ThreadRow kThreadTable[kThreads] = {
 };
 
 struct StartupReport {
-    std::size_t thread_count;
+    std::size_t thread_count;     // the application's threads, created before the scheduler starts
+    std::size_t platform_threads; // threads the platform adds later, all of them known below
     char names[kThreads][32];
     UINT priorities[kThreads];
     ULONG run_counts[kThreads];
@@ -89,7 +90,17 @@ struct StartupReport {
 void report_startup() {
     StartupReport r;
     std::memset(&r, 0, sizeof(r));
+    // Threads the platform creates once the application runs (the GUI's system thread).
+    const char* const platform_names[] = {"GUI System Thread"};
     r.thread_count = tx_sim_thread_count();
+    for (std::size_t i = kThreads; i < tx_sim_thread_count(); ++i) {
+        for (const char* name : platform_names) {
+            if (std::strcmp(tx_sim_thread(i)->tx_thread_name, name) == 0) {
+                --r.thread_count;
+                ++r.platform_threads;
+            }
+        }
+    }
     for (std::size_t i = 0; i < kThreads && i < r.thread_count; ++i) {
         const TX_THREAD* t = tx_sim_thread(i);
         std::strncpy(r.names[i], t->tx_thread_name, sizeof(r.names[i]) - 1);
