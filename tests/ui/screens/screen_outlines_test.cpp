@@ -84,7 +84,7 @@ TEST(ScreenOutlines, TheHomeScreenWidgetsLieWhereTheLayoutPutsThem) {
     const bool update = std::getenv("TLQ_SCREENS_UPDATE") != nullptr;
     const std::string file = update
                                  ? std::string(TLQ_REPO_DIR) + "/docs/images/screens/MainScreen-outlines.png"
-                                 : std::string("MainScreen-outlines.png");
+                                 : std::string(TLQ_TEST_OUTPUT_DIR) + "/MainScreen-outlines.png";
     std::string error;
     EXPECT_TRUE(sim::write_png_rgb565(file, picture.data(), kScreenWidth, kScreenHeight, &error)) << error;
 }

@@ -1,7 +1,7 @@
 // Pictures of the display from a whole-firmware boot: the splash screen and the home screen after
 // power-on, and every screen of the table opened through the screen manager, as its table draws
 // it. With TLQ_SCREENS_UPDATE=1 they are written to docs/images/screens/, otherwise to the test's
-// working folder.
+// build folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
