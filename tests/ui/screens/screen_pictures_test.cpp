@@ -25,7 +25,7 @@ using tlq::test::reported;
 
 std::string picture_folder() {
     return std::getenv("TLQ_SCREENS_UPDATE") != nullptr ? std::string(TLQ_REPO_DIR) + "/docs/images/screens/"
-                                                        : "";
+                                                        : std::string(TLQ_TEST_OUTPUT_DIR) + "/";
 }
 
 // FNV-1a of the picture the panel shows.
