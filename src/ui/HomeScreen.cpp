@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <time.h>
 
+#include "chamber/ChamberTemperature.h"
 #include "chamber/HeaterControl.h"
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
@@ -25,28 +26,14 @@ char rtcDateTimeDisplayValStr[DATE_TIME_TEXT_CHARS];
 const char mDegreeC[] = "\xC2\xB0"
                         "C";
 
-// The chamber temperature and whether it may be shown. The sensor thread publishes the value and
-// its validity as two words; they are read together under the interrupt lock, so the value shown
-// is never paired with the validity of another reading.
-struct ChamberReading {
-    float celsius;
-    bool valid;
-};
-
-ChamberReading chamberTemperature() {
-    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
-    const ChamberReading reading = {gCurrentMainTemp, gIsMainTempValid == 1u};
-    tx_interrupt_control(posture);
-    return reading;
-}
-
+// The chamber temperature while its measurement may be used, else "--.-".
 void showTemperature() {
-    const ChamberReading reading = chamberTemperature();
-    if (!reading.valid) {
+    const S_ChamberTemperature reading = ChamberTemperatureGet();
+    if (reading.IsValid != 1u) {
         gx_prompt_text_id_set(&MainScreen.MainScreen_TempDisplayValPrompt, GX_STRING_ID_N_TEMP_INIT);
         return;
     }
-    snprintf(tempPad, sizeof(tempPad), reading.celsius > 99.0f ? "%3.0f" : "%3.1f", (double)reading.celsius);
+    snprintf(tempPad, sizeof(tempPad), reading.Celsius > 99.0f ? "%3.0f" : "%3.1f", (double)reading.Celsius);
     gx_prompt_text_set(&MainScreen.MainScreen_TempDisplayValPrompt, tempPad);
 }
 

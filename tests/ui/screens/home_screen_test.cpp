@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "chamber/ChamberTemperature.h"
 #include "chamber/HeaterControl.h"
 #include "core/AppVariables.h"
 #include "hmi_scenario.h"
@@ -29,10 +30,11 @@ std::string prompt_text(GX_PROMPT* prompt) {
 // Notes what the home screen shows against the firmware's values of the moment.
 void note_home(const std::string& at) {
     on_gui([at] {
+        const S_ChamberTemperature t = ChamberTemperatureGet();
         char expected[16];
-        std::snprintf(expected, sizeof(expected), gCurrentMainTemp > 99.0f ? "%3.0f" : "%3.1f",
-                      static_cast<double>(gCurrentMainTemp));
-        note(at + "_valid", gIsMainTempValid);
+        std::snprintf(expected, sizeof(expected), t.Celsius > 99.0f ? "%3.0f" : "%3.1f",
+                      static_cast<double>(t.Celsius));
+        note(at + "_valid", t.IsValid);
         note_text(at + "_temperature", prompt_text(&MainScreen.MainScreen_TempDisplayValPrompt));
         note_text(at + "_expected", expected);
         note(at + "_dashes",
