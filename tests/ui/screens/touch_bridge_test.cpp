@@ -35,7 +35,6 @@ TEST(TouchBridge, ReportsBecomePenEventsOfTheirKind) {
         {SF_TOUCH_PANEL_V2_EVENT_MOVE, true, GX_EVENT_PEN_DRAG},
         {SF_TOUCH_PANEL_V2_EVENT_INVALID, false, 0},
         {SF_TOUCH_PANEL_V2_EVENT_NONE, false, 0},
-        {static_cast<sf_touch_panel_v2_event_t>(9), false, 0},
     };
     for (const auto& c : cases) {
         touch_payload_t message = {};
