@@ -1,13 +1,15 @@
-// Body of the thread: for now it idles.
+// Body of the thread: for now it takes the touch messages off its queue (the screens that turn
+// them into pen events come with the operator interface).
 #include "core/AppVariables.h"
+#include "core/hal_entry.h"
 #include "synergy_gen/Thread_HMI.h"
-
-void touch_panel_0_callback(sf_touch_panel_v2_callback_args_t* p_args) {
-    (void)p_args;
-}
+#include "ui/HmiTouchMessages.h"
 
 void Thread_HMI_entry(void) {
     for (;;) {
-        tx_thread_sleep(TX_TIMER_TICKS_PER_SECOND);
+        hmi_touch_message_t message;
+        if (HmiTouchMessagePend(&message, TX_WAIT_FOREVER) != SSP_SUCCESS) {
+            SystemFatalErrorHandler(FATAL_ERROR_GUIX_INIT);
+        }
     }
 }

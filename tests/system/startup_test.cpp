@@ -197,8 +197,9 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     ASSERT_EQ(sim::BootEnd::Deadline, boot(10 * kSecond).end);
     StartupReport r = report();
 
-    // The eight threads in the table's order, each with its stack handed over whole.
-    ASSERT_EQ(kThreads, r.thread_count);
+    // The eight threads in the table's order, each with its stack handed over whole; the
+    // platform's own threads (the touch panel's) come after them.
+    ASSERT_EQ(kThreads + 1, r.thread_count);
     for (unsigned i = 0; i < kThreads; ++i) {
         SCOPED_TRACE(kThreadTable[i].name);
         EXPECT_STREQ(kThreadTable[i].name, r.names[i]);
@@ -314,7 +315,7 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         sim::board().crc().faults() = {};
         const StartupReport r = report();
         EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_INITIALIZE_SYSTEM), r.system_errors);
-        EXPECT_EQ(kThreads, r.thread_count);
+        EXPECT_EQ(kThreads + 1, r.thread_count);
         EXPECT_TRUE(tlq::test::same_bytes(tlq::test::record_bytes(healthy.loaded),
                                           tlq::test::record_bytes(r.loaded)));
         EXPECT_EQ(0u, r.erases + r.writes);
