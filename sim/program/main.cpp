@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
                                              : options.converter == "none"   ? sim::ConverterChip::None
                                                                              : sim::ConverterChip::Ads1248;
     sim::board().sensors().fit().lm73_address = options.lm73_address;
+    sim::apply_touch_options(options.touch, world);
     if (!options.trace.empty() && !g_trace.start(options.trace)) {
         std::fprintf(stderr, "tlq-sim: cannot create trace %s\n", options.trace.c_str());
         return 2;
@@ -157,6 +158,9 @@ int main(int argc, char** argv) {
         run.at_end = [&options] {
             g_progress.finish();
             print_globals(options);
+            if (!options.touch.touches.empty()) {
+                sim::print_touch_messages();
+            }
         };
         const sim::BootResult result = harness.boot(kind, [&] { sim::run_firmware(kind, run); });
         ++boots;

@@ -32,6 +32,10 @@ constexpr const char* kUsage =
     "  --trace FILE         CSV trace of the chamber under control, one row per second: chamber,\n"
     "                       sensor node, measured temperature and validity, set point, heater\n"
     "                       duty, door\n"
+    "  --touch AT:X,Y[+HOLD]  a touch on the screen AT into the run at pixel X,Y (0..799, 0..479):\n"
+    "                       a tap, or with HOLD a press held that long (repeatable); the touch\n"
+    "                       messages that reach the HMI thread are printed at the end\n"
+    "  --touch-chip CHIP    touch controller fitted: gt911 (default), ft5x06 or none\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -188,6 +192,10 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             options.lm73_address = static_cast<int>(address);
         } else if (arg == "--trace") {
             if (!value(options.trace)) {
+                return false;
+            }
+        } else if (is_touch_option(arg)) {
+            if (!value(v) || !parse_touch_option(arg, v, options.touch, error)) {
                 return false;
             }
         } else if (arg == "--realtime") {

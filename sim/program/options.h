@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/core/virtual_clock.h"
+#include "sim/program/touch_options.h"
 
 namespace sim {
 
@@ -34,6 +35,8 @@ struct SimOptions {
     int lm73_address = 0x48;           // -1: none
     // CSV trace of the chamber under control, one row per virtual second (none when empty).
     std::string trace;
+    // The touch panel.
+    TouchOptions touch;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).
