@@ -17,6 +17,7 @@
 #include "sim/devices/external_irq.h"
 #include "sim/devices/gpt_timer.h"
 #include "sim/devices/io_ports.h"
+#include "sim/devices/lcd_controller.h"
 #include "sim/devices/sd_card.h"
 #include "sim/devices/watchdog.h"
 #include "sim/devices/agt_timers.h"
@@ -66,6 +67,7 @@ class Board {
     SystemRegisters& system_registers() { return system_registers_; }
     AudioOut& audio() { return audio_; }
     ReferencePulses& reference_pulses() { return reference_pulses_; }
+    LcdController& lcd() { return lcd_; }
     Chamber& chamber() { return chamber_; }
     SensorChain& sensors() { return sensors_; }
     ExternalIrqs& external_irqs() { return external_irqs_; }
@@ -99,6 +101,7 @@ class Board {
     SystemRegisters system_registers_{rtc_, qspi_};
     AudioOut audio_;
     ReferencePulses reference_pulses_;
+    LcdController lcd_;
     Chamber chamber_;
     SensorChain sensors_;
     ExternalIrqs external_irqs_;

@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
                                              : options.converter == "none"   ? sim::ConverterChip::None
                                                                              : sim::ConverterChip::Ads1248;
     sim::board().sensors().fit().lm73_address = options.lm73_address;
+    for (const sim::SimOptions::Screenshot& shot : options.screenshots) {
+        sim::board().lcd().plan_screenshot(world + shot.at, shot.file);
+    }
     sim::apply_touch_options(options.touch, world);
     if (!options.trace.empty() && !g_trace.start(options.trace)) {
         std::fprintf(stderr, "tlq-sim: cannot create trace %s\n", options.trace.c_str());

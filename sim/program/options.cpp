@@ -32,6 +32,7 @@ constexpr const char* kUsage =
     "  --trace FILE         CSV trace of the chamber under control, one row per second: chamber,\n"
     "                       sensor node, measured temperature and validity, set point, heater\n"
     "                       duty, door\n"
+    "  --screenshot AT:FILE PNG of the display AT into the run, e.g. 5s:home.png (repeatable)\n"
     "  --touch AT:X,Y[+HOLD]  a touch on the screen AT into the run at pixel X,Y (0..799, 0..479):\n"
     "                       a tap, or with HOLD a press held that long (repeatable); the touch\n"
     "                       messages that reach the HMI thread are printed at the end\n"
@@ -194,6 +195,16 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             if (!value(options.trace)) {
                 return false;
             }
+        } else if (arg == "--screenshot") {
+            SimOptions::Screenshot shot;
+            const std::size_t colon = value(v) ? v.find(':') : std::string::npos;
+            if (colon == std::string::npos || !parse_duration(v.substr(0, colon), shot.at) ||
+                colon + 1 == v.size()) {
+                error = "bad screenshot for --screenshot (AT:FILE): " + v;
+                return false;
+            }
+            shot.file = v.substr(colon + 1);
+            options.screenshots.push_back(shot);
         } else if (is_touch_option(arg)) {
             if (!value(v) || !parse_touch_option(arg, v, options.touch, error)) {
                 return false;

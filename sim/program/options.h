@@ -35,6 +35,12 @@ struct SimOptions {
     int lm73_address = 0x48;           // -1: none
     // CSV trace of the chamber under control, one row per virtual second (none when empty).
     std::string trace;
+    // The display.
+    struct Screenshot {
+        Nanos at = 0; // from the start of this run
+        std::string file;
+    };
+    std::vector<Screenshot> screenshots;
     // The touch panel.
     TouchOptions touch;
 };
