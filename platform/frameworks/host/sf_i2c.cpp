@@ -72,9 +72,12 @@ void give_bus(sf_i2c_ctrl_t* p_ctrl) {
     }
 }
 
-// A transfer ends the hold unless it is a successful write or read with a repeated start to come.
-ssp_err_t transfer(sf_i2c_ctrl_t* p_ctrl, uint8_t* p_data, uint32_t bytes, bool restart, ULONG timeout,
-                   bool write) {
+enum class Operation { Read, Write, Reset };
+
+// One operation with the bus taken. The hold ends with it unless it is a successful write or read
+// with a repeated start to come.
+ssp_err_t with_bus(sf_i2c_ctrl_t* p_ctrl, Operation op, uint8_t* p_data, uint32_t bytes, bool restart,
+                   ULONG timeout) {
     if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
         return err;
     }
@@ -83,9 +86,19 @@ ssp_err_t transfer(sf_i2c_ctrl_t* p_ctrl, uint8_t* p_data, uint32_t bytes, bool 
         return err;
     }
     if (err == SSP_SUCCESS) {
-        sf_i2c_bus_t* bus = p_ctrl->p_bus;
-        err = write ? bus->p_lower_lvl_api->write(bus->p_lower_lvl_ctrl, p_data, bytes, restart)
-                    : bus->p_lower_lvl_api->read(bus->p_lower_lvl_ctrl, p_data, bytes, restart);
+        const i2c_api_master_t* lower = p_ctrl->p_bus->p_lower_lvl_api;
+        i2c_ctrl_t* controller = p_ctrl->p_bus->p_lower_lvl_ctrl;
+        switch (op) {
+        case Operation::Read:
+            err = lower->read(controller, p_data, bytes, restart);
+            break;
+        case Operation::Write:
+            err = lower->write(controller, p_data, bytes, restart);
+            break;
+        case Operation::Reset:
+            err = lower->reset(controller);
+            break;
+        }
     }
     if (err != SSP_SUCCESS || !restart) {
         give_bus(p_ctrl);
@@ -94,26 +107,15 @@ ssp_err_t transfer(sf_i2c_ctrl_t* p_ctrl, uint8_t* p_data, uint32_t bytes, bool 
 }
 
 ssp_err_t bus_read(sf_i2c_ctrl_t* p_ctrl, uint8_t* p_dest, uint32_t bytes, bool restart, ULONG timeout) {
-    return transfer(p_ctrl, p_dest, bytes, restart, timeout, false);
+    return with_bus(p_ctrl, Operation::Read, p_dest, bytes, restart, timeout);
 }
 
 ssp_err_t bus_write(sf_i2c_ctrl_t* p_ctrl, uint8_t* p_src, uint32_t bytes, bool restart, ULONG timeout) {
-    return transfer(p_ctrl, p_src, bytes, restart, timeout, true);
+    return with_bus(p_ctrl, Operation::Write, p_src, bytes, restart, timeout);
 }
 
 ssp_err_t bus_reset(sf_i2c_ctrl_t* p_ctrl, ULONG timeout) {
-    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
-        return err;
-    }
-    ssp_err_t err = take_bus(p_ctrl, timeout);
-    if (err == SSP_ERR_TIMEOUT) {
-        return err;
-    }
-    if (err == SSP_SUCCESS) {
-        err = p_ctrl->p_bus->p_lower_lvl_api->reset(p_ctrl->p_bus->p_lower_lvl_ctrl);
-    }
-    give_bus(p_ctrl);
-    return err;
+    return with_bus(p_ctrl, Operation::Reset, nullptr, 0, false, timeout);
 }
 
 ssp_err_t bus_close(sf_i2c_ctrl_t* p_ctrl) {

@@ -41,14 +41,22 @@ ssp_err_t check_pool(const sf_message_ctrl_t* p_ctrl) {
     return p_ctrl->opened == kOpened && p_ctrl == g_pool.ctrl ? SSP_SUCCESS : SSP_ERR_NOT_OPEN;
 }
 
-// The index of a buffer of the pool, or -1.
-long index_of(const sf_message_header_t* p_buffer) {
+// The index of a held buffer of an open pool.
+ssp_err_t index_of(const sf_message_ctrl_t* p_ctrl, const sf_message_header_t* p_buffer,
+                   std::size_t* p_index) {
+    if (const ssp_err_t err = check_pool(p_ctrl); err != SSP_SUCCESS) {
+        return err;
+    }
     const auto* p = reinterpret_cast<const std::uint8_t*>(p_buffer);
     if (p < g_pool.base || (p - g_pool.base) % g_pool.stride != 0) {
-        return -1;
+        return SSP_ERR_INVALID_POINTER;
     }
     const auto i = static_cast<std::size_t>((p - g_pool.base) / g_pool.stride);
-    return i < g_pool.buffers.size() && g_pool.buffers[i].holders > 0 ? static_cast<long>(i) : -1;
+    if (i >= g_pool.buffers.size() || g_pool.buffers[i].holders == 0) {
+        return SSP_ERR_INVALID_POINTER;
+    }
+    *p_index = i;
+    return SSP_SUCCESS;
 }
 
 void drop_hold(std::size_t i) {
@@ -112,14 +120,11 @@ ssp_err_t message_buffer_release(sf_message_ctrl_t* p_ctrl, sf_message_header_t*
     if (p_buffer == nullptr || option != SF_MESSAGE_RELEASE_OPTION_NONE) {
         return SSP_ERR_ASSERTION;
     }
-    if (const ssp_err_t err = check_pool(p_ctrl); err != SSP_SUCCESS) {
+    std::size_t i = 0;
+    if (const ssp_err_t err = index_of(p_ctrl, p_buffer, &i); err != SSP_SUCCESS) {
         return err;
     }
-    const long i = index_of(p_buffer);
-    if (i < 0) {
-        return SSP_ERR_INVALID_POINTER;
-    }
-    drop_hold(static_cast<std::size_t>(i));
+    drop_hold(i);
     return SSP_SUCCESS;
 }
 
@@ -129,20 +134,17 @@ ssp_err_t message_post(sf_message_ctrl_t* p_ctrl, sf_message_header_t* p_buffer,
     if (p_buffer == nullptr || p_cfg == nullptr || p_cfg->priority != SF_MESSAGE_PRIORITY_NORMAL) {
         return SSP_ERR_ASSERTION;
     }
-    if (const ssp_err_t err = check_pool(p_ctrl); err != SSP_SUCCESS) {
+    std::size_t i = 0;
+    if (const ssp_err_t err = index_of(p_ctrl, p_buffer, &i); err != SSP_SUCCESS) {
         return err;
-    }
-    const long i = index_of(p_buffer);
-    if (i < 0) {
-        return SSP_ERR_INVALID_POINTER;
     }
     const sf_message_subscriber_list_t* list = subscribers_of(p_buffer->event_class);
     if (list == nullptr || list->number_of_nodes == 0) {
         return SSP_ERR_INVALID_ARGUMENT;
     }
-    Buffer& buffer = g_pool.buffers[static_cast<std::size_t>(i)];
+    Buffer& buffer = g_pool.buffers[i];
     // The queue carries a one-word reference: the buffer's offset in the pool.
-    const ULONG reference = static_cast<ULONG>(static_cast<std::size_t>(i) * g_pool.stride);
+    const ULONG reference = static_cast<ULONG>(i * g_pool.stride);
     for (uint16_t n = 0; n < list->number_of_nodes; ++n) {
         TX_QUEUE* queue = list->pp_subscriber_group[n]->p_queue;
         ++buffer.holders;
@@ -163,7 +165,7 @@ ssp_err_t message_post(sf_message_ctrl_t* p_ctrl, sf_message_header_t* p_buffer,
         p_cfg->p_callback(&args);
     }
     if (!buffer.keep) {
-        drop_hold(static_cast<std::size_t>(i));
+        drop_hold(i);
     }
     return SSP_SUCCESS;
 }

@@ -9,6 +9,7 @@
 #include "sf_i2c_api.h"
 #include "sim/board/board.h"
 #include "tests/chamber/sim_bench_helpers.h"
+#include "tests/platform/touch/touch_board.h"
 
 namespace {
 
@@ -26,12 +27,8 @@ class IdleLines : public sim::TouchLines {
 // Both chips on the bus at once, each answering its own address.
 void power_on_both_chips() {
     static IdleLines idle;
-    sim::clock().reset();
+    tlq::test::power_on_touch_panel(sim::TouchChip::Ft5x06);
     sim::Board& b = sim::board();
-    b.ports().power_on();
-    b.external_irqs().power_on();
-    b.touch().script().clear();
-    b.touch().power_on(sim::TouchChip::Ft5x06, b.ports(), b.external_irqs(), 0);
     b.touch().bus().attach(&b.touch().gt911());
     b.touch().gt911().power_on(&idle, true);
     tlq::test::run_for(10 * kMillisecond);
@@ -105,12 +102,8 @@ TEST_F(I2cBusFramework, ClosingADeviceThatHoldsTheBusAbortsItsTransfer) {
 
 // Every edge while nobody waits is one event at most: the interrupt flag is one bit.
 TEST(ExternalIrqFramework, EdgesWhileNobodyWaitsAreOneEvent) {
-    sim::clock().reset();
+    tlq::test::power_on_touch_panel(sim::TouchChip::Ft5x06);
     sim::Board& b = sim::board();
-    b.ports().power_on();
-    b.external_irqs().power_on();
-    b.touch().script().clear();
-    b.touch().power_on(sim::TouchChip::Ft5x06, b.ports(), b.external_irqs(), 0);
     b.external_irqs().set_pin_function(TouchPanel::kPinInt, true);
 
     external_irq_ctrl_t lower_ctrl{};

@@ -7,6 +7,7 @@
 
 #include "sim/board/board.h"
 #include "tests/chamber/sim_bench_helpers.h"
+#include "tests/platform/touch/touch_board.h"
 
 namespace {
 
@@ -17,12 +18,8 @@ using sim::TouchPanel;
 class TouchModels : public ::testing::Test {
   protected:
     void power_on(sim::TouchChip chip) {
-        sim::clock().reset();
+        tlq::test::power_on_touch_panel(chip);
         sim::Board& b = sim::board();
-        b.ports().power_on();
-        b.external_irqs().power_on();
-        b.touch().script().clear();
-        b.touch().power_on(chip, b.ports(), b.external_irqs(), 0);
         b.external_irqs().open(
             TouchPanel::kIrqChannel, sim::ExternalIrqs::Trigger::Falling, 2,
             [](void* self) { ++*static_cast<int*>(self); }, &interrupts);

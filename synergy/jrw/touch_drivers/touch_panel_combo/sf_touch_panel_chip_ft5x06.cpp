@@ -10,13 +10,10 @@ ssp_err_t ft5x06_payload_get(sf_touch_panel_chip_ctrl_t* p_chip_ctrl,
                              sf_touch_panel_v2_payload_t* p_payload) {
     sf_touch_panel_combo_instance_ctrl_t* p_ctrl =
         static_cast<sf_touch_panel_combo_instance_ctrl_t*>(p_chip_ctrl);
-    const ssp_err_t err = combo_wait_for_report(p_ctrl);
+    const ssp_err_t err = combo_begin_report(p_ctrl, p_payload);
     if (err != SSP_SUCCESS) {
         return err;
     }
-    p_payload->event_type = SF_TOUCH_PANEL_V2_EVENT_INVALID;
-    p_payload->x = 0;
-    p_payload->y = 0;
 
     const uint8_t reg = FT5X06_REG_TOUCH1_XH;
     uint8_t point[4] = {0};

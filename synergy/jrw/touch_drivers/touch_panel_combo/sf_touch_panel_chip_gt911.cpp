@@ -21,13 +21,10 @@ int16_t little_endian16(uint8_t low, uint8_t high) {
 ssp_err_t gt911_payload_get(sf_touch_panel_chip_ctrl_t* p_chip_ctrl, sf_touch_panel_v2_payload_t* p_payload) {
     sf_touch_panel_combo_instance_ctrl_t* p_ctrl =
         static_cast<sf_touch_panel_combo_instance_ctrl_t*>(p_chip_ctrl);
-    const ssp_err_t err = combo_wait_for_report(p_ctrl);
+    const ssp_err_t err = combo_begin_report(p_ctrl, p_payload);
     if (err != SSP_SUCCESS) {
         return err;
     }
-    p_payload->event_type = SF_TOUCH_PANEL_V2_EVENT_INVALID;
-    p_payload->x = 0;
-    p_payload->y = 0;
 
     uint8_t touch_info = 0;
     if (combo_register_read(p_ctrl, kTouchInfoReg, sizeof(kTouchInfoReg), &touch_info, 1) != SSP_SUCCESS) {

@@ -193,13 +193,21 @@ ssp_err_t combo_register_write(sf_touch_panel_combo_instance_ctrl_t* p_ctrl, uin
     return SSP_SUCCESS;
 }
 
-ssp_err_t combo_wait_for_report(sf_touch_panel_combo_instance_ctrl_t* p_ctrl) {
+ssp_err_t combo_begin_report(sf_touch_panel_combo_instance_ctrl_t* p_ctrl,
+                             sf_touch_panel_v2_payload_t* p_payload) {
     if (p_ctrl->read_again) {
         p_ctrl->read_again = false;
-        return SSP_SUCCESS;
+    } else {
+        sf_external_irq_instance_t const* p_irq = p_ctrl->p_lower_lvl_irq;
+        const ssp_err_t err = p_irq->p_api->wait(p_irq->p_ctrl, TX_WAIT_FOREVER);
+        if (err != SSP_SUCCESS) {
+            return err;
+        }
     }
-    sf_external_irq_instance_t const* p_irq = p_ctrl->p_lower_lvl_irq;
-    return p_irq->p_api->wait(p_irq->p_ctrl, TX_WAIT_FOREVER);
+    p_payload->event_type = SF_TOUCH_PANEL_V2_EVENT_INVALID;
+    p_payload->x = 0;
+    p_payload->y = 0;
+    return SSP_SUCCESS;
 }
 
 ssp_err_t combo_report_failed(sf_touch_panel_combo_instance_ctrl_t* p_ctrl) {

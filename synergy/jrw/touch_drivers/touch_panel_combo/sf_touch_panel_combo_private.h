@@ -12,8 +12,10 @@ ssp_err_t combo_register_read(sf_touch_panel_combo_instance_ctrl_t* p_ctrl, uint
 ssp_err_t combo_register_write(sf_touch_panel_combo_instance_ctrl_t* p_ctrl, uint8_t* p_bytes,
                                uint32_t bytes);
 
-// Waits, without limit, for the touch interrupt, unless the last report could not be read.
-ssp_err_t combo_wait_for_report(sf_touch_panel_combo_instance_ctrl_t* p_ctrl);
+// Starts a report: waits, without limit, for the touch interrupt (unless the last report could
+// not be read), then sets the payload to INVALID at 0, 0.
+ssp_err_t combo_begin_report(sf_touch_panel_combo_instance_ctrl_t* p_ctrl,
+                             sf_touch_panel_v2_payload_t* p_payload);
 // After a failed transfer: the report stays in the chip and is read at the next call.
 ssp_err_t combo_report_failed(sf_touch_panel_combo_instance_ctrl_t* p_ctrl);
 
