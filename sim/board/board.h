@@ -7,12 +7,14 @@
 #include <string>
 
 #include "sim/board/sensor_chain.h"
+#include "sim/board/touch_panel.h"
 #include "sim/chamber/chamber.h"
 #include "sim/core/boot_harness.h"
 #include "sim/core/power.h"
 #include "sim/core/virtual_clock.h"
 #include "sim/devices/crc_unit.h"
 #include "sim/devices/data_flash.h"
+#include "sim/devices/external_irq.h"
 #include "sim/devices/gpt_timer.h"
 #include "sim/devices/io_ports.h"
 #include "sim/devices/lcd_controller.h"
@@ -42,6 +44,8 @@ struct BoardConfig {
     // When set, the real-time clock's crystal gets this error (in parts per billion) at power-on.
     bool set_rtc_crystal = false;
     std::int64_t rtc_crystal_ppb = 0;
+    // The touch panel's controller chip.
+    TouchChip touch_chip = TouchChip::Gt911;
 };
 
 class Board {
@@ -66,6 +70,8 @@ class Board {
     LcdController& lcd() { return lcd_; }
     Chamber& chamber() { return chamber_; }
     SensorChain& sensors() { return sensors_; }
+    ExternalIrqs& external_irqs() { return external_irqs_; }
+    TouchPanel& touch() { return touch_; }
 
     // Brings the board up for a boot of kind `kind`: volatile device state to its reset values,
     // non-volatile files of the data folder attached, power-cut plan armed. Returns false when the
@@ -98,6 +104,8 @@ class Board {
     LcdController lcd_;
     Chamber chamber_;
     SensorChain sensors_;
+    ExternalIrqs external_irqs_;
+    TouchPanel touch_;
     ResetKind last_reset_ = ResetKind::PowerOn;
 };
 

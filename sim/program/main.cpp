@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
     for (const sim::SimOptions::Screenshot& shot : options.screenshots) {
         sim::board().lcd().plan_screenshot(world + shot.at, shot.file);
     }
+    sim::apply_touch_options(options.touch, world);
     if (!options.trace.empty() && !g_trace.start(options.trace)) {
         std::fprintf(stderr, "tlq-sim: cannot create trace %s\n", options.trace.c_str());
         return 2;
@@ -160,6 +161,9 @@ int main(int argc, char** argv) {
         run.at_end = [&options] {
             g_progress.finish();
             print_globals(options);
+            if (!options.touch.touches.empty()) {
+                sim::print_touch_messages();
+            }
         };
         const sim::BootResult result = harness.boot(kind, [&] { sim::run_firmware(kind, run); });
         ++boots;

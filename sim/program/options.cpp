@@ -33,6 +33,10 @@ constexpr const char* kUsage =
     "                       sensor node, measured temperature and validity, set point, heater\n"
     "                       duty, door\n"
     "  --screenshot AT:FILE PNG of the display AT into the run, e.g. 5s:home.png (repeatable)\n"
+    "  --touch AT:X,Y[+HOLD]  a touch on the screen AT into the run at pixel X,Y (0..799, 0..479):\n"
+    "                       a tap, or with HOLD a press held that long (repeatable); the touch\n"
+    "                       messages that reach the HMI thread are printed at the end\n"
+    "  --touch-chip CHIP    touch controller fitted: gt911 (default), ft5x06 or none\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -201,6 +205,10 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             }
             shot.file = v.substr(colon + 1);
             options.screenshots.push_back(shot);
+        } else if (is_touch_option(arg)) {
+            if (!value(v) || !parse_touch_option(arg, v, options.touch, error)) {
+                return false;
+            }
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/core/virtual_clock.h"
+#include "sim/program/touch_options.h"
 
 namespace sim {
 
@@ -40,6 +41,8 @@ struct SimOptions {
         std::string file;
     };
     std::vector<Screenshot> screenshots;
+    // The touch panel.
+    TouchOptions touch;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).

@@ -4,6 +4,7 @@
 #include "r_agt.h"
 #include "r_crc_api.h"
 #include "r_dac_api.h"
+#include "r_external_irq_api.h"
 #include "r_flash_api.h"
 #include "r_i2c_api.h"
 #include "r_ioport_api.h"
@@ -28,11 +29,19 @@ extern const ioport_instance_t g_ioport;
 // Serial channel 4 as simple I2C master: 100 kHz, 7-bit addresses, default slave 0x2C (the
 // I2C-to-SPI bridge), SDA delay 300 ns: the sensor bus.
 extern const i2c_master_instance_t g_i2c4;
+// I2C controller 0 at 100 kHz, 7-bit addresses, slave 0x38: the touch panel's bus, used through
+// the I2C bus framework.
+extern const i2c_master_instance_t g_i2c1;
+extern i2c_ctrl_t g_i2c1_ctrl;
+extern const i2c_cfg_t g_i2c1_cfg;
+// External interrupt 7 (P706), falling edge, level 2: the touch controller's interrupt.
+extern const external_irq_instance_t g_external_irq7;
 // Pin settings applied at reset.
 extern const ioport_cfg_t g_bsp_pin_cfg;
 
 #define MS_TIMER_INTERRUPT_LEVEL 1u
 #define CONTROL_TIMER_INTERRUPT_LEVEL 0u
+#define TOUCH_IRQ_INTERRUPT_LEVEL 2u
 
 void MsTimerIsr(timer_callback_args_t* p_args);
 void ControlTimerIsr(timer_callback_args_t* p_args);

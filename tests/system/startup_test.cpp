@@ -90,8 +90,8 @@ struct StartupReport {
 void report_startup() {
     StartupReport r;
     std::memset(&r, 0, sizeof(r));
-    // Threads the platform creates once the application runs (the GUI's system thread).
-    const char* const platform_names[] = {"GUI System Thread"};
+    // Threads the platform creates once the application runs: the touch panel's and the GUI's.
+    const char* const platform_names[] = {"Touch Panel Thread", "GUI System Thread"};
     r.thread_count = tx_sim_thread_count();
     for (std::size_t i = kThreads; i < tx_sim_thread_count(); ++i) {
         for (const char* name : platform_names) {
@@ -208,8 +208,10 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     ASSERT_EQ(sim::BootEnd::Deadline, boot(10 * kSecond).end);
     StartupReport r = report();
 
-    // The eight threads in the table's order, each with its stack handed over whole.
+    // The eight threads in the table's order, each with its stack handed over whole; the
+    // platform's own threads (the touch panel's and the GUI's) come after them.
     ASSERT_EQ(kThreads, r.thread_count);
+    EXPECT_EQ(2u, r.platform_threads);
     for (unsigned i = 0; i < kThreads; ++i) {
         SCOPED_TRACE(kThreadTable[i].name);
         EXPECT_STREQ(kThreadTable[i].name, r.names[i]);

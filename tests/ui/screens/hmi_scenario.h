@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 #include "tx_api.h"
 #include "ui/HMI_MainEventHandler.h"
+#include "synergy_gen/Thread_HMI.h"
 #include "ui/HmiTouchBridge.h"
 #include "ui/TLQ_Gui_specifications.h"
 

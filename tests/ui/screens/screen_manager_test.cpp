@@ -23,21 +23,21 @@ using sim::kMillisecond;
 using sim::kSecond;
 using tlq::test::reported;
 
-// Notes the screen shown at `at` into the report under `key`.
-std::pair<sim::Nanos, std::function<void()>> shown_at(sim::Nanos at, std::string key) {
-    return {at, [key] { note_text(key, p_window_root != nullptr ? shown_name() : "(no display)"); }};
-}
-
 TEST(HmiStart, TheSplashScreenShowsForFourSecondsThenTheHomeScreen) {
     const std::string r = hmi_test::boot(
-        6 * kSecond, nullptr,
-        {shown_at(100 * kMillisecond, "at_0_1s"),
-         shown_at(3950 * kMillisecond, "at_3_95s"),
-         shown_at(4050 * kMillisecond, "at_4_05s"),
-         shown_at(5 * kSecond, "at_5s"),
-         {1 * kSecond, [] {
-              // Every screen of the table is built, each into its control block, none attached but the
-              // splash.
+        6 * kSecond,
+        [] {
+            while (p_window_root == nullptr || hmi_test::shown_screen() != gx_widget_of(&SplashScreen)) {
+                tx_thread_sleep(1);
+            }
+            const unsigned splash = now_ms();
+            note("splash_shown_ms", splash);
+            hmi_test::wait_for_home();
+            note("home_after_ms", now_ms() - splash);
+            note_text("home", shown_name());
+        },
+        {{1 * kSecond, [] {
+              // Every screen of the table is built, each into its control block.
               int built = 0;
               for (const GX_STUDIO_WIDGET_ENTRY* e = TLQ_Gui_widget_table; e->widget != nullptr; ++e) {
                   built += std::string(e->widget->gx_widget_name) == e->widget_information->widget_name;
@@ -47,10 +47,10 @@ TEST(HmiStart, TheSplashScreenShowsForFourSecondsThenTheHomeScreen) {
                                     sim::board().ports().read(IOPORT_PORT_03_PIN_14));
               note("splash_drawn", sim::board().lcd().pixel(400, 10) != 0);
           }}});
-    EXPECT_EQ(reported_text(r, "at_0_1s"), "SplashScreen") << r;
-    EXPECT_EQ(reported_text(r, "at_3_95s"), "SplashScreen");
-    EXPECT_EQ(reported_text(r, "at_4_05s"), "MainScreen");
-    EXPECT_EQ(reported_text(r, "at_5s"), "MainScreen");
+    EXPECT_LT(reported(r, "splash_shown_ms"), 500) << r;
+    EXPECT_GE(reported(r, "home_after_ms"), 3980);
+    EXPECT_LE(reported(r, "home_after_ms"), 4010);
+    EXPECT_EQ(reported_text(r, "home"), "MainScreen");
     EXPECT_EQ(reported(r, "screens_built"), 25);
     EXPECT_EQ(reported(r, "pins_high"), 1);
     EXPECT_EQ(reported(r, "splash_drawn"), 1);
