@@ -54,6 +54,8 @@ bool Board::power_on(ResetKind kind) {
     if (!power_on_door_and_nv_ram()) {
         return false;
     }
+    external_irqs_.power_on();
+    touch_.power_on(config_.touch_chip, ports_, external_irqs_, config_.world_time_at_power_on);
     return data_flash_.attached() || data_flash_.attach(data_path("dataflash.bin"));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/board/sensor_chain.h"
+#include "sim/board/touch_panel.h"
 #include "sim/chamber/chamber.h"
 #include "sim/core/boot_harness.h"
 #include "sim/core/power.h"
@@ -20,6 +21,7 @@
 #include "sim/devices/reset_status.h"
 #include "sim/devices/sci_spi_master.h"
 #include "sim/devices/serial_line.h"
+#include "sim/devices/external_irq.h"
 #include "sim/devices/gpt_timer.h"
 #include "sim/devices/io_ports.h"
 #include "sim/devices/lcd_controller.h"
@@ -52,6 +54,8 @@ struct BoardConfig {
     std::int64_t rtc_crystal_ppb = 0;
     // USB drives inserted into and removed from the USB host socket, in the world's time.
     std::vector<UsbPlugAction> usb_plan;
+    // The touch panel's controller chip.
+    TouchChip touch_chip = TouchChip::Gt911;
 };
 
 class Board {
@@ -86,6 +90,8 @@ class Board {
     // The NV RAM (file nvram.bin) on serial channel 7 in SPI mode, chip select P403.
     NvRam& nv_ram() { return nv_ram_; }
     SciSpiMaster& nv_ram_spi() { return nv_ram_spi_; }
+    ExternalIrqs& external_irqs() { return external_irqs_; }
+    TouchPanel& touch() { return touch_; }
 
     // Brings the board up for a boot of kind `kind`: volatile device state to its reset values,
     // non-volatile files of the data folder attached, power-cut plan armed. Returns false when the
@@ -126,6 +132,8 @@ class Board {
     DoorContact door_contact_;
     NvRam nv_ram_;
     SciSpiMaster nv_ram_spi_{nv_ram_};
+    ExternalIrqs external_irqs_;
+    TouchPanel touch_;
     ResetKind last_reset_ = ResetKind::PowerOn;
 };
 

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     for (const sim::SimOptions::UsbAction& a : options.usb_actions) {
         config.usb_plan.push_back(sim::UsbPlugAction{world + a.at, a.image});
     }
+    sim::apply_touch_options(options.touch, world);
     if (!options.trace.empty() && !g_trace.start(options.trace)) {
         std::fprintf(stderr, "tlq-sim: cannot create trace %s\n", options.trace.c_str());
         return 2;
@@ -172,6 +173,9 @@ int main(int argc, char** argv) {
         run.at_end = [&options] {
             g_progress.finish();
             print_globals(options);
+            if (!options.touch.touches.empty()) {
+                sim::print_touch_messages();
+            }
         };
         const sim::BootResult result = harness.boot(kind, [&] { sim::run_firmware(kind, run); });
         ++boots;

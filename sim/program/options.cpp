@@ -50,6 +50,10 @@ constexpr const char* kUsage =
     "  --usb-drive IMAGE[@AT]  insert a USB drive with the FAT image IMAGE AT into the run\n"
     "                       (default at power-on); repeatable\n"
     "  --usb-remove AT      pull the USB drive AT into the run; repeatable\n"
+    "  --touch AT:X,Y[+HOLD]  a touch on the screen AT into the run at pixel X,Y (0..799, 0..479):\n"
+    "                       a tap, or with HOLD a press held that long (repeatable); the touch\n"
+    "                       messages that reach the HMI thread are printed at the end\n"
+    "  --touch-chip CHIP    touch controller fitted: gt911 (default), ft5x06 or none\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -287,6 +291,10 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 return false;
             }
             options.usb_actions.push_back(a);
+        } else if (is_touch_option(arg)) {
+            if (!value(v) || !parse_touch_option(arg, v, options.touch, error)) {
+                return false;
+            }
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

@@ -6,6 +6,7 @@
 
 #include "sim/core/virtual_clock.h"
 #include "sim/program/ram_writes.h"
+#include "sim/program/touch_options.h"
 
 namespace sim {
 
@@ -61,6 +62,8 @@ struct SimOptions {
     // Time the unit was off before this run (the world's time moves on; the chamber cools, the
     // clock and the NV RAM keep what they hold).
     Nanos off_for = 0;
+    // The touch panel.
+    TouchOptions touch;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).

@@ -4,6 +4,7 @@
 #include "r_agt.h"
 #include "r_crc_api.h"
 #include "r_dac_api.h"
+#include "r_external_irq_api.h"
 #include "r_flash_api.h"
 #include "r_i2c_api.h"
 #include "r_ioport_api.h"
@@ -38,6 +39,13 @@ extern const uart_instance_t g_uart9;
 // significant bit first, transfers by data-transfer controller, NvRamSpiCallBack (level 5): the NV
 // RAM's bus. Its chip select is the port pin P403.
 extern const spi_instance_t g_nvram_spi;
+// I2C controller 0 at 100 kHz, 7-bit addresses, slave 0x38: the touch panel's bus, used through
+// the I2C bus framework.
+extern const i2c_master_instance_t g_i2c1;
+extern i2c_ctrl_t g_i2c1_ctrl;
+extern const i2c_cfg_t g_i2c1_cfg;
+// External interrupt 7 (P706), falling edge, level 2: the touch controller's interrupt.
+extern const external_irq_instance_t g_external_irq7;
 // Pin settings applied at reset.
 extern const ioport_cfg_t g_bsp_pin_cfg;
 
@@ -46,6 +54,7 @@ extern const ioport_cfg_t g_bsp_pin_cfg;
 #define DOOR_UART_RX_INTERRUPT_LEVEL 7u
 #define DOOR_UART_ERROR_INTERRUPT_LEVEL 1u
 #define NVRAM_SPI_INTERRUPT_LEVEL 5u
+#define TOUCH_IRQ_INTERRUPT_LEVEL 2u
 
 void MsTimerIsr(timer_callback_args_t* p_args);
 void ControlTimerIsr(timer_callback_args_t* p_args);

@@ -35,8 +35,9 @@ using sim::kMillisecond;
 using sim::kSecond;
 
 constexpr unsigned kThreads = 8;
-// The platform's own threads created by the common start: the USB host stack's thread.
-constexpr unsigned kPlatformThreads = 1;
+// The platform's own threads, created after the application's: the USB host stack's, the touch
+// panel's and the GUI's.
+constexpr unsigned kPlatformThreads = 3;
 
 struct ThreadRow {
     const char* name;
@@ -53,7 +54,8 @@ constexpr ThreadRow kThreadTable[kThreads] = {
 };
 
 struct StartupReport {
-    std::size_t thread_count;
+    std::size_t thread_count;     // the application's threads, created before the scheduler starts
+    std::size_t platform_threads; // threads the platform adds later, all of them known below
     char names[kThreads][32];
     UINT priorities[kThreads];
     ULONG run_counts[kThreads];
@@ -92,7 +94,17 @@ struct StartupReport {
 void report_startup() {
     StartupReport r;
     std::memset(&r, 0, sizeof(r));
+    // Threads the platform creates once the application runs.
+    const char* const platform_names[] = {"ux_host_stack", "Touch Panel Thread", "GUI System Thread"};
     r.thread_count = tx_sim_thread_count();
+    for (std::size_t i = kThreads; i < tx_sim_thread_count(); ++i) {
+        for (const char* name : platform_names) {
+            if (std::strcmp(tx_sim_thread(i)->tx_thread_name, name) == 0) {
+                --r.thread_count;
+                ++r.platform_threads;
+            }
+        }
+    }
     for (std::size_t i = 0; i < kThreads && i < r.thread_count; ++i) {
         const TX_THREAD* t = tx_sim_thread(i);
         std::strncpy(r.names[i], t->tx_thread_name, sizeof(r.names[i]) - 1);
@@ -200,9 +212,10 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     ASSERT_EQ(sim::BootEnd::Deadline, boot(10 * kSecond).end);
     StartupReport r = report();
 
-    // The eight threads in the table's order, each with its stack handed over whole, then the
-    // platform's threads.
-    ASSERT_EQ(kThreads + kPlatformThreads, r.thread_count);
+    // The eight threads in the table's order, each with its stack handed over whole; the
+    // platform's own threads come after them.
+    ASSERT_EQ(kThreads, r.thread_count);
+    EXPECT_EQ(kPlatformThreads, r.platform_threads);
     for (unsigned i = 0; i < kThreads; ++i) {
         SCOPED_TRACE(kThreadTable[i].name);
         EXPECT_STREQ(kThreadTable[i].name, r.names[i]);
@@ -324,7 +337,7 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         sim::board().crc().faults() = {};
         const StartupReport r = report();
         EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_INITIALIZE_SYSTEM), r.system_errors & ~kNoCard);
-        EXPECT_EQ(kThreads + kPlatformThreads, r.thread_count);
+        EXPECT_EQ(kThreads, r.thread_count);
         EXPECT_TRUE(tlq::test::same_bytes(tlq::test::record_bytes(healthy.loaded),
                                           tlq::test::record_bytes(r.loaded)));
         EXPECT_EQ(0u, r.erases + r.writes);
