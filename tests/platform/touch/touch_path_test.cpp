@@ -13,6 +13,7 @@
 #include "platform/frameworks/host/frameworks_host.h"
 #include "platform/frameworks/host/sf_message_host.h"
 #include "sf_touch_panel_chip_gt911.h"
+#include "supervision/Supervision.h"
 #include "synergy_gen/Thread_HMI.h"
 #include "synergy_gen/message_data.h"
 #include "tests/support/firmware_scenario.h"
@@ -280,9 +281,14 @@ TEST_F(TouchPath, AFullQueueDropsReportsButNeverThePenUp) {
         sim::board().touch().script().press(1 * kSecond, 20, 30, 2 * kSecond);
         FirmwareScenario scenario{.run_for = 6 * kSecond};
         scenario.extra_priority = 3; // above the HMI thread, below the touch panel thread
+        // It starves the System Monitor too, so it feeds the watchdog itself, which would
+        // otherwise reset the unit.
         scenario.extra_thread = [] {
             tx_thread_sleep(100);
-            tx_sim_busy(3 * kSecond);
+            for (int slice = 0; slice < 30; ++slice) {
+                watchdogRefresh();
+                tx_sim_busy(100 * kMillisecond);
+            }
         };
         const std::vector<Arrived> arrived = run(chip, scenario);
         EXPECT_GT(value("post_failures"), 0);
