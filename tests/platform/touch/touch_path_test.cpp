@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,28 @@
 #include "ui/HmiTouchMessages.h"
 
 namespace {
+
+// Number of whole presses in a sequence of pen events ('D' down, 'G' drag, 'U' up) when it is
+// made only of presses, each a down, drags and an up; -1 otherwise.
+int presses(const std::string& p) {
+    int n = 0;
+    std::size_t i = 0;
+    while (i < p.size()) {
+        if (p[i] != 'D') {
+            return -1;
+        }
+        ++i;
+        while (i < p.size() && p[i] == 'G') {
+            ++i;
+        }
+        if (i == p.size() || p[i] != 'U') {
+            return -1;
+        }
+        ++i;
+        ++n;
+    }
+    return n;
+}
 
 using sim::kMillisecond;
 using sim::kSecond;
@@ -169,7 +190,7 @@ TEST_F(TouchPath, ATapAndAHeldPressWithMovementArriveAsPenEvents) {
 
         // Two strokes, each a pen down, drags and a pen up; nothing else reaches the GUI.
         const std::string p = pens(arrived);
-        EXPECT_TRUE(std::regex_match(p, std::regex("DG*UDG*U"))) << p;
+        EXPECT_TRUE(presses(p) == 2) << p;
         EXPECT_EQ(p.size(), arrived.size()) << "no INVALID or NONE reports";
         const std::size_t first_up = p.find('U');
         ASSERT_NE(std::string::npos, first_up);
@@ -292,7 +313,7 @@ TEST_F(TouchPath, AFullQueueDropsReportsButNeverThePenUp) {
         };
         const std::vector<Arrived> arrived = run(chip, scenario);
         EXPECT_GT(value("post_failures"), 0);
-        EXPECT_TRUE(std::regex_match(pens(arrived), std::regex("DG*U"))) << pens(arrived);
+        EXPECT_TRUE(presses(pens(arrived)) == 1) << pens(arrived);
         EXPECT_GT(arrived.size(), THREAD_MESSAGE_QUEUE_MESSAGES); // a full queue, then the pen-up
         EXPECT_EQ(20, arrived.back().x);
         EXPECT_GE(arrived.back().time, 4 * kSecond); // once the HMI thread ran again
