@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "                       unit until changed)\n"
 
     "  --ambient DEG        room temperature around the chamber (default 22.0)\n"
-    "  --heater-power W     heater power while P203 is high (default 200; 0: disconnected)\n"
+    "  --heater-power W     heater power while P203 is high (default 250; 0: disconnected)\n"
     "  --door-open AT[+FOR][,...]  open the chamber door AT into the run, for FOR (default: stays\n"
     "                       open), e.g. 10m+60s,30m+2m\n"
     "  --converter CHIP     temperature converter fitted: ads1248 (default), max31865 or none\n"

@@ -25,7 +25,7 @@ struct SimOptions {
     bool progress = true;
     // The chamber and its sensors.
     double ambient_c = 22.0;
-    double heater_w = 200.0; // heater power while P203 is high (0: heater disconnected)
+    double heater_w = 250.0; // heater power while P203 is high (0: heater disconnected)
     struct DoorOpening {
         Nanos at = 0;          // from the start of this run
         Nanos length = kNever; // kNever: stays open

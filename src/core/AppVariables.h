@@ -49,8 +49,8 @@ extern volatile uint32_t gSdCardLastStatus;
 // Readings in degrees Celsius of each front end, before (Raw) and after the configured offset,
 // and of the active one. The published chamber temperature is gCurrentMainTemp; it counts only
 // while gIsMainTempValid is 1 (0 before the first reading and whenever the sensor fails; the
-// reason is in gMainTempFaults, MAIN_TEMP_FAULT_ bits). On a change the sensor thread writes the
-// validity last when it becomes valid and first when it becomes invalid.
+// reason is in gMainTempFaults, MAIN_TEMP_FAULT_ bits). Readers take the four together with
+// ChamberTemperatureGet (chamber/ChamberTemperature.h), never one by one.
 extern volatile float gCurrentMainRawTemp_LM73;
 extern volatile float gCurrentMainTemp_LM73;
 extern volatile float gCurrentMainRawTemp_RTD;

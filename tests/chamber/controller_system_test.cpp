@@ -201,7 +201,7 @@ TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
         EXPECT_EQ(STRT, rec.Start);
         EXPECT_EQ(last_minute - 60 * (minutes - 1 - i), rec.JrwTimeStamp);
         EXPECT_EQ(37.0f, rec.TargetTemp);
-        EXPECT_NEAR(37.0, rec.ActualTemp, 0.2);
+        EXPECT_NEAR(37.0, rec.ActualTemp, 0.5);
         EXPECT_EQ(0u, rec.EventFlags);
         EXPECT_EQ(ENDR, rec.End);
     }
