@@ -24,7 +24,7 @@ namespace tlq::test::history {
 namespace {
 
 // Change with the history, so that a build folder never uses an image of an older one.
-constexpr const char* kImageName = "history-99d-v1.img";
+constexpr const char* kImageName = "history-99d-v2.img";
 constexpr std::uint32_t kDay = 86400u;
 
 std::uint32_t hash(std::uint32_t x) {

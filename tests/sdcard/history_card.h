@@ -1,6 +1,7 @@
 // A card holding 99 days of chamber history at one periodic record a minute plus events, made by
-// the store's own append on the smallest card the store lays out (so the oldest days have been
-// reclaimed), and read back by the store's own reader.
+// the store's own append on the smallest card the store lays out, and read back by the store's
+// own reader. 101 days are appended, so the store's visible window (its newest 142,560 records,
+// 99 days of minutes) starts inside the history and the oldest segments have been reclaimed.
 //
 // The history: a set point of 37.0 (25.0 for one day), readings around it with a daily swing and
 // hundredths of noise; the door opened every morning (some mornings long enough for the door
@@ -25,7 +26,7 @@ namespace tlq::test::history {
 // The newest record is a minute before this time (2026-07-23 12:00:00 UTC, system time): the
 // time of the tests' load.
 constexpr std::uint32_t kEnd = 301579200u;
-constexpr std::uint32_t kDays = 99;
+constexpr std::uint32_t kDays = 101;
 constexpr std::uint32_t kFirst = kEnd - kDays * 86400u;
 // The card's identity (serial number).
 constexpr std::uint32_t kSerial = 0x99;
