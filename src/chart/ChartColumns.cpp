@@ -22,7 +22,8 @@ uint32_t tlqGr_X_GridLabelValues[GRAPH_X_LABELS];
 
 namespace {
 
-constexpr uint32_t kErrorFlags = LOG_SYSTEM_ERROR_UNDER_TEMP | LOG_SYSTEM_ERROR_OVER_TEMP | LOG_SYSTEM_ERROR_DOOR_OPEN;
+constexpr uint32_t kErrorFlags =
+    LOG_SYSTEM_ERROR_UNDER_TEMP | LOG_SYSTEM_ERROR_OVER_TEMP | LOG_SYSTEM_ERROR_DOOR_OPEN;
 constexpr uint32_t kWarningFlags = LOG_SYSTEM_WARNING_UNDER_TEMP | LOG_SYSTEM_WARNING_OVER_TEMP |
                                    LOG_SYSTEM_WARNING_DOOR_OPEN | LOG_SYSTEM_WARNING_CALIBRATION;
 constexpr uint32_t kPowerFlags = LOG_SYSTEM_POWER_OFF | LOG_SYSTEM_POWER_TURNED_ON;
@@ -58,7 +59,8 @@ uint32_t priorityColor(uint32_t priority) {
 void resetColumns(uint32_t low, uint32_t seconds_per_column) {
     for (uint32_t c = 0; c < GRAPH_COLUMNS; ++c) {
         S_GraphColumn& col = tlqGr_PixelCol[c];
-        const GX_POINT empty{static_cast<GX_VALUE>(GRAPH_FIRST_COLUMN_X + static_cast<int>(c)), GRAPH_NO_VALUE_ROW};
+        const GX_POINT empty{static_cast<GX_VALUE>(GRAPH_FIRST_COLUMN_X + static_cast<int>(c)),
+                             GRAPH_NO_VALUE_ROW};
         col.Timestamp = low + c * seconds_per_column;
         col.TargetPointMinus = empty;
         col.TargetPoint = empty;
@@ -175,14 +177,16 @@ bool populateNewGraphData(void) {
     }
     const uint32_t low = static_cast<uint32_t>(tlqGr_LoTime);
     const uint32_t high = static_cast<uint32_t>(tlqGr_HiTime);
-    const uint32_t seconds_per_column = mSecPerPix != 0 ? mSecPerPix : kZoomLevels[ZOOM_LEVEL_12_HR].seconds_per_column;
+    const uint32_t seconds_per_column =
+        mSecPerPix != 0 ? mSecPerPix : kZoomLevels[ZOOM_LEVEL_12_HR].seconds_per_column;
     resetColumns(low, seconds_per_column);
     const uint32_t window_start = gChartWindowStartJrwTimeStamp;
     if (gChartHasRealData != 0 && window_start != 0 && high >= window_start) {
         placeSlots(low, high, seconds_per_column, window_start);
     }
     colourColumns();
-    const uint32_t labels = tlqGr_X_NumberOfGridLabels < GRAPH_X_LABELS ? tlqGr_X_NumberOfGridLabels : GRAPH_X_LABELS;
+    const uint32_t labels =
+        tlqGr_X_NumberOfGridLabels < GRAPH_X_LABELS ? tlqGr_X_NumberOfGridLabels : GRAPH_X_LABELS;
     for (uint32_t k = 0; k < labels; ++k) {
         tlqGr_X_GridLabelValues[k] = low + (k + 1u) * mSecPerXSection;
     }

@@ -66,7 +66,8 @@ void fillGap(uint32_t a, uint32_t e) {
     const S_ChartRecord before = tlqGr_Data[p];
     const S_ChartRecord after = tlqGr_Data[e];
     const uint32_t span = after.JrwTimeStamp - before.JrwTimeStamp;
-    if ((before.EventFlags & LOG_SYSTEM_POWER_OFF) != 0 && (after.EventFlags & LOG_SYSTEM_POWER_TURNED_ON) != 0) {
+    if ((before.EventFlags & LOG_SYSTEM_POWER_OFF) != 0 &&
+        (after.EventFlags & LOG_SYSTEM_POWER_TURNED_ON) != 0) {
         for (uint32_t i = a; i < e; ++i) {
             saveFullChartRecord(i, tlqGr_Data[i - 1u].JrwTimeStamp + CHART_RECORDS_SECONDS_PER_PIXEL,
                                 LOG_SYSTEM_POWER_OFF, INTR, 0.0f, 0.0f);
@@ -75,7 +76,8 @@ void fillGap(uint32_t a, uint32_t e) {
                interpolationNeighbour(after)) {
         const float step = after.ActualVal - before.ActualVal;
         for (uint32_t i = a; i < e; ++i) {
-            const float actual = before.ActualVal + step * static_cast<float>(i - p) / static_cast<float>(e - p);
+            const float actual =
+                before.ActualVal + step * static_cast<float>(i - p) / static_cast<float>(e - p);
             saveFullChartRecord(i, tlqGr_Data[i - 1u].JrwTimeStamp + CHART_RECORDS_SECONDS_PER_PIXEL,
                                 before.EventFlags, INTR, before.TargetVal, actual);
         }
@@ -151,7 +153,8 @@ void saveJrwChartRecord(const S_LogRecord* record, uint32_t slot) {
     r.EventType = FILL;
 }
 
-void saveFullChartRecord(uint32_t slot, uint32_t time, uint32_t flags, uint32_t tag, float target, float actual) {
+void saveFullChartRecord(uint32_t slot, uint32_t time, uint32_t flags, uint32_t tag, float target,
+                         float actual) {
     if (slot > CHART_END_SLOT) {
         return;
     }

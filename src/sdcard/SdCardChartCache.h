@@ -120,7 +120,8 @@ bool placeJrwChartRecord(const S_LogRecord* record, uint32_t window_start, uint3
 // Writes one slot (up to the end slot) from a record, tag FILL.
 void saveJrwChartRecord(const S_LogRecord* record, uint32_t slot);
 // Writes one slot (up to the end slot) from values, rounded to a tenth.
-void saveFullChartRecord(uint32_t slot, uint32_t time, uint32_t flags, uint32_t tag, float target, float actual);
+void saveFullChartRecord(uint32_t slot, uint32_t time, uint32_t flags, uint32_t tag, float target,
+                         float actual);
 // Writes day `day` (0 to 30) as blank slots 5 seconds apart from `day_start`.
 void makeDayRecordsBlank(uint32_t day, uint32_t day_start);
 // Fills the gaps between slot `first` and slot `last`.

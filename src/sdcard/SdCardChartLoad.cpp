@@ -59,8 +59,9 @@ void publishStatus(void) {
 
 void takeBaselines(void) {
     const jrw_log_qualification& s = gJrwQualification;
-    mBaselines = ReadBaselines{s.adapter.read_commands, s.adapter.read_blocks, s.store.read_stats.bulk_refills,
-                               s.store.read_stats.bulk_blocks, s.store.read_stats.bulk_fallbacks};
+    mBaselines =
+        ReadBaselines{s.adapter.read_commands, s.adapter.read_blocks, s.store.read_stats.bulk_refills,
+                      s.store.read_stats.bulk_blocks, s.store.read_stats.bulk_fallbacks};
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
         mStatus.LaneOldestSequence[lane] = s.store.lanes[lane].oldest_first_sequence;
         mStatus.LaneActiveSequence[lane] = s.store.lanes[lane].active_first_sequence;
@@ -100,7 +101,7 @@ void planTraversal(const jrw_tc_store* store, uint32_t window_start, uint32_t lo
                    uint64_t* end) {
     *end = store->next_sequence;
     *first = JrwTripleCircularVisibleFirstSequence(store);
-    if (*first < *end && *end - *first > JRW_CHART_MAX_SCAN_RECORDS) {
+    if (*first<*end&& * end - *first> JRW_CHART_MAX_SCAN_RECORDS) {
         *first = *end - JRW_CHART_MAX_SCAN_RECORDS;
     }
     if (mReadWholeWindow || load_time < window_start) {
@@ -227,7 +228,8 @@ E_LoadLogStatus loadJrwChartRecords(uint32_t window_start, uint32_t load_time) {
     uint64_t first = 0;
     uint64_t end = 0;
     planTraversal(store, window_start, load_time, &first, &end);
-    if (JrwTripleCircularIteratorBeginRangeValidatedPrimary(store, &mLoadIterator, first, end) != JRW_STATUS_OK) {
+    if (JrwTripleCircularIteratorBeginRangeValidatedPrimary(store, &mLoadIterator, first, end) !=
+        JRW_STATUS_OK) {
         return ERROR_LOADING_LOGS;
     }
     if (mStatus.State == JRW_CHART_CACHE_LOADING) {
@@ -237,7 +239,8 @@ E_LoadLogStatus loadJrwChartRecords(uint32_t window_start, uint32_t load_time) {
         publishStatus();
     }
     for (uint32_t read = 1;; ++read) {
-        const jrw_status status = JrwTripleCircularIteratorNext(&mLoadIterator, &mRecord, mPayload, sizeof(mPayload));
+        const jrw_status status =
+            JrwTripleCircularIteratorNext(&mLoadIterator, &mRecord, mPayload, sizeof(mPayload));
         if (status == JRW_STATUS_OUT_OF_RANGE) {
             mStatus.RecordsRejected += 1; // longer than a log record: passed over
         } else if (status != JRW_STATUS_OK) {
@@ -247,8 +250,8 @@ E_LoadLogStatus loadJrwChartRecords(uint32_t window_start, uint32_t load_time) {
         if (gJrwChartCancelRequested) {
             return ERROR_LOADING_LOGS;
         }
-        if (status == JRW_STATUS_OK && jrwIsLogRecordType(mRecord.view.type) && mRecord.view.timestamp >= window_start &&
-            mRecord.view.timestamp <= load_time) {
+        if (status == JRW_STATUS_OK && jrwIsLogRecordType(mRecord.view.type) &&
+            mRecord.view.timestamp >= window_start && mRecord.view.timestamp <= load_time) {
             S_LogRecord record;
             uint32_t slot = 0;
             if (jrwCheckStoredLogRecord(&mRecord, mPayload, &record) != JRW_STORED_RECORD_ACCEPTED) {
@@ -354,8 +357,8 @@ void rollChartWindowAtMidnight(void) {
             sizeof(S_ChartRecord) * (CHART_END_SLOT - CHART_RECORDS_PIXELS_PER_DAY + 1u));
     gChartWindowStartJrwTimeStamp = start;
     makeDayRecordsBlank(CHART_WINDOW_DAYS - 1u, today + CHART_SECONDS_PER_DAY);
-    saveFullChartRecord(CHART_END_SLOT, today + 2u * CHART_SECONDS_PER_DAY, LOG_SYSTEM_FUTURE_DATA, FILL, 0.0f,
-                        0.0f);
+    saveFullChartRecord(CHART_END_SLOT, today + 2u * CHART_SECONDS_PER_DAY, LOG_SYSTEM_FUTURE_DATA, FILL,
+                        0.0f, 0.0f);
     for (uint32_t day = 0; day < CHART_REMEMBERED_DAYS; ++day) {
         mJrwCurrentLogDayTimeStamp[day] = dayStartOfWindow(start, day);
     }

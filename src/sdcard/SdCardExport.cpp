@@ -112,8 +112,8 @@ void endOfIteration(void) {
     const uint64_t end = gJrwExportIterator.end_sequence;
     if (gJrwExportExpectedSequence < end) {
         const bool nothing_read = !gJrwExportHasPrevious && gJrwExportRangePlan.proof_records != 0;
-        if (nothing_read ||
-            jrwExportGapMayAffectRequestedRange(gJrwExportHasPrevious, gJrwExportPreviousTimestamp, false, 0)) {
+        if (nothing_read || jrwExportGapMayAffectRequestedRange(gJrwExportHasPrevious,
+                                                                gJrwExportPreviousTimestamp, false, 0)) {
             failOnGap(end - gJrwExportExpectedSequence);
             return;
         }
@@ -150,8 +150,8 @@ bool scanRecord(void) {
     }
     const uint32_t validation_start = now();
     S_LogRecord record;
-    const E_JrwStoredRecordCheck check =
-        jrwCheckStoredLogRecord(&gJrwExportRecord, reinterpret_cast<const uint8_t*>(&gJrwExportPayload), &record);
+    const E_JrwStoredRecordCheck check = jrwCheckStoredLogRecord(
+        &gJrwExportRecord, reinterpret_cast<const uint8_t*>(&gJrwExportPayload), &record);
     mWork.ValidationTicks += now() - validation_start;
     if (check != JRW_STORED_RECORD_ACCEPTED) {
         failJrwCustomerExport(JRW_EXPORT_REASON_RETAINED_DATA_GAP, kStatusGap, view.sequence);
@@ -186,8 +186,10 @@ void updateProgress(void) {
     if (end <= first) {
         return;
     }
-    const uint64_t progress = kProgressBegun + kProgressScanSpan * (gJrwExportIterator.sequence - first) / (end - first);
-    gGenericProgressPercent = progress < kProgressScanMax ? static_cast<uint32_t>(progress) : kProgressScanMax;
+    const uint64_t progress =
+        kProgressBegun + kProgressScanSpan * (gJrwExportIterator.sequence - first) / (end - first);
+    gGenericProgressPercent =
+        progress < kProgressScanMax ? static_cast<uint32_t>(progress) : kProgressScanMax;
 }
 
 // Everything the begin checks after the status was set up; an ending on failure.
@@ -229,7 +231,8 @@ void planAndStartScan(void) {
         mWork.RetainedOldestTimestamp = chart.RetainedOldestTimestamp;
         mWork.RetainedOldestSequence = chart.RetainedOldestSequence;
         if (chart.RetainedOldestTimestamp > mWork.RequestedStartTimestamp) {
-            failJrwCustomerExport(JRW_EXPORT_REASON_RANGE_NOT_RETAINED, kStatusRefused, chart.RetainedOldestSequence);
+            failJrwCustomerExport(JRW_EXPORT_REASON_RANGE_NOT_RETAINED, kStatusRefused,
+                                  chart.RetainedOldestSequence);
             return;
         }
     }
@@ -333,9 +336,9 @@ void serviceJrwCustomerExport(void) {
     }
     for (uint32_t i = 0; i < JRW_EXPORT_RECORDS_PER_SLICE; ++i) {
         const uint32_t read_start = now();
-        const jrw_status status =
-            JrwTripleCircularIteratorNext(&gJrwExportIterator, &gJrwExportRecord,
-                                          reinterpret_cast<uint8_t*>(&gJrwExportPayload), sizeof(gJrwExportPayload));
+        const jrw_status status = JrwTripleCircularIteratorNext(
+            &gJrwExportIterator, &gJrwExportRecord, reinterpret_cast<uint8_t*>(&gJrwExportPayload),
+            sizeof(gJrwExportPayload));
         mWork.JrwReadTicks += now() - read_start;
         if (status == JRW_STATUS_END) {
             endOfIteration();

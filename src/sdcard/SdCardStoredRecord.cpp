@@ -8,7 +8,8 @@
 
 bool sdCardJrwStoreUsable(void) {
     return gSdCardState == SD_CARD_STATE_RAW_JRW && gJrwMediaStatus.State == JRW_MEDIA_STATE_JRW_READY &&
-           gJrwQualification.result.state == JRW_LOG_QUALIFICATION_STORE_OPEN && gJrwQualification.store.is_open;
+           gJrwQualification.result.state == JRW_LOG_QUALIFICATION_STORE_OPEN &&
+           gJrwQualification.store.is_open;
 }
 
 bool jrwIsLogRecordType(uint32_t type) {

@@ -40,7 +40,8 @@ class ModelWindow {
         }
         if (!empty(s)) {
             const std::uint32_t held = slots_[s].EventFlags;
-            const bool on_over_off = (r.EventFlags & LOG_SYSTEM_POWER_TURNED_ON) && (held & LOG_SYSTEM_POWER_OFF);
+            const bool on_over_off =
+                (r.EventFlags & LOG_SYSTEM_POWER_TURNED_ON) && (held & LOG_SYSTEM_POWER_OFF);
             const bool power = r.EventFlags & (LOG_SYSTEM_POWER_OFF | LOG_SYSTEM_POWER_TURNED_ON);
             if (on_over_off || (!power && held != 0)) {
                 s += 1u;
@@ -85,21 +86,24 @@ class ModelWindow {
     bool empty(std::uint32_t i) const { return slots_[i].EventFlags == LOG_SYSTEM_FUTURE_DATA; }
 
     static bool plain_reading(const S_ChartRecord& r) {
-        return r.ActualVal > 5.0f && (r.EventFlags & (LOG_SYSTEM_POWER_OFF | LOG_SYSTEM_POWER_TURNED_ON)) == 0;
+        return r.ActualVal > 5.0f &&
+               (r.EventFlags & (LOG_SYSTEM_POWER_OFF | LOG_SYSTEM_POWER_TURNED_ON)) == 0;
     }
 
     void fill_between(std::uint32_t p, std::uint32_t e) {
         const S_ChartRecord a = slots_[p];
         const S_ChartRecord b = slots_[e];
-        const bool power_off = (a.EventFlags & LOG_SYSTEM_POWER_OFF) && (b.EventFlags & LOG_SYSTEM_POWER_TURNED_ON);
-        const bool interpolate = b.JrwTimeStamp - a.JrwTimeStamp <= 90u && plain_reading(a) && plain_reading(b);
+        const bool power_off =
+            (a.EventFlags & LOG_SYSTEM_POWER_OFF) && (b.EventFlags & LOG_SYSTEM_POWER_TURNED_ON);
+        const bool interpolate =
+            b.JrwTimeStamp - a.JrwTimeStamp <= 90u && plain_reading(a) && plain_reading(b);
         for (std::uint32_t i = p + 1u; i < e; ++i) {
             const std::uint32_t time = slots_[i - 1u].JrwTimeStamp + 5u;
             if (power_off) {
                 slots_[i] = S_ChartRecord{time, 0.0f, 0.0f, LOG_SYSTEM_POWER_OFF, INTR};
             } else if (interpolate) {
-                const float value =
-                    a.ActualVal + (b.ActualVal - a.ActualVal) * static_cast<float>(i - p) / static_cast<float>(e - p);
+                const float value = a.ActualVal + (b.ActualVal - a.ActualVal) * static_cast<float>(i - p) /
+                                                      static_cast<float>(e - p);
                 slots_[i] = S_ChartRecord{time, a.TargetVal, tenth(value), a.EventFlags, INTR};
             }
         }
@@ -116,14 +120,15 @@ void expect_window_equals(const ModelWindow& model, const std::vector<S_ChartRec
     for (std::uint32_t i = 0; i < kSlots; ++i) {
         const Slot want{model[i].JrwTimeStamp, float_bits(model[i].TargetVal), float_bits(model[i].ActualVal),
                         model[i].EventFlags, model[i].EventType};
-        const Slot got{window[i].JrwTimeStamp, float_bits(window[i].TargetVal), float_bits(window[i].ActualVal),
-                       window[i].EventFlags, window[i].EventType};
+        const Slot got{window[i].JrwTimeStamp, float_bits(window[i].TargetVal),
+                       float_bits(window[i].ActualVal), window[i].EventFlags, window[i].EventType};
         if (!(want == got)) {
             ++differences;
             if (reported++ < 5) {
-                ADD_FAILURE() << "slot " << i << ": time " << got.time << " flags " << got.flags << " tag " << got.tag
-                              << " value " << window[i].ActualVal << ", expected time " << want.time << " flags "
-                              << want.flags << " tag " << want.tag << " value " << model[i].ActualVal;
+                ADD_FAILURE() << "slot " << i << ": time " << got.time << " flags " << got.flags << " tag "
+                              << got.tag << " value " << window[i].ActualVal << ", expected time "
+                              << want.time << " flags " << want.flags << " tag " << want.tag << " value "
+                              << model[i].ActualVal;
             }
         }
     }
@@ -196,7 +201,8 @@ TEST_F(ChartHistory, WindowAfterALoadEqualsThePlacementOfTheRecords) {
     EXPECT_EQ(720u, s.ChartRecordsRetrieved);
     EXPECT_EQ(1u, s.RetainedBoundsValid);
     const history::Content content = history::read_card(history::card());
-    const std::vector<history::Numbered> visible = history::log_records(content.records, content.visible_first);
+    const std::vector<history::Numbered> visible =
+        history::log_records(content.records, content.visible_first);
     ASSERT_FALSE(visible.empty());
     EXPECT_EQ(visible.front().sequence, s.RetainedOldestSequence);
     EXPECT_EQ(visible.front().record.JrwTimeStamp, s.RetainedOldestTimestamp);

@@ -33,9 +33,9 @@ class ChartLoad : public SdServiceUnit {
     // The same, with the store's timestamp `stored_time`.
     static void append_as(const S_LogRecord& r, std::uint32_t stored_time) {
         std::uint64_t sequence = 0;
-        ASSERT_EQ(JRW_STATUS_OK, JrwLogQualificationAppend(&gJrwQualification, stored_time, r.Start,
-                                                           reinterpret_cast<const std::uint8_t*>(&r), sizeof(r),
-                                                           &sequence));
+        ASSERT_EQ(JRW_STATUS_OK,
+                  JrwLogQualificationAppend(&gJrwQualification, stored_time, r.Start,
+                                            reinterpret_cast<const std::uint8_t*>(&r), sizeof(r), &sequence));
     }
     static void append_periodic(std::uint32_t time, float value = 30.0f) {
         append(log_record(STRT, time, 0, 37.0f, value));
@@ -103,7 +103,7 @@ TEST_F(ChartLoad, PlacesTheRecordsOfTheWindowAndFindsTheOldestRetained) {
 TEST_F(ChartLoad, ARecordFailingTheAcceptanceTestIsCountedAndPassedOver) {
     S_LogRecord bad = log_record(STRT, kUnitNow - 3000u, 0, 37.0f, 30.0f);
     bad.End = 0x456E6453u; // not "EndR"
-    append(bad);            // the oldest record: the retained start passes over it too
+    append(bad);           // the oldest record: the retained start passes over it too
     append_periodic(kUnitNow - 2940u);
     const S_LogRecord event = log_record(EVNT, kUnitNow - 2900u, 0, 37.0f, 30.0f);
     append(event);
@@ -245,7 +245,8 @@ TEST_F(ChartLoad, MidnightMovesALoadedWindowByOneDay) {
     EXPECT_EQ(index - CHART_RECORDS_PIXELS_PER_DAY, gChartNewestRealIdx);
     EXPECT_EQ(kUnitNow - 60u, tlqGr_Data[index - CHART_RECORDS_PIXELS_PER_DAY].JrwTimeStamp);
     for (const std::uint32_t i : {518400u, 535679u}) {
-        EXPECT_EQ((Slot{kToday + kDay + kDay + 5u * (i - 518400u), 0, 0, LOG_SYSTEM_FUTURE_DATA, FILL}), slot(i));
+        EXPECT_EQ((Slot{kToday + kDay + kDay + 5u * (i - 518400u), 0, 0, LOG_SYSTEM_FUTURE_DATA, FILL}),
+                  slot(i));
     }
     EXPECT_EQ((Slot{kToday + 3u * kDay, 0, 0, LOG_SYSTEM_FUTURE_DATA, FILL}), slot(CHART_END_SLOT));
     EXPECT_EQ(0u, gIsLoadNewChartLogs);

@@ -26,7 +26,9 @@ class ChartWindow : public ::testing::Test {
     }
 
     // Time of slot `index` (its nominal time).
-    static std::uint32_t at(std::uint32_t index, std::uint32_t offset = 0) { return kStart + 5u * index + offset; }
+    static std::uint32_t at(std::uint32_t index, std::uint32_t offset = 0) {
+        return kStart + 5u * index + offset;
+    }
 
     static bool place(std::uint32_t time, std::uint32_t flags, std::uint32_t* where, float actual = 30.0f,
                       std::uint32_t start = STRT) {
@@ -79,9 +81,9 @@ TEST_F(ChartWindow, SlotRuleRoundsToTheNearestSlotWithinTheWindow) {
         {at(100, 4), true, 101},
         {kStart - 1u, false, 0},
         {kStart, true, 0},
-        {at(MAX_CHART_LOG_RECORDS), true, MAX_CHART_LOG_RECORDS},          // the end slot takes a record
+        {at(MAX_CHART_LOG_RECORDS), true, MAX_CHART_LOG_RECORDS}, // the end slot takes a record
         {at(MAX_CHART_LOG_RECORDS, 2), true, MAX_CHART_LOG_RECORDS},
-        {at(MAX_CHART_LOG_RECORDS, 3), false, 0},                          // beyond the end slot
+        {at(MAX_CHART_LOG_RECORDS, 3), false, 0}, // beyond the end slot
     };
     for (const Case& c : cases) {
         std::uint32_t where = 0xFFFFFFFFu;
@@ -144,7 +146,7 @@ TEST_F(ChartWindow, RoundsToATenthHalfAwayFromZeroAndPassesNonNumbersThrough) {
         float out;
     };
     const Case cases[] = {
-        {22.04f, 22.0f}, {22.06f, 22.1f}, {1.25f, 1.3f},  {-1.25f, -1.3f}, {-1.26f, -1.3f},
+        {22.04f, 22.0f}, {22.06f, 22.1f}, {1.25f, 1.3f}, {-1.25f, -1.3f},  {-1.26f, -1.3f},
         {-0.06f, -0.1f}, {-0.04f, -0.0f}, {0.05f, 0.1f}, {99.95f, 100.0f}, {2.0e30f, 2.0e30f},
     };
     for (const Case& c : cases) {
@@ -205,9 +207,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GapCase{"both just above 5.0", 60, 0, 5.1f, 0, 5.2f, true},
                       GapCase{"an event neighbour keeps its flags", 60, kDoorFlag, 30.0f, 0, 31.0f, true},
                       GapCase{"a power-on neighbour", 60, LOG_SYSTEM_POWER_TURNED_ON, 30.0f, 0, 31.0f, false},
-                      GapCase{"power-off then a plain reading", 60, LOG_SYSTEM_POWER_OFF, 30.0f, 0, 31.0f, false},
-                      GapCase{"a neighbour without a temperature", 60, 0, std::numeric_limits<float>::quiet_NaN(),
-                              0, 31.0f, false},
+                      GapCase{"power-off then a plain reading", 60, LOG_SYSTEM_POWER_OFF, 30.0f, 0, 31.0f,
+                              false},
+                      GapCase{"a neighbour without a temperature", 60, 0,
+                              std::numeric_limits<float>::quiet_NaN(), 0, 31.0f, false},
                       GapCase{"power-off to power-on, two hours", 7200, LOG_SYSTEM_POWER_OFF, 30.0f,
                               LOG_SYSTEM_POWER_TURNED_ON, 31.0f, true}));
 

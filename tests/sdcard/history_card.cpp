@@ -13,8 +13,10 @@
 
 #include "sdcard/SdCardCommissioning.h"
 #include "sim/devices/sd_card_image.h"
+#include "sim/media/block_device_tap.h"
 #include "sim/media/file_block_device.h"
 #include "store/JrwTripleCircular.h"
+#include "store/JrwTripleCircularInternal.h"
 
 #ifndef TLQ_TEST_CACHE_DIR
 #define TLQ_TEST_CACHE_DIR "/tmp"
@@ -24,7 +26,7 @@ namespace tlq::test::history {
 namespace {
 
 // Change with the history, so that a build folder never uses an image of an older one.
-constexpr const char* kImageName = "history-99d-v2.img";
+constexpr const char* kImageName = "history-99d-v3.img";
 constexpr std::uint32_t kDay = 86400u;
 
 std::uint32_t hash(std::uint32_t x) {
@@ -102,8 +104,12 @@ std::vector<S_LogRecord> make_records() {
             continue;
         }
         const bool door_open = sod >= 9 * hour && sod < 9 * hour + 7 * minute && (m.flags & 0x70000u) != 0;
-        const bool sensor_fault = day % 7 == 2 && sod >= 3 * hour + 17 * minute && sod < 3 * hour + 20 * minute;
-        m.periodic(stamp, door_open ? -2.5f : (m.flags & LOG_SYSTEM_WARNING_OVER_TEMP) != 0 ? 1.9f : 0.0f,
+        const bool sensor_fault =
+            day % 7 == 2 && sod >= 3 * hour + 17 * minute && sod < 3 * hour + 20 * minute;
+        m.periodic(stamp,
+                   door_open                                       ? -2.5f
+                   : (m.flags & LOG_SYSTEM_WARNING_OVER_TEMP) != 0 ? 1.9f
+                                                                   : 0.0f,
                    !sensor_fault);
         // The door every morning, 2 seconds after the whole minute (the periodic record's slot).
         if (sod == 9 * hour) {
@@ -114,7 +120,8 @@ std::vector<S_LogRecord> make_records() {
             m.event(t + 2, LOG_SYSTEM_EVENT_DOOR_OPEN | LOG_SYSTEM_WARNING_DOOR_OPEN, -2.0f);
         }
         if (long_door && sod == 9 * hour + 5 * minute) {
-            m.event(t + 2, LOG_SYSTEM_EVENT_DOOR_OPEN | LOG_SYSTEM_WARNING_DOOR_OPEN | LOG_SYSTEM_ERROR_DOOR_OPEN,
+            m.event(t + 2,
+                    LOG_SYSTEM_EVENT_DOOR_OPEN | LOG_SYSTEM_WARNING_DOOR_OPEN | LOG_SYSTEM_ERROR_DOOR_OPEN,
                     -3.0f);
         }
         if (sod == 9 * hour + (long_door ? 6 : 1) * minute) {
@@ -138,19 +145,32 @@ bool make_image(const std::string& path) {
         return false;
     }
     sim::FileBlockDevice file(path, sim::kSdMinStoreSectors);
-    const jrw_block_device device = file.device();
+    sim::BlockDeviceTap tap(file.device());
+    const jrw_block_device device = tap.device();
     auto store = std::make_unique<jrw_tc_store>();
     std::uint64_t sequence = 0;
     jrw_tc_health health;
     if (JrwTripleCircularFormat(&device, store.get()) != JRW_STATUS_OK ||
         JrwTripleCircularOpenQualification(&device, store.get()) != JRW_STATUS_OK ||
-        JrwTripleCircularAppend(store.get(), kFirst - 600, JRW_COMMISSIONING_RECORD_TYPE, gJrwCommissioningPayload,
-                                JRW_COMMISSIONING_PAYLOAD_LENGTH, &sequence, &health) != JRW_STATUS_OK) {
+        JrwTripleCircularAppend(store.get(), kFirst - 600, JRW_COMMISSIONING_RECORD_TYPE,
+                                gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH, &sequence,
+                                &health) != JRW_STATUS_OK) {
         return false;
     }
     for (const S_LogRecord& r : records()) {
-        if (JrwTripleCircularAppend(store.get(), r.JrwTimeStamp, r.Start, reinterpret_cast<const std::uint8_t*>(&r),
-                                    sizeof(r), &sequence, &health) != JRW_STATUS_OK) {
+        // One data block of lane 1 cannot be written: the lane retires its segment there.
+        std::uint64_t refused = ~0ull;
+        if (r.JrwTimeStamp == kRetiredAt) {
+            const jrw_tc_lane& lane = store->lanes[kRetiredLane];
+            refused = tc_segment_block(store.get(), kRetiredLane, lane.active_segment) + 1u +
+                      2u * lane.active_records;
+        }
+        tap.write_fault = [refused](std::uint64_t block) {
+            return block == refused ? JRW_STATUS_IO_ERROR : JRW_STATUS_OK;
+        };
+        if (JrwTripleCircularAppend(store.get(), r.JrwTimeStamp, r.Start,
+                                    reinterpret_cast<const std::uint8_t*>(&r), sizeof(r), &sequence,
+                                    &health) != JRW_STATUS_OK) {
             return false;
         }
     }
@@ -196,7 +216,8 @@ const std::string& card() {
 std::string copy_card(const std::string& dir) {
     const std::string copy = dir + "/history.img";
     std::filesystem::copy_file(card(), copy, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(card() + ".cid", copy + ".cid", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(card() + ".cid", copy + ".cid",
+                               std::filesystem::copy_options::overwrite_existing);
     return copy;
 }
 
@@ -220,7 +241,8 @@ Content read_card(const std::string& image) {
 std::vector<Numbered> log_records(const std::vector<StoredRecord>& stored, std::uint64_t first) {
     std::vector<Numbered> out;
     for (const StoredRecord& r : stored) {
-        if (r.sequence < first || (r.type != STRT && r.type != EVNT) || r.payload.size() != sizeof(S_LogRecord)) {
+        if (r.sequence < first || (r.type != STRT && r.type != EVNT) ||
+            r.payload.size() != sizeof(S_LogRecord)) {
             continue;
         }
         Numbered n{r.sequence, {}};

@@ -6,8 +6,9 @@
 // The history: a set point of 37.0 (25.0 for one day), readings around it with a daily swing and
 // hundredths of noise; the door opened every morning (some mornings long enough for the door
 // warning and alarm); over-temperature warnings; power-off spans of two hours (one across
-// midnight); minutes without a record; minutes without a valid reading (no temperature); and one
-// morning whose clock was set back by half an hour and corrected later. Events share 5-second
+// midnight); minutes without a record; minutes without a valid reading (no temperature); one
+// morning whose clock was set back by half an hour and corrected later; and one write that lane 1
+// could not make, so that lane retired a segment in the middle of the history. Events share 5-second
 // slots with periodic records, so every collision rule of the chart occurs.
 //
 // Making the card takes seconds, so the image is made once per build folder (under a file lock, so
@@ -28,6 +29,9 @@ namespace tlq::test::history {
 constexpr std::uint32_t kEnd = 301579200u;
 constexpr std::uint32_t kDays = 101;
 constexpr std::uint32_t kFirst = kEnd - kDays * 86400u;
+// The record of this time could not be written to lane 1, which retired its segment there.
+constexpr std::uint32_t kRetiredAt = kFirst + 92u * 86400u + 6u * 3600u;
+constexpr std::uint32_t kRetiredLane = 1;
 // The card's identity (serial number).
 constexpr std::uint32_t kSerial = 0x99;
 
