@@ -38,7 +38,8 @@ class ChartColumns : public ::testing::Test {
         tlqGr_CenterTime = tlqGr_LoTime + graphZoomSpanSeconds(level) / 2;
     }
     // A slot written with its own time, as a placed record is; the bounds follow.
-    static void put(std::uint32_t time, std::uint32_t flags, float actual, std::uint32_t index = 0xFFFFFFFFu) {
+    static void put(std::uint32_t time, std::uint32_t flags, float actual,
+                    std::uint32_t index = 0xFFFFFFFFu) {
         if (index == 0xFFFFFFFFu) {
             index = (time - kStart) / 5u;
         }
@@ -51,7 +52,8 @@ class ChartColumns : public ::testing::Test {
 };
 
 TEST_F(ChartColumns, ZoomLevelsSetSecondsPerColumnAndSection) {
-    const std::uint32_t expected[ZOOM_LEVEL_MAX_LEVEL][2] = {{120, 14400}, {60, 7200}, {30, 3600}, {15, 1800}, {5, 600}};
+    const std::uint32_t expected[ZOOM_LEVEL_MAX_LEVEL][2] = {
+        {120, 14400}, {60, 7200}, {30, 3600}, {15, 1800}, {5, 600}};
     for (std::uint32_t level = 0; level < ZOOM_LEVEL_MAX_LEVEL; ++level) {
         mCurrentZoom = static_cast<E_ZoomLevel>(level);
         setPixInfo();
@@ -71,7 +73,8 @@ TEST_F(ChartColumns, AWindowWithoutDataGivesBlankBlackColumnsOnTheNoValueRow) {
         EXPECT_EQ(static_cast<std::uint32_t>(GX_COLOR_ID_A_KRV_BLACK), col.BackgroundColor);
         EXPECT_EQ(0.0f, col.ActualVal);
         EXPECT_EQ(0.0f, col.TargetVal);
-        for (const GX_POINT& p : {col.TargetPointMinus, col.TargetPoint, col.TargetPointPlus, col.ActualPoint}) {
+        for (const GX_POINT& p :
+             {col.TargetPointMinus, col.TargetPoint, col.TargetPointPlus, col.ActualPoint}) {
             EXPECT_EQ(80 + static_cast<int>(c), p.gx_point_x);
             EXPECT_EQ(299, p.gx_point_y);
         }
