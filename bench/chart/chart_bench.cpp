@@ -66,11 +66,13 @@ struct Reads {
 
 Reads reads_now() {
     const jrw_log_qualification& s = gJrwQualification;
-    return Reads{s.adapter.read_commands, s.adapter.read_blocks, s.store.read_stats.bulk_refills,
-                 s.store.read_stats.bulk_blocks, s.store.read_stats.bulk_fallbacks, sim::clock().now()};
+    return Reads{s.adapter.read_commands,           s.adapter.read_blocks,
+                 s.store.read_stats.bulk_refills,   s.store.read_stats.bulk_blocks,
+                 s.store.read_stats.bulk_fallbacks, sim::clock().now()};
 }
 
-void report(benchmark::State& state, const Reads& a, const Reads& b, std::uint64_t needed_records, std::uint32_t lanes) {
+void report(benchmark::State& state, const Reads& a, const Reads& b, std::uint64_t needed_records,
+            std::uint32_t lanes) {
     const double minimum = 2.0 * static_cast<double>(needed_records) * lanes;
     state.counters["read_commands"] = b.commands - a.commands;
     state.counters["read_blocks"] = b.blocks - a.blocks;

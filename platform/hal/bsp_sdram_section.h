@@ -17,8 +17,8 @@
 
 #if defined(TLQ_TARGET)
 
-#define TLQ_SDRAM_ARRAY(type, name, count, section)                                                          \
-    type name[count] __attribute__((section(section), aligned(8)))
+#define TLQ_SDRAM_ARRAY(type, name, count, section_name)                                                     \
+    type name[count] __attribute__((section(section_name), aligned(8)))
 #define TLQ_SDRAM_ARRAY_EXTERN(type, name, count) extern type name[count]
 
 #else
@@ -45,10 +45,7 @@ template <typename T, size_t N> class TlqSdramArray {
     mutable T* base_ = nullptr;
 };
 
-#define TLQ_SDRAM_ARRAY(type, name, count, section)                                                          \
-    TlqSdramArray<type, count> name {                                                                        \
-        section                                                                                              \
-    }
+#define TLQ_SDRAM_ARRAY(type, name, count, section_name) TlqSdramArray<type, count> name(section_name)
 #define TLQ_SDRAM_ARRAY_EXTERN(type, name, count) extern TlqSdramArray<type, count> name
 
 #endif
