@@ -42,14 +42,7 @@ uint64_t mLoadedGeneration;
 
 bool mReadWholeWindow;
 
-struct ReadBaselines {
-    uint32_t read_commands;
-    uint32_t read_blocks;
-    uint32_t bulk_refills;
-    uint32_t bulk_blocks;
-    uint32_t bulk_fallbacks;
-};
-ReadBaselines mBaselines;
+S_SdCardReadCounts mBaselines;
 
 void publishStatus(void) {
     sdCardPublicationBegin(&gJrwChartCacheStatusSequence);
@@ -58,25 +51,13 @@ void publishStatus(void) {
 }
 
 void takeBaselines(void) {
-    const jrw_log_qualification& s = gJrwQualification;
-    mBaselines =
-        ReadBaselines{s.adapter.read_commands, s.adapter.read_blocks, s.store.read_stats.bulk_refills,
-                      s.store.read_stats.bulk_blocks, s.store.read_stats.bulk_fallbacks};
+    mBaselines = sdCardReadCountsNow();
+    const jrw_tc_store& store = gJrwQualification.store;
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
-        mStatus.LaneOldestSequence[lane] = s.store.lanes[lane].oldest_first_sequence;
-        mStatus.LaneActiveSequence[lane] = s.store.lanes[lane].active_first_sequence;
-        mStatus.LaneActiveRecords[lane] = s.store.lanes[lane].active_records;
+        mStatus.LaneOldestSequence[lane] = store.lanes[lane].oldest_first_sequence;
+        mStatus.LaneActiveSequence[lane] = store.lanes[lane].active_first_sequence;
+        mStatus.LaneActiveRecords[lane] = store.lanes[lane].active_records;
     }
-}
-
-void takeReadFigures(void) {
-    const jrw_log_qualification& s = gJrwQualification;
-    mStatus.ReadCommands = s.adapter.read_commands - mBaselines.read_commands;
-    mStatus.ReadBlocks = s.adapter.read_blocks - mBaselines.read_blocks;
-    mStatus.MaxReadBlocks = s.adapter.max_read_blocks;
-    mStatus.BulkRefills = s.store.read_stats.bulk_refills - mBaselines.bulk_refills;
-    mStatus.BulkBlocks = s.store.read_stats.bulk_blocks - mBaselines.bulk_blocks;
-    mStatus.BulkFallbacks = s.store.read_stats.bulk_fallbacks - mBaselines.bulk_fallbacks;
 }
 
 void rememberLoadedStore(void) {
@@ -147,7 +128,7 @@ void finishStatus(bool loaded) {
     mStatus.ChartHasRealData = gChartHasRealData;
     mStatus.ChartInitialLoadComplete = gIsInitialChartLoadComplete;
     mStatus.ChartRecordsRetrieved = gHourLogRecordsRetrieved;
-    takeReadFigures();
+    sdCardSetReadFigures(&mStatus, mBaselines);
     if (loaded) {
         mStatus.State = JRW_CHART_CACHE_COMPLETE;
     } else {

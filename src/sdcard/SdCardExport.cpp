@@ -46,11 +46,7 @@ S_LogRecord gJrwExportPayload;
 uint64_t gJrwExportExpectedSequence;
 uint64_t gJrwExportPreviousTimestamp;
 bool gJrwExportHasPrevious;
-uint32_t gJrwExportReadCommandsStart;
-uint32_t gJrwExportReadBlocksStart;
-uint32_t gJrwExportBulkRefillsStart;
-uint32_t gJrwExportBulkBlocksStart;
-uint32_t gJrwExportBulkFallbacksStart;
+S_SdCardReadCounts mBaselines;
 
 uint32_t mStagingLimit = MAX_EXPORT_LOG_RECORDS;
 
@@ -64,26 +60,11 @@ void publish(void) {
     sdCardPublicationEnd(&gJrwExportStatusSequence);
 }
 
-void takeBaselines(void) {
-    const jrw_log_qualification& s = gJrwQualification;
-    gJrwExportReadCommandsStart = s.adapter.read_commands;
-    gJrwExportReadBlocksStart = s.adapter.read_blocks;
-    gJrwExportBulkRefillsStart = s.store.read_stats.bulk_refills;
-    gJrwExportBulkBlocksStart = s.store.read_stats.bulk_blocks;
-    gJrwExportBulkFallbacksStart = s.store.read_stats.bulk_fallbacks;
-}
-
 // End of the export on the SD Card Thread: times and read figures.
 void takeEndFigures(void) {
-    const jrw_log_qualification& s = gJrwQualification;
     mWork.EndTick = now();
     mWork.ElapsedTicks = mWork.EndTick - mWork.StartTick;
-    mWork.ReadCommands = s.adapter.read_commands - gJrwExportReadCommandsStart;
-    mWork.ReadBlocks = s.adapter.read_blocks - gJrwExportReadBlocksStart;
-    mWork.MaxReadBlocks = s.adapter.max_read_blocks;
-    mWork.BulkRefills = s.store.read_stats.bulk_refills - gJrwExportBulkRefillsStart;
-    mWork.BulkBlocks = s.store.read_stats.bulk_blocks - gJrwExportBulkBlocksStart;
-    mWork.BulkFallbacks = s.store.read_stats.bulk_fallbacks - gJrwExportBulkFallbacksStart;
+    sdCardSetReadFigures(&mWork, mBaselines);
 }
 
 // A gap that can hide a record of the range ends the export: as a media error when the store has
@@ -299,7 +280,7 @@ void beginJrwCustomerExport(void) {
     mWork.RequestId = requested.RequestId;
     mWork.State = JRW_EXPORT_SCANNING;
     mWork.StartTick = now();
-    takeBaselines();
+    mBaselines = sdCardReadCountsNow();
     mWork.RequestedStartTimestamp = gStartTimeJrwSeconds;
     mWork.RequestedEndTimestamp = gEndTimeJrwSeconds;
     mWork.EnteredStartTimestamp = gEnteredStartTimeJrwSeconds;

@@ -12,6 +12,13 @@ bool sdCardJrwStoreUsable(void) {
            gJrwQualification.store.is_open;
 }
 
+S_SdCardReadCounts sdCardReadCountsNow(void) {
+    const jrw_log_qualification& s = gJrwQualification;
+    return S_SdCardReadCounts{s.adapter.read_commands,        s.adapter.read_blocks,
+                              s.adapter.max_read_blocks,      s.store.read_stats.bulk_refills,
+                              s.store.read_stats.bulk_blocks, s.store.read_stats.bulk_fallbacks};
+}
+
 bool jrwIsLogRecordType(uint32_t type) {
     return type == STRT || type == EVNT;
 }

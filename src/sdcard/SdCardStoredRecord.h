@@ -13,6 +13,28 @@
 // session's store open.
 bool sdCardJrwStoreUsable(void);
 
+// The card adapter's reads and the store's bulk reads so far, for the figures of a job.
+typedef struct S_SdCardReadCounts {
+    uint32_t ReadCommands;
+    uint32_t ReadBlocks;
+    uint32_t MaxReadBlocks; // the largest read so far
+    uint32_t BulkRefills;
+    uint32_t BulkBlocks;
+    uint32_t BulkFallbacks;
+} S_SdCardReadCounts;
+S_SdCardReadCounts sdCardReadCountsNow(void);
+
+// Sets a status block's read figures: the reads since `start`, the largest read so far.
+template <typename Status> void sdCardSetReadFigures(Status* status, const S_SdCardReadCounts& start) {
+    const S_SdCardReadCounts now = sdCardReadCountsNow();
+    status->ReadCommands = now.ReadCommands - start.ReadCommands;
+    status->ReadBlocks = now.ReadBlocks - start.ReadBlocks;
+    status->MaxReadBlocks = now.MaxReadBlocks;
+    status->BulkRefills = now.BulkRefills - start.BulkRefills;
+    status->BulkBlocks = now.BulkBlocks - start.BulkBlocks;
+    status->BulkFallbacks = now.BulkFallbacks - start.BulkFallbacks;
+}
+
 // What a record read from the store is to a reader of log records.
 typedef enum E_JrwStoredRecordCheck : uint8_t {
     JRW_STORED_RECORD_OTHER_TYPE = 0, // not a periodic or event record (the commissioning record)

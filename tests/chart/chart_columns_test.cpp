@@ -14,18 +14,14 @@
 namespace tlq::test {
 namespace {
 
-constexpr std::uint32_t kNow = 301579200u; // 12:00 UTC
-constexpr std::uint32_t kToday = kNow - kNow % 86400u;
-constexpr std::uint32_t kStart = kToday - 29u * 86400u;
+constexpr std::uint32_t kNow = kChartNow;
+constexpr std::uint32_t kToday = kChartToday;
+constexpr std::uint32_t kStart = kChartStart;
 
 class ChartColumns : public ::testing::Test {
   protected:
     void SetUp() override {
-        start_sdram();
-        reset_chart_state();
-        gSeconds2017 = kNow;
-        gSdCardState = SD_CARD_STATE_UNAVAILABLE;
-        powerOnInitChartRecords();
+        blank_window_without_card();
         show(ZOOM_LEVEL_12_HR, kNow);
     }
 

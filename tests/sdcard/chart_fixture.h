@@ -16,6 +16,11 @@
 
 namespace tlq::test {
 
+// 12:00 UTC of a day, its midnight and the start of the window a rebuild then lays out.
+constexpr std::uint32_t kChartNow = 301579200u;
+constexpr std::uint32_t kChartToday = kChartNow - kChartNow % 86400u;
+constexpr std::uint32_t kChartStart = kChartToday - 29u * 86400u;
+
 inline void start_sdram() {
     sim::board().sdram().power_on();
     bsp_sdram_init();
@@ -48,6 +53,16 @@ inline void reset_chart_state() {
     gNumLogRecordsInSdram = 0;
     gJrwExportNextRequestId = 0;
     jrwExportSetStagingLimit(MAX_EXPORT_LOG_RECORDS);
+}
+
+// The SDRAM started, the chart's state reset and a blank window rebuilt at kChartNow without a
+// card (no load follows).
+inline void blank_window_without_card() {
+    start_sdram();
+    reset_chart_state();
+    gSeconds2017 = kChartNow;
+    gSdCardState = 3; // unavailable
+    powerOnInitChartRecords();
 }
 
 // A slot as the test compares it: the float fields by their bits (NaN equals NaN).

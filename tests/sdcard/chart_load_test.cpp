@@ -121,37 +121,31 @@ TEST_F(ChartLoad, ARecordFailingTheAcceptanceTestIsCountedAndPassedOver) {
 }
 
 // A load while the card state still says logging but its store is gone (an append just failed)
-// is a load error, and the next good probe of the card loads again.
-TEST_F(ChartLoad, ALoadWithoutAUsableStoreFailsAndTheNextProbeLoadsAgain) {
+// is a load error; the next good probe of the card, or the next midnight, loads again.
+TEST_F(ChartLoad, AFailedLoadIsLoadedAgainByTheNextProbeOrMidnight) {
     append_periodic(kUnitNow - 600u);
-    gJrwMediaStatus.State = JRW_MEDIA_STATE_IO_ERROR; // as after a failed append
-    load();
-    EXPECT_EQ(LOAD_ERROR, gLoadChartLogsStatus);
-    EXPECT_EQ(1u, gIsInitialChartLoadComplete);
-    EXPECT_EQ(0u, gChartHasRealData);
-    EXPECT_EQ(JRW_CHART_CACHE_FAILED, status().State);
-    EXPECT_EQ(ERROR_LOADING_LOGS, status().LoadStatus);
-
-    detectAndClassifySdCard();
-    ASSERT_EQ(static_cast<std::uint32_t>(SD_CARD_STATE_RAW_JRW), gSdCardState);
-    EXPECT_EQ(1u, gIsLoadNewChartLogs);
-    load();
-    EXPECT_EQ(LOAD_COMPLETE, gLoadChartLogsStatus);
-    EXPECT_TRUE(holds(kUnitNow - 600u));
-}
-
-TEST_F(ChartLoad, AFailedLoadIsLoadedAgainAtMidnight) {
-    append_periodic(kUnitNow - 600u);
-    gJrwMediaStatus.State = JRW_MEDIA_STATE_IO_ERROR;
-    load();
-    ASSERT_EQ(LOAD_ERROR, gLoadChartLogsStatus);
-    gJrwMediaStatus.State = JRW_MEDIA_STATE_JRW_READY;
-    gSeconds2017 = gNextFullReloadJrwTimeStamp + 1u;
-    rollChartWindowAtMidnight();
-    EXPECT_EQ(1u, gIsLoadNewChartLogs);
-    load();
-    EXPECT_EQ(LOAD_COMPLETE, gLoadChartLogsStatus);
-    EXPECT_TRUE(holds(kUnitNow - 600u));
+    for (const bool by_probe : {true, false}) {
+        SCOPED_TRACE(by_probe ? "probe" : "midnight");
+        gJrwMediaStatus.State = JRW_MEDIA_STATE_IO_ERROR; // as after a failed append
+        load();
+        EXPECT_EQ(LOAD_ERROR, gLoadChartLogsStatus);
+        EXPECT_EQ(1u, gIsInitialChartLoadComplete);
+        EXPECT_FALSE(holds(kUnitNow - 600u));
+        EXPECT_EQ(JRW_CHART_CACHE_FAILED, status().State);
+        EXPECT_EQ(ERROR_LOADING_LOGS, status().LoadStatus);
+        if (by_probe) {
+            detectAndClassifySdCard();
+            ASSERT_EQ(static_cast<std::uint32_t>(SD_CARD_STATE_RAW_JRW), gSdCardState);
+        } else {
+            gJrwMediaStatus.State = JRW_MEDIA_STATE_JRW_READY;
+            gSeconds2017 = gNextFullReloadJrwTimeStamp + 1u;
+            rollChartWindowAtMidnight();
+        }
+        EXPECT_EQ(1u, gIsLoadNewChartLogs);
+        load();
+        EXPECT_EQ(LOAD_COMPLETE, gLoadChartLogsStatus);
+        EXPECT_TRUE(holds(kUnitNow - 600u));
+    }
 }
 
 // A card put in after start-up (or found only by a later probe) gets its history loaded then.

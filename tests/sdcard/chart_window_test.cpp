@@ -11,19 +11,13 @@
 namespace tlq::test {
 namespace {
 
-constexpr std::uint32_t kNow = 301579200u; // 12:00 UTC
-constexpr std::uint32_t kToday = kNow - kNow % 86400u;
-constexpr std::uint32_t kStart = kToday - 29u * 86400u;
+constexpr std::uint32_t kNow = kChartNow;
+constexpr std::uint32_t kToday = kChartToday;
+constexpr std::uint32_t kStart = kChartStart;
 
 class ChartWindow : public ::testing::Test {
   protected:
-    void SetUp() override {
-        start_sdram();
-        reset_chart_state();
-        gSeconds2017 = kNow;
-        gSdCardState = SD_CARD_STATE_UNAVAILABLE;
-        powerOnInitChartRecords();
-    }
+    void SetUp() override { blank_window_without_card(); }
 
     // Time of slot `index` (its nominal time).
     static std::uint32_t at(std::uint32_t index, std::uint32_t offset = 0) {
