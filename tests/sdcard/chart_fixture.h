@@ -61,7 +61,7 @@ inline void blank_window_without_card() {
     start_sdram();
     reset_chart_state();
     gSeconds2017 = kChartNow;
-    gSdCardState = 3; // unavailable
+    gSdCardState = SD_CARD_STATE_UNAVAILABLE;
     powerOnInitChartRecords();
 }
 
