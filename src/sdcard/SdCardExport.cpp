@@ -15,7 +15,6 @@
 
 TLQ_SDRAM_ARRAY(S_LogRecord, gExportDataSdram, EXPORT_DATA_ARRAY_RECORDS, ".tlq_export");
 volatile uint32_t gNumLogRecordsInSdram;
-volatile uint32_t gIsNewSaveLogRecordsFromSdToUsb;
 volatile uint32_t gIsExportingData;
 
 namespace {

@@ -37,7 +37,7 @@ extern volatile uint32_t gNumLogRecordsInSdram;
 
 // ----- request and hand-off words -----
 extern volatile uint32_t gIsNewUsbExportLogProcess;       // request for the SD Card Thread
-extern volatile uint32_t gIsNewSaveLogRecordsFromSdToUsb; // hand-off to the USB Thread
+extern volatile uint32_t gIsNewSaveLogRecordsFromSdToUsb; // hand-off to the USB Thread (defined there)
 extern volatile uint32_t gIsExportingData;                // 1 from the begin to the end of the export
 extern volatile uint32_t gJrwExportNextRequestId;         // the last id handed out
 extern volatile bool gJrwExportCancelRequested;           // nothing sets it in this release

@@ -11,6 +11,8 @@
 #include "sdcard/SdCardChartCache.h"
 #include "sdcard/SdCardExport.h"
 #include "tests/sdcard/sd_service_fixture.h"
+#include "usb/UsbService.h"
+#include "sim/media/usb_drive_image.h"
 #include "tests/support/sd_card_images.h"
 
 namespace tlq::test {
@@ -309,6 +311,60 @@ TEST_F(ExportThreads, TheChartReadsTheWindowOnlyBetweenPublications) {
     EXPECT_GE(value("built"), 1);
     EXPECT_EQ(720, value("with_data"));
     EXPECT_GT(value("first_value"), 3500);
+}
+
+// The USB Thread itself (no stand-in) with a drive in its port: every staged export it takes ends,
+// published or failed, so that the screens can request the next one.
+TEST_F(ExportThreads, TheUsbThreadEndsEveryExportItTakes) {
+    const std::string image = blank_card("history.img", 0x33);
+    ASSERT_TRUE(make_card(image));
+    const std::string drive = dir.file("drive.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
+    sim::board().config().usb_plan = {sim::UsbPlugAction{0, drive}};
+    FirmwareScenario s;
+    s.run_for = 120 * kS;
+    s.extra_priority = 2;
+    s.before_start = [image] { sim::board().sd_card().insert(image); };
+    s.at.push_back({2 * kS, [] { complete_startup_by_hand(); }});
+    s.extra_thread = [] {
+        if (!wait_until([] { return gLoadChartLogsStatus == LOAD_COMPLETE && gIsUsbStickMounted == 1u; },
+                        6000)) {
+            return;
+        }
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::string n = std::to_string(k);
+            gStartTimeJrwSeconds = kHistoryFirst + 3600u * k;
+            gEndTimeJrwSeconds = kHistoryFirst + 3600u * (k + 1u);
+            gEnteredStartTimeJrwSeconds = gStartTimeJrwSeconds;
+            report_value("id" + n, SdCardRequestJrwCustomerExport());
+            S_JrwExportStatus st;
+            wait_until(
+                [&st] {
+                    SdCardGetJrwExportStatus(&st);
+                    return !jrwExportInProgress();
+                },
+                6000);
+            report_value("state" + n, st.State);
+            report_value("reason" + n, st.Reason);
+            report_value("selected" + n, st.RecordsSelected);
+            report_value("exporting" + n, gIsExportingData);
+            report_value("handoff" + n, gIsNewSaveLogRecordsFromSdToUsb);
+        }
+    };
+    boot(s);
+    sim::board().config().usb_plan.clear();
+    sim::board().usb().remove();
+    for (const std::string n : {"0", "1"}) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(0, value("id" + n)) << "accepted";
+        const long long state = value("state" + n);
+        EXPECT_TRUE(state == JRW_EXPORT_PUBLISHED ||
+                    (state == JRW_EXPORT_FAILED && value("reason" + n) == JRW_EXPORT_REASON_USB_IO))
+            << "state " << state << " reason " << value("reason" + n);
+        EXPECT_EQ(61, value("selected" + n)) << "staged before the USB Thread took it";
+        EXPECT_EQ(0, value("exporting" + n));
+        EXPECT_EQ(0, value("handoff" + n));
+    }
 }
 
 } // namespace
