@@ -9,6 +9,7 @@
 #include "tests/sdcard/chart_fixture.h"
 #include "tests/sdcard/history_card.h"
 #include "tests/sdcard/sd_service_unit.h"
+#include "tests/support/temp_dir.h"
 
 namespace tlq::test {
 namespace {
@@ -38,12 +39,15 @@ std::vector<S_LogRecord> expected_records(std::uint32_t start, std::uint32_t end
 
 class ExportHistory : public SdServiceUnit {
   protected:
+    // The card the test exports from.
+    virtual std::string image() { return history::card(); }
+
     void SetUp() override {
         SdServiceUnit::SetUp();
         start_sdram();
         reset_chart_state();
         gSeconds2017 = history::kEnd;
-        ASSERT_TRUE(card().insert(history::card()));
+        ASSERT_TRUE(card().insert(image()));
         detectAndClassifySdCard();
         ASSERT_EQ(static_cast<std::uint32_t>(SD_CARD_STATE_RAW_JRW), gSdCardState);
         powerOnInitChartRecords();
@@ -87,6 +91,45 @@ class ExportHistory : public SdServiceUnit {
             }
         }
     }
+};
+
+// A copy of the card on which one periodic record is lost: both blocks of it zeroed in every lane,
+// so the store's reader passes over its sequence.
+class ExportHistoryLostRecord : public ExportHistory {
+  protected:
+    std::string image() override { return history::copy_card(dir_.path()); }
+
+    // Loses the periodic record of time `t`; its sequence.
+    static std::uint64_t lose_record_at(std::uint32_t t) {
+        std::uint64_t q = 0;
+        for (const history::Numbered& n : history::log_records(content().records, content().visible_first)) {
+            if (n.record.JrwTimeStamp == t && n.record.Start == STRT) {
+                q = n.sequence;
+            }
+        }
+        EXPECT_NE(0u, q);
+        const jrw_tc_store* store = &gJrwQualification.store;
+        const std::uint8_t zeros[512] = {};
+        std::uint32_t lanes = 0;
+        for (std::uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
+            for (const jrw_tc_range_entry& e : store->range_index[lane]) {
+                const std::uint64_t first = tc_range_entry_first_sequence(&e);
+                if (e.records == 0 || q < first || q >= first + e.records) {
+                    continue;
+                }
+                const std::uint64_t block = tc_segment_block(store, lane, e.segment) + 1u + 2u * (q - first);
+                for (std::uint64_t b = block; b < block + 2u; ++b) {
+                    EXPECT_TRUE(card().poke(
+                        gJrwQualification.adapter.first_sector + static_cast<std::uint32_t>(b), zeros));
+                }
+                ++lanes;
+            }
+        }
+        EXPECT_EQ(JRW_TC_LANES, lanes);
+        return q;
+    }
+
+    TempDir dir_;
 };
 
 struct RangeCase {
@@ -146,6 +189,47 @@ TEST_F(ExportHistory, RangesEndAsTheirRecordsAllow) {
             EXPECT_EQ(0u, s.RecordsSelected);
             EXPECT_EQ(0u, gIsNewSaveLogRecordsFromSdToUsb);
             EXPECT_EQ(c.jrw_status == 3 ? 901u : 900u, gGenericProgressPercent);
+        }
+    }
+}
+
+// A sequence missing on the card fails exactly the ranges whose records it may hide: those that
+// hold it or start between its neighbours; ranges that end before its predecessor or start after
+// its successor scan past it and stage.
+TEST_F(ExportHistoryLostRecord, ALostRecordFailsTheRangesItMayHide) {
+    const std::uint32_t t = day_at(95, 6 * kHour);
+    const std::uint64_t q = lose_record_at(t);
+    struct Case {
+        const char* what;
+        std::uint32_t start, end;
+        bool staged;
+    } cases[] = {
+        {"a range holding it", t - 1800u, t + 1800u, false},
+        {"a range starting between its neighbours", t - 30u, t + 1800u, false},
+        {"a range ending between its neighbours", t - 1800u, t + 30u, false},
+        {"a range starting after its successor", t + 61u, t + 3600u, true},
+        {"a range ending before its predecessor", t - 3600u, t - 61u, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const S_JrwExportStatus s = run(c.start, c.end);
+        ASSERT_LE(s.ProofFirstSequence, q);
+        ASSERT_GT(s.ProofEndSequence, q) << "the scan meets the lost sequence";
+        if (c.staged) {
+            EXPECT_EQ(JRW_EXPORT_STAGED, s.State);
+            const std::vector<S_LogRecord> expected = expected_records(c.start, c.end);
+            ASSERT_EQ(expected.size(), gNumLogRecordsInSdram);
+            EXPECT_EQ(
+                0, std::memcmp(expected.data(), &gExportDataSdram[0], expected.size() * sizeof(S_LogRecord)));
+            EXPECT_EQ(0u, s.RequestedRangeGaps);
+            SdCardFinishJrwExport(0, nullptr);
+        } else {
+            EXPECT_EQ(JRW_EXPORT_FAILED, s.State);
+            EXPECT_EQ(JRW_EXPORT_REASON_RETAINED_DATA_GAP, s.Reason);
+            EXPECT_EQ(5u, s.JrwStatus);
+            EXPECT_EQ(q, s.FirstFailureSequence);
+            EXPECT_EQ(1u, s.RequestedRangeGaps);
+            EXPECT_EQ(900u, gGenericProgressPercent);
         }
     }
 }
