@@ -7,19 +7,11 @@
 
 #include <cstdlib>
 
-#include "Board/bsp_sdram.h"
-#include "clock/RtcClock.h"
-#include "core/AppVariables.h"
-#include "platform/kernel/host/tx_sim.h"
 #include "sdcard/SdCardChartCache.h"
-#include "sdcard/SdCardDetection.h"
+#include "bench/chart/history_service.h"
 #include "sdcard/SdCardExport.h"
-#include "sdcard/SdCardService.h"
 #include "sf_block_media_sdmmc.h"
-#include "sim/board/board.h"
-#include "sim/core/virtual_clock.h"
 #include "store/JrwLogStoreQualification.h"
-#include "tests/sdcard/history_card.h"
 
 namespace {
 
@@ -32,19 +24,7 @@ void start_service() {
         return;
     }
     started = true;
-    sim::clock().reset();
-    tx_sim_reset();
-    sim::board().sdram().power_on();
-    bsp_sdram_init();
-    sim::board().sd_card().power_on();
-    if (!sim::board().sd_card().insert(history::card())) {
-        std::abort();
-    }
-    gSeconds2017 = history::kEnd;
-    gIsClockInitialized = 1;
-    SdCardCreateLogQueue();
-    detectAndClassifySdCard();
-    if (gSdCardState != SD_CARD_STATE_RAW_JRW) {
+    if (!start_service_on_history_card()) {
         std::abort();
     }
 }

@@ -13,16 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Board/bsp_sdram.h"
+#include "bench/chart/history_service.h"
 #include "chart/ChartColumns.h"
-#include "clock/RtcClock.h"
-#include "core/AppVariables.h"
-#include "platform/kernel/host/tx_sim.h"
 #include "sdcard/SdCardChartCache.h"
-#include "sdcard/SdCardDetection.h"
-#include "sdcard/SdCardService.h"
-#include "sim/board/board.h"
-#include "sim/core/virtual_clock.h"
 #include "tests/sdcard/history_card.h"
 #include "ui/TLQ_Gui_resources.h"
 
@@ -33,21 +26,9 @@ using namespace tlq::test;
 constexpr std::uint32_t kDay = 86400u;
 constexpr std::uint32_t kHour = 3600u;
 
-// The card in the slot, the service started on it and the history loaded, as after start-up.
+// The service started on the card and the history loaded, as after start-up.
 bool load_history() {
-    sim::clock().reset();
-    tx_sim_reset();
-    sim::board().sdram().power_on();
-    bsp_sdram_init();
-    sim::board().sd_card().power_on();
-    if (!sim::board().sd_card().insert(history::card())) {
-        return false;
-    }
-    gSeconds2017 = history::kEnd;
-    gIsClockInitialized = 1;
-    SdCardCreateLogQueue();
-    detectAndClassifySdCard();
-    if (gSdCardState != SD_CARD_STATE_RAW_JRW) {
+    if (!start_service_on_history_card()) {
         return false;
     }
     powerOnInitChartRecords();
