@@ -6,6 +6,8 @@
 #include "tx_api.h"
 #include "usb/ImxUsbMetrics.h"
 #include "usb/UpdateImageCheck.h"
+#include "usb/UsbAudioFiles.h"
+#include "usb/UsbPidTuningFile.h"
 #include "usb/UsbService.h"
 
 S_UsbVbusDiagnosticStatus gUsbVbusDiagnosticStatus;
@@ -65,11 +67,6 @@ void updateFirmware(void) {
         v == UPDATE_IMAGE_ACCEPTED ? GENERIC_PROGRESS_FAILED_OTHER : GENERIC_PROGRESS_FAILED_CHECK;
 }
 
-void savePidTuningRecordsToFile(void) {
-    usbx_app_error_count = usbx_app_error_count + 1u;
-    PidTuneSaveFinished();
-}
-
 void copyExportFromSdToUsb(void) {
     usbx_app_error_count = usbx_app_error_count + 1u;
     operatorJobNotBuilt();
@@ -99,7 +96,7 @@ uint32_t usbServeOneRequest(void) {
         updateFirmware();
     } else if (gIsLoadAudioFiles == 1u) {
         gIsLoadAudioFiles = 0;
-        operatorJobNotBuilt(); // sound clip loading
+        readAndSaveAudioFiles();
     } else if (gIsWritePidTuningFile == 1u) {
         gIsWritePidTuningFile = 0;
         savePidTuningRecordsToFile();

@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "core/AppVariables.h"
+
 #include "fx_api.h"
 
 // ----- published words -----
@@ -48,7 +50,7 @@ extern volatile uint32_t gIsNewSaveLogRecordsFromSdToUsb;
 #define USB_UPDATE_FILE_LISTED_MAX 9u
 #define USB_WAVE_FILE_SLOTS 25u
 #define USB_WAVE_FILE_NAME_BYTES 10u
-#define USB_WAVE_FILE_LISTED_MAX 24u
+#define USB_WAVE_FILE_LISTED_MAX 25u // every clip number 0..24
 
 extern uint8_t gCurrentFileName[USB_FILE_NAME_BYTES];
 extern uint8_t gUpdateFileNameList[USB_UPDATE_FILE_SLOTS][USB_FILE_NAME_BYTES];
@@ -64,5 +66,5 @@ extern volatile uint32_t gUpdateFileNameIndex;
 #define GENERIC_PROGRESS_FAILED_CHECK 901u
 #define GENERIC_PROGRESS_FAILED_OTHER 902u
 #define GENERIC_PROGRESS_SUCCESS 1000u
-extern volatile uint32_t gGenericProgressPercent;
-extern volatile uint32_t gGenericProgressStep;
+// The progress words themselves, gGenericProgressPercent and gGenericProgressStep, are shared
+// with the SD card service: core/AppVariables.h.
