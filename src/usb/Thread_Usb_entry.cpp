@@ -7,6 +7,7 @@
 #include "synergy_gen/common_data.h"
 #include "usb/UsbDriveSession.h"
 #include "usb/UsbFileList.h"
+#include "usb/UsbHostRecovery.h"
 #include "usb/UsbRequests.h"
 #include "usb/UsbService.h"
 
@@ -18,7 +19,9 @@ constexpr ULONG kAfterSessionTicks = 50;
 
 void waitForDrive(void) {
     while (gIsUsbStickMounted == 0) {
+        captureUsbHostPortDiagnostic();
         serviceUsbMediaHandoff();
+        serviceUsbEnumerationRecovery();
         if (usbServeVbusDiagnostic() == 0) {
             tx_thread_sleep(kPassTicks);
         }
@@ -32,6 +35,14 @@ void startSession(void) {
     gUsbApplicationSessionDiagnostic.FileListStatus = list_status;
     if (list_status != FX_SUCCESS) {
         gUsbApplicationSessionDiagnostic.State = USB_APPLICATION_SESSION_FILE_LIST_FAILED;
+    }
+}
+
+// A new Bulk-Only failure since the last capture: the port's state goes with it.
+void captureHostPortAfterBotFailure(void) {
+    if (g_ux_host_class_storage_bot_diagnostic.ux_host_class_storage_bot_diagnostic_failure_count !=
+        gUsbHostPortDiagnosticCapturedBotFailureCount) {
+        captureUsbHostPortDiagnostic();
     }
 }
 
@@ -57,9 +68,14 @@ void Thread_Usb_entry(void) {
         }
 
         startSession();
-        // A removal during a job shows as failing file operations; the session ends after the pass.
+        // A removal during a job shows as failing file operations, a quarantine as commands refused
+        // at once; either way the session ends after the pass.
         do {
-            (void)usbServeOneRequest();
+            if (serviceUsbBotSessionQuarantine() == 0) {
+                (void)usbServeOneRequest();
+                (void)serviceUsbBotSessionQuarantine();
+            }
+            captureHostPortAfterBotFailure();
             tx_thread_sleep(kPassTicks);
         } while (gIsUsbStickMounted == 1u);
         tx_thread_sleep(kAfterSessionTicks);

@@ -18,6 +18,7 @@
 #include "sim/media/usb_drive_image.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
+#include "tests/usb/repeated_action.h"
 #include "usb/UsbPidTuningFile.h"
 #include "usb/UsbService.h"
 
@@ -210,22 +211,20 @@ TEST_F(UsbPidFile, ARecordingDuringALongJobLosesOnlyCountedBlocks) {
     s.at.push_back({20 * kSecond, [] { gIsLoadAudioFiles = 1; }});
     s.at.push_back({245 * kSecond, [] { PidTuneRecordingStop(); }});
     // Records no longer written: all but the last of the active buffer, and the other buffer.
-    for (sim::Nanos t = 5 * kSecond + kSecond / 2; t < 250 * kSecond; t += kSecond) {
-        s.at.push_back({t, [] {
-                            const S_PidTuneRecord* active =
-                                gIsActiveTuneBuffer == 1u ? gTuneRecBuf_1 : gTuneRecBuf_2;
-                            for (std::uint32_t i = 0; i + 1 < gTuneRecordIndex; ++i) {
-                                seen[active[i].Second] = active[i];
-                            }
-                            // The other buffer is not written until recording switches to it.
-                            const S_PidTuneRecord* other =
-                                gIsActiveTuneBuffer == 1u ? gTuneRecBuf_2 : gTuneRecBuf_1;
-                            for (std::uint32_t i = 0; i < PID_TUNE_RECORDS_PER_BUFFER; ++i) {
-                                if (other[i].Second != 0) {
-                                    seen[other[i].Second] = other[i];
-                                }
-                            }
-                        }});
+    {
+        tlq::test::repeat_every(s, 5 * kSecond + kSecond / 2, kSecond, [] {
+            const S_PidTuneRecord* active = gIsActiveTuneBuffer == 1u ? gTuneRecBuf_1 : gTuneRecBuf_2;
+            for (std::uint32_t i = 0; i + 1 < gTuneRecordIndex; ++i) {
+                seen[active[i].Second] = active[i];
+            }
+            // The other buffer is not written until recording switches to it.
+            const S_PidTuneRecord* other = gIsActiveTuneBuffer == 1u ? gTuneRecBuf_2 : gTuneRecBuf_1;
+            for (std::uint32_t i = 0; i < PID_TUNE_RECORDS_PER_BUFFER; ++i) {
+                if (other[i].Second != 0) {
+                    seen[other[i].Second] = other[i];
+                }
+            }
+        });
     }
     s.at.push_back({140 * kSecond, [] { report_value("load_running", gGenericProgressPercent < 1000); }});
     s.at_end = [] {
