@@ -49,10 +49,16 @@ void captureHostPortAfterBotFailure(void) {
 } // namespace
 
 void Thread_Usb_entry(void) {
+    // A VBUS diagnostic inside a session commits the drive again: that commit gets a session of
+    // its own (media, clock, file lists taken afresh) without waiting for another hand-off.
+    bool recommitted = false;
     for (;;) {
-        usbSessionClearMounted();
-        AppPowerOnStatusSet(POWER_ON_USB_OK);
-        waitForDrive();
+        if (!recommitted) {
+            usbSessionClearMounted();
+            AppPowerOnStatusSet(POWER_ON_USB_OK);
+            waitForDrive();
+        }
+        recommitted = false;
 
         tx_thread_sleep(kPassTicks);
         media = g_fx_media0_ptr;
@@ -68,6 +74,7 @@ void Thread_Usb_entry(void) {
         }
 
         startSession();
+        const uint32_t generation = gUsbMediaSessionGeneration;
         // A removal during a job shows as failing file operations, a quarantine as commands refused
         // at once; either way the session ends after the pass.
         do {
@@ -77,7 +84,10 @@ void Thread_Usb_entry(void) {
             }
             captureHostPortAfterBotFailure();
             tx_thread_sleep(kPassTicks);
-        } while (gIsUsbStickMounted == 1u);
-        tx_thread_sleep(kAfterSessionTicks);
+        } while (gIsUsbStickMounted == 1u && gUsbMediaSessionGeneration == generation);
+        recommitted = gIsUsbStickMounted == 1u;
+        if (!recommitted) {
+            tx_thread_sleep(kAfterSessionTicks);
+        }
     }
 }
