@@ -97,6 +97,15 @@ const CHAR* clipName(uint32_t number) {
     return matches == 1u ? found : nullptr;
 }
 
+// Opens the one file listed for clip `number` into mClipFile.
+JobResult openClip(uint32_t number) {
+    const CHAR* name = clipName(number);
+    if (name == nullptr) {
+        return JOB_FAILED_FILE;
+    }
+    return fx_file_open(media, &mClipFile, name, FX_OPEN_FOR_READ) == FX_SUCCESS ? JOB_OK : fileFailure();
+}
+
 void closeClipFile(bool& open, JobResult& result) {
     if (open) {
         open = false;
@@ -108,15 +117,11 @@ void closeClipFile(bool& open, JobResult& result) {
 
 // Check of clip `number`: header, data inside the file, room in the area, every sample readable.
 JobResult checkClip(uint32_t number, uint32_t& total) {
-    const CHAR* name = clipName(number);
-    if (name == nullptr) {
-        return JOB_FAILED_FILE;
-    }
-    if (fx_file_open(media, &mClipFile, name, FX_OPEN_FOR_READ) != FX_SUCCESS) {
-        return fileFailure();
+    JobResult result = openClip(number);
+    if (result != JOB_OK) {
+        return result;
     }
     bool open = true;
-    JobResult result = JOB_OK;
     ULONG actual = 0;
     uint32_t byteCount = 0;
     uint32_t offset = 0;
@@ -184,15 +189,11 @@ JobResult erasePass(void) {
 }
 
 JobResult writeClip(uint32_t number, uint32_t& address) {
-    const CHAR* name = clipName(number);
-    if (name == nullptr) {
-        return JOB_FAILED_FILE;
-    }
-    if (fx_file_open(media, &mClipFile, name, FX_OPEN_FOR_READ) != FX_SUCCESS) {
-        return fileFailure();
+    JobResult result = openClip(number);
+    if (result != JOB_OK) {
+        return result;
     }
     bool open = true;
-    JobResult result = JOB_OK;
     if (fx_file_seek(&mClipFile, mClipTables.dataOffsets[number]) != FX_SUCCESS) {
         result = fileFailure();
     }

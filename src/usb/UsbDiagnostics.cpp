@@ -25,6 +25,19 @@ const char mUsbWriteSizeTemporaryName[] = "UWSTEST.TMP";
 FX_FILE mWriteSizeFile;
 uint8_t mVerifyRow[USB_WRITE_SIZE_ROW_BYTES];
 
+// Takes and clears a diagnostic's command word and starts its status record afresh (running).
+template <typename Record>
+uint32_t takeCommand(volatile uint32_t& word, Record& d, uint32_t magic, uint32_t version) {
+    const uint32_t command = word;
+    word = 0;
+    memset(&d, 0, sizeof(d));
+    d.Magic = magic;
+    d.Version = version;
+    d.Command = command;
+    d.State = USB_DIAGNOSTIC_STATE_RUNNING;
+    return command;
+}
+
 uint32_t ticksSince(uint32_t start) {
     return static_cast<uint32_t>(tx_time_get()) - start;
 }
@@ -170,14 +183,9 @@ uint32_t UsbVbusControl_Disable(R_USB_Type* controller, uint32_t port) {
 }
 
 void serviceUsbVbusDiagnostic(void) {
-    const uint32_t command = gUsbVbusDiagnosticCommand;
-    gUsbVbusDiagnosticCommand = 0;
     S_UsbVbusDiagnosticStatus& d = gUsbVbusDiagnosticStatus;
-    memset(&d, 0, sizeof(d));
-    d.Magic = USB_VBUS_DIAGNOSTIC_MAGIC;
-    d.Version = USB_VBUS_DIAGNOSTIC_VERSION;
-    d.Command = command;
-    d.State = USB_DIAGNOSTIC_STATE_RUNNING;
+    const uint32_t command =
+        takeCommand(gUsbVbusDiagnosticCommand, d, USB_VBUS_DIAGNOSTIC_MAGIC, USB_VBUS_DIAGNOSTIC_VERSION);
     if (command != USB_VBUS_DIAGNOSTIC_RUN) {
         d.MountedAfter = gIsUsbStickMounted;
         d.State = USB_DIAGNOSTIC_STATE_FAILED;
@@ -273,14 +281,9 @@ uint32_t usbWriteSizeRunFile(const char* final_name, uint32_t target_bytes, uint
 }
 
 void serviceUsbWriteSizeDiagnostic(void) {
-    const uint32_t command = gUsbWriteSizeDiagnosticCommand;
-    gUsbWriteSizeDiagnosticCommand = 0;
     S_UsbWriteSizeDiagnosticStatus& d = gUsbWriteSizeDiagnosticStatus;
-    memset(&d, 0, sizeof(d));
-    d.Magic = USB_WRITE_SIZE_DIAGNOSTIC_MAGIC;
-    d.Version = USB_WRITE_SIZE_DIAGNOSTIC_VERSION;
-    d.Command = command;
-    d.State = USB_WRITE_SIZE_DIAGNOSTIC_RUNNING;
+    const uint32_t command = takeCommand(gUsbWriteSizeDiagnosticCommand, d, USB_WRITE_SIZE_DIAGNOSTIC_MAGIC,
+                                         USB_WRITE_SIZE_DIAGNOSTIC_VERSION);
     d.StartTick = tx_time_get();
     const char* const* names = command == USB_WRITE_SIZE_DIAGNOSTIC_RUN_1M   ? mUsbWriteSizeNames1M
                                : command == USB_WRITE_SIZE_DIAGNOSTIC_RUN_7M ? mUsbWriteSizeNames7M

@@ -15,6 +15,7 @@
 #include "sim/media/usb_drive_image.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
+#include "tests/usb/usb_job_fixture.h"
 #include "usb/UsbAudioFiles.h"
 #include "usb/UsbService.h"
 
@@ -134,24 +135,7 @@ std::vector<std::int16_t> as_samples(const std::string& bytes) {
     return s;
 }
 
-class UsbClips : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        sim::board().config().data_dir = dir.file("unit");
-        sim::board().config().usb_plan.clear();
-        sim::board().config().world_time_at_power_on = 0;
-    }
-    void TearDown() override {
-        sim::board().config().usb_plan.clear();
-        sim::board().usb().remove();
-    }
-    void boot(FirmwareScenario s) {
-        ASSERT_EQ(sim::BootEnd::Deadline,
-                  tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, std::move(s)).end);
-    }
-    tlq::test::TempDir dir;
-    sim::BootHarness harness{64 * 1024};
-};
+class UsbClips : public tlq::test::UsbJobTest {};
 
 // Each refusal, on its own drive, one after another in one run: the progress value, and the
 // sound area (holding an earlier clip) never touched.

@@ -13,6 +13,7 @@
 #include "sim/media/usb_drive_image.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
+#include "tests/usb/usb_job_fixture.h"
 #include "usb/UsbDiagnostics.h"
 #include "usb/UsbDriveSession.h"
 #include "usb/UsbService.h"
@@ -23,21 +24,7 @@ using sim::kSecond;
 using tlq::test::FirmwareScenario;
 using tlq::test::report_value;
 using tlq::test::reported;
-
-std::string run_output(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(p);
-    return out;
-}
+using tlq::test::run_output;
 
 const char kRow[] = "1,2026-07-28T00:00:00Z,20.0,20.0,,,USB TEST                   \r\n";
 
@@ -151,24 +138,7 @@ TEST(UsbDiagnosticsFromTlqSim, BothDiagnosticsDrivenThroughTheirRamWords) {
     }
 }
 
-class UsbDiagnostics : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        sim::board().config().data_dir = dir.file("unit");
-        sim::board().config().usb_plan.clear();
-        sim::board().config().world_time_at_power_on = 0;
-    }
-    void TearDown() override {
-        sim::board().config().usb_plan.clear();
-        sim::board().usb().remove();
-    }
-    void boot(FirmwareScenario s) {
-        ASSERT_EQ(sim::BootEnd::Deadline,
-                  tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, std::move(s)).end);
-    }
-    tlq::test::TempDir dir;
-    sim::BootHarness harness{64 * 1024};
-};
+class UsbDiagnostics : public tlq::test::UsbJobTest {};
 
 // Without a drive: no stop command, the removal never seen, the port powered again, state 3.
 // Other command words: taken and refused.

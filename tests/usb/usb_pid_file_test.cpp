@@ -18,6 +18,7 @@
 #include "sim/media/usb_drive_image.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
+#include "tests/usb/usb_job_fixture.h"
 #include "tests/usb/repeated_action.h"
 #include "usb/UsbPidTuningFile.h"
 #include "usb/UsbService.h"
@@ -28,21 +29,7 @@ using sim::kSecond;
 using tlq::test::FirmwareScenario;
 using tlq::test::report_value;
 using tlq::test::reported;
-
-std::string run_output(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), p)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(p);
-    return out;
-}
+using tlq::test::run_output;
 
 // Names of the tuning files on the image's root, in directory order.
 std::vector<std::string> tuning_files(const std::string& image) {
@@ -77,24 +64,7 @@ const char kColumns[] =
     "Seconds, Main Actual, Total, P ticks, I accum ticks, D ticks, PID Error, Temp Slope, "
     "Door Open, I Accum Freeze\r\n";
 
-class UsbPidFile : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        sim::board().config().data_dir = dir.file("unit");
-        sim::board().config().usb_plan.clear();
-        sim::board().config().world_time_at_power_on = 0;
-    }
-    void TearDown() override {
-        sim::board().config().usb_plan.clear();
-        sim::board().usb().remove();
-    }
-    void boot(FirmwareScenario s) {
-        ASSERT_EQ(sim::BootEnd::Deadline,
-                  tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, std::move(s)).end);
-    }
-    tlq::test::TempDir dir;
-    sim::BootHarness harness{64 * 1024};
-};
+class UsbPidFile : public tlq::test::UsbJobTest {};
 
 const S_PidTuneRecord kRecords[] = {
     {1, 36.5f, 1200, 800, 350, 50, 0.5f, 0.012f, 0},

@@ -12,6 +12,7 @@
 #include "sim/media/usb_drive_image.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
+#include "tests/usb/usb_job_fixture.h"
 #include "tests/usb/repeated_action.h"
 #include "usb/UsbDriveSession.h"
 #include "usb/UsbHostRecovery.h"
@@ -30,24 +31,7 @@ const UX_HOST_CLASS_STORAGE_BOT_DIAGNOSTIC& bot() {
     return g_ux_host_class_storage_bot_diagnostic;
 }
 
-class UsbQuarantine : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        sim::board().config().data_dir = dir.file("unit");
-        sim::board().config().usb_plan.clear();
-        sim::board().config().world_time_at_power_on = 0;
-    }
-    void TearDown() override {
-        sim::board().config().usb_plan.clear();
-        sim::board().usb().remove();
-    }
-    void boot(FirmwareScenario s) {
-        ASSERT_EQ(sim::BootEnd::Deadline,
-                  tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, std::move(s)).end);
-    }
-    tlq::test::TempDir dir;
-    sim::BootHarness harness{64 * 1024};
-};
+class UsbQuarantine : public tlq::test::UsbJobTest {};
 
 // A tuning-file save needs the drive: it is the job that meets the stalled drive.
 void request_tuning_save() {
