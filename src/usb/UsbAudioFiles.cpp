@@ -84,12 +84,12 @@ const CHAR* clipName(uint32_t number) {
     const uint32_t listed = gNumberOfWaveFileNames;
     for (uint32_t i = 0; i < listed && i < USB_WAVE_FILE_SLOTS; ++i) {
         const uint8_t* name = gWaveFileNameList[i];
+        uint32_t length = 0;
+        while (length < USB_WAVE_FILE_NAME_BYTES && name[length] != 0) {
+            ++length;
+        }
         uint32_t n = 0;
-        if (getUsbWaveFileNumber(
-                name,
-                static_cast<uint32_t>(strnlen(reinterpret_cast<const char*>(name), USB_WAVE_FILE_NAME_BYTES)),
-                &n) != 0 &&
-            n == number) {
+        if (getUsbWaveFileNumber(name, length, &n) != 0 && n == number) {
             found = reinterpret_cast<const CHAR*>(name);
             ++matches;
         }
