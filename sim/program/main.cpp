@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
     for (const sim::SimOptions::Screenshot& shot : options.screenshots) {
         sim::board().lcd().plan_screenshot(world + shot.at, shot.file);
     }
+    for (const sim::SimOptions::UsbAction& a : options.usb_actions) {
+        config.usb_plan.push_back(sim::UsbPlugAction{world + a.at, a.image});
+    }
     if (!options.trace.empty() && !g_trace.start(options.trace)) {
         std::fprintf(stderr, "tlq-sim: cannot create trace %s\n", options.trace.c_str());
         return 2;

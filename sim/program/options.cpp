@@ -38,6 +38,9 @@ constexpr const char* kUsage =
     "  --write-bytes NAME[+OFFSET]@TIME=FILE  write the bytes of FILE into a global at TIME,\n"
     "                       e.g. gJrwInitializationCommandMailbox@5s=mailbox.bin; repeatable\n"
     "  --screenshot AT:FILE PNG of the display AT into the run, e.g. 5s:home.png (repeatable)\n"
+    "  --usb-drive IMAGE[@AT]  insert a USB drive with the FAT image IMAGE AT into the run\n"
+    "                       (default at power-on); repeatable\n"
+    "  --usb-remove AT      pull the USB drive AT into the run; repeatable\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -213,6 +216,25 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             }
             shot.file = v.substr(colon + 1);
             options.screenshots.push_back(shot);
+        } else if (arg == "--usb-drive") {
+            if (!value(v)) {
+                return false;
+            }
+            SimOptions::UsbAction a;
+            const std::size_t at = v.rfind('@');
+            a.image = v.substr(0, at);
+            if (a.image.empty() || (at != std::string::npos && !parse_duration(v.substr(at + 1), a.at))) {
+                error = "bad drive for --usb-drive: " + v;
+                return false;
+            }
+            options.usb_actions.push_back(a);
+        } else if (arg == "--usb-remove") {
+            SimOptions::UsbAction a;
+            if (!value(v) || !parse_duration(v, a.at)) {
+                error = "bad time for --usb-remove: " + v;
+                return false;
+            }
+            options.usb_actions.push_back(a);
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

@@ -43,6 +43,12 @@ struct SimOptions {
         std::string file;
     };
     std::vector<Screenshot> screenshots;
+    // USB drives: an image inserted, or the drive removed (empty image), `at` into the run.
+    struct UsbAction {
+        Nanos at = 0;
+        std::string image;
+    };
+    std::vector<UsbAction> usb_actions;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).

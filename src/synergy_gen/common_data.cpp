@@ -16,6 +16,9 @@ TX_SEMAPHORE g_ssp_common_initialized_semaphore;
 FX_MEDIA g_fx_media_sd;
 TX_SEMAPHORE ux_host_storage_semaphore_insertion;
 UX_HOST_CLASS_STORAGE* g_ux_new_host_storage_instance;
+FX_MEDIA* volatile g_fx_media0_ptr;
+UX_HOST_CLASS_STORAGE* volatile g_ux_host_class_storage0;
+UX_HOST_CLASS_STORAGE_MEDIA* volatile g_ux_host_class_storage0_media;
 
 namespace {
 uint8_t g_media_memory_g_fx_media_sd[G_FX_MEDIA_SD_MEMORY_BYTES] __attribute__((aligned(4)));
@@ -70,6 +73,7 @@ void ux_common_init0(void) {
     if (status != UX_SUCCESS) {
         ux_v2_err_callback(nullptr, &status);
     }
+    ux_utility_error_callback_register(ux_v2_err_callback);
     status = ux_host_stack_initialize(ux_system_host_change_function);
     if (status != UX_SUCCESS) {
         ux_v2_err_callback(nullptr, &status);

@@ -34,6 +34,8 @@ using sim::kMillisecond;
 using sim::kSecond;
 
 constexpr unsigned kThreads = 8;
+// The platform's own threads created by the common start: the USB host stack's thread.
+constexpr unsigned kPlatformThreads = 1;
 
 struct ThreadRow {
     const char* name;
@@ -197,8 +199,9 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     ASSERT_EQ(sim::BootEnd::Deadline, boot(10 * kSecond).end);
     StartupReport r = report();
 
-    // The eight threads in the table's order, each with its stack handed over whole.
-    ASSERT_EQ(kThreads, r.thread_count);
+    // The eight threads in the table's order, each with its stack handed over whole, then the
+    // platform's threads.
+    ASSERT_EQ(kThreads + kPlatformThreads, r.thread_count);
     for (unsigned i = 0; i < kThreads; ++i) {
         SCOPED_TRACE(kThreadTable[i].name);
         EXPECT_STREQ(kThreadTable[i].name, r.names[i]);
@@ -316,7 +319,7 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         sim::board().crc().faults() = {};
         const StartupReport r = report();
         EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_INITIALIZE_SYSTEM), r.system_errors & ~kNoCard);
-        EXPECT_EQ(kThreads, r.thread_count);
+        EXPECT_EQ(kThreads + kPlatformThreads, r.thread_count);
         EXPECT_TRUE(tlq::test::same_bytes(tlq::test::record_bytes(healthy.loaded),
                                           tlq::test::record_bytes(r.loaded)));
         EXPECT_EQ(0u, r.erases + r.writes);
