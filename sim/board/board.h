@@ -20,6 +20,7 @@
 #include "sim/devices/sd_card.h"
 #include "sim/devices/watchdog.h"
 #include "sim/devices/agt_timers.h"
+#include "sim/devices/code_flash.h"
 #include "sim/devices/audio_out.h"
 #include "sim/devices/qspi_controller.h"
 #include "sim/devices/qspi_nor.h"
@@ -71,6 +72,7 @@ class Board {
     Chamber& chamber() { return chamber_; }
     SensorChain& sensors() { return sensors_; }
     UsbSocket& usb() { return usb_; }
+    CodeFlash& code_flash() { return code_flash_; }
 
     // Brings the board up for a boot of kind `kind`: volatile device state to its reset values,
     // non-volatile files of the data folder attached, power-cut plan armed. Returns false when the
@@ -104,6 +106,7 @@ class Board {
     Chamber chamber_;
     SensorChain sensors_;
     UsbSocket usb_;
+    CodeFlash code_flash_;
     ResetKind last_reset_ = ResetKind::PowerOn;
 };
 
