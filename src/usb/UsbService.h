@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include "core/AppVariables.h"
 #include "fx_api.h"
 
 // ----- published words -----
@@ -25,6 +26,10 @@ extern volatile uint32_t gPlugEventCount;
 extern volatile uint32_t gUnPlugEventCount;
 // Application-level USB errors (failed clock set at session start, failed directory reads, ...).
 extern volatile uint32_t usbx_app_error_count;
+// 1 when a firmware update failed after it had erased the sound area of the QSPI flash: the
+// alarm sound clips are gone until they are loaded again (the operator interface says so). 0
+// again once a job has written the sound area completely.
+extern volatile uint32_t gUsbSoundClipsLost;
 
 // ----- request words served by the USB Thread (order of service) -----
 // Diagnostics started by a test host or a debugger (acted on when non-zero).
@@ -64,5 +69,4 @@ extern volatile uint32_t gUpdateFileNameIndex;
 #define GENERIC_PROGRESS_FAILED_CHECK 901u
 #define GENERIC_PROGRESS_FAILED_OTHER 902u
 #define GENERIC_PROGRESS_SUCCESS 1000u
-extern volatile uint32_t gGenericProgressPercent;
-extern volatile uint32_t gGenericProgressStep;
+// The progress word itself (gGenericProgressPercent, gGenericProgressStep) is in core/AppVariables.h.
