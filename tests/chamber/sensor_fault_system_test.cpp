@@ -1,7 +1,8 @@
 // A sensor fault seen from outside the controller: the converter is unplugged while the unit holds
 // 37 degrees in a 20-degree room, and plugged in again five minutes later, with the chamber cooled
 // meanwhile. The whole firmware runs on the simulated board; start-up is completed by hand (the
-// System Monitor stands in), so periodic records are made.
+// System Monitor stands in), so periodic records are made; they reach the store on the card in the
+// slot and are read back from the card image after the run.
 //
 // While the measurement is invalid: the 4-20 mA output shows the fault current (3.5 mA) within a
 // second of the measurement turning invalid, the heater stays off, and the periodic records carry
@@ -15,14 +16,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/AppVariables.h"
 #include "chamber/AppLogRecord.h"
 #include "chamber/CurrentLoopScale.h"
 #include "chamber/HeaterControl.h"
-#include "sdcard/SdCardService.h"
 #include "sim/board/board.h"
 #include "sim/board/firmware_boot.h"
+#include "sim/devices/sd_card_image.h"
+#include "tests/support/sd_card_images.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -34,7 +38,6 @@ constexpr int kUnplugAt = 290;
 constexpr int kPlugAt = 590;
 constexpr int kSeconds = 900;
 constexpr int kMaxWrites = 2048;
-constexpr int kMaxRecords = 16;
 
 struct Report {
     std::int32_t on_time[kSeconds + 1]; // on-time of the last pass, seen at each whole second
@@ -44,8 +47,6 @@ struct Report {
     int writes;
     double write_time[kMaxWrites]; // the 4-20 mA converter's frames
     std::uint16_t write_value[kMaxWrites];
-    int records;
-    S_LogRecord record[kMaxRecords];
 };
 
 Report g_report;
@@ -85,10 +86,6 @@ void at_end() {
             ++g_report.writes;
         }
     }
-    while (g_report.records < kMaxRecords &&
-           tx_queue_receive(&gSdLogQueue, &g_report.record[g_report.records], TX_NO_WAIT) == TX_SUCCESS) {
-        ++g_report.records;
-    }
     sim::boot_report(&g_report, sizeof(g_report));
 }
 
@@ -111,8 +108,14 @@ TEST(SensorFault, OutputRecordsAndHeaterWhileTheConverterIsUnplugged) {
     board.chamber().params() = sim::ChamberParams{};
     board.chamber().params().ambient_c = 20.0;
     board.chamber().reset(37.0);
+    const std::string image = dir.file("card.img");
+    std::string error;
+    ASSERT_TRUE(
+        sim::create_sd_image(image, sim::kSdMinStoreSectors, tlq::test::sd_card_properties(1), error));
+    ASSERT_TRUE(tlq::test::commission_sd_image(image, sim::kSdMinStoreSectors));
     sim::BootHarness harness;
-    const sim::BootResult result = harness.boot(sim::ResetKind::PowerOn, [] {
+    const sim::BootResult result = harness.boot(sim::ResetKind::PowerOn, [image] {
+        sim::board().sd_card().insert(image);
         sim::FirmwareRun run;
         run.run_for = kSeconds * kSecond + 500 * kMillisecond;
         run.each_second = each_second;
@@ -170,11 +173,21 @@ TEST(SensorFault, OutputRecordsAndHeaterWhileTheConverterIsUnplugged) {
         EXPECT_LT(r.on_time[s], HEATER_MAX_ON_TICKS) << s;
     }
 
-    // The periodic records: the measured temperature before and after, none during the fault.
-    ASSERT_GE(r.records, 12);
+    // The periodic records on the card (after the commissioning record): the measured temperature
+    // before and after, none during the fault.
+    std::vector<tlq::test::StoredRecord> stored;
+    ASSERT_EQ(JRW_STATUS_OK, tlq::test::read_store(image, stored));
+    std::vector<S_LogRecord> records;
+    for (std::size_t i = 1; i < stored.size(); ++i) {
+        ASSERT_EQ(sizeof(S_LogRecord), stored[i].payload.size());
+        S_LogRecord rec;
+        std::memcpy(&rec, stored[i].payload.data(), sizeof(rec));
+        records.push_back(rec);
+    }
+    ASSERT_GE(records.size(), 12u);
     int marked = 0;
-    for (int i = 0; i < r.records; ++i) {
-        const S_LogRecord& rec = r.record[i];
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const S_LogRecord& rec = records[i];
         float celsius = 0;
         const bool has = AppLogRecordActualTemp(&rec, &celsius);
         if (!has) {
@@ -192,8 +205,8 @@ TEST(SensorFault, OutputRecordsAndHeaterWhileTheConverterIsUnplugged) {
     EXPECT_LE(marked, 5);
     // Records before the fault carry the temperature, and so do those after it.
     float celsius = 0;
-    EXPECT_TRUE(AppLogRecordActualTemp(&r.record[0], &celsius));
-    EXPECT_TRUE(AppLogRecordActualTemp(&r.record[r.records - 1], &celsius));
+    EXPECT_TRUE(AppLogRecordActualTemp(&records.front(), &celsius));
+    EXPECT_TRUE(AppLogRecordActualTemp(&records.back(), &celsius));
 }
 
 } // namespace
