@@ -22,7 +22,8 @@ constexpr std::uint16_t kFentryrKey = 0xAA00;
 // One address range for the view, kept for the life of the process.
 std::uint8_t* reserve_view() {
     static std::uint8_t* base = [] {
-        void* p = mmap(nullptr, CodeFlash::kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* p =
+            mmap(nullptr, CodeFlash::kSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
     }();
     return base;
@@ -43,8 +44,9 @@ int CodeFlash::block_of(std::uint32_t address) {
 
 std::uint32_t CodeFlash::block_start(int block) {
     const auto b = static_cast<std::uint32_t>(block);
-    return b < kSmallBlockCount ? b * kSmallBlockSize
-                                : kSmallBlockCount * kSmallBlockSize + (b - kSmallBlockCount) * kLargeBlockSize;
+    return b < kSmallBlockCount
+               ? b * kSmallBlockSize
+               : kSmallBlockCount * kSmallBlockSize + (b - kSmallBlockCount) * kLargeBlockSize;
 }
 
 std::uint32_t CodeFlash::block_size(int block) {
@@ -277,8 +279,8 @@ void CodeFlash::erase() {
         return;
     }
     std::memset(cells, kBlank, size);
-    busy_until_ = clock().now() +
-                  (size == kSmallBlockSize ? timing_.erase_small_block : timing_.erase_large_block);
+    busy_until_ =
+        clock().now() + (size == kSmallBlockSize ? timing_.erase_small_block : timing_.erase_large_block);
 }
 
 void CodeFlash::program() {

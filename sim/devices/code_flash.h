@@ -61,7 +61,7 @@ class CodeFlash {
 
     struct Stats {
         std::uint64_t pe_entries = 0;
-        std::uint64_t erases = 0;          // blocks erased
+        std::uint64_t erases = 0; // blocks erased
         std::uint64_t units_programmed = 0;
         std::uint64_t program_without_erase = 0; // refused: the unit was not erased
         std::uint64_t refused_locked = 0;        // erase or program of a locked block

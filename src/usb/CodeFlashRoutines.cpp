@@ -109,12 +109,14 @@ TLQ_RAM_FUNC uint32_t JrwCodeFlashEraseOneBlock(uint32_t block_address) {
     return leaveProgramEraseMode(result);
 }
 
-TLQ_RAM_FUNC uint32_t JrwCodeFlashWriteOneBlock(const uint8_t* source, uint32_t flash_address, uint32_t bytes) {
+TLQ_RAM_FUNC uint32_t JrwCodeFlashWriteOneBlock(const uint8_t* source, uint32_t flash_address,
+                                                uint32_t bytes) {
     uint32_t result = enterProgramEraseMode();
     if (result != JRW_CODE_FLASH_OK) {
         return result;
     }
-    for (uint32_t done = 0; done < bytes && result == JRW_CODE_FLASH_OK; done += CODE_FLASH_PROGRAM_UNIT_BYTES) {
+    for (uint32_t done = 0; done < bytes && result == JRW_CODE_FLASH_OK;
+         done += CODE_FLASH_PROGRAM_UNIT_BYTES) {
         result = programUnit(source + done, flash_address + done);
         // A lock on the first unit is reported as an erase failure: the block was not ready.
         if (done == 0 && result != JRW_CODE_FLASH_OK && result != JRW_ERR_TIMEOUT) {

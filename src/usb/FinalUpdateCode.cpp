@@ -21,7 +21,8 @@ TLQ_RAM_FUNC void refreshWatchdog(void) {
 TLQ_RAM_FUNC void rewriteBlock(uint32_t address, uint32_t bytes) {
     uint32_t result = JrwCodeFlashEraseOneBlock(address);
     if (result == JRW_CODE_FLASH_OK) {
-        result = JrwCodeFlashWriteOneBlock(tlq_qspi_window(TLQ_UPDATE_QSPI_STAGING_ADDRESS + address), address, bytes);
+        result = JrwCodeFlashWriteOneBlock(tlq_qspi_window(TLQ_UPDATE_QSPI_STAGING_ADDRESS + address),
+                                           address, bytes);
     }
     if (result != JRW_CODE_FLASH_OK) {
         scopeLockOutput();

@@ -75,7 +75,8 @@ uint32_t buildHeader(void) {
     S_UpdateHeaderStructure& header = gUpdateHeader;
     gGenericProgressStep = 4;
     header.MainCodeLength = TLQ_UPDATE_MAIN_MAX_BYTES;
-    uint32_t failure = regionCrc(tlq_code_flash(TLQ_CODE_FLASH_ADDRESS), header.MainCodeLength, &header.MainCodeCrc);
+    uint32_t failure =
+        regionCrc(tlq_code_flash(TLQ_CODE_FLASH_ADDRESS), header.MainCodeLength, &header.MainCodeCrc);
     tx_thread_sleep(1);
     if (failure != kOk) {
         return failure;
@@ -92,8 +93,9 @@ uint32_t buildHeader(void) {
     (void)snprintf(reinterpret_cast<char*>(header.Title), sizeof(header.Title), "%s  %s %s",
                    USB_IMAGE_VERSION_TEXT, USB_IMAGE_FINAL_FILE_NAME, USB_IMAGE_RIGHTS_NOTICE);
     header.UpdateVersion = TLQ_UPDATE_FORMAT_VERSION;
-    header.MachineMask = gRamConfig.Sys_MachineType == MACHINE_TYPE_VUNE ? UPDATE_FOR_TLQ_BIT | UPDATE_FOR_VUNE_BIT
-                                                                         : UPDATE_FOR_TLQ_BIT;
+    header.MachineMask = gRamConfig.Sys_MachineType == MACHINE_TYPE_VUNE
+                             ? UPDATE_FOR_TLQ_BIT | UPDATE_FOR_VUNE_BIT
+                             : UPDATE_FOR_TLQ_BIT;
     updateHeaderEncode(&header, mImageHeaderBytes);
     const uint32_t crc_ok = updateHeaderCrc(mImageHeaderBytes, &header.Crc);
     updateHeaderEncode(&header, mImageHeaderBytes);
@@ -128,38 +130,53 @@ uint32_t writeImage(void) {
         return GENERIC_PROGRESS_FAILED_STORAGE;
     }
     (void)JrwQspiClose();
-    return imxWriteRegion(&mImageFile, tlq_qspi_window(USB_IMAGE_SOUND_ADDRESS), header.AudioLength, nullptr) != 0
+    return imxWriteRegion(&mImageFile, tlq_qspi_window(USB_IMAGE_SOUND_ADDRESS), header.AudioLength,
+                          nullptr) != 0
                ? kOk
                : GENERIC_PROGRESS_FAILED_STORAGE;
 }
 
+bool nameExists(const char* name) {
+    UINT attributes = 0;
+    return fx_file_attributes_read(media, name, &attributes) == FX_SUCCESS;
+}
+
 // Puts the new file under the final name. Returns the failure (or kOk) and tells whether the new
-// file was published.
+// file was published. A rename that reports a failure may still have moved its name (its entry
+// reaches the drive with a later write), so after a failed rename the names on the drive decide
+// where the previous and the new image are.
 uint32_t swapInNewImage(bool* published) {
-    bool previous_moved = false;
     UINT status = fx_file_delete(media, USB_IMAGE_BACKUP_FILE_NAME);
     imxRecordFileXStatus(status == FX_NOT_FOUND ? FX_SUCCESS : status);
     if (!succeededOrMissing(status)) {
         return GENERIC_PROGRESS_FAILED_STORAGE;
     }
+    const ULONG start = tx_time_get();
     status = fx_file_rename(media, USB_IMAGE_FINAL_FILE_NAME, USB_IMAGE_BACKUP_FILE_NAME);
-    if (status == FX_NOT_FOUND) {
-        status = FX_SUCCESS; // no previous image
-    } else {
+    gImxUsbMetrics.RenameTicks += tx_time_get() - start;
+    bool previous_moved = status == FX_SUCCESS;
+    if (!succeededOrMissing(status)) {
         imxRecordFileXStatus(status);
-        previous_moved = status == FX_SUCCESS;
-    }
-    if (status != FX_SUCCESS) {
-        return GENERIC_PROGRESS_FAILED_STORAGE;
-    }
-    if (imxFileRename(USB_IMAGE_TEMP_FILE_NAME, USB_IMAGE_FINAL_FILE_NAME) != FX_SUCCESS) {
-        if (previous_moved) {
+        if (!nameExists(USB_IMAGE_FINAL_FILE_NAME) && nameExists(USB_IMAGE_BACKUP_FILE_NAME)) {
             (void)imxFileRename(USB_IMAGE_BACKUP_FILE_NAME, USB_IMAGE_FINAL_FILE_NAME);
         }
         return GENERIC_PROGRESS_FAILED_STORAGE;
     }
+    uint32_t failure = kOk;
+    if (imxFileRename(USB_IMAGE_TEMP_FILE_NAME, USB_IMAGE_FINAL_FILE_NAME) != FX_SUCCESS) {
+        failure = GENERIC_PROGRESS_FAILED_STORAGE;
+        if (nameExists(USB_IMAGE_TEMP_FILE_NAME) || !nameExists(USB_IMAGE_FINAL_FILE_NAME)) {
+            if (previous_moved) {
+                (void)imxFileRename(USB_IMAGE_BACKUP_FILE_NAME, USB_IMAGE_FINAL_FILE_NAME);
+            }
+            return failure;
+        }
+        // The new file holds the final name after all: it is published.
+    }
     *published = true;
-    uint32_t failure = drive(imxMediaFlush());
+    if (imxMediaFlush() != FX_SUCCESS) {
+        failure = GENERIC_PROGRESS_FAILED_STORAGE;
+    }
     if (previous_moved) {
         status = fx_file_delete(media, USB_IMAGE_BACKUP_FILE_NAME);
         imxRecordFileXStatus(status);

@@ -79,8 +79,9 @@ uint32_t stageRegion(uint32_t destination, uint32_t length) {
     if (length % TLQ_UPDATE_BLOCK_SIZE != 0) {
         return GENERIC_PROGRESS_FAILED_STORAGE;
     }
-    return programUpdateRegionFromFile(&mUpdateFile, destination, length) != 0 ? kOk
-                                                                               : GENERIC_PROGRESS_FAILED_CHECK;
+    return programUpdateRegionFromFile(&mUpdateFile, destination, length) != 0
+               ? kOk
+               : GENERIC_PROGRESS_FAILED_CHECK;
 }
 
 // Steps 4 to 6: the code image first, staged and verified; only then the sound area.
@@ -166,8 +167,7 @@ uint32_t programUpdateRegionFromFile(FX_FILE* file, uint32_t destination, uint32
     uint8_t* buffer = usbSequentialBuffer();
     uint32_t done = 0;
     while (done < length) {
-        const uint32_t piece =
-            length - done < TLQ_UPDATE_BLOCK_SIZE ? length - done : TLQ_UPDATE_BLOCK_SIZE;
+        const uint32_t piece = length - done < TLQ_UPDATE_BLOCK_SIZE ? length - done : TLQ_UPDATE_BLOCK_SIZE;
         ULONG actual = 0;
         const UINT status = imxFileRead(file, buffer, piece, &actual, IMX_USB_READ_STAGING);
         if (status != FX_SUCCESS) {

@@ -23,8 +23,8 @@
 
 // QSPI layout of an update (memory-window addresses).
 #define TLQ_UPDATE_QSPI_SOUND_ADDRESS 0x60480000u
-#define TLQ_UPDATE_QSPI_SECTORS 144u         // every byte an update may write
-#define TLQ_UPDATE_QSPI_STAGING_SECTORS 64u  // the code image's 4 MiB
+#define TLQ_UPDATE_QSPI_SECTORS 144u           // every byte an update may write
+#define TLQ_UPDATE_QSPI_STAGING_SECTORS 64u    // the code image's 4 MiB
 #define TLQ_UPDATE_QSPI_SOUND_FIRST_SECTOR 72u // the sound area starts at 0x60480000
 #define TLQ_UPDATE_QSPI_READY_POLLS 10000000u
 
