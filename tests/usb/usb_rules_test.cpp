@@ -178,7 +178,7 @@ TEST(UsbRequestTable, OneRequestPerPassInOrder) {
     EXPECT_EQ(1u, usbServeOneRequest());
     EXPECT_EQ(0u, gIsSaveCodeImage);
     EXPECT_EQ(1u, gIsLoadAudioFiles);
-    EXPECT_EQ(GENERIC_PROGRESS_FAILED_OTHER, gGenericProgressPercent); // not built: never success
+    EXPECT_EQ(GENERIC_PROGRESS_FAILED_STORAGE, gGenericProgressPercent); // no drive: never success
     EXPECT_EQ(1u, usbServeOneRequest());
     EXPECT_EQ(0u, gIsLoadAudioFiles);
     EXPECT_EQ(0u, usbServeOneRequest()); // the export word holds 2: ignored
