@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "core/AppVariables.h"
+
 #include "fx_api.h"
 
 // ----- published words -----
@@ -69,4 +70,5 @@ extern volatile uint32_t gUpdateFileNameIndex;
 #define GENERIC_PROGRESS_FAILED_CHECK 901u
 #define GENERIC_PROGRESS_FAILED_OTHER 902u
 #define GENERIC_PROGRESS_SUCCESS 1000u
-// The progress word itself (gGenericProgressPercent, gGenericProgressStep) is in core/AppVariables.h.
+// The progress words themselves, gGenericProgressPercent and gGenericProgressStep, are shared
+// with the SD card service: core/AppVariables.h.
