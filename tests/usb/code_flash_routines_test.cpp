@@ -74,11 +74,14 @@ TEST_F(CodeFlashRoutines, FaultsAndTheirResults) {
     };
     const Case cases[] = {
         {"program without erase", [] {}, false, JRW_ERR_ERASE_FAILED},
-        {"program/erase mode not entered", [] { flash().faults().pe_entry_fails = true; }, true, JRW_ERR_PE_ENTRY},
+        {"program/erase mode not entered", [] { flash().faults().pe_entry_fails = true; }, true,
+         JRW_ERR_PE_ENTRY},
         {"erase of a locked block", [block] { flash().set_locked(block, true); }, true, JRW_ERR_CMD_LOCKED},
-        {"program of a locked block", [block] { flash().set_locked(block, true); }, false, JRW_ERR_ERASE_FAILED},
+        {"program of a locked block", [block] { flash().set_locked(block, true); }, false,
+         JRW_ERR_ERASE_FAILED},
         {"erase error", [block] { flash().faults().erase_fails_block = block; }, true, JRW_ERR_ERASE_FAILED},
-        {"erase that never ends", [block] { flash().faults().never_ready_block = block; }, true, JRW_ERR_TIMEOUT},
+        {"erase that never ends", [block] { flash().faults().never_ready_block = block; }, true,
+         JRW_ERR_TIMEOUT},
         {"program in an erased block that never ends",
          [block] {
              ASSERT_EQ(JRW_CODE_FLASH_OK, JrwCodeFlashEraseOneBlock(kBlock));
@@ -97,8 +100,9 @@ TEST_F(CodeFlashRoutines, FaultsAndTheirResults) {
         SCOPED_TRACE(c.name);
         SetUp();
         c.arm();
-        const std::uint32_t result = c.erase ? JrwCodeFlashEraseOneBlock(kBlock)
-                                             : JrwCodeFlashWriteOneBlock(data.data(), kBlock, CodeFlash::kLargeBlockSize);
+        const std::uint32_t result =
+            c.erase ? JrwCodeFlashEraseOneBlock(kBlock)
+                    : JrwCodeFlashWriteOneBlock(data.data(), kBlock, CodeFlash::kLargeBlockSize);
         EXPECT_EQ(c.result, result);
         EXPECT_EQ(0u, flash().read_fentryr());
         EXPECT_EQ(0u, flash().read_fastat()); // no command lock left behind

@@ -35,7 +35,9 @@ class ImageBackupTest : public tlq::test::UsbJobTest {
         FirmwareScenario s;
         s.run_for = 60 * kSecond;
         const std::string area = sound_area;
-        s.before_start = [area] { std::memcpy(sim::board().qspi_nor().array() + kSoundArea, area.data(), area.size()); };
+        s.before_start = [area] {
+            std::memcpy(sim::board().qspi_nor().array() + kSoundArea, area.data(), area.size());
+        };
         s.at.push_back({kRequestAt, [] { gIsSaveCodeImage = 1; }});
         s.at_end = [] {
             sim::board().usb().drive().on_command() = nullptr;
@@ -59,10 +61,10 @@ class ImageBackupTest : public tlq::test::UsbJobTest {
         EXPECT_EQ("00-05-00", file.substr(8, 8));
         std::uint32_t fields[8];
         std::memcpy(fields, file.data() + 128, sizeof(fields));
-        EXPECT_EQ(1u, fields[0]);        // format version
-        EXPECT_EQ(1u, fields[1]);        // machine mask of a TLQ unit
+        EXPECT_EQ(1u, fields[0]);         // format version
+        EXPECT_EQ(1u, fields[1]);         // machine mask of a TLQ unit
         EXPECT_EQ(kCodeBytes, fields[2]); // code length
-        EXPECT_EQ(0u, fields[4]);        // no I/O code
+        EXPECT_EQ(0u, fields[4]);         // no I/O code
         EXPECT_EQ(kSoundBytes, fields[6]);
         EXPECT_TRUE(file.substr(256, kCodeBytes) == code_flash());
         EXPECT_TRUE(file.substr(256 + kCodeBytes) == sound_area);
@@ -118,7 +120,8 @@ TEST_F(ImageBackupTest, FailedWriteAtEachPointOfTheSwapKeepsAnImage) {
         find();
         sim::board().usb().drive().on_command() = [](std::uint8_t opcode) {
             if (opcode == 0x2A && gImxUsbMetrics.Operation == IMX_USB_OPERATION_SAVE &&
-                gImxUsbMetrics.Result == IMX_USB_RESULT_IN_PROGRESS && gImxUsbMetrics.FileWriteCalls == kImageWrites) {
+                gImxUsbMetrics.Result == IMX_USB_RESULT_IN_PROGRESS &&
+                gImxUsbMetrics.FileWriteCalls == kImageWrites) {
                 report_value("swap_write_" + std::to_string(swap_writes++),
                              static_cast<long long>(sim::board().usb().drive().counters().commands));
             }
@@ -148,7 +151,8 @@ TEST_F(ImageBackupTest, FailedWriteAtEachPointOfTheSwapKeepsAnImage) {
         };
         ASSERT_EQ(sim::BootEnd::Deadline, boot(std::move(failing)).end);
         const long long progress = reported(harness.report(), "progress");
-        EXPECT_TRUE(progress == GENERIC_PROGRESS_FAILED_STORAGE || progress == GENERIC_PROGRESS_SUCCESS) << progress;
+        EXPECT_TRUE(progress == GENERIC_PROGRESS_FAILED_STORAGE || progress == GENERIC_PROGRESS_SUCCESS)
+            << progress;
         const std::string final_file = drive_file(USB_IMAGE_FINAL_FILE_NAME);
         EXPECT_TRUE(final_file == previous || final_file == new_image) << final_file.size();
         if (progress == GENERIC_PROGRESS_SUCCESS) {

@@ -21,10 +21,10 @@ using tlq::test::pattern_bytes;
 using tlq::test::report_value;
 using tlq::test::reported;
 
-constexpr std::uint32_t kSoundArea = 0x480000;   // QSPI offset of the sound area
+constexpr std::uint32_t kSoundArea = 0x480000; // QSPI offset of the sound area
 constexpr std::uint32_t kSoundAreaBytes = 0x400000;
-constexpr std::uint32_t kUpdateArea = 0x900000;  // every byte an update may write
-constexpr std::uint32_t kClipBytes = 0x300000;   // clip 0 of the unit: about 36 s
+constexpr std::uint32_t kUpdateArea = 0x900000; // every byte an update may write
+constexpr std::uint32_t kClipBytes = 0x300000;  // clip 0 of the unit: about 36 s
 constexpr sim::Nanos kRequestAt = 5 * kSecond;
 
 class UpdateFirmwareTest : public tlq::test::UsbJobTest {
@@ -53,9 +53,9 @@ class UpdateFirmwareTest : public tlq::test::UsbJobTest {
         s.run_for = run_for;
         s.before_start = fill_qspi;
         s.at.push_back({kRequestAt - kSecond / 2, [] {
-                             gCurrentSound = 0;
-                             gAudioControlState = AUDIO_START_PLAYING;
-                         }});
+                            gCurrentSound = 0;
+                            gAudioControlState = AUDIO_START_PLAYING;
+                        }});
         s.at.push_back({kRequestAt, [] {
                             gUpdateFileNameIndex = 0;
                             gIsUpdateCode = 1;
@@ -134,15 +134,15 @@ TEST_F(UpdateFirmwareTest, ImageWithoutSoundLeavesTheSoundAreaErased) {
 TEST_F(UpdateFirmwareTest, RefusedHandOverEndsAsFailure) {
     FirmwareScenario s;
     s.run_for = 3 * kSecond;
-    s.at.push_back({kSecond, [] {
-                        gGenericProgressPercent = 0;
-                        updateFirmwareHandOver(TLQ_UPDATE_VALIDATION_KEY ^ 1u);
-                        report_value("progress", gGenericProgressPercent);
-                        report_value("result", gImxUsbMetrics.Result);
-                        report_value("erases", static_cast<long long>(sim::board().code_flash().stats().erases));
-                        report_value("pe_entries",
-                                     static_cast<long long>(sim::board().code_flash().stats().pe_entries));
-                    }});
+    s.at.push_back(
+        {kSecond, [] {
+             gGenericProgressPercent = 0;
+             updateFirmwareHandOver(TLQ_UPDATE_VALIDATION_KEY ^ 1u);
+             report_value("progress", gGenericProgressPercent);
+             report_value("result", gImxUsbMetrics.Result);
+             report_value("erases", static_cast<long long>(sim::board().code_flash().stats().erases));
+             report_value("pe_entries", static_cast<long long>(sim::board().code_flash().stats().pe_entries));
+         }});
     ASSERT_EQ(sim::BootEnd::Deadline, boot(std::move(s)).end);
     const std::string r = harness.report();
     EXPECT_EQ(GENERIC_PROGRESS_FAILED_OTHER, reported(r, "progress"));
@@ -181,7 +181,10 @@ TEST_F(UpdateFirmwareTest, FailuresBeforeTheHandOverKeepTheRunningFirmware) {
     const std::uint32_t code_bytes = kCodeBytes;
     const Case cases[] = {
         {"drive pulled in the preflight",
-         [] { pull_drive_when([] { return gGenericProgressStep == 3 && gImxUsbMetrics.PreflightReadCalls > 2000; }); },
+         [] {
+             pull_drive_when(
+                 [] { return gGenericProgressStep == 3 && gImxUsbMetrics.PreflightReadCalls > 2000; });
+         },
          GENERIC_PROGRESS_FAILED_CHECK, true},
         {"drive pulled while the code image is staged",
          [] { pull_drive_when([] { return gGenericProgressStep == 5 && gGenericProgressPercent >= 50; }); },
@@ -231,7 +234,8 @@ TEST_F(UpdateFirmwareTest, FailuresBeforeTheHandOverKeepTheRunningFirmware) {
         EXPECT_EQ(IMX_USB_RESULT_FAILED, reported(r, "result"));
         EXPECT_EQ(0, reported(r, "pe_entries"));
         EXPECT_TRUE(code_flash() == factory_code());
-        const std::string clips = pattern_bytes(kUpdateArea, 0x0DDBA11u).substr(kSoundArea + 0x800, kClipBytes);
+        const std::string clips =
+            pattern_bytes(kUpdateArea, 0x0DDBA11u).substr(kSoundArea + 0x800, kClipBytes);
         EXPECT_EQ(c.clips_kept, qspi(kSoundArea + 0x800, kClipBytes) == clips);
     }
     sim::board().qspi_nor().timing() = {};
@@ -249,7 +253,8 @@ TEST_F(UpdateFirmwareTest, CodeFlashFailureInsideTheRewriteHaltsTheUnit) {
     };
     const Case cases[] = {
         {"block 0 locked", [] { sim::board().code_flash().set_locked(0, true); }, 0},
-        {"program error in block 20", [] { sim::board().code_flash().faults().program_fails_block = 20; }, 20},
+        {"program error in block 20", [] { sim::board().code_flash().faults().program_fails_block = 20; },
+         20},
         {"erase error in block 100", [] { sim::board().code_flash().faults().erase_fails_block = 100; }, 100},
     };
     put_image("NEW.IMX", code, sound);
@@ -289,8 +294,8 @@ TEST_F(UpdateFirmwareTest, PowerCutDuringTheStagingKeepsTheCurrentFirmware) {
     };
     // Erases: 64 of the staging area, then 80 of the gap and the sound area. Programs: 16384 pages
     // of code, then the sound image's pages.
-    const Cut cuts[] = {{sim::NvOp::Erase, 1},     {sim::NvOp::Erase, 64},     {sim::NvOp::Erase, 72},
-                        {sim::NvOp::Erase, 144},   {sim::NvOp::Write, 1},      {sim::NvOp::Write, 9000},
+    const Cut cuts[] = {{sim::NvOp::Erase, 1},     {sim::NvOp::Erase, 64},         {sim::NvOp::Erase, 72},
+                        {sim::NvOp::Erase, 144},   {sim::NvOp::Write, 1},          {sim::NvOp::Write, 9000},
                         {sim::NvOp::Write, 16384}, {sim::NvOp::Write, 16385 + 200}};
     put_image("NEW.IMX", code, sound);
     for (const Cut& cut : cuts) {
