@@ -11,7 +11,8 @@
 namespace {
 
 const char kWeekdays[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // snprintf that reports a text that did not fit as 0.
 __attribute__((format(printf, 3, 4))) size_t format(char* out, size_t size, const char* fmt, ...) {
@@ -72,8 +73,8 @@ size_t usbExportCalendarText(int64_t utc_seconds, char* out, size_t size) {
     PopulateTimeDateFromUtc(&t, utc_seconds);
     const int weekday = t.tm_wday >= 0 && t.tm_wday < 7 ? t.tm_wday : 0;
     const int month = t.tm_mon >= 0 && t.tm_mon < 12 ? t.tm_mon : 0;
-    return format(out, size, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kWeekdays[weekday], kMonths[month], t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+    return format(out, size, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kWeekdays[weekday], kMonths[month],
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
 }
 
 size_t usbExportBanner(const char* model, uint32_t serial_number, char* out, size_t size) {
@@ -125,27 +126,30 @@ size_t usbExportStorageBlock(const S_UsbExportStorageSummary* s, char* out, size
                   "Records: %" PRIu32 "; healthy: %" PRIu32 "; degraded: %" PRIu32 "; snapshot gaps: %" PRIu32
                   "; requested-range gaps: %" PRIu32 "\r\n"
                   "Snapshot validation: COMPLETE\r\n\r\n",
-                  s->EnteredStartTimestamp, s->RequestedStartTimestamp, s->RequestedEndTimestamp, snapshot_first,
-                  snapshot_last, s->ActualFirstTimestamp, s->ActualLastTimestamp, actual_first, actual_last,
-                  s->RecordsSelected, s->HealthyRecords, s->DegradedRecords, s->SnapshotGaps, s->RequestedRangeGaps);
+                  s->EnteredStartTimestamp, s->RequestedStartTimestamp, s->RequestedEndTimestamp,
+                  snapshot_first, snapshot_last, s->ActualFirstTimestamp, s->ActualLastTimestamp,
+                  actual_first, actual_last, s->RecordsSelected, s->HealthyRecords, s->DegradedRecords,
+                  s->SnapshotGaps, s->RequestedRangeGaps);
 }
 
 size_t usbExportRow(uint32_t line, const S_LogRecord* record, char* out, size_t size) {
     char calendar[32];
-    const size_t calendar_length =
-        usbExportCalendarText((int64_t)record->JrwTimeStamp + RTC_UNIX_SECONDS_AT_2017, calendar, sizeof(calendar));
+    const size_t calendar_length = usbExportCalendarText(
+        (int64_t)record->JrwTimeStamp + RTC_UNIX_SECONDS_AT_2017, calendar, sizeof(calendar));
     if (calendar_length == 0) {
         return 0;
     }
     calendar[calendar_length - 1u] = 0; // the row goes on after the time
     char actual[16] = "";
     float celsius = 0.0f;
-    if (AppLogRecordActualTemp(record, &celsius) && format(actual, sizeof(actual), "%04.1f", (double)celsius) == 0) {
+    if (AppLogRecordActualTemp(record, &celsius) &&
+        format(actual, sizeof(actual), "%04.1f", (double)celsius) == 0) {
         return 0;
     }
     const uint32_t flags = record->EventFlags;
-    return format(out, size, "%4" PRIu32 ", %s, %04.1f, %s, %s%s%s", line, calendar, (double)record->TargetTemp,
-                  actual, doorField(flags), temperatureField(flags), powerField(flags));
+    return format(out, size, "%4" PRIu32 ", %s, %04.1f, %s, %s%s%s", line, calendar,
+                  (double)record->TargetTemp, actual, doorField(flags), temperatureField(flags),
+                  powerField(flags));
 }
 
 size_t usbExportTooManyRecordsLine(uint32_t records, char* out, size_t size) {
@@ -153,5 +157,6 @@ size_t usbExportTooManyRecordsLine(uint32_t records, char* out, size_t size) {
 }
 
 size_t usbExportCompletionMarker(uint32_t rows_written, char* out, size_t size) {
-    return format(out, size, "\r\nExport completion: COMPLETE; records published: %" PRIu32 "\r\n", rows_written);
+    return format(out, size, "\r\nExport completion: COMPLETE; records published: %" PRIu32 "\r\n",
+                  rows_written);
 }

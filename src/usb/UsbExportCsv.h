@@ -17,7 +17,7 @@
 #define USB_EXPORT_DECIMAL_TEXT_BYTES 21u
 #define USB_EXPORT_MARKER_TEXT_BYTES 96u
 
-#define USB_EXPORT_COLUMN_LINE \
+#define USB_EXPORT_COLUMN_LINE                                                                               \
     "Line, TimeStamp, Target Temp, Actual Temp, Door Events, Temperature Events, Power Events\r\n"
 #define USB_EXPORT_ZERO_RECORDS_LINE "Zero log records to export\r\n"
 

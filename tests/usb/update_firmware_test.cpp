@@ -63,6 +63,18 @@ class UpdateFirmwareTest : public tlq::test::UsbJobTest {
         return s;
     }
 
+    // A new unit (its data folder removed) and the update scenario with `arm` run in the boot
+    // before the kernel starts.
+    FirmwareScenario armed_update_on_new_unit(sim::Nanos run_for, std::function<void()> arm) {
+        std::filesystem::remove_all(dir.file("unit"));
+        FirmwareScenario s = update_scenario(run_for);
+        s.before_start = [arm = std::move(arm)] {
+            fill_qspi();
+            arm();
+        };
+        return s;
+    }
+
     // Reports the metrics record the update left in no-init RAM, from a warm boot after it.
     std::string metrics_after_reset() {
         FirmwareScenario s;
@@ -180,6 +192,8 @@ TEST_F(UpdateFirmwareTest, FailuresBeforeTheHandOverKeepTheRunningFirmware) {
     };
     const std::uint32_t code_bytes = kCodeBytes;
     const Case cases[] = {
+        {"drive pulled at the header read", [] { pull_drive_when([] { return gGenericProgressStep == 2; }); },
+         GENERIC_PROGRESS_FAILED_CHECK, true},
         {"drive pulled in the preflight",
          [] {
              pull_drive_when(
@@ -208,12 +222,7 @@ TEST_F(UpdateFirmwareTest, FailuresBeforeTheHandOverKeepTheRunningFirmware) {
     put_image("NEW.IMX", code, sound);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir.file("unit"));
-        FirmwareScenario s = update_scenario(90 * kSecond);
-        s.before_start = [&c] {
-            fill_qspi();
-            c.arm();
-        };
+        FirmwareScenario s = armed_update_on_new_unit(90 * kSecond, c.arm);
         s.at_end = [] {
             sim::board().usb().drive().on_command() = nullptr;
             sim::board().qspi_nor().faults() = {};
@@ -260,12 +269,7 @@ TEST_F(UpdateFirmwareTest, CodeFlashFailureInsideTheRewriteHaltsTheUnit) {
     put_image("NEW.IMX", code, sound);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir.file("unit"));
-        FirmwareScenario s = update_scenario(200 * kSecond);
-        s.before_start = [&c] {
-            fill_qspi();
-            c.arm();
-        };
+        FirmwareScenario s = armed_update_on_new_unit(200 * kSecond, c.arm);
         s.at.push_back({150 * kSecond, [] {
                             report_value("watchdog", gIsWatchdogTimerEnabled);
                             report_value("ticks_150", tx_time_get());
@@ -300,18 +304,13 @@ TEST_F(UpdateFirmwareTest, PowerCutDuringTheStagingKeepsTheCurrentFirmware) {
     put_image("NEW.IMX", code, sound);
     for (const Cut& cut : cuts) {
         SCOPED_TRACE((cut.op == sim::NvOp::Erase ? "erase " : "program ") + std::to_string(cut.at));
-        std::filesystem::remove_all(dir.file("unit"));
         sim::PowerCutPlan plan;
         plan.armed = true;
         plan.device = sim::NvDevice::QspiNor;
         plan.count_writes = cut.op == sim::NvOp::Write;
         plan.count_erases = cut.op == sim::NvOp::Erase;
         plan.at_operation = cut.at;
-        FirmwareScenario s = update_scenario(120 * kSecond);
-        s.before_start = [plan] {
-            fill_qspi();
-            sim::power().set_plan(plan);
-        };
+        FirmwareScenario s = armed_update_on_new_unit(120 * kSecond, [plan] { sim::power().set_plan(plan); });
         EXPECT_EQ(sim::BootEnd::PowerCut, boot(std::move(s)).end);
         sim::power().set_plan({});
         EXPECT_TRUE(code_flash() == factory_code());

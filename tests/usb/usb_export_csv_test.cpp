@@ -58,18 +58,19 @@ TEST(UsbExportCsv, ZeroRecordsFile) {
     s.RequestedEndTimestamp = 301622400;
     s.SnapshotGaps = 0;
     s.RequestedRangeGaps = 2;
-    EXPECT_EQ(std::string(kHead) +
-                  "Storage: JRW triple-circular raw media 2.0\r\n"
-                  "Operator-entered JRW start: 301579000\r\n"
-                  "Requested JRW range: 301580193 through 301622400\r\n"
-                  "Records: 0; snapshot gaps: 0; requested-range gaps: 2\r\n"
-                  "Snapshot validation: COMPLETE (no matching records)\r\n"
-                  "\r\n"
-                  "Line, TimeStamp, Target Temp, Actual Temp, Door Events, Temperature Events, Power Events\r\n"
-                  "Zero log records to export\r\n"
-                  "\r\n"
-                  "Export completion: COMPLETE; records published: 0\r\n",
-              store_file(s, {}));
+    EXPECT_EQ(
+        std::string(kHead) +
+            "Storage: JRW triple-circular raw media 2.0\r\n"
+            "Operator-entered JRW start: 301579000\r\n"
+            "Requested JRW range: 301580193 through 301622400\r\n"
+            "Records: 0; snapshot gaps: 0; requested-range gaps: 2\r\n"
+            "Snapshot validation: COMPLETE (no matching records)\r\n"
+            "\r\n"
+            "Line, TimeStamp, Target Temp, Actual Temp, Door Events, Temperature Events, Power Events\r\n"
+            "Zero log records to export\r\n"
+            "\r\n"
+            "Export completion: COMPLETE; records published: 0\r\n",
+        store_file(s, {}));
 }
 
 TEST(UsbExportCsv, OneRecordAndEventsOfEachKind) {
@@ -85,21 +86,23 @@ TEST(UsbExportCsv, OneRecordAndEventsOfEachKind) {
     s.ActualLastSequence = 4999999999ull;
     s.RecordsSelected = 1;
     s.HealthyRecords = 1;
-    const std::string storage = "Storage: JRW triple-circular raw media 2.0\r\n"
-                                "Operator-entered JRW start: 301580193\r\n"
-                                "Requested JRW range: 301580193 through 301622400\r\n"
-                                "Snapshot sequence range: 1000 through 4999999999\r\n"
-                                "Actual JRW range: 301580220 through 301580220\r\n"
-                                "Actual sequence range: 4999999990 through 4999999999\r\n"
-                                "Records: 1; healthy: 1; degraded: 0; snapshot gaps: 0; requested-range gaps: 0\r\n"
-                                "Snapshot validation: COMPLETE\r\n"
-                                "\r\n";
-    EXPECT_EQ(std::string(kHead) + storage +
-                  "Line, TimeStamp, Target Temp, Actual Temp, Door Events, Temperature Events, Power Events\r\n"
-                  "   1, Thu Jul 23 12:17:00 2026, 37.0, 36.9, , , \r\n"
-                  "\r\n"
-                  "Export completion: COMPLETE; records published: 1\r\n",
-              store_file(s, {record(301580220, 37.0f, 36.9f, 0)}));
+    const std::string storage =
+        "Storage: JRW triple-circular raw media 2.0\r\n"
+        "Operator-entered JRW start: 301580193\r\n"
+        "Requested JRW range: 301580193 through 301622400\r\n"
+        "Snapshot sequence range: 1000 through 4999999999\r\n"
+        "Actual JRW range: 301580220 through 301580220\r\n"
+        "Actual sequence range: 4999999990 through 4999999999\r\n"
+        "Records: 1; healthy: 1; degraded: 0; snapshot gaps: 0; requested-range gaps: 0\r\n"
+        "Snapshot validation: COMPLETE\r\n"
+        "\r\n";
+    EXPECT_EQ(
+        std::string(kHead) + storage +
+            "Line, TimeStamp, Target Temp, Actual Temp, Door Events, Temperature Events, Power Events\r\n"
+            "   1, Thu Jul 23 12:17:00 2026, 37.0, 36.9, , , \r\n"
+            "\r\n"
+            "Export completion: COMPLETE; records published: 1\r\n",
+        store_file(s, {record(301580220, 37.0f, 36.9f, 0)}));
 
     // Each event kind, the precedence inside a field, and the temperatures' widths.
     struct Case {
@@ -121,16 +124,18 @@ TEST(UsbExportCsv, OneRecordAndEventsOfEachKind) {
                   "37.0, 36.9, , Alarm Under Temperature, \r\n"},
              Case{37.0f, 36.9f, LOG_SYSTEM_POWER_OFF, "37.0, 36.9, , , Power Off\r\n"},
              Case{37.0f, 36.9f, LOG_SYSTEM_POWER_TURNED_ON, "37.0, 36.9, , , Power On\r\n"},
-             Case{37.0f, 36.9f, LOG_SYSTEM_POWER_OFF | LOG_SYSTEM_POWER_TURNED_ON, "37.0, 36.9, , , Power Off\r\n"},
-             Case{37.0f, 36.9f, LOG_SYSTEM_WARNING_OVER_TEMP | LOG_SYSTEM_WARNING_CALIBRATION, "37.0, 36.9, , , \r\n"},
-             Case{5.5f, 5.5f, 0, "05.5, 05.5, , , \r\n"},
-             Case{-5.5f, -12.25f, 0, "-5.5, -12.2, , , \r\n"},
+             Case{37.0f, 36.9f, LOG_SYSTEM_POWER_OFF | LOG_SYSTEM_POWER_TURNED_ON,
+                  "37.0, 36.9, , , Power Off\r\n"},
+             Case{37.0f, 36.9f, LOG_SYSTEM_WARNING_OVER_TEMP | LOG_SYSTEM_WARNING_CALIBRATION,
+                  "37.0, 36.9, , , \r\n"},
+             Case{5.5f, 5.5f, 0, "05.5, 05.5, , , \r\n"}, Case{-5.5f, -12.25f, 0, "-5.5, -12.2, , , \r\n"},
              Case{0.0f, -0.04f, 0, "00.0, -0.0, , , \r\n"},
              Case{100.0f, 123.46f, 0, "100.0, 123.5, , , \r\n"},
              Case{37.0f, NAN, 0, "37.0, , , , \r\n"}, // no chamber temperature
          }) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(std::string("   7, Thu Jul 23 12:17:00 2026, ") + c.text, row(7, record(t, c.target, c.actual, c.flags)));
+        EXPECT_EQ(std::string("   7, Thu Jul 23 12:17:00 2026, ") + c.text,
+                  row(7, record(t, c.target, c.actual, c.flags)));
     }
 }
 
