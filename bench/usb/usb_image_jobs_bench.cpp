@@ -47,12 +47,14 @@ void Backup(benchmark::State& state) {
         s.run_for = 60 * sim::kSecond;
         s.at.push_back({5 * sim::kSecond, [] {
                             gIsSaveCodeImage = 1;
-                            tlq::test::report_value("writes_before", static_cast<long long>(
-                                                                         sim::board().usb().drive().counters().sectors_written));
+                            tlq::test::report_value(
+                                "writes_before", static_cast<long long>(
+                                                     sim::board().usb().drive().counters().sectors_written));
                         }});
         s.at_end = [] {
-            tlq::test::report_value("writes_after",
-                                    static_cast<long long>(sim::board().usb().drive().counters().sectors_written));
+            tlq::test::report_value(
+                "writes_after",
+                static_cast<long long>(sim::board().usb().drive().counters().sectors_written));
             tlq::test::report_value("ticks", gImxUsbMetrics.TotalTicks);
             tlq::test::report_value("calls", gImxUsbMetrics.FileWriteCalls);
             tlq::test::report_value("progress", gGenericProgressPercent);
