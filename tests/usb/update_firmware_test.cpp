@@ -274,12 +274,19 @@ TEST_F(UpdateFirmwareTest, CodeFlashFailureInsideTheRewriteHaltsTheUnit) {
                             report_value("watchdog", gIsWatchdogTimerEnabled);
                             report_value("ticks_150", tx_time_get());
                         }});
-        s.at.push_back({190 * kSecond, [] { report_value("ticks_190", tx_time_get()); }});
+        s.at.push_back({190 * kSecond, [] {
+                            report_value("ticks_190", tx_time_get());
+                            report_value(
+                                "irq_commands",
+                                static_cast<long long>(
+                                    sim::board().code_flash().stats().commands_with_interrupts_enabled));
+                        }});
         const sim::BootResult result = boot(std::move(s));
         const std::string r = harness.report();
         ASSERT_EQ(0, reported(r, "watchdog"));
         EXPECT_EQ(sim::BootEnd::Deadline, result.end) << r;
         EXPECT_EQ(reported(r, "ticks_150"), reported(r, "ticks_190"));
+        EXPECT_EQ(0, reported(r, "irq_commands")); // no flash command while an interrupt could be taken
         EXPECT_GT(reported(r, "ticks_150"), 0);
         const std::string flash = code_flash();
         const std::uint32_t boundary = sim::CodeFlash::block_start(static_cast<int>(c.blocks_rewritten));
