@@ -65,7 +65,23 @@ const char* powerField(uint32_t flags) {
 } // namespace
 
 void usbUint64ToDecimal(uint64_t value, char* out, size_t size) {
-    (void)format(out, size, "%" PRIu64, value);
+    // Digits from the last one (the embedded C library's printf has no 64-bit conversion).
+    char digits[USB_EXPORT_DECIMAL_TEXT_BYTES];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10u);
+        value /= 10u;
+    } while (value != 0 && count < sizeof(digits));
+    if (value != 0 || count + 1u > size) {
+        if (size != 0) {
+            out[0] = 0;
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = digits[count - 1u - i];
+    }
+    out[count] = 0;
 }
 
 size_t usbExportCalendarText(int64_t utc_seconds, char* out, size_t size) {

@@ -119,7 +119,8 @@ uint32_t writeRows(Export& e) {
         }
     }
     if (e.metrics != nullptr) {
-        e.metrics->RowBuildTicks += (tx_time_get() - start) - (e.metrics->FileWriteTicks - write_ticks_before);
+        e.metrics->RowBuildTicks +=
+            (tx_time_get() - start) - (e.metrics->FileWriteTicks - write_ticks_before);
     }
     return written;
 }
@@ -128,9 +129,11 @@ uint32_t writeRows(Export& e) {
 void writeContent(Export& e) {
     const S_UsbExportJob* job = e.job;
     report(e, USB_EXPORT_PHASE_CONTENT_WRITE, 0);
-    e.status = write(e, mBannerText, usbExportBanner(job->Model, job->SerialNumber, mBannerText, sizeof(mBannerText)));
+    e.status = write(e, mBannerText,
+                     usbExportBanner(job->Model, job->SerialNumber, mBannerText, sizeof(mBannerText)));
     if (e.status == FX_SUCCESS) {
-        e.status = write(e, mBannerText, usbExportRangeLines(job->StartUtc, job->EndUtc, mBannerText, sizeof(mBannerText)));
+        e.status = write(e, mBannerText,
+                         usbExportRangeLines(job->StartUtc, job->EndUtc, mBannerText, sizeof(mBannerText)));
     }
     if (e.status == FX_SUCCESS && job->StorePath) {
         e.status = write(e, mRowText, usbExportStorageBlock(&job->Summary, mRowText, sizeof(mRowText)));
@@ -143,7 +146,8 @@ void writeContent(Export& e) {
         if (job->RecordCount == 0) {
             e.status = write(e, USB_EXPORT_ZERO_RECORDS_LINE, sizeof(USB_EXPORT_ZERO_RECORDS_LINE) - 1u);
         } else if (job->RecordCount > MAX_EXPORT_LOG_RECORDS_WRITTEN) {
-            e.status = write(e, mRowText, usbExportTooManyRecordsLine(job->RecordCount, mRowText, sizeof(mRowText)));
+            e.status =
+                write(e, mRowText, usbExportTooManyRecordsLine(job->RecordCount, mRowText, sizeof(mRowText)));
             if (e.status == FX_SUCCESS) {
                 gGenericProgressPercent = GENERIC_PROGRESS_FAILED_STORAGE;
                 e.status = USB_EXPORT_VERIFY_MISMATCH;
@@ -179,7 +183,8 @@ void writeContent(Export& e) {
 UINT publish(Export& e, const char* temporary) {
     const S_UsbExportJob* job = e.job;
     S_UsbExportWriteMetrics* m = e.metrics;
-    UINT status = phase(e, USB_EXPORT_PHASE_DESTINATION_DELETE, [&] { return timedDelete(job->FileName, &m->FileRenameTicks); });
+    UINT status = phase(e, USB_EXPORT_PHASE_DESTINATION_DELETE,
+                        [&] { return timedDelete(job->FileName, &m->FileRenameTicks); });
     if (status == FX_SUCCESS) {
         status = phase(e, USB_EXPORT_PHASE_FINAL_RENAME, [&] {
             const ULONG start = tx_time_get();
@@ -192,8 +197,9 @@ UINT publish(Export& e, const char* temporary) {
         status = phase(e, USB_EXPORT_PHASE_FINAL_FLUSH, [&] { return timedFlush(&m->MediaFlushTicks); });
     }
     if (status == FX_SUCCESS) {
-        status = phase(e, USB_EXPORT_PHASE_FINAL_VERIFY,
-                       [&] { return usbVerifyPublishedJrwExport(job->FileName, m->FileBytesRequested, mMarkerText); });
+        status = phase(e, USB_EXPORT_PHASE_FINAL_VERIFY, [&] {
+            return usbVerifyPublishedJrwExport(job->FileName, m->FileBytesRequested, mMarkerText);
+        });
     }
     return status;
 }
@@ -207,7 +213,8 @@ UINT usbWriteExportFileTimed(const void* data, uint32_t length, S_UsbExportWrite
         metrics->FileWriteTicks += tx_time_get() - start;
         metrics->FileWriteCalls += 1u;
         metrics->FileBytesRequested += length;
-        metrics->MaxFileWriteBytes = length > metrics->MaxFileWriteBytes ? length : metrics->MaxFileWriteBytes;
+        metrics->MaxFileWriteBytes =
+            length > metrics->MaxFileWriteBytes ? length : metrics->MaxFileWriteBytes;
     }
     return status;
 }
@@ -272,7 +279,8 @@ UINT usbVerifyPublishedJrwExport(const char* name, uint32_t expected_bytes, cons
         if (status == FX_SUCCESS) {
             status = fx_file_read(&file, usbSequentialBuffer(), marker_length, &actual);
         }
-        if (status == FX_SUCCESS && (actual != marker_length || memcmp(usbSequentialBuffer(), marker, marker_length) != 0)) {
+        if (status == FX_SUCCESS &&
+            (actual != marker_length || memcmp(usbSequentialBuffer(), marker, marker_length) != 0)) {
             status = USB_EXPORT_VERIFY_MISMATCH;
         }
     }
@@ -290,7 +298,8 @@ UINT usbWriteExportJob(const S_UsbExportJob* job, S_UsbExportWriteMetrics* metri
         metrics->BufferCapacity = USB_SEQUENTIAL_BUFFER_BYTES;
         report(e, USB_EXPORT_PHASE_NONE, 0);
     }
-    if (gGenericProgressPercent > kProgressStart && gGenericProgressPercent < GENERIC_PROGRESS_FAILED_STORAGE) {
+    if (gGenericProgressPercent > kProgressStart &&
+        gGenericProgressPercent < GENERIC_PROGRESS_FAILED_STORAGE) {
         gGenericProgressPercent = kProgressStart;
     }
     if (FileXSyncSystemClockFromRtc() != FX_SUCCESS) {
@@ -314,7 +323,8 @@ UINT usbWriteExportJob(const S_UsbExportJob* job, S_UsbExportWriteMetrics* metri
         e.status = e.status != FX_SUCCESS ? e.status : closed;
     }
     if (e.status == FX_SUCCESS) {
-        e.status = job->StorePath ? phase(e, USB_EXPORT_PHASE_MEDIA_FLUSH, [&] { return timedFlush(&metrics->MediaFlushTicks); })
+        e.status = job->StorePath ? phase(e, USB_EXPORT_PHASE_MEDIA_FLUSH,
+                                          [&] { return timedFlush(&metrics->MediaFlushTicks); })
                                   : timedFlush(nullptr);
     }
     if (e.status == FX_SUCCESS && job->StorePath) {

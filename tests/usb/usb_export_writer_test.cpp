@@ -57,7 +57,8 @@ class UsbExportWriterTest : public tlq::test::UsbJobTest {
 
     void stage(uint32_t count) {
         for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t flags = i % 97 == 5 ? LOG_SYSTEM_EVENT_DOOR_OPEN : (i % 251 == 7 ? LOG_SYSTEM_POWER_TURNED_ON : 0);
+            const uint32_t flags =
+                i % 97 == 5 ? LOG_SYSTEM_EVENT_DOOR_OPEN : (i % 251 == 7 ? LOG_SYSTEM_POWER_TURNED_ON : 0);
             g_records.push_back(record(kFirst + 60u * i, 20.0f + static_cast<float>(i % 400) * 0.05f, flags));
         }
         g_job.Records = g_records.data();
@@ -117,7 +118,8 @@ class UsbExportWriterTest : public tlq::test::UsbJobTest {
     }
 };
 
-const char kAllPhases[] = "0:0 1:0 1:0 2:0 2:0 3:0 3:0 4:0 5:0 5:0 6:0 6:0 7:0 7:0 8:0 8:0 9:0 9:0 10:0 10:0 ";
+const char kAllPhases[] =
+    "0:0 1:0 1:0 2:0 2:0 3:0 3:0 4:0 5:0 5:0 6:0 6:0 7:0 7:0 8:0 8:0 9:0 9:0 10:0 10:0 ";
 
 // A small export replaces a destination of that name and the temporary file of an earlier failed
 // export; every phase is reported before and after.
@@ -150,8 +152,8 @@ TEST_F(UsbExportWriterTest, NinetyDayExport) {
     EXPECT_EQ(JRW_USB_FILE_WRITE_CHUNK_BYTES, reported(r, "max_write"));
     EXPECT_LE(reported(r, "write_calls"),
               static_cast<long long>(file.size() / JRW_USB_FILE_WRITE_CHUNK_BYTES) + reported(r, "flushes"));
-    std::printf("90-day export: %zu bytes, %lld file writes, %lld ticks\n", file.size(), reported(r, "write_calls"),
-                reported(r, "ticks"));
+    std::printf("90-day export: %zu bytes, %lld file writes, %lld ticks\n", file.size(),
+                reported(r, "write_calls"), reported(r, "ticks"));
 }
 
 // The drive fills up during the rows: 902, and no file of the final name.
