@@ -99,6 +99,7 @@ class UsbExportWriterTest : public tlq::test::UsbJobTest {
             }
             tx_thread_sleep(200);
             gGenericProgressPercent = 95;
+            const uint32_t errors_before = usbx_app_error_count;
             const ULONG start = tx_time_get();
             S_UsbExportWriteMetrics m;
             const UINT status = usbWriteExportJob(&g_job, &m);
@@ -110,7 +111,7 @@ class UsbExportWriterTest : public tlq::test::UsbJobTest {
             report_value("max_write", m.MaxFileWriteBytes);
             report_value("flushes", m.BufferedFlushes);
             report_value("capacity", m.BufferCapacity);
-            report_value("errors", usbx_app_error_count);
+            report_value("errors", usbx_app_error_count - errors_before);
             sim::boot_report("phases=" + g_phases + "\n");
         };
         EXPECT_EQ(sim::BootEnd::Deadline, boot(std::move(s)).end);

@@ -161,6 +161,8 @@ TEST(UpdateImageRules, CrcVectorsAndChaining) {
     uint32_t crc = 0;
     EXPECT_EQ(0u, updateImageCrc(data.data(), 4096, 57, &crc));
     sim::board().crc().faults() = {};
+    // Closed again: a boot of the firmware later in this process opens the unit itself.
+    EXPECT_EQ(SSP_SUCCESS, g_crc.p_api->close(g_crc.p_ctrl));
 }
 
 // Request words set together: one per pass, in the table's order; words 3 to 7 only when 1.
