@@ -18,6 +18,7 @@ namespace {
 
 struct SharedState {
     BootEnd end;
+    BootEnd previous_end; // how the boot before this one ended
     Nanos end_time;
     std::size_t report_size;
     std::size_t noinit_size;
@@ -86,6 +87,7 @@ BootHarness::BootHarness(std::size_t report_capacity) : report_capacity_(report_
 
 BootResult BootHarness::boot(ResetKind kind, const std::function<void()>& body) {
     auto* shared = reinterpret_cast<SharedState*>(shared_.data());
+    shared->previous_end = shared->end;
     shared->end = BootEnd::Running;
     shared->end_time = 0;
     shared->report_size = 0;
@@ -127,6 +129,9 @@ bool in_boot() {
 }
 ResetKind boot_reset_kind() {
     return g_reset_kind;
+}
+BootEnd previous_boot_end() {
+    return g_shared != nullptr ? g_shared->previous_end : BootEnd::Running;
 }
 
 void boot_report(const void* data, std::size_t size) {
