@@ -106,6 +106,14 @@ TEST_F(UpdateFirmwareTest, InstallsTheImageAndResets) {
                         report_value("stopped_for_qspi", mAudioClipsStoppedForQspi);
                         report_value("cut_short", mAudioClipsCutShort);
                     }});
+    // Well inside the rewrite: no flash command was given while an interrupt could be taken.
+    s.at.push_back(
+        {kRequestAt + 50 * kSecond, [] {
+             report_value("pe_entries", static_cast<long long>(sim::board().code_flash().stats().pe_entries));
+             report_value(
+                 "irq_commands",
+                 static_cast<long long>(sim::board().code_flash().stats().commands_with_interrupts_enabled));
+         }});
     const sim::BootResult result = boot(std::move(s));
     const std::string r = harness.report();
     ASSERT_EQ(sim::BootEnd::SoftwareReset, result.end) << r;
@@ -113,6 +121,8 @@ TEST_F(UpdateFirmwareTest, InstallsTheImageAndResets) {
     // The clip that played was stopped before the flash was touched, not cut short by it.
     EXPECT_EQ(1, reported(r, "stopped_for_qspi"));
     EXPECT_EQ(0, reported(r, "cut_short"));
+    EXPECT_GT(reported(r, "pe_entries"), 10); // the rewrite is under way
+    EXPECT_EQ(0, reported(r, "irq_commands"));
 
     EXPECT_TRUE(code_flash() == code);
     EXPECT_TRUE(qspi(0, kCodeBytes) == code);
@@ -251,9 +261,8 @@ TEST_F(UpdateFirmwareTest, FailuresBeforeTheHandOverKeepTheRunningFirmware) {
 }
 
 // A code-flash failure inside the RAM routine cannot be reported: the unit halts with interrupts
-// disabled (until the watchdog resets it, when the System Monitor has started it; here it has
-// not, so the tick count stands still), and the partly written code flash decides what runs. A
-// locked first block halts it before anything is erased.
+// disabled until the watchdog (started by the System Monitor) resets it, and the partly written
+// code flash decides what runs. A locked first block halts it before anything is erased.
 TEST_F(UpdateFirmwareTest, CodeFlashFailureInsideTheRewriteHaltsTheUnit) {
     struct Case {
         const char* name;
@@ -270,24 +279,8 @@ TEST_F(UpdateFirmwareTest, CodeFlashFailureInsideTheRewriteHaltsTheUnit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FirmwareScenario s = armed_update_on_new_unit(200 * kSecond, c.arm);
-        s.at.push_back({150 * kSecond, [] {
-                            report_value("watchdog", gIsWatchdogTimerEnabled);
-                            report_value("ticks_150", tx_time_get());
-                        }});
-        s.at.push_back({190 * kSecond, [] {
-                            report_value("ticks_190", tx_time_get());
-                            report_value(
-                                "irq_commands",
-                                static_cast<long long>(
-                                    sim::board().code_flash().stats().commands_with_interrupts_enabled));
-                        }});
         const sim::BootResult result = boot(std::move(s));
-        const std::string r = harness.report();
-        ASSERT_EQ(0, reported(r, "watchdog"));
-        EXPECT_EQ(sim::BootEnd::Deadline, result.end) << r;
-        EXPECT_EQ(reported(r, "ticks_150"), reported(r, "ticks_190"));
-        EXPECT_EQ(0, reported(r, "irq_commands")); // no flash command while an interrupt could be taken
-        EXPECT_GT(reported(r, "ticks_150"), 0);
+        EXPECT_EQ(sim::BootEnd::WatchdogReset, result.end) << harness.report();
         const std::string flash = code_flash();
         const std::uint32_t boundary = sim::CodeFlash::block_start(static_cast<int>(c.blocks_rewritten));
         EXPECT_TRUE(flash.substr(0, boundary) == code.substr(0, boundary));
