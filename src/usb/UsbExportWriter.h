@@ -69,6 +69,18 @@ typedef struct S_UsbExportJob {
     void (*ReportPhase)(uint32_t phase, uint32_t status);
 } S_UsbExportJob;
 
+// ----- the export job (USB Thread) -----
+// Written by the export screens before the request: the destination in the root directory and
+// the requested range in Unix seconds, for the range lines.
+#define USB_EXPORT_FILE_NAME_BYTES 50u
+extern char gExportToUsbFileName[USB_EXPORT_FILE_NAME_BYTES];
+extern volatile int64_t gStartTimeUtcSeconds;
+extern volatile int64_t gEndTimeUtcSeconds;
+// Runs while gIsNewSaveLogRecordsFromSdToUsb is 1: the store path when the SD card service's
+// export is staged and complete, else the plain path (refused with 900 while the card holds the
+// log store); the staged export is always ended at the SD card service; gIsExportingData = 0.
+void copyExportFromSdToUsb(void);
+
 // Writes the export of `job` on `media`; `metrics` are zeroed first (the plain path records none).
 // Sets gGenericProgressPercent (1000 on success, else 900 or 902) and returns 0 on success, else
 // the status of the failed step (USB_EXPORT_VERIFY_MISMATCH for a failed verify or a count of

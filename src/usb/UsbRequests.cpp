@@ -6,6 +6,7 @@
 #include "sdcard/SdCardExport.h"
 #include "tx_api.h"
 #include "usb/ImageBackup.h"
+#include "usb/UsbExportWriter.h"
 #include "usb/UpdateFirmware.h"
 #include "usb/UsbService.h"
 
@@ -47,14 +48,6 @@ void operatorJobNotBuilt(void) {
 void savePidTuningRecordsToFile(void) {
     usbx_app_error_count = usbx_app_error_count + 1u;
     PidTuneSaveFinished();
-}
-
-void copyExportFromSdToUsb(void) {
-    usbx_app_error_count = usbx_app_error_count + 1u;
-    operatorJobNotBuilt();
-    // The staged export ends as a failure, so that the next export can be requested.
-    SdCardFinishJrwExport(FX_IO_ERROR, nullptr);
-    gIsExportingData = 0;
 }
 
 } // namespace
