@@ -6,9 +6,21 @@
 
 namespace sim {
 
+namespace {
+Board* g_board = nullptr;
+}
+
 Board& board() {
-    static Board instance;
-    return instance;
+    if (g_board == nullptr) {
+        g_board = new Board;
+    }
+    return *g_board;
+}
+
+void reset_board() {
+    delete g_board;
+    g_board = new Board;
+    power().set_plan(PowerCutPlan{});
 }
 
 bool make_directories(const std::string& dir) {

@@ -142,7 +142,7 @@ TEST_F(RtcFirmwareTest, SyncClocksTakesTheFirstOfTwoEqualSuccessiveReads) {
     for (const Case& c : cases) {
         ScriptedCounter script;
         script.values = c.reads;
-        tlq::hal::attach_registers(g_R_RTC_host, &script);
+        const tlq::hal::ScopedRegisterHandler scripted(g_R_RTC_host, &script);
         gSeconds2017 = 42;
         gIsClockValid = 0;
         SyncClocks();

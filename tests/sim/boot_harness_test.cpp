@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/AppVariables.h"
 #include "platform/kernel/host/tx_sim.h"
 #include "sim/board/board.h"
 #include "sim/core/boot_harness.h"
+#include "sim/core/firmware_state.h"
 #include "sim/core/power.h"
 #include "tests/support/temp_dir.h"
 #include "tx_api.h"
@@ -165,6 +167,34 @@ TEST_F(BootHarnessTest, NoInitRamSurvivesWarmResetsOnly) {
     EXPECT_NE(0xA5A5A5A5u, cold);
     EXPECT_EQ(0xA5A5A5A5u, boot_and_mark(ResetKind::Warm));
     EXPECT_EQ(cold, boot_and_mark(ResetKind::PowerOn)); // same seed, same unknown bytes
+}
+
+// A boot starts from a reset only when its parent never ran firmware code (or put its memory
+// back) and holds no kernel run; the no-init RAM must fit in what the harness keeps.
+TEST_F(BootHarnessTest, RefusesABootFromAParentThatIsNotClean) {
+    auto boots = [this] {
+        return harness.boot(ResetKind::PowerOn, [] { sim::boot_report(std::to_string(gPowerOnStatus)); }).end;
+    };
+    ASSERT_TRUE(sim::firmware_state_known());
+    EXPECT_EQ(BootEnd::Deadline, boots());
+    AppPowerOnStatusSet(POWER_ON_EEPROM_OK); // firmware code run in the parent
+    EXPECT_FALSE(sim::firmware_state_pristine());
+    EXPECT_EQ(BootEnd::Refused, boots());
+    sim::reset_firmware_state();
+    EXPECT_EQ(BootEnd::Deadline, boots());
+    EXPECT_EQ("0", harness.report());
+
+    tx_sim_set_deadline(sim::kMillisecond);
+    tx_sim_kernel_enter([](void*) {});
+    EXPECT_EQ(BootEnd::Refused, boots());
+    tx_sim_reset();
+    EXPECT_EQ(BootEnd::Deadline, boots());
+
+    ASSERT_GT(sim::noinit_section_size(), 2u);
+    BootHarness small{1024, sim::noinit_section_size() - 1};
+    EXPECT_EQ(BootEnd::Refused, small.boot(ResetKind::PowerOn, [] {}).end);
+    BootHarness exact{1024, sim::noinit_section_size()};
+    EXPECT_EQ(BootEnd::Deadline, exact.boot(ResetKind::PowerOn, [] {}).end);
 }
 
 // A halted CPU stays halted until the started watchdog expires and resets the unit; the time-out

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fiber.h"
+#include "sim/core/boot_harness.h"
 #include "sim/core/cpu_time.h"
 #include "tx_api.h"
 #include "tx_sim.h"
@@ -366,14 +367,23 @@ void thread_main(void* arg) {
     tlq::host::fiber_switch(host_of(self).fiber, k.host, true);
 }
 
+// The run objects are created in: each reset of the kernel starts a new one, so objects of an
+// earlier run count as not created, as after a reset of the controller. Kept in a section of its
+// own so that putting the platform's memory back to its start image does not count it back.
+ULONG g_kernel_run __attribute__((section("tlq_kernel_run"))) = 1;
+
+ULONG run_number() {
+    return g_kernel_run;
+}
+
 bool thread_valid(const TX_THREAD* t) {
-    return t != nullptr && t->tx_thread_id == kThreadId;
+    return t != nullptr && t->tx_thread_id == kThreadId && t->tx_thread_run == run_number();
 }
 bool semaphore_valid(const TX_SEMAPHORE* s) {
-    return s != nullptr && s->tx_semaphore_id == kSemaphoreId;
+    return s != nullptr && s->tx_semaphore_id == kSemaphoreId && s->tx_semaphore_run == run_number();
 }
 bool queue_valid(const TX_QUEUE* q) {
-    return q != nullptr && q->tx_queue_id == kQueueId;
+    return q != nullptr && q->tx_queue_id == kQueueId && q->tx_queue_run == run_number();
 }
 
 bool may_wait(ULONG wait_option) {
@@ -389,16 +399,18 @@ void tx_sim_reset() {
         if (k.threads[i].tcb != k.current) {
             tlq::host::fiber_destroy(k.threads[i].fiber);
         }
-        k.threads[i].tcb->tx_thread_id = 0;
     }
     k = Kernel{};
+    ++g_kernel_run;
     sim::clock().reset();
     sim::set_wait_functions(nullptr, nullptr);
+    sim::note_kernel_in_use(false);
 }
 
 void tx_sim_kernel_enter(void (*define)(void*)) {
     static unsigned char first_unused_memory[16];
     k.posture = TX_INT_DISABLE;
+    sim::note_kernel_in_use(true);
     sim::set_wait_functions(&tx_sim_busy, &tx_sim_block_for);
     define(first_unused_memory);
     k.tick_event = sim::clock().schedule(sim::clock().now() + kTickPeriod, kTickPeriod, sim::kLevelKernelTick,
@@ -569,6 +581,7 @@ UINT tx_thread_create(TX_THREAD* thread, const CHAR* name, VOID (*entry)(ULONG),
     thread->tx_thread_stack_end = static_cast<char*>(host.fiber.stack_low) + host.fiber.stack_size - 1;
     thread->tx_thread_posture = TX_INT_ENABLE;
     thread->tx_thread_id = kThreadId;
+    thread->tx_thread_run = run_number();
     if (auto_start == TX_AUTO_START) {
         ready_push_back(thread);
         preempt_if_due();
@@ -613,6 +626,7 @@ UINT tx_semaphore_create(TX_SEMAPHORE* semaphore, const CHAR* name, ULONG initia
     semaphore->tx_semaphore_name = name;
     semaphore->tx_semaphore_count = initial_count;
     semaphore->tx_semaphore_id = kSemaphoreId;
+    semaphore->tx_semaphore_run = run_number();
     return TX_SUCCESS;
 }
 
@@ -704,6 +718,7 @@ UINT tx_queue_create(TX_QUEUE* queue, const CHAR* name, UINT message_size, VOID*
     queue->tx_queue_read = queue->tx_queue_start;
     queue->tx_queue_write = queue->tx_queue_start;
     queue->tx_queue_id = kQueueId;
+    queue->tx_queue_run = run_number();
     return TX_SUCCESS;
 }
 

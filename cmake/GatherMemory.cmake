@@ -1,0 +1,31 @@
+# Run as a script after a library is archived (cmake -P): renames the writable data of every
+# object in ARCHIVE to the sections ${PREFIX}_data and ${PREFIX}_bss, applies EXTRA objcopy
+# arguments, and fails when writable data is left in a section of another name (data of inline
+# functions or templates in a group of its own), which the gathering would miss.
+foreach(var OBJCOPY OBJDUMP ARCHIVE PREFIX)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "GatherMemory.cmake needs ${var}")
+    endif()
+endforeach()
+separate_arguments(extra UNIX_COMMAND "${EXTRA}")
+execute_process(
+    COMMAND ${OBJCOPY}
+        --rename-section .data=${PREFIX}_data
+        --rename-section .data.rel=${PREFIX}_data
+        --rename-section .data.rel.local=${PREFIX}_data
+        --rename-section .bss=${PREFIX}_bss
+        ${extra} ${ARCHIVE}
+    RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "objcopy failed on ${ARCHIVE}")
+endif()
+execute_process(COMMAND ${OBJDUMP} -h ${ARCHIVE} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "objdump failed on ${ARCHIVE}")
+endif()
+string(REGEX MATCHALL "[ \t](\\.data|\\.bss|\\.tbss|\\.tdata)[^ \t\n]*" left "${headers}")
+list(FILTER left EXCLUDE REGEX "\\.data\\.rel\\.ro")
+if(left)
+    list(REMOVE_DUPLICATES left)
+    message(FATAL_ERROR "${ARCHIVE}: writable data outside the gathered sections: ${left}")
+endif()
