@@ -25,7 +25,7 @@ static inline void __WFI(void) {
 #else
 
 // On the host every simulated thread runs on one host thread; a barrier orders the compiler's
-// accesses the way the target's barrier orders the bus.
+// accesses the way the target's barrier orders the bus, and is an interrupt point.
 void __DMB(void);
 void __DSB(void);
 void __ISB(void);

@@ -62,7 +62,9 @@ bool Board::power_on(ResetKind kind) {
         return false;
     }
     sensors_.power_on(config_.hardware_version, ports_, chamber_);
-    return data_flash_.attached() || data_flash_.attach(data_path("dataflash.bin"));
+    // The file of the current data folder (a test may change folders between boots).
+    const std::string flash_path = data_path("dataflash.bin");
+    return data_flash_.path() == flash_path || data_flash_.attach(flash_path);
 }
 
 bool Board::power_on_memories_and_clock(ResetKind kind) {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "synergy_gen/hal_data.h"
+#include "tx_api.h"
 
 uint32_t AppCrc32WordsSoftware(const void* words, uint32_t num_words, uint32_t seed) {
     const uint8_t* bytes = static_cast<const uint8_t*>(words);
@@ -20,7 +21,10 @@ uint32_t AppCrc32WordsSoftware(const void* words, uint32_t num_words, uint32_t s
 
 uint32_t AppCrc32Words(const void* words, uint32_t num_words, uint32_t seed) {
     uint32_t result = 0;
-    if (g_crc.p_api->calculate(g_crc.p_ctrl, words, num_words, seed, &result) == SSP_SUCCESS) {
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    const ssp_err_t err = g_crc.p_api->calculate(g_crc.p_ctrl, words, num_words, seed, &result);
+    tx_interrupt_control(posture);
+    if (err == SSP_SUCCESS) {
         return result;
     }
     return AppCrc32WordsSoftware(words, num_words, seed);

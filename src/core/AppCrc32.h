@@ -3,6 +3,11 @@
 // 32-bit words each taken from bit 31 down. The CRC unit computes it; when the unit is not
 // available (it failed to open or refuses the calculation) the same value is computed in
 // software, so a failed unit never makes good data look corrupt.
+//
+// The unit keeps the running value in its registers while it is fed, and several threads use it
+// (the configuration commit on the Misc thread, the System Monitor, the USB thread): each
+// calculation runs with interrupts disabled, so that no other calculation can start in the middle
+// of it.
 #pragma once
 
 #include <stdint.h>

@@ -253,11 +253,15 @@ TEST_F(RtcFirmwareTest, CalibrationRuleAndItsRange) {
         bool stored;
         Trim want;
     };
+    // A plausible count beyond the trim's range is corrected as far as the trim goes (63);
+    // only a count off by more than about 1000 ppm (1966 cycles) is refused.
     const Case cases[] = {
-        {60, true, {1, 1, 2, 8}},    {0, true, {0, 1, 0, 0}},    {-6, true, {1, 1, 1, 0}},
-        {-98, true, {1, 1, 1, 13}},  {472, true, {1, 1, 2, 62}}, {473, true, {1, 1, 2, 63}},
-        {-473, true, {1, 1, 1, 63}}, {480, false, {}}, // 64: beyond the trim
-        {-1080, false, {}},                            // 144: beyond the trim
+        {60, true, {1, 1, 2, 8}},     {0, true, {0, 1, 0, 0}},      {-6, true, {1, 1, 1, 0}},
+        {-98, true, {1, 1, 1, 13}},   {472, true, {1, 1, 2, 62}},   {473, true, {1, 1, 2, 63}},
+        {-473, true, {1, 1, 1, 63}},  {480, true, {1, 1, 2, 63}}, // 64 before the cap
+        {-1080, true, {1, 1, 1, 63}},                             // 144 before the cap
+        {1966, true, {1, 1, 2, 63}},  {-1966, true, {1, 1, 1, 63}}, {1967, false, {}},
+        {-1967, false, {}},           {-1966080, false, {}}, // no cycles counted at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -336,8 +340,22 @@ TEST_F(CalibrationPulses, NoiseAndMissedPulsesStartTheCountAgain) {
     EXPECT_EQ(101u, gClockCalibrationRestarts);
 }
 
-TEST_F(CalibrationPulses, ACrystalBeyondTheTrimsRangeIsNotStored) {
-    start(300'000); // 590 cycles a minute: 78 steps
+// A crystal off by 300 ppm needs 78 steps: it is trimmed as far as the trim goes and saved. One
+// off by 1200 ppm is no crystal fit on this board but a wrong reference: nothing is stored.
+TEST_F(CalibrationPulses, ACrystalBeyondTheTrimsRangeIsTrimmedAsFarAsItGoes) {
+    start(300'000); // 590 cycles a minute fast: 78 steps
+    for (int i = 0; i < 61; ++i) {
+        pulse_after(1000);
+    }
+    EXPECT_EQ(0u, gIsCalibratingClock);
+    EXPECT_EQ(RTC_CALIBRATION_SAVED, gClockCalibrationResult);
+    EXPECT_EQ(1u, gIsSaveConfigToEeprom);
+    EXPECT_EQ(2u, trim().pmadj);
+    EXPECT_EQ(63u, trim().adj);
+
+    gIsSaveConfigToEeprom = 0;
+    set_trim(Trim{0, 0, 0, 0});
+    start(-1'200'000); // 2359 cycles a minute slow
     for (int i = 0; i < 61; ++i) {
         pulse_after(1000);
     }

@@ -80,12 +80,12 @@ TEST_F(ConfigStore, CopiesAreCheckedInSoftwareWhenTheCrcUnitIsUnavailable) {
         SCOPED_TRACE(c.name);
         g_crc.p_api->close(g_crc.p_ctrl);
         sim::board().crc().faults().calculate_fails = c.calculate_fails;
-        if (c.open) {
-            open_crc();
-        }
         const S_Config record = configured_record(12);
         set_image(flash_image(copy_image(record), copy_image(record)));
         sim::board().power_on(sim::ResetKind::PowerOn);
+        if (c.open) {
+            open_crc();
+        }
         EXPECT_TRUE(configBlockIsValid(0));
         EXPECT_TRUE(configBlockIsValid(1));
         PowerOnGetConfig();

@@ -210,6 +210,8 @@ TEST_F(BootHarnessTest, WatchdogResetsAHaltedUnit) {
             sim::board().power_on(ResetKind::PowerOn);
             if (c.start_watchdog) {
                 sim::board().watchdog().write_control(0x3383);
+                sim::board().watchdog().write_refresh(0x00); // the count starts with the first refresh
+                sim::board().watchdog().write_refresh(0xFF);
             }
             tx_sim_set_deadline(10 * sim::kSecond);
             tx_sim_kernel_enter([](void*) {
@@ -232,6 +234,8 @@ TEST_F(BootHarnessTest, RefreshedWatchdogNeverExpires) {
         tx_sim_reset();
         sim::board().power_on(ResetKind::PowerOn);
         sim::board().watchdog().write_control(0x3383);
+        sim::board().watchdog().write_refresh(0x00);
+        sim::board().watchdog().write_refresh(0xFF);
         tx_sim_set_deadline(20 * sim::kSecond);
         tx_sim_kernel_enter([](void*) {
             static TX_THREAD t;
