@@ -276,4 +276,51 @@ TEST_F(BootHarnessTest, AHostFaultInABootIsReportedAsACrash) {
     EXPECT_EQ(3, r.exit_status);
 }
 
+// Code spinning on RAM reaches no interrupt point; virtual time still passes in the loop as on
+// the board: an interrupt that sets the flag ends the loop, and a loop nothing ends is ended by
+// the started watchdog, not by a hung process.
+TEST_F(BootHarnessTest, ASpinOnRamLetsTimePass) {
+    static volatile std::uint32_t g_flag;
+    struct Case {
+        bool interrupt_sets_the_flag;
+        BootEnd expected;
+    };
+    for (const Case c : {Case{true, BootEnd::Deadline}, Case{false, BootEnd::WatchdogReset}}) {
+        static bool g_sets;
+        g_sets = c.interrupt_sets_the_flag;
+        const sim::BootResult r = harness.boot(ResetKind::PowerOn, [] {
+            tx_sim_reset();
+            sim::board().power_on(ResetKind::PowerOn);
+            sim::board().watchdog().write_control(0x3383);
+            sim::board().watchdog().write_refresh(0x00);
+            sim::board().watchdog().write_refresh(0xFF);
+            tx_sim_set_spin_detection(20'000); // 20 ms of CPU time without an interrupt point
+            tx_sim_set_deadline(10 * sim::kSecond);
+            tx_sim_kernel_enter([](void*) {
+                if (g_sets) {
+                    sim::clock().schedule(
+                        300 * sim::kMillisecond, 0, 1, [](void*) { g_flag = 1; }, nullptr, "sets the flag");
+                }
+                static TX_THREAD t;
+                static unsigned char stack[4096];
+                tx_thread_create(
+                    &t, "spins",
+                    [](ULONG) {
+                        while (g_flag == 0) {
+                        }
+                        sim::boot_report(std::to_string(sim::clock().now()));
+                        tx_sim_stop();
+                    },
+                    0, stack, sizeof(stack), 5, 5, 1, TX_AUTO_START);
+            });
+        });
+        EXPECT_EQ(c.expected, r.end);
+        if (c.interrupt_sets_the_flag) {
+            EXPECT_EQ(std::to_string(300 * sim::kMillisecond), harness.report());
+        } else {
+            EXPECT_EQ(16384ull * 8192ull * sim::kSecond / 60'000'000ull, r.virtual_time);
+        }
+    }
+}
+
 } // namespace

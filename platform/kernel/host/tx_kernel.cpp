@@ -485,11 +485,14 @@ void explore_step() {
     ++k.progress;
     const Nanos cost = splitmix(g_explore.rng) % (g_explore.max_cost + 1);
     const Nanos target = sim::clock().now() + cost;
-    if (target < sim::clock().next_due() && target < k.deadline) {
+    if (target < sim::clock().next_due() && target < k.deadline && !sim::clock().any_pending()) {
         sim::clock().advance_to(target); // nothing falls due meanwhile
         return;
     }
-    tx_sim_busy(cost);
+    if (cost > 0) {
+        tx_sim_busy(cost);
+    }
+    thread_interrupt_point();
 }
 
 // ----- a CPU spinning without interrupt points -----
@@ -498,8 +501,8 @@ void explore_step() {
 // stand still and the process would hang where the board goes on taking interrupts (and a
 // started watchdog resets it). A timer on the process's CPU time notices when no interrupt point
 // was passed for a while during a run, and from then on lets virtual time pass in the loop, one
-// event at a time, as the board would. (With exploration every memory access is a point, so the
-// loop lets time pass by itself.)
+// event at a time, as the board would. (With exploration every memory access of the firmware is
+// a point, so a firmware loop lets time pass by itself; code of the tests is not instrumented.)
 
 std::uint64_t g_spin_threshold_us = 2'000'000;
 constexpr std::uint64_t kSpinStepUs = 1'000;
@@ -549,9 +552,6 @@ void on_spin_timer(int) {
 }
 
 void arm_spin_detection() {
-    if (tlq_explore_active) {
-        return;
-    }
     if (!g_spin_handler_installed) {
         struct sigaction action = {};
         action.sa_handler = &on_spin_timer;
