@@ -343,26 +343,29 @@ TEST_F(CalibrationPulses, NoiseAndMissedPulsesStartTheCountAgain) {
 // A crystal off by 300 ppm needs 78 steps: it is trimmed as far as the trim goes and saved. One
 // off by 1200 ppm is no crystal fit on this board but a wrong reference: nothing is stored.
 TEST_F(CalibrationPulses, ACrystalBeyondTheTrimsRangeIsTrimmedAsFarAsItGoes) {
-    start(300'000); // 590 cycles a minute fast: 78 steps
-    for (int i = 0; i < 61; ++i) {
-        pulse_after(1000);
+    struct Case {
+        std::int64_t ppb;
+        std::uint32_t result;
+        std::uint32_t pmadj, adj; // stored trim
+    };
+    const Case cases[] = {
+        {300'000, RTC_CALIBRATION_SAVED, 2, 63},          // 590 cycles a minute fast
+        {-1'200'000, RTC_CALIBRATION_OUT_OF_RANGE, 0, 0}, // 2359 cycles a minute slow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ppb);
+        gIsSaveConfigToEeprom = 0;
+        set_trim(Trim{0, 0, 0, 0});
+        start(c.ppb);
+        for (int i = 0; i < 61; ++i) {
+            pulse_after(1000);
+        }
+        EXPECT_EQ(0u, gIsCalibratingClock);
+        EXPECT_EQ(c.result, gClockCalibrationResult);
+        EXPECT_EQ(c.result == RTC_CALIBRATION_SAVED ? 1u : 0u, gIsSaveConfigToEeprom);
+        EXPECT_EQ(c.pmadj, trim().pmadj);
+        EXPECT_EQ(c.adj, trim().adj);
     }
-    EXPECT_EQ(0u, gIsCalibratingClock);
-    EXPECT_EQ(RTC_CALIBRATION_SAVED, gClockCalibrationResult);
-    EXPECT_EQ(1u, gIsSaveConfigToEeprom);
-    EXPECT_EQ(2u, trim().pmadj);
-    EXPECT_EQ(63u, trim().adj);
-
-    gIsSaveConfigToEeprom = 0;
-    set_trim(Trim{0, 0, 0, 0});
-    start(-1'200'000); // 2359 cycles a minute slow
-    for (int i = 0; i < 61; ++i) {
-        pulse_after(1000);
-    }
-    EXPECT_EQ(0u, gIsCalibratingClock);
-    EXPECT_EQ(RTC_CALIBRATION_OUT_OF_RANGE, gClockCalibrationResult);
-    EXPECT_EQ(0u, gIsSaveConfigToEeprom);
-    EXPECT_EQ(0u, trim().adj);
 }
 
 TEST_F(CalibrationPulses, AccuracyTestCountsReferenceSecondsAndMissedPulses) {

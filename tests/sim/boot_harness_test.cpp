@@ -77,6 +77,13 @@ void commit(std::uint32_t generation) {
     ASSERT_EQ(DataFlash::kOk, sim::board().data_flash().write(&r, address, sizeof(r)));
 }
 
+// Starts the watchdog as the firmware does: its control register, then the first refresh.
+void start_watchdog() {
+    sim::board().watchdog().write_control(0x3383);
+    sim::board().watchdog().write_refresh(0x00);
+    sim::board().watchdog().write_refresh(0xFF);
+}
+
 class BootHarnessTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -209,9 +216,7 @@ TEST_F(BootHarnessTest, WatchdogResetsAHaltedUnit) {
             tx_sim_reset();
             sim::board().power_on(ResetKind::PowerOn);
             if (c.start_watchdog) {
-                sim::board().watchdog().write_control(0x3383);
-                sim::board().watchdog().write_refresh(0x00); // the count starts with the first refresh
-                sim::board().watchdog().write_refresh(0xFF);
+                start_watchdog();
             }
             tx_sim_set_deadline(10 * sim::kSecond);
             tx_sim_kernel_enter([](void*) {
@@ -233,9 +238,7 @@ TEST_F(BootHarnessTest, RefreshedWatchdogNeverExpires) {
     const sim::BootResult r = harness.boot(ResetKind::PowerOn, [] {
         tx_sim_reset();
         sim::board().power_on(ResetKind::PowerOn);
-        sim::board().watchdog().write_control(0x3383);
-        sim::board().watchdog().write_refresh(0x00);
-        sim::board().watchdog().write_refresh(0xFF);
+        start_watchdog();
         tx_sim_set_deadline(20 * sim::kSecond);
         tx_sim_kernel_enter([](void*) {
             static TX_THREAD t;
@@ -291,9 +294,7 @@ TEST_F(BootHarnessTest, ASpinOnRamLetsTimePass) {
         const sim::BootResult r = harness.boot(ResetKind::PowerOn, [] {
             tx_sim_reset();
             sim::board().power_on(ResetKind::PowerOn);
-            sim::board().watchdog().write_control(0x3383);
-            sim::board().watchdog().write_refresh(0x00);
-            sim::board().watchdog().write_refresh(0xFF);
+            start_watchdog();
             tx_sim_set_spin_detection(20'000); // 20 ms of CPU time without an interrupt point
             tx_sim_set_deadline(10 * sim::kSecond);
             tx_sim_kernel_enter([](void*) {

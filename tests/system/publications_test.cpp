@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "chamber/HeaterControl.h"
 #include "chamber/PidTuneRecording.h"
 #include "core/AppCrc32.h"
 #include "core/AppVariables.h"
@@ -265,6 +266,59 @@ TEST(Publications, TuningBuffersAreHandedOverWholeOrDropped) {
         EXPECT_GE(g_tune.saved, 5u) << g_tune.mixed << " mixed, " << gTuneBuffersDropped << " dropped";
         EXPECT_EQ(0u, g_tune.mixed);
         EXPECT_GT(gTuneBuffersDropped, 0u);
+    }
+}
+
+// ----- the integral's preset -----
+//
+// A change of the set point (operator interface) recomputes the integral limit and presets the
+// integral below it, while the control thread may be in the middle of a step that read the
+// integral before. The step must not write its own result over the preset. The door is held open
+// here, so a step keeps the integral as it found it: any other value is a lost preset.
+
+struct PresetRun {
+    unsigned presets;
+    unsigned lost;
+};
+PresetRun g_preset;
+
+void step_all_the_time(ULONG) {
+    for (;;) {
+        heaterControlStep();
+        tlq::test::spend_loop_time();
+    }
+}
+
+void change_the_set_point_every_tick(ULONG) {
+    float expected = main_iTerm;
+    for (bool high = true;; high = !high) {
+        tx_thread_sleep(1);
+        if (main_iTerm != expected) {
+            ++g_preset.lost;
+        }
+        gRamConfig.MainTemp_SetPoint = high ? 60.0f : 30.0f;
+        calculateTemperatureControlPoints();
+        expected = mainTempIntegralLimit(gRamConfig.MainTemp_SetPoint) - MAIN_TEMP_ITERM_PRESET_BELOW_LIMIT;
+        ++g_preset.presets;
+    }
+}
+
+TEST(Publications, IntegralPresetIsNotOverwrittenByARunningStep) {
+    for (const std::uint64_t seed : tlq::test::exploration_seeds()) {
+        SCOPED_TRACE(seed);
+        g_preset = {};
+        tlq::test::run_on_threads(seed, 500 * kMillisecond, [](void*) {
+            AppConfigBuildFactoryDefaults(&gRamConfig, 0);
+            gConfigOperational = true;
+            gIsMainTempValid = 1;
+            gCurrentMainTemp = 37.0f;
+            gIsDoorOpen = 1;
+            calculateTemperatureControlPoints();
+            g_low.start("Control Thread", 6, step_all_the_time);
+            g_high.start("HMI Display Thread", 5, change_the_set_point_every_tick);
+        });
+        EXPECT_GT(g_preset.presets, 45u);
+        EXPECT_EQ(0u, g_preset.lost);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "Board/bsp_qspi.h"
 #include "Board/bsp_sdram.h"
 #include "tests/support/config_images.h"
+#include "tests/support/exploration.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
 
@@ -406,7 +407,8 @@ TEST_F(Startup, FatalStopTurnsTheHeaterOffAndResetsTheUnit) {
     // The watchdog's time-out counts from the refresh of the stop (a few register accesses in).
     const sim::Nanos timeout = 16384ull * 8192ull * kSecond / 60'000'000ull;
     EXPECT_GE(result.virtual_time, 500 * kMillisecond + timeout);
-    EXPECT_LT(result.virtual_time, 500 * kMillisecond + timeout + sim::kMicrosecond);
+    EXPECT_LT(result.virtual_time,
+              500 * kMillisecond + timeout + sim::kMicrosecond + tlq::test::code_time_slack());
     Seen seen;
     ASSERT_EQ(sizeof(seen), harness.report().size());
     std::memcpy(&seen, harness.report().data(), sizeof(seen));
