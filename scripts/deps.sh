@@ -4,11 +4,13 @@
 set -euo pipefail
 what=${1:-all}
 
-packages=(cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
 if [ "$what" != build ]; then
     # Independent checkers of what the firmware writes, fuzzers, plots and the target toolchain.
     packages+=(clang-format dosfstools mtools clang libclang-rt-14-dev gnuplot-nox
                gcc-arm-none-eabi libstdc++-arm-none-eabi-newlib libnewlib-arm-none-eabi)
+    # The display resource tool (tools/resgen); the firmware builds from its committed output.
+    packages+=(libfreetype-dev libpng-dev fonts-dejavu-core)
 fi
 
 missing=()

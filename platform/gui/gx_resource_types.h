@@ -72,3 +72,18 @@ struct GX_PIXELMAP {
     GX_VALUE gx_pixelmap_width;
     GX_VALUE gx_pixelmap_height;
 };
+
+// A theme: the colour, font and pixelmap tables a display draws with (indexed by resource id), an
+// optional palette and the styles of the vertical and horizontal scroll bars.
+struct GX_THEME {
+    const GX_COLOR* theme_color_table;
+    std::uint32_t theme_color_table_size;
+    const GX_FONT* const* theme_font_table;
+    std::uint32_t theme_font_table_size;
+    const GX_PIXELMAP* const* theme_pixelmap_table;
+    std::uint32_t theme_pixelmap_table_size;
+    const GX_COLOR* theme_palette;
+    std::uint32_t theme_palette_size;
+    std::uint32_t theme_vertical_scroll_style;
+    std::uint32_t theme_horizontal_scroll_style;
+};

@@ -90,6 +90,8 @@ bool Board::power_on_memories_and_clock(ResetKind kind) {
     system_registers_.power_on();
     audio_.power_on();
     reference_pulses_.power_on();
+    lcd_.power_on(config_.world_time_at_power_on);
+    usb_.power_on(config_.usb_plan, config_.world_time_at_power_on);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sim/board/sensor_chain.h"
 #include "sim/chamber/chamber.h"
@@ -15,6 +16,7 @@
 #include "sim/devices/data_flash.h"
 #include "sim/devices/gpt_timer.h"
 #include "sim/devices/io_ports.h"
+#include "sim/devices/lcd_controller.h"
 #include "sim/devices/sd_card.h"
 #include "sim/devices/watchdog.h"
 #include "sim/devices/agt_timers.h"
@@ -25,6 +27,7 @@
 #include "sim/devices/rtc.h"
 #include "sim/devices/sdram_controller.h"
 #include "sim/devices/system_registers.h"
+#include "sim/devices/usb_socket.h"
 
 namespace sim {
 
@@ -41,6 +44,8 @@ struct BoardConfig {
     // When set, the real-time clock's crystal gets this error (in parts per billion) at power-on.
     bool set_rtc_crystal = false;
     std::int64_t rtc_crystal_ppb = 0;
+    // USB drives inserted into and removed from the USB host socket, in the world's time.
+    std::vector<UsbPlugAction> usb_plan;
 };
 
 class Board {
@@ -62,8 +67,10 @@ class Board {
     SystemRegisters& system_registers() { return system_registers_; }
     AudioOut& audio() { return audio_; }
     ReferencePulses& reference_pulses() { return reference_pulses_; }
+    LcdController& lcd() { return lcd_; }
     Chamber& chamber() { return chamber_; }
     SensorChain& sensors() { return sensors_; }
+    UsbSocket& usb() { return usb_; }
 
     // Brings the board up for a boot of kind `kind`: volatile device state to its reset values,
     // non-volatile files of the data folder attached, power-cut plan armed. Returns false when the
@@ -93,8 +100,10 @@ class Board {
     SystemRegisters system_registers_{rtc_, qspi_};
     AudioOut audio_;
     ReferencePulses reference_pulses_;
+    LcdController lcd_;
     Chamber chamber_;
     SensorChain sensors_;
+    UsbSocket usb_;
     ResetKind last_reset_ = ResetKind::PowerOn;
 };
 

@@ -17,6 +17,9 @@ void run_firmware(ResetKind kind, const FirmwareRun& run) {
         std::fprintf(stderr, "board: cannot use data folder %s\n", board().config().data_dir.c_str());
         std::exit(2);
     }
+    if (run.at_power_on) {
+        run.at_power_on();
+    }
     static std::function<void()> each_second;
     each_second = run.each_second;
     if (each_second) {

@@ -11,6 +11,8 @@ namespace sim {
 
 struct FirmwareRun {
     Nanos run_for = 0;
+    // Called after the board's power-on, before the firmware starts (events of the run).
+    std::function<void()> at_power_on;
     // Called on every virtual second of the run (progress display, scenario steps).
     std::function<void()> each_second;
     // Called when the run reached its end time, still inside the boot (printing globals).

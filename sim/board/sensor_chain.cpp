@@ -4,7 +4,7 @@ namespace sim {
 namespace {
 
 double chamber_sensor(void* context) {
-    return static_cast<Chamber*>(context)->sensor_temperature();
+    return static_cast<Chamber*>(context)->sensed_temperature();
 }
 
 } // namespace
@@ -56,6 +56,12 @@ void SensorChain::power_on(unsigned hardware_version, IoPorts& ports, Chamber& c
     } else {
         port_bus_.attach(ports, converter, &loop_dac_);
     }
+}
+
+void SensorChain::set_chip_noise(bool on) {
+    max31865_.set_noise(on ? Max31865::kDefaultNoiseSteps : 0.0);
+    ads1248_.set_noise(on ? Ads1248::kDefaultNoiseCounts : 0.0);
+    lm73_.set_noise(on ? Lm73::kDefaultNoiseC : 0.0);
 }
 
 void SensorChain::set_converter_connected(bool connected) {

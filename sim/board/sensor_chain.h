@@ -51,6 +51,10 @@ class SensorChain {
     // Resets every chip and wires the fitted ones for `hardware_version`, sensing `chamber`.
     void power_on(unsigned hardware_version, IoPorts& ports, Chamber& chamber);
 
+    // The chips' own noise: as the parts give it (the default), or none (for tests that compare
+    // exact codes).
+    void set_chip_noise(bool on);
+
     // Takes the fitted converter off its bus while running (unplugged: its lines float high) or
     // plugs it back in (it starts from its power-on state).
     void set_converter_connected(bool connected);

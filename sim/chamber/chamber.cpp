@@ -8,9 +8,70 @@ namespace {
 
 constexpr double kSecondsPerNano = 1e-9;
 
-// Exponential decay factor, exact for large arguments as well.
-double decay(double rate, double t) {
-    return std::exp(-rate * t);
+// 4 x 4 matrices for the exact solution: the state (wall, air, sensor, 1) with the constant
+// inputs in its last column.
+struct Mat4 {
+    double m[4][4] = {};
+};
+
+Mat4 multiply(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            const double aik = a.m[i][k];
+            if (aik == 0.0) {
+                continue;
+            }
+            for (int j = 0; j < 4; ++j) {
+                r.m[i][j] += aik * b.m[k][j];
+            }
+        }
+    }
+    return r;
+}
+
+// exp(a) by scaling and squaring: a Taylor series of 12 terms for a / 2^s with a norm of at most
+// 1/2, then s squarings (relative error below 1e-15).
+Mat4 exponential(const Mat4& a) {
+    double norm = 0;
+    for (const auto& row : a.m) {
+        norm = std::fmax(norm, std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]) + std::fabs(row[3]));
+    }
+    int squarings = 0;
+    double scale = 1.0;
+    while (norm * scale > 0.5) {
+        scale *= 0.5;
+        ++squarings;
+    }
+    Mat4 b;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            b.m[i][j] = a.m[i][j] * scale;
+        }
+    }
+    Mat4 sum;
+    Mat4 term;
+    for (int i = 0; i < 4; ++i) {
+        sum.m[i][i] = 1.0;
+        term.m[i][i] = 1.0;
+    }
+    for (int k = 1; k <= 12; ++k) {
+        term = multiply(term, b);
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                term.m[i][j] /= k;
+                sum.m[i][j] += term.m[i][j];
+            }
+        }
+    }
+    for (int s = 0; s < squarings; ++s) {
+        sum = multiply(sum, sum);
+    }
+    return sum;
+}
+
+double positive(double value) {
+    return value > 0 ? value : 1e-9;
 }
 
 } // namespace
@@ -34,6 +95,7 @@ void Chamber::init_record(Nanos world, double air_c, double sensor_c) {
     state_->magic = kMagic;
     state_->version = kVersion;
     state_->world_ns = world;
+    state_->wall_c = air_c;
     state_->air_c = air_c;
     state_->sensor_c = sensor_c;
 }
@@ -67,6 +129,11 @@ void Chamber::set_door_open(bool open) {
     }
 }
 
+double Chamber::wall_temperature() {
+    advance();
+    return state_ != nullptr ? state_->wall_c : params_.ambient_c;
+}
+
 double Chamber::air_temperature() {
     advance();
     return state_ != nullptr ? state_->air_c : params_.ambient_c;
@@ -75,6 +142,26 @@ double Chamber::air_temperature() {
 double Chamber::sensor_temperature() {
     advance();
     return state_ != nullptr ? state_->sensor_c : params_.ambient_c;
+}
+
+double Chamber::sensed_temperature() {
+    const double node = sensor_temperature();
+    const ChamberParams& p = params_;
+    if (p.sensor_noise_c <= 0) {
+        return node;
+    }
+    const Nanos now = world_now();
+    if (!have_fluctuation_ || p.sensor_noise_s <= 0) {
+        fluctuation_c_ = p.sensor_noise_c * noise_.next();
+        have_fluctuation_ = true;
+    } else if (now > fluctuation_at_) {
+        // Exact update of the Ornstein-Uhlenbeck process over the time since the last draw.
+        const double rho =
+            std::exp(-static_cast<double>(now - fluctuation_at_) * kSecondsPerNano / p.sensor_noise_s);
+        fluctuation_c_ = rho * fluctuation_c_ + p.sensor_noise_c * std::sqrt(1.0 - rho * rho) * noise_.next();
+    }
+    fluctuation_at_ = now;
+    return node + fluctuation_c_;
 }
 
 double Chamber::heater_energy_j() {
@@ -98,42 +185,32 @@ void Chamber::advance() {
 void Chamber::advance_state(double t) {
     const ChamberParams& p = params_;
     const double power = state_->heater_on != 0 ? p.heater_w : 0.0;
-    const double g = p.loss_w_per_k + (state_->door_open != 0 ? p.door_loss_w_per_k : 0.0);
-    const double c = p.heat_capacity_j_per_k > 0 ? p.heat_capacity_j_per_k : 1.0;
-    const double air0 = state_->air_c;
-    const double sensor0 = state_->sensor_c;
+    const double cw = positive(p.wall_heat_capacity_j_per_k);
+    const double ca = positive(p.air_heat_capacity_j_per_k);
+    const double g_air = p.air_loss_w_per_k + (state_->door_open != 0 ? p.door_exchange_w_per_k : 0.0);
+    const bool lag = p.sensor_lag_s > 0;
     state_->heater_energy_j += power * t;
 
-    if (g <= 0) {
-        // No loss: the chamber warms linearly at r = P / C.
-        const double r = power / c;
-        state_->air_c = air0 + r * t;
-        if (p.sensor_lag_s <= 0) {
-            state_->sensor_c = state_->air_c;
-            return;
-        }
-        const double b = 1.0 / p.sensor_lag_s;
-        state_->sensor_c = state_->air_c - r / b + (sensor0 - air0 + r / b) * decay(b, t);
-        return;
+    Mat4 a;
+    a.m[0][0] = -(p.wall_to_air_w_per_k + p.wall_loss_w_per_k) / cw * t;
+    a.m[0][1] = p.wall_to_air_w_per_k / cw * t;
+    a.m[0][3] = (power + p.wall_loss_w_per_k * p.ambient_c) / cw * t;
+    a.m[1][0] = p.wall_to_air_w_per_k / ca * t;
+    a.m[1][1] = -(p.wall_to_air_w_per_k + g_air) / ca * t;
+    a.m[1][3] = g_air * p.ambient_c / ca * t;
+    if (lag) {
+        a.m[2][1] = t / p.sensor_lag_s;
+        a.m[2][2] = -t / p.sensor_lag_s;
     }
-
-    const double target = p.ambient_c + power / g;
-    const double a = g / c;
-    const double amp = air0 - target;
-    state_->air_c = target + amp * decay(a, t);
-    if (p.sensor_lag_s <= 0) {
-        state_->sensor_c = state_->air_c;
-        return;
+    const Mat4 e = exponential(a);
+    const double x[4] = {state_->wall_c, state_->air_c, state_->sensor_c, 1.0};
+    double y[3];
+    for (int i = 0; i < 3; ++i) {
+        y[i] = e.m[i][0] * x[0] + e.m[i][1] * x[1] + e.m[i][2] * x[2] + e.m[i][3] * x[3];
     }
-    const double b = 1.0 / p.sensor_lag_s;
-    const double u0 = sensor0 - target;
-    double u;
-    if (std::fabs(b - a) > 1e-9 * b) {
-        u = u0 * decay(b, t) + amp * b / (b - a) * (decay(a, t) - decay(b, t));
-    } else {
-        u = (u0 + amp * b * t) * decay(b, t);
-    }
-    state_->sensor_c = target + u;
+    state_->wall_c = y[0];
+    state_->air_c = y[1];
+    state_->sensor_c = lag ? y[2] : y[1];
 }
 
 void Chamber::on_heater(void* self, std::uint16_t pin, bool level) {
@@ -176,6 +253,7 @@ void Chamber::on_door_event(void* self) {
 
 bool Chamber::power_on(IoPorts& ports, Nanos world_time_at_power_on, const std::string& path) {
     world_at_power_on_ = world_time_at_power_on;
+    have_fluctuation_ = false;
     if (state_ == nullptr && !map_record(path)) {
         return false;
     }

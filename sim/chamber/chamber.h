@@ -1,25 +1,26 @@
-// The incubator chamber as a thermal plant, for closed-loop runs of the firmware.
+// The incubator chamber as a thermal plant, for closed-loop runs of the firmware: a benchtop
+// incubator of about 55 litres with the heater on its inner liner (docs/chamber-plant.md gives
+// the parameters and how they were estimated).
 //
-// Model: one lumped node for the chamber (air, shelves and inner walls) and one for the
-// temperature sensor, which follows the chamber with a first-order lag:
+// Model: three nodes. The heater and wall node W (inner liner with the heater foil, shelves, inner
+// glass door, the inner layer of insulation) takes the heater's power; the air node A is heated by
+// the wall only; the temperature sensor S (a sheathed probe, or the digital sensor) follows the air
+// with a first-order lag:
 //
-//   C dT/dt = P_h h(t) - (G + d(t) G_door) (T - T_amb)
-//   dS/dt   = (T - S) / tau_s
+//   C_w dW/dt = P_h h(t) - G_wa (W - A) - G_w (W - T_amb)
+//   C_a dA/dt = G_wa (W - A) - (G_a + d(t) G_door) (A - T_amb)
+//   dS/dt     = (A - S) / tau_s
 //
-// h(t) is the heater output P203 (1 while high), d(t) the door (1 while open). Between two
-// changes of the heater, the door or a parameter, the inputs are constant and both equations are
-// solved exactly, so the model does no work per millisecond: it advances only when something
-// reads it or an input changes (each P203 edge, a door change).
+// h(t) is the heater output P203 (1 while high), d(t) the door (1 while open): an open door
+// exchanges the light air with the room within seconds, and once it closes the walls warm the air
+// back. Between two changes of the heater, the door or a parameter the inputs are constant and
+// the linear system is solved exactly (a 4 x 4 matrix exponential), so the model does no work per
+// millisecond: it advances only when something reads it or an input changes.
 //
-// Default parameters (all settable from tests and the simulator's command line):
-//   ambient T_amb                22.0 degC
-//   heater power P_h             200 W while P203 is high
-//   loss to ambient G            2.76 W/K with the door closed; P_h / G = 72.5 K, so holding
-//                                37 degC in 22 degC needs 207 ms of heater per second, near the
-//                                factory integral limits (about 13.8 ms/s per K above ambient)
-//   extra loss with door open    30 W/K (time constant about 5 minutes while open)
-//   heat capacity C              9936 J/K, a time constant C / G of one hour with the door closed
-//   sensor lag tau_s             30 s (a probe in its sheath in moving air)
+// What the sensor chips measure (sensed_temperature) is the sensor node plus a small fluctuation
+// of the air around the probe: a reproducible Ornstein-Uhlenbeck process (root-mean-square
+// sensor_noise_c, correlation time sensor_noise_s). The converters add their own noise and
+// quantisation (sim/devices).
 //
 // The state survives reboots of the controller: it lives in a small shared record (a data-folder
 // file, or an anonymous mapping that a test sets up), stamped with the world time. While the
@@ -34,17 +35,23 @@
 
 #include "sim/core/nv_file.h"
 #include "sim/core/virtual_clock.h"
+#include "sim/devices/gaussian_noise.h"
 #include "sim/devices/io_ports.h"
 
 namespace sim {
 
 struct ChamberParams {
     double ambient_c = 22.0;
-    double heater_w = 200.0;
-    double loss_w_per_k = 2.76;
-    double door_loss_w_per_k = 30.0;
-    double heat_capacity_j_per_k = 9936.0;
-    double sensor_lag_s = 30.0;
+    double heater_w = 250.0;                    // while P203 is high
+    double wall_heat_capacity_j_per_k = 7000.0; // C_w
+    double air_heat_capacity_j_per_k = 80.0;    // C_a
+    double wall_to_air_w_per_k = 8.0;           // G_wa, convection at the inner surfaces
+    double wall_loss_w_per_k = 2.0;             // G_w, through the insulation and its bridges
+    double air_loss_w_per_k = 0.3;              // G_a, door seal and vent
+    double door_exchange_w_per_k = 15.0;        // G_door, air exchange through the open door
+    double sensor_lag_s = 40.0;                 // tau_s
+    double sensor_noise_c = 0.01;               // fluctuation at the probe, root mean square
+    double sensor_noise_s = 20.0;               // its correlation time
 };
 
 // A door opening in world time: open from `from` until `to` (kNever: stays open).
@@ -61,8 +68,8 @@ class Chamber {
     void set_params(const ChamberParams& params);
     void set_ambient(double celsius);
 
-    // Puts the chamber and its sensor at the given temperatures now. Before a boot (in the test
-    // process) this also gives the chamber a state record shared with the boots, so boots
+    // Puts the wall and the air at `air_c` and the sensor at `sensor_c` now. Before a boot (in the
+    // test process) this also gives the chamber a state record shared with the boots, so boots
     // continue from it.
     void reset(double air_c, double sensor_c);
     void reset(double celsius) { reset(celsius, celsius); }
@@ -72,8 +79,12 @@ class Chamber {
     bool door_open() const { return state_ != nullptr && state_->door_open != 0; }
     std::vector<DoorOpening>& door_plan() { return door_plan_; }
 
+    double wall_temperature();
     double air_temperature();
+    // The sensor node, without the fluctuation.
     double sensor_temperature();
+    // What a sensor chip measures now: the sensor node and the fluctuation around the probe.
+    double sensed_temperature();
     bool heater_on() const { return state_ != nullptr && state_->heater_on != 0; }
     // Heat delivered by the heater since the state record was made, in joules.
     double heater_energy_j();
@@ -89,6 +100,7 @@ class Chamber {
         std::uint32_t magic;
         std::uint32_t version;
         std::uint64_t world_ns; // time of the values below
+        double wall_c;
         double air_c;
         double sensor_c;
         double heater_energy_j;
@@ -97,7 +109,7 @@ class Chamber {
         std::uint8_t reserved[6];
     };
     static constexpr std::uint32_t kMagic = 0x4D414843u; // "CHAM"
-    static constexpr std::uint32_t kVersion = 1;
+    static constexpr std::uint32_t kVersion = 2;
 
     Nanos world_now() const;
     void advance();
@@ -114,6 +126,11 @@ class Chamber {
     State* state_ = nullptr;
     IoPorts* ports_ = nullptr;
     Nanos world_at_power_on_ = 0;
+    // The fluctuation at the probe and when it was last drawn.
+    GaussianNoise noise_{0x5EED0C4A3BE7ull};
+    double fluctuation_c_ = 0;
+    Nanos fluctuation_at_ = 0;
+    bool have_fluctuation_ = false;
 };
 
 } // namespace sim

@@ -21,6 +21,7 @@ void Ads1248::power_on(IoPorts* ports, std::uint16_t ready_pin, std::uint16_t st
     ready_pin_ = ready_pin;
     start_pin_ = start_pin;
     probe_ = probe;
+    noise_.reseed(0xAD51248ull);
     event_ = -1;
     conversions_ = 0;
     result_ = 0;
@@ -105,7 +106,8 @@ void Ads1248::complete_conversion() {
     }
     if ((regs_[kIdac0] & 0x07) != 0 && probe_ != nullptr) {
         const double gain = static_cast<double>(1u << ((regs_[kSys0] >> 4) & 0x07));
-        code = std::floor(probe_->resistance() * gain * 8388608.0 / kRefOhms + 0.5);
+        const double noise = noise_counts_ > 0 ? noise_counts_ * noise_.next() : 0.0;
+        code = std::floor(probe_->resistance() * gain * 8388608.0 / kRefOhms + noise + 0.5);
     }
     const double max = 8388607.0;
     const double min = -8388608.0;

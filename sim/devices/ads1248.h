@@ -15,14 +15,17 @@
 // result bytes (the converter is lenient: RREG and WREG work in either mode). Otherwise the output idles
 // high.
 //
-// Result: code = R x gain x 2^23 / Rref, two's complement, clamped to the 24-bit range; Rref =
-// 998.05 ohm, so that with the firmware's gain of 4 one ohm is 33619.915 counts, the scale of its
-// PT100 table. An open probe reads positive full scale, a shorted one 0.
+// Result: code = R x gain x 2^23 / Rref plus the converter's noise, rounded, two's complement,
+// clamped to the 24-bit range; Rref = 998.05 ohm, so that with the firmware's gain of 4 one ohm is
+// 33619.915 counts, the scale of its PT100 table. The noise is 15 counts root mean square by
+// default (0.45 uV at the input, about what the part gives at 20 samples per second and gain 4;
+// 0.001 degree). An open probe reads positive full scale, a shorted one 0.
 #pragma once
 
 #include <cstdint>
 
 #include "sim/core/virtual_clock.h"
+#include "sim/devices/gaussian_noise.h"
 #include "sim/devices/io_ports.h"
 #include "sim/devices/pt100_probe.h"
 #include "sim/devices/spi_device.h"
@@ -40,12 +43,16 @@ class Ads1248 : public SpiDevice {
         int frozen_code = -1;          // >= 0: every conversion returns this 24-bit code
     };
     Faults& faults() { return faults_; }
+    // Noise of a conversion in counts, root mean square (0: none).
+    void set_noise(double rms_counts) { noise_counts_ = rms_counts; }
+    static constexpr double kDefaultNoiseCounts = 15.0;
 
     void power_on(IoPorts* ports, std::uint16_t ready_pin, std::uint16_t start_pin, const Pt100Probe* probe);
 
     // Drops a conversion in progress (the chip is unplugged while running).
     void cancel_pending();
 
+    SpiSlaveMode spi_mode() const override { return SpiSlaveMode{SpiPolarity::IdleLow, true, false}; }
     void select() override;
     std::uint8_t shift_out() override;
     void shift_in(std::uint8_t byte) override;
@@ -73,6 +80,8 @@ class Ads1248 : public SpiDevice {
     void command(std::uint8_t byte);
 
     Faults faults_;
+    double noise_counts_ = kDefaultNoiseCounts;
+    GaussianNoise noise_{0xAD51248ull};
     IoPorts* ports_ = nullptr;
     std::uint16_t ready_pin_ = 0;
     std::uint16_t start_pin_ = 0;

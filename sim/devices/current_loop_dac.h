@@ -1,5 +1,6 @@
 // The 4-20 mA output converter: a 12-bit converter driving the current loop, written with 16-bit
-// frames (most significant byte first) on an SPI bus, the value taken when its select rises.
+// frames (most significant bit first) on an SPI bus in mode 0 (clock idle low, data taken at the
+// rising edge), the value taken when its select rises.
 // Full scale 4095 is 25 mA, so 655 counts give 4.0 mA and 3276 give 20.0 mA. A frame above 4095
 // does not fit the converter: it is counted, and the converter keeps the low 12 bits. A frame of
 // another length than 16 bits is counted and ignored.
@@ -25,6 +26,7 @@ class CurrentLoopDac : public SpiDevice {
 
     void power_on();
 
+    SpiSlaveMode spi_mode() const override { return SpiSlaveMode{SpiPolarity::IdleLow, false, false}; }
     void select() override;
     void shift_in(std::uint8_t byte) override;
     void deselect(unsigned partial_bits) override;

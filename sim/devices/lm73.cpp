@@ -6,6 +6,7 @@ namespace sim {
 
 void Lm73::power_on(std::uint8_t address, Source source, void* context) {
     address_ = address;
+    noise_.reseed(0x173ull);
     source_ = source;
     context_ = context;
     pointer_ = 0;
@@ -41,7 +42,8 @@ std::uint16_t Lm73::temperature_register() {
     const bool powered_down = (config_ & 0x80) != 0;
     if ((!faults_.frozen && !powered_down) || !have_reading_) {
         const double t = source_ != nullptr ? source_(context_) : 25.0;
-        last_raw_ = static_cast<std::uint16_t>(raw_for(t));
+        const double noise = noise_c_ > 0 ? noise_c_ * noise_.next() : 0.0;
+        last_raw_ = static_cast<std::uint16_t>(raw_for(t + noise));
         have_reading_ = true;
     }
     return last_raw_;

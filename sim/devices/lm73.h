@@ -7,13 +7,15 @@
 //   0x01 configuration (bit 7 power-down), 0x02/0x03 alert limits, 0x04 control/status,
 //   0x07 identification 0x0190
 // Reads return the register at the pointer, most significant byte first. The temperature is
-// the sensed temperature rounded to the resolution, limited to the sensor's range (-40 to 150
+// the sensed temperature plus the sensor's noise (0.016 degree root mean square by default, half a
+// step at 14 bits) rounded to the resolution, limited to the sensor's range (-40 to 150
 // degrees); it reads 0 until the first conversion after power-on has ended.
 #pragma once
 
 #include <cstdint>
 
 #include "sim/core/virtual_clock.h"
+#include "sim/devices/gaussian_noise.h"
 #include "sim/devices/i2c_bus.h"
 
 namespace sim {
@@ -26,6 +28,9 @@ class Lm73 : public I2cDevice {
         int forced_raw = -1;     // >= 0: the temperature register reads this 16-bit value
     };
     Faults& faults() { return faults_; }
+    // Noise of a reading in degrees, root mean square (0: none).
+    void set_noise(double rms_c) { noise_c_ = rms_c; }
+    static constexpr double kDefaultNoiseC = 0.016;
 
     using Source = double (*)(void* context);
     void power_on(std::uint8_t address, Source source, void* context);
@@ -46,6 +51,8 @@ class Lm73 : public I2cDevice {
     Nanos conversion_time() const;
 
     Faults faults_;
+    double noise_c_ = kDefaultNoiseC;
+    GaussianNoise noise_{0x173ull};
     std::uint8_t address_ = 0x48;
     Source source_ = nullptr;
     void* context_ = nullptr;

@@ -16,6 +16,7 @@ void Max31865::power_on(IoPorts* ports, std::uint16_t ready_pin, const Pt100Prob
     ports_ = ports;
     ready_pin_ = ready_pin;
     probe_ = probe;
+    noise_.reseed(0x31865ull);
     for (std::uint8_t& r : regs_) {
         r = 0;
     }
@@ -123,7 +124,8 @@ void Max31865::complete_conversion() {
     unsigned code = 0;
     if ((regs_[0] & kConfigBias) && probe_ != nullptr) {
         const double ratio = probe_->resistance() / kRefOhms;
-        const double scaled = std::floor(ratio * 32768.0 + 0.5);
+        const double noise = noise_steps_ > 0 ? noise_steps_ * noise_.next() : 0.0;
+        const double scaled = std::floor(ratio * 32768.0 + noise + 0.5);
         code = scaled >= 32767.0 ? 32767u : scaled <= 0 ? 0u : static_cast<unsigned>(scaled);
     }
     const unsigned high = static_cast<unsigned>(regs_[3] << 8 | regs_[4]) >> 1;

@@ -14,6 +14,9 @@
 // thresholds both are faults); any status bit sets the fault bit of the RTD LSB. The status
 // stays until it is cleared through the configuration register.
 //
+// A conversion adds the converter's noise before it rounds the ratio to 15 bits: 0.3 of a step
+// root mean square by default (a step is 0.0091 ohm, 0.024 degree).
+//
 // Reference resistor: 299.49 ohm, the value that puts the firmware's count scale (15-bit ratio x
 // 307.279) on the same counts per ohm (33619.915) as the ADS1248 path and its PT100 table.
 #pragma once
@@ -21,6 +24,7 @@
 #include <cstdint>
 
 #include "sim/core/virtual_clock.h"
+#include "sim/devices/gaussian_noise.h"
 #include "sim/devices/io_ports.h"
 #include "sim/devices/pt100_probe.h"
 #include "sim/devices/spi_device.h"
@@ -38,6 +42,9 @@ class Max31865 : public SpiDevice {
         std::uint8_t status_bits = 0; // fault-status bits raised by every conversion
     };
     Faults& faults() { return faults_; }
+    // Noise of a conversion in steps of the 15-bit ratio, root mean square (0: none).
+    void set_noise(double rms_steps) { noise_steps_ = rms_steps; }
+    static constexpr double kDefaultNoiseSteps = 0.3;
 
     // Wires the chip: its probe and the pin of its data-ready output.
     void power_on(IoPorts* ports, std::uint16_t ready_pin, const Pt100Probe* probe);
@@ -45,6 +52,9 @@ class Max31865 : public SpiDevice {
     // Drops a conversion in progress (the chip is unplugged while running).
     void cancel_pending();
 
+    // Modes 1 and 3: the clock level at select is its idle level; data out on the first edge,
+    // taken on the second.
+    SpiSlaveMode spi_mode() const override { return SpiSlaveMode{SpiPolarity::FromSelect, true, false}; }
     void select() override;
     std::uint8_t shift_out() override;
     void shift_in(std::uint8_t byte) override;
@@ -61,6 +71,8 @@ class Max31865 : public SpiDevice {
     void write_reg(unsigned address, std::uint8_t value);
 
     Faults faults_;
+    double noise_steps_ = kDefaultNoiseSteps;
+    GaussianNoise noise_{0x31865ull};
     IoPorts* ports_ = nullptr;
     std::uint16_t ready_pin_ = 0;
     const Pt100Probe* probe_ = nullptr;

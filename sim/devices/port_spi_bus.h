@@ -3,13 +3,11 @@
 // chip-select line per chip, active low: P404 for the temperature converter, P512 for the 4-20 mA
 // output converter.
 //
-// The two chips take data on different clock edges, as the firmware drives them:
-// - the converter (SPI mode 1): it puts its next output bit on P406 at each rising clock edge and
-//   takes the data-out bit at the falling edge;
-// - the 4-20 mA converter (SPI mode 0): it takes the data-out bit at the rising edge and drives no
-//   output.
-// The bus follows the levels the controller writes (whatever the pin direction) and reacts to
-// their changes only, never to time, so it costs nothing while idle. With no chip
+// Each chip sees the clock in its own SPI mode (SpiSlaveWire): the converter is a mode 1 chip
+// (it puts its next bit out at each rising edge and takes the data-out bit at the falling edge),
+// the 4-20 mA converter a mode 0 chip (it takes the data-out bit at the rising edge and drives no
+// output). The bus follows the levels the controller writes (whatever the pin direction) and
+// reacts to their changes only, never to time, so it costs nothing while idle. With no chip
 // selected (or none fitted) P406 reads its pull-up level, high.
 #pragma once
 
@@ -17,6 +15,7 @@
 
 #include "sim/devices/io_ports.h"
 #include "sim/devices/spi_device.h"
+#include "sim/devices/spi_wire.h"
 
 namespace sim {
 
@@ -34,29 +33,19 @@ class PortSpiBus {
     void attach(IoPorts& ports, SpiDevice* converter, SpiDevice* loop_dac);
     void detach();
 
-    std::uint64_t converter_bytes() const { return converter_.bytes; }
-    std::uint64_t dac_bytes() const { return dac_.bytes; }
+    std::uint64_t converter_bytes() const { return converter_.bytes(); }
+    std::uint64_t dac_bytes() const { return dac_.bytes(); }
 
   private:
-    struct Slot {
-        SpiDevice* device = nullptr;
-        bool selected = false;
-        unsigned bit = 0;        // bits of the current byte so far
-        std::uint8_t in = 0;     // byte being received
-        std::uint8_t out = 0xFF; // byte being sent
-        std::uint64_t bytes = 0;
-    };
-
     static void on_pin(void* self, std::uint16_t pin, bool level);
     void pin_changed(std::uint16_t pin, bool level);
-    void select(Slot& slot, bool selected);
-    void finish_bit(Slot& slot);
     void drive_miso();
 
     IoPorts* ports_ = nullptr;
-    bool mosi_ = false; // level the controller drives on P700
-    Slot converter_;
-    Slot dac_;
+    bool mosi_ = false;  // level the controller drives on P700
+    bool clock_ = false; // level the controller drives on P702
+    SpiSlaveWire converter_;
+    SpiSlaveWire dac_;
 };
 
 } // namespace sim

@@ -7,16 +7,20 @@
 // slaves whose select bits are set, with the selects held for the whole transfer, once the STOP
 // arrives. The bytes received on the SPI side replace the buffer, which an I2C read then returns.
 // The bridge stretches the clock while its SPI transfer runs. Function 0xF0 configures the SPI
-// side (bit 5 LSB first, bits 3..2 clock polarity and phase, bits 1..0 the clock rate 1843, 461,
-// 115 or 58 kHz); other functions are acknowledged and do nothing here. The power-on
-// configuration is 0x00: mode 0, MSB first, 1843 kHz. Chips see the bytes as sent whatever the
-// mode (the chips on this board accept both clock phases).
+// side for every select alike: bit 5 LSB first, bits 3..2 the SPI mode (clock polarity, clock
+// phase), bits 1..0 the clock rate 1843, 461, 115 or 58 kHz; other functions are acknowledged and
+// do nothing here. The power-on configuration is 0x00: mode 0, MSB first, 1843 kHz.
+//
+// The transfer is clocked bit by bit in the configured mode and order, and every selected chip
+// sees it in its own mode (SpiSlaveWire): a chip of another mode takes its bits on the wrong edge
+// and gets a shifted frame, as on the board. The bridge's data output idles at its last bit.
 #pragma once
 
 #include <cstdint>
 
 #include "sim/devices/i2c_bus.h"
 #include "sim/devices/spi_device.h"
+#include "sim/devices/spi_wire.h"
 
 namespace sim {
 
@@ -36,7 +40,7 @@ class Sc18is606 : public I2cDevice {
     void power_on();
     void set_slave(unsigned index, SpiDevice* device) {
         if (index < 3) {
-            slaves_[index] = device;
+            slaves_[index].attach(device);
         }
     }
 
@@ -47,13 +51,20 @@ class Sc18is606 : public I2cDevice {
     Nanos stretch() const override { return stretch_; }
 
     std::uint8_t spi_config() const { return config_; }
+    unsigned spi_mode() const { return (config_ >> 2) & 3u; }
+    bool lsb_first() const { return (config_ & 0x20) != 0; }
     std::uint32_t spi_clock_hz() const;
     std::uint64_t transfers() const { return transfers_; }
     std::uint64_t transfers_to(unsigned index) const { return index < 3 ? transfers_to_[index] : 0; }
 
   private:
+    void clock_edge(bool level, bool master_samples, bool master_launches, std::uint8_t next_bit);
+    void transfer(std::uint8_t selects, const std::uint8_t* data, std::size_t n);
+
     Faults faults_;
-    SpiDevice* slaves_[3] = {};
+    SpiSlaveWire slaves_[3];
+    bool mosi_ = false;     // the bridge's data output
+    bool miso_seen_ = true; // data input level the bridge took at its last sampling edge
     std::uint8_t buffer_[kBufferSize] = {};
     std::uint8_t config_ = 0;
     Nanos stretch_ = 0;

@@ -131,6 +131,12 @@ int main(int argc, char** argv) {
                                              : options.converter == "none"   ? sim::ConverterChip::None
                                                                              : sim::ConverterChip::Ads1248;
     sim::board().sensors().fit().lm73_address = options.lm73_address;
+    for (const sim::SimOptions::Screenshot& shot : options.screenshots) {
+        sim::board().lcd().plan_screenshot(world + shot.at, shot.file);
+    }
+    for (const sim::SimOptions::UsbAction& a : options.usb_actions) {
+        config.usb_plan.push_back(sim::UsbPlugAction{world + a.at, a.image});
+    }
     if (!options.trace.empty() && !g_trace.start(options.trace)) {
         std::fprintf(stderr, "tlq-sim: cannot create trace %s\n", options.trace.c_str());
         return 2;
@@ -150,6 +156,7 @@ int main(int argc, char** argv) {
         g_progress.done_before = done;
         sim::FirmwareRun run;
         run.run_for = options.run_for - done;
+        run.at_power_on = [&options, done] { sim::schedule_ram_writes(options.writes, done); };
         run.each_second = [] {
             g_progress.second();
             g_trace.second();
@@ -163,7 +170,8 @@ int main(int argc, char** argv) {
         world += result.virtual_time;
         done += result.virtual_time;
         save_world_time(world_file, world);
-        print_failed = print_failed || harness.report().find("print-error") != std::string::npos;
+        print_failed = print_failed || harness.report().find("print-error") != std::string::npos ||
+                       harness.report().find("write-error") != std::string::npos;
         if (result.end == sim::BootEnd::Crashed) {
             std::fprintf(stderr, "tlq-sim: boot %u crashed (%s %d) at virtual %.3fs\n", boots,
                          result.signaled ? "signal" : "exit", result.exit_status, seconds(done));

@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "                       unit until changed)\n"
 
     "  --ambient DEG        room temperature around the chamber (default 22.0)\n"
-    "  --heater-power W     heater power while P203 is high (default 200; 0: disconnected)\n"
+    "  --heater-power W     heater power while P203 is high (default 250; 0: disconnected)\n"
     "  --door-open AT[+FOR][,...]  open the chamber door AT into the run, for FOR (default: stays\n"
     "                       open), e.g. 10m+60s,30m+2m\n"
     "  --converter CHIP     temperature converter fitted: ads1248 (default), max31865 or none\n"
@@ -32,6 +32,15 @@ constexpr const char* kUsage =
     "  --trace FILE         CSV trace of the chamber under control, one row per second: chamber,\n"
     "                       sensor node, measured temperature and validity, set point, heater\n"
     "                       duty, door\n"
+    "  --write NAME[+OFFSET:TYPE]=VALUE@TIME  write a firmware global (or TYPE at OFFSET in it; xN\n"
+    "                       takes 2N hex digits) at TIME into the run, as a debugger would;\n"
+    "                       repeatable, e.g. gJrwWrapDiagnosticCommand=0x4A575250@30s\n"
+    "  --write-bytes NAME[+OFFSET]@TIME=FILE  write the bytes of FILE into a global at TIME,\n"
+    "                       e.g. gJrwInitializationCommandMailbox@5s=mailbox.bin; repeatable\n"
+    "  --screenshot AT:FILE PNG of the display AT into the run, e.g. 5s:home.png (repeatable)\n"
+    "  --usb-drive IMAGE[@AT]  insert a USB drive with the FAT image IMAGE AT into the run\n"
+    "                       (default at power-on); repeatable\n"
+    "  --usb-remove AT      pull the USB drive AT into the run; repeatable\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -190,6 +199,42 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             if (!value(options.trace)) {
                 return false;
             }
+        } else if (arg == "--write" || arg == "--write-bytes") {
+            RamWrite w;
+            if (!value(v) ||
+                !(arg == "--write" ? parse_ram_write(v, w, error) : parse_ram_write_bytes(v, w, error))) {
+                return false;
+            }
+            options.writes.push_back(w);
+        } else if (arg == "--screenshot") {
+            SimOptions::Screenshot shot;
+            const std::size_t colon = value(v) ? v.find(':') : std::string::npos;
+            if (colon == std::string::npos || !parse_duration(v.substr(0, colon), shot.at) ||
+                colon + 1 == v.size()) {
+                error = "bad screenshot for --screenshot (AT:FILE): " + v;
+                return false;
+            }
+            shot.file = v.substr(colon + 1);
+            options.screenshots.push_back(shot);
+        } else if (arg == "--usb-drive") {
+            if (!value(v)) {
+                return false;
+            }
+            SimOptions::UsbAction a;
+            const std::size_t at = v.rfind('@');
+            a.image = v.substr(0, at);
+            if (a.image.empty() || (at != std::string::npos && !parse_duration(v.substr(at + 1), a.at))) {
+                error = "bad drive for --usb-drive: " + v;
+                return false;
+            }
+            options.usb_actions.push_back(a);
+        } else if (arg == "--usb-remove") {
+            SimOptions::UsbAction a;
+            if (!value(v) || !parse_duration(v, a.at)) {
+                error = "bad time for --usb-remove: " + v;
+                return false;
+            }
+            options.usb_actions.push_back(a);
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

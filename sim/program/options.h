@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/core/virtual_clock.h"
+#include "sim/program/ram_writes.h"
 
 namespace sim {
 
@@ -24,7 +25,7 @@ struct SimOptions {
     bool progress = true;
     // The chamber and its sensors.
     double ambient_c = 22.0;
-    double heater_w = 200.0; // heater power while P203 is high (0: heater disconnected)
+    double heater_w = 250.0; // heater power while P203 is high (0: heater disconnected)
     struct DoorOpening {
         Nanos at = 0;          // from the start of this run
         Nanos length = kNever; // kNever: stays open
@@ -34,6 +35,20 @@ struct SimOptions {
     int lm73_address = 0x48;           // -1: none
     // CSV trace of the chamber under control, one row per virtual second (none when empty).
     std::string trace;
+    // Writes into the firmware's RAM at chosen times (--write, --write-bytes).
+    std::vector<RamWrite> writes;
+    // The display.
+    struct Screenshot {
+        Nanos at = 0; // from the start of this run
+        std::string file;
+    };
+    std::vector<Screenshot> screenshots;
+    // USB drives: an image inserted, or the drive removed (empty image), `at` into the run.
+    struct UsbAction {
+        Nanos at = 0;
+        std::string image;
+    };
+    std::vector<UsbAction> usb_actions;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).

@@ -179,15 +179,45 @@ bool read_symbol(std::string_view spec, std::string& value, std::string& error) 
     return true;
 }
 
-bool write_symbol(std::string_view spec, std::string_view text, std::string& error) {
-    Location loc;
-    if (!locate(spec, loc, error)) {
-        return false;
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
     }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The bytes a write of `text` puts at `loc`.
+bool encode_write(const Location& loc, std::string_view text, std::string& bytes, std::string& error) {
     const std::string s(text);
     if (loc.kind == ValueKind::Chars) {
-        std::memset(loc.address, 0, loc.size);
-        std::memcpy(loc.address, s.data(), s.size() < loc.size ? s.size() : loc.size - 1);
+        bytes.assign(loc.size, '\0');
+        bytes.replace(0, s.size() < loc.size ? s.size() : loc.size - 1, s.substr(0, loc.size - 1));
+        return true;
+    }
+    if (loc.kind == ValueKind::Bytes) {
+        if (s.size() != 2 * loc.size) {
+            error = "give " + std::to_string(2 * loc.size) + " hex digits for " + std::to_string(loc.size) +
+                    " bytes";
+            return false;
+        }
+        bytes.clear();
+        for (std::size_t i = 0; i < loc.size; ++i) {
+            const int hi = hex_digit(s[2 * i]);
+            const int lo = hex_digit(s[2 * i + 1]);
+            if (hi < 0 || lo < 0) {
+                error = "bad hex digits " + s;
+                return false;
+            }
+            bytes.push_back(static_cast<char>(hi << 4 | lo));
+        }
         return true;
     }
     if (loc.size != loc.element_size) {
@@ -195,34 +225,79 @@ bool write_symbol(std::string_view spec, std::string_view text, std::string& err
         return false;
     }
     char* end = nullptr;
-    switch (loc.kind) {
-    case ValueKind::Float: {
+    bytes.assign(loc.size, '\0');
+    if (loc.kind == ValueKind::Float) {
         const double v = std::strtod(s.c_str(), &end);
         if (loc.size == 4) {
             const float f = static_cast<float>(v);
-            std::memcpy(loc.address, &f, 4);
+            std::memcpy(bytes.data(), &f, 4);
         } else {
-            std::memcpy(loc.address, &v, 8);
+            std::memcpy(bytes.data(), &v, 8);
         }
-        break;
-    }
-    case ValueKind::Signed:
-    case ValueKind::Unsigned:
-    case ValueKind::Bool: {
+    } else {
         const std::uint64_t v = s.size() > 0 && s[0] == '-'
                                     ? static_cast<std::uint64_t>(std::strtoll(s.c_str(), &end, 0))
                                     : std::strtoull(s.c_str(), &end, 0);
-        std::memcpy(loc.address, &v, loc.size); // little-endian host
-        break;
-    }
-    default:
-        error = "cannot write raw bytes";
-        return false;
+        std::memcpy(bytes.data(), &v, loc.size); // little-endian host
     }
     if (end == nullptr || *end != '\0' || s.empty()) {
         error = "bad value " + s;
         return false;
     }
+    return true;
+}
+
+// NAME or NAME+OFFSET for `size` raw bytes.
+bool locate_bytes(std::string_view spec, std::size_t size, Location& loc, std::string& error) {
+    const std::size_t plus = spec.find('+');
+    const SymbolInfo* symbol = find_symbol(spec.substr(0, plus));
+    if (symbol == nullptr) {
+        error = "no published global named " + std::string(spec.substr(0, plus));
+        return false;
+    }
+    std::uint64_t offset = 0;
+    if (plus != std::string_view::npos && !parse_number(spec.substr(plus + 1), offset)) {
+        error = "bad offset in " + std::string(spec);
+        return false;
+    }
+    if (offset > symbol->size || size > symbol->size - offset) {
+        error = std::to_string(size) + " bytes at " + std::to_string(offset) + " do not fit in " +
+                std::string(spec.substr(0, plus)) + " (" + std::to_string(symbol->size) + " bytes)";
+        return false;
+    }
+    loc = Location{static_cast<std::uint8_t*>(symbol->address) + offset, size, ValueKind::Bytes, 1};
+    return true;
+}
+
+} // namespace
+
+bool check_symbol_write(std::string_view spec, std::string_view value, std::string& error) {
+    Location loc;
+    std::string bytes;
+    return locate(spec, loc, error) && encode_write(loc, value, bytes, error);
+}
+
+bool write_symbol(std::string_view spec, std::string_view value, std::string& error) {
+    Location loc;
+    std::string bytes;
+    if (!locate(spec, loc, error) || !encode_write(loc, value, bytes, error)) {
+        return false;
+    }
+    std::memcpy(loc.address, bytes.data(), bytes.size());
+    return true;
+}
+
+bool check_symbol_bytes(std::string_view spec, std::size_t size, std::string& error) {
+    Location loc;
+    return locate_bytes(spec, size, loc, error);
+}
+
+bool write_symbol_bytes(std::string_view spec, const std::string& bytes, std::string& error) {
+    Location loc;
+    if (!locate_bytes(spec, bytes.size(), loc, error)) {
+        return false;
+    }
+    std::memcpy(loc.address, bytes.data(), bytes.size());
     return true;
 }
 

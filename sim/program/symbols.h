@@ -51,6 +51,12 @@ const SymbolInfo* find_symbol(std::string_view name);
 // u8 u16 u32 u64 i8 i16 i32 i64 f32 f64 x<N> (N bytes in hex) s<N> (text of at most N bytes);
 // OFFSET is decimal or 0x hex. Returns false with a reason in `error`.
 bool read_symbol(std::string_view spec, std::string& value, std::string& error);
+// Writes `value` (a number of the element's or the TYPE's kind, text for sN, hex digits for xN).
 bool write_symbol(std::string_view spec, std::string_view value, std::string& error);
+// Checks that write_symbol would succeed, without writing.
+bool check_symbol_write(std::string_view spec, std::string_view value, std::string& error);
+// Writes raw bytes at NAME or NAME+OFFSET; they must fit inside the object.
+bool write_symbol_bytes(std::string_view spec, const std::string& bytes, std::string& error);
+bool check_symbol_bytes(std::string_view spec, std::size_t size, std::string& error);
 
 } // namespace sim

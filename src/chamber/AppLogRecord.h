@@ -2,10 +2,19 @@
 // store, the source of the chart and the row of the export. The control thread builds a "Strt"
 // record once a minute, the System Monitor an "Evnt" record on every change of the event bits and
 // at start-up.
+//
+// A record made while the chamber temperature was not valid (a sensor fault, no reading yet)
+// carries no temperature: its ActualTemp is a quiet NaN (bits 0x7FC00000), never a stale or
+// made-up value. Builders take the field from AppLogRecordTempFor; every reader of records (the
+// chart, the CSV export) takes it through AppLogRecordActualTemp and shows such a record as a gap
+// (the chart) or an empty field (the export).
 #pragma once
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
+
+#include "chamber/ChamberTemperature.h"
 
 // Start and end markers; they read "Strt", "Evnt" and "EndR" from the most significant byte down.
 #define STRT 0x53747274u
@@ -85,6 +94,17 @@ static_assert(offsetof(S_LogRecord, End) == 60, "log record layout");
 #define LOG_SYSTEM_INSTALLED_ACTIVE_RH 0x00000008u
 #define LOG_SYSTEM_INSTALLED_CO2 0x00000010u
 #define LOG_SYSTEM_INSTALLED_O2 0x00000020u
+
+// ActualTemp of a record without a valid chamber temperature.
+#define LOG_RECORD_NO_TEMPERATURE_BITS 0x7FC00000u
+
+// Builders: what ActualTemp carries for the chamber temperature `t` (the temperature while it is
+// valid, else the no-temperature NaN).
+float AppLogRecordTempFor(const S_ChamberTemperature* t);
+
+// Readers (chart, export): true with the record's chamber temperature in `celsius` when it carries
+// one; false when it was made without a valid measurement (any NaN or infinity).
+bool AppLogRecordActualTemp(const S_LogRecord* record, float* celsius);
 
 // Fills `record` completely: `start` (STRT or EVNT), the time, the set point and the chamber
 // temperature, zero humidity, CO2 and O2, the event and equipment bits, spares 1, 2, 3 and ENDR.

@@ -4,6 +4,7 @@
 
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
+#include "chamber/ChamberTemperature.h"
 #include "chamber/PidTuneRecording.h"
 
 TX_SEMAPHORE g_process_pid_semaphore;
@@ -20,6 +21,7 @@ uint32_t mPidFreezeDoorOpenSeconds;
 volatile uint8_t gControlTicks;
 uint32_t mHeaterInhibit;
 uint32_t mLastPidStatusFlags;
+uint32_t mMainTempHistoryStale;
 
 volatile int32_t gTlqKpTicks;
 volatile int32_t gTlqKiTicks;
@@ -106,18 +108,29 @@ void heaterControlStep(void) {
     }
 
     // Without a valid chamber temperature there is nothing to control on: heater off, the
-    // integral and the history kept as they are until the measurement is valid again.
-    if (gIsMainTempValid != 1u) {
+    // integral kept as it is until the measurement is valid again. The history is stale then: the
+    // first valid step starts it afresh from its own reading, so that the derivative does not kick
+    // on the difference to a reading from before the fault. A recording's seconds go on.
+    const S_ChamberTemperature chamber = ChamberTemperatureGet();
+    if (chamber.IsValid != 1u) {
         setHeaterOnTime(0);
         gTlqTotalTicks = 0;
         mHeaterInhibit = HEATER_INHIBIT_MEASUREMENT;
         mLastPidStatusFlags = flags | PID_STATUS_I_ACCUM_FREEZE;
+        mMainTempHistoryStale = 1;
+        pidTuneCountSecondWithoutSample();
         return;
     }
     mHeaterInhibit = HEATER_INHIBIT_NONE;
 
     const uint32_t generation = mControlPointsGeneration;
-    const float temp = gCurrentMainTemp;
+    const float temp = chamber.Celsius;
+    if (mMainTempHistoryStale != 0u) {
+        mMainTempHistoryStale = 0;
+        for (float& h : mMainTempHistory) {
+            h = temp;
+        }
+    }
     const float error = c.MainTemp_SetPoint - temp;
     const float p_term = error * c.MainTemp_K_P;
 

@@ -43,6 +43,7 @@ extern uint32_t mPidFreezeDoorOpenSeconds;              // steps since the door 
 extern volatile uint8_t gControlTicks;                  // 10 ms ticks of the control timer
 extern uint32_t mHeaterInhibit;                         // HEATER_INHIBIT_ reason of the last step
 extern uint32_t mLastPidStatusFlags;                    // PID_STATUS_ bits of the last step
+extern uint32_t mMainTempHistoryStale;                  // 1 after a step without a valid measurement
 extern uint32_t mControlTimerErr;                       // status of the control timer's open and start
 
 // Published terms, truncated toward zero, and on-times.

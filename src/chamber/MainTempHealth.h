@@ -1,6 +1,6 @@
 // Whether the chamber temperature may be trusted. The measurement is valid only after a good
 // reading, while the latest readings were good and the last good one is recent: a converter
-// fault, a reading at the limits of the table or the sensor, repeated bus errors, a converter
+// fault, a reading no probe or sensor gives (shorted, open, out of range), repeated bus errors, a converter
 // that does not answer its reset, or no good reading for MAIN_TEMP_STALE_TICKS make it invalid
 // at once; the next good reading makes it valid again.
 #pragma once

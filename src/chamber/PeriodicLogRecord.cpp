@@ -26,8 +26,9 @@ void periodicLogRecordPass(void) {
         return;
     }
     mLastPeriodicLogJrwSecond = minute;
-    AppLogRecordFill(&gLogRecordToSave, STRT, minute, gRamConfig.MainTemp_SetPoint, gCurrentMainTemp,
-                     gCurrentEventFlags, gCurrentSystemConfig);
+    const S_ChamberTemperature chamber = ChamberTemperatureGet();
+    AppLogRecordFill(&gLogRecordToSave, STRT, minute, gRamConfig.MainTemp_SetPoint,
+                     AppLogRecordTempFor(&chamber), gCurrentEventFlags, gCurrentSystemConfig);
     // A refused record is counted by the queue; there is nothing else to do with it.
     (void)SdCardSubmitLogRecord(&gLogRecordToSave);
 }

@@ -1,5 +1,7 @@
 #include "chamber/PidTuneRecording.h"
 
+#include "tx_api.h"
+
 S_PidTuneRecord gTuneRecBuf_1[PID_TUNE_BUFFER_CAPACITY];
 S_PidTuneRecord gTuneRecBuf_2[PID_TUNE_BUFFER_CAPACITY];
 volatile uint32_t gIsRecordingPidTuneValues;
@@ -8,9 +10,12 @@ volatile uint32_t gTuneRecordIndex;
 volatile uint32_t gRecordTuneSeconds;
 volatile uint32_t gBufferToSave;
 volatile uint32_t gRecordsToSave;
+volatile uint32_t gTuneBufferStartsRecording;
 volatile uint32_t gIsWritePidTuningFile;
 volatile uint32_t gTuneBufferSaving;
 volatile uint32_t gTuneBuffersDropped;
+volatile uint32_t gPidTuneRequest;
+uint32_t mTuneRecordingNotYetHandedOver;
 
 namespace {
 
@@ -33,6 +38,8 @@ void handOver(uint32_t records) {
     gTuneBufferSaving = active;
     gBufferToSave = active;
     gRecordsToSave = records;
+    gTuneBufferStartsRecording = mTuneRecordingNotYetHandedOver;
+    mTuneRecordingNotYetHandedOver = 0;
     gIsActiveTuneBuffer = otherBuffer(active);
     gIsWritePidTuningFile = 1;
 }
@@ -40,14 +47,37 @@ void handOver(uint32_t records) {
 } // namespace
 
 void PidTuneRecordingStart(void) {
-    gRecordTuneSeconds = 0;
-    gTuneRecordIndex = 0;
-    gIsActiveTuneBuffer = 1;
-    gIsRecordingPidTuneValues = 1;
+    gPidTuneRequest = PID_TUNE_REQUEST_START;
 }
 
 void PidTuneRecordingStop(void) {
+    gPidTuneRequest = PID_TUNE_REQUEST_STOP;
+}
+
+void pidTuneServiceRequests(void) {
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    const uint32_t request = gPidTuneRequest;
+    gPidTuneRequest = PID_TUNE_REQUEST_NONE;
+    tx_interrupt_control(posture);
+    if (request != PID_TUNE_REQUEST_START && request != PID_TUNE_REQUEST_STOP) {
+        return;
+    }
+    // Either way the running recording ends here with what it recorded.
     gIsRecordingPidTuneValues = 0;
+    pidTuneServiceStop();
+    if (request == PID_TUNE_REQUEST_START) {
+        gRecordTuneSeconds = 0;
+        gTuneRecordIndex = 0;
+        gIsActiveTuneBuffer = 1;
+        mTuneRecordingNotYetHandedOver = 1;
+        gIsRecordingPidTuneValues = 1;
+    }
+}
+
+void pidTuneCountSecondWithoutSample(void) {
+    if (gIsRecordingPidTuneValues == 1u) {
+        gRecordTuneSeconds = gRecordTuneSeconds + 1u;
+    }
 }
 
 void PidTuneSaveFinished(void) {

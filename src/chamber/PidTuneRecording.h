@@ -1,6 +1,12 @@
 // PID tuning samples: while recording is on, one record per control second into the active one of
 // two buffers; a full buffer (or what is left when the recording stops) is handed over to the USB
-// thread, which writes it to the tuning file.
+// thread, which writes it to the tuning file. The protocol between the screens, the control thread
+// and the USB thread is described in docs/pid-tuning.md.
+//
+// Start and stop: the screens call PidTuneRecordingStart and PidTuneRecordingStop, which only
+// leave a request in one word; the control thread takes it at the beginning of its next pass,
+// before the control step, so a request never meets a sample half written. The latest request
+// wins.
 //
 // Hand-over: the control thread sets gBufferToSave, gRecordsToSave and gTuneBufferSaving, switches
 // to the other buffer, then sets gIsWritePidTuningFile. The USB thread clears the request word,
@@ -46,24 +52,40 @@ extern volatile uint32_t gIsRecordingPidTuneValues; // 1 while recording
 extern volatile uint32_t gIsActiveTuneBuffer;       // 1 or 2 (any other value counts as 2)
 extern volatile uint32_t gTuneRecordIndex;
 extern volatile uint32_t gRecordTuneSeconds;
-// Hand-over words: the buffer (1 or 2) and record count to save, and the request to the USB thread.
+// Hand-over words: the buffer (1 or 2) and record count to save, whether they are the first
+// records of a recording (the USB thread starts a new file for them), and the request to the USB
+// thread.
 extern volatile uint32_t gBufferToSave;
 extern volatile uint32_t gRecordsToSave;
+extern volatile uint32_t gTuneBufferStartsRecording;
 extern volatile uint32_t gIsWritePidTuningFile;
+// Start or stop request of the screens (PID_TUNE_REQUEST_), taken by the control thread.
+#define PID_TUNE_REQUEST_NONE 0u
+#define PID_TUNE_REQUEST_START 1u
+#define PID_TUNE_REQUEST_STOP 2u
+extern volatile uint32_t gPidTuneRequest;
 // The buffer handed over and not yet saved (0: none).
 extern volatile uint32_t gTuneBufferSaving;
 // Buffers that could not be handed over because the other one was still being saved.
 extern volatile uint32_t gTuneBuffersDropped;
+// 1 from the start of a recording until its first records were handed over.
+extern uint32_t mTuneRecordingNotYetHandedOver;
 
-// Operator interface: starts a recording (from sample 1 in buffer 1), or stops it; the control
-// thread hands over what a stopped recording left at its next pass.
+// Operator interface: asks for a recording to start (from sample 1 in buffer 1, after handing
+// over what an earlier recording left) or to stop (handing over what it recorded); the control
+// thread acts at the beginning of its next pass.
 void PidTuneRecordingStart(void);
 void PidTuneRecordingStop(void);
 // USB thread: the save of the handed-over buffer has ended (written or failed).
 void PidTuneSaveFinished(void);
 
+// Control thread, at the beginning of every pass: acts on a start or stop request.
+void pidTuneServiceRequests(void);
 // Control thread: one sample of a control step, while recording.
 void pidTuneRecordSample(float actual_temp, int32_t total_ticks, int32_t p_ticks, int32_t i_ticks,
                          int32_t d_ticks, float pid_error, float temp_delta, uint32_t status_flags);
+// Control thread: a control second without a sample (the measurement was not valid); the next
+// sample's Second counts it.
+void pidTuneCountSecondWithoutSample(void);
 // Control thread, every pass: hands over the records a stopped recording left.
 void pidTuneServiceStop(void);

@@ -46,8 +46,8 @@ void getPlainAverageTemp(uint8_t sensorType, S_RtdPlainAvgStruct* avg) {
     getTemperatureFromCounts(sensorType, avg);
 }
 
-bool isRtdCountInTable(uint32_t counts) {
-    return counts >= Ads1248RtdChart[0] && counts < Ads1248RtdChart[RTD_CHART_ROWS - 1u];
+bool isRtdCountPlausible(uint32_t counts) {
+    return counts >= RTD_SHORTED_BELOW_COUNTS && counts < Ads1248RtdChart[RTD_CHART_ROWS - 1u];
 }
 
 void getTemperatureFromCounts(uint8_t sensorType, S_RtdPlainAvgStruct* avg) {
@@ -70,16 +70,21 @@ void getTemperatureFromCounts(uint8_t sensorType, S_RtdPlainAvgStruct* avg) {
     }
     // Downward until chart[i] is at or below the counts (also when the search started below the
     // table, as on the first conversion).
-    while (counts < chart[i]) {
-        if (i == 0u) {
-            counts = chart[1] - 2u;
-            break;
-        }
+    while (counts < chart[i] && i > 0u) {
         --i;
     }
-    avg->CurrentAvgCounts = counts;
     avg->LastRtdIndex = i;
     avg->LastRtdIndexCounts = chart[i];
-    avg->CurrentTemperature = static_cast<float>(i) + static_cast<float>(counts - chart[i]) /
-                                                          static_cast<float>(chart[i + 1u] - chart[i]);
+    const float step = static_cast<float>(chart[i + 1u] - chart[i]);
+    if (counts < chart[0]) {
+        // Below the table: the first interval extended downward.
+        if (counts < RTD_SHORTED_BELOW_COUNTS) {
+            counts = RTD_SHORTED_BELOW_COUNTS;
+        }
+        avg->CurrentAvgCounts = counts;
+        avg->CurrentTemperature = -static_cast<float>(chart[0] - counts) / step;
+        return;
+    }
+    avg->CurrentAvgCounts = counts;
+    avg->CurrentTemperature = static_cast<float>(i) + static_cast<float>(counts - chart[i]) / step;
 }

@@ -2,6 +2,8 @@
 
 #include "core/AppGlobalDefs.h"
 #include "core/AppVariables.h"
+#include "chamber/ChamberTemperature.h"
+#include "chamber/CurrentLoopCalibration.h"
 #include "chamber/CurrentLoopScale.h"
 #include "chamber/TempConversion.h"
 #include "chamber/TempSensorBus.h"
@@ -18,6 +20,7 @@ volatile uint32_t mPowerOnRtdOkay;
 S_RtdPlainAvgStruct TempPlainAvg;
 S_MainTempHealth mMainTempHealth;
 volatile uint32_t mRtdConversionStartedCleanly;
+uint32_t mCurrentLoopOutputValid;
 
 namespace {
 
@@ -46,7 +49,7 @@ void takeConverterSample(uint32_t counts, bool fault) {
         mainTempHealthBadReading(&mMainTempHealth, MAIN_TEMP_FAULT_CONVERTER);
         return;
     }
-    if (!isRtdCountInTable(counts)) {
+    if (!isRtdCountPlausible(counts)) {
         mainTempHealthBadReading(&mMainTempHealth, MAIN_TEMP_FAULT_RANGE);
         return;
     }
@@ -75,22 +78,9 @@ void takeLm73Sample(int16_t raw) {
     mainTempHealthGoodReading(&mMainTempHealth, nowTicks());
 }
 
-// The active front end's values with their validity: the validity is written last when the
-// measurement becomes valid and first when it becomes invalid, so a reader that sees 1 sees the
-// temperature it belongs to.
+// The active front end's values with their validity.
 void publish(float raw, float temperature) {
-    const uint32_t faults = mainTempHealthFaults(&mMainTempHealth, nowTicks());
-    if (faults == 0) {
-        gCurrentMainRawTemp = raw;
-        gCurrentMainTemp = temperature;
-        gMainTempFaults = 0;
-        gIsMainTempValid = 1;
-    } else {
-        gIsMainTempValid = 0;
-        gMainTempFaults = faults;
-        gCurrentMainRawTemp = raw;
-        gCurrentMainTemp = temperature;
-    }
+    ChamberTemperaturePublish(raw, temperature, mainTempHealthFaults(&mMainTempHealth, nowTicks()));
 }
 
 } // namespace
@@ -218,14 +208,18 @@ void serviceReadRtd(void) {
 }
 
 void outputTempOnCurrentLoop(void) {
-    const uint32_t key = gCalibratingCurrentLoopKey;
+    const S_ChamberTemperature t = ChamberTemperatureGet();
     uint16_t counts;
-    if (key == CURRENT_LOOP_CAL_4MA_REQUEST || key == CURRENT_LOOP_CAL_20MA_REQUEST) {
+    if (currentLoopCalibrationInForce(nowTicks())) {
         counts = currentLoopCountsForEditValue(gCurrentEditValueInteger);
-    } else {
-        counts = currentLoopCountsForTemperature(gCurrentMainTemp, gRamConfig.Is_4_20_Calibrated,
+    } else if (t.IsValid == 1u) {
+        counts = currentLoopCountsForTemperature(t.Celsius, gRamConfig.Is_4_20_Calibrated,
                                                  gRamConfig.Counts_4_ma_Out, gRamConfig.Counts_20_ma_Out);
+    } else {
+        counts = currentLoopFaultCounts(gRamConfig.Is_4_20_Calibrated, gRamConfig.Counts_4_ma_Out,
+                                        gRamConfig.Counts_20_ma_Out);
     }
+    mCurrentLoopOutputValid = t.IsValid;
     gDacOutCounts = counts;
     (void)dacWrite(counts);
 }
@@ -238,6 +232,7 @@ void tempMeasurementStart(void) {
     mLm73Error = LM73_ERROR_NONE;
     mLm73State = LM73_STATE_INIT;
     mainTempHealthReset(&mMainTempHealth);
+    mCurrentLoopOutputValid = CURRENT_LOOP_OUTPUT_NOT_WRITTEN;
     if (gHardwareVersion == BOARD_HWVER_1) {
         (void)i2c_init();
         serviceReadLm73();
@@ -267,8 +262,12 @@ void tempMeasurementTick(void) {
         serviceReadRtd();
         publish(gCurrentMainRawTemp_RTD, gCurrentMainTemp_RTD);
     }
+    // Once per control second, and at once when the measurement turns valid or invalid, so that
+    // the output shows a fault within a tick of it.
     if (gIsNewComIoSecond == 1u) {
         gIsNewComIoSecond = 0;
+        outputTempOnCurrentLoop();
+    } else if (ChamberTemperatureGet().IsValid != mCurrentLoopOutputValid) {
         outputTempOnCurrentLoop();
     }
 }

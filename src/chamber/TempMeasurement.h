@@ -57,13 +57,19 @@ extern S_RtdPlainAvgStruct TempPlainAvg;
 extern S_MainTempHealth mMainTempHealth;
 // 1 from a conversion start until a bus error: only such a conversion's result is used.
 extern volatile uint32_t mRtdConversionStartedCleanly;
+// Validity of the measurement the 4-20 mA output last showed (CURRENT_LOOP_OUTPUT_NOT_WRITTEN
+// before the first write): a change writes the output at once.
+#define CURRENT_LOOP_OUTPUT_NOT_WRITTEN 2u
+extern uint32_t mCurrentLoopOutputValid;
 
 // Thread start: waits 10 ticks, then chooses the front end (the LM73 on hardware version 1 when
 // it answers, else the converter path) and prepares its pins or bus.
 void tempMeasurementStart(void);
 // One tick of the thread: liveness, the stop acknowledgement, one front-end step, publication,
-// and the 4-20 mA output when a control pass asked for it.
+// and the 4-20 mA output when a control pass asked for it or the validity changed.
 void tempMeasurementTick(void);
 void serviceReadLm73(void);
 void serviceReadRtd(void);
+// The 4-20 mA output: the edited counts during a loop calibration, else the chamber temperature
+// while it is valid and the fault current while it is not.
 void outputTempOnCurrentLoop(void);

@@ -6,6 +6,7 @@
 
 uint8_t mI2cWriteBuf[SC18IS606_BUFFER_BYTES + 1u];
 uint8_t mI2cReadBuf[SC18IS606_BUFFER_BYTES + 1u];
+uint32_t mBridgeSpiConfig = SC18IS606_SPI_CONFIG_UNKNOWN;
 
 void tempPinWrite(uint16_t pin, bool high) {
     g_ioport.p_api->pinWrite(pin, high ? IOPORT_LEVEL_HIGH : IOPORT_LEVEL_LOW);
@@ -18,19 +19,37 @@ bool tempPinIsHigh(uint16_t pin) {
 }
 
 ssp_err_t i2c_init(void) {
+    mBridgeSpiConfig = SC18IS606_SPI_CONFIG_UNKNOWN;
     (void)g_i2c4.p_api->close(g_i2c4.p_ctrl);
     return g_i2c4.p_api->open(g_i2c4.p_ctrl, g_i2c4.p_cfg);
 }
 
-ssp_err_t i2c_spi_init(void) {
+namespace {
+
+ssp_err_t writeBridgeConfig(uint8_t config) {
+    mBridgeSpiConfig = SC18IS606_SPI_CONFIG_UNKNOWN;
     const ssp_err_t err =
         g_i2c4.p_api->slaveAddressSet(g_i2c4.p_ctrl, SC18IS606_I2C_ADDRESS, I2C_ADDR_MODE_7BIT);
     if (err != SSP_SUCCESS) {
         return err;
     }
     mI2cWriteBuf[0] = SC18IS606_CONFIGURE_SPI;
-    mI2cWriteBuf[1] = SC18IS606_SPI_MODE1_MSB_FIRST;
-    return g_i2c4.p_api->write(g_i2c4.p_ctrl, mI2cWriteBuf, 2, false);
+    mI2cWriteBuf[1] = config;
+    const ssp_err_t writeErr = g_i2c4.p_api->write(g_i2c4.p_ctrl, mI2cWriteBuf, 2, false);
+    if (writeErr == SSP_SUCCESS) {
+        mBridgeSpiConfig = config;
+    }
+    return writeErr;
+}
+
+} // namespace
+
+ssp_err_t i2c_spi_init(void) {
+    return writeBridgeConfig(SC18IS606_SPI_MODE1_MSB_FIRST);
+}
+
+ssp_err_t i2c_spi_configure(uint8_t config) {
+    return mBridgeSpiConfig == config ? SSP_SUCCESS : writeBridgeConfig(config);
 }
 
 ssp_err_t i2c_spixfer(uint8_t selectMask, uint32_t count, const uint8_t* send, uint8_t* reply) {
@@ -48,6 +67,10 @@ ssp_err_t i2c_spixfer(uint8_t selectMask, uint32_t count, const uint8_t* send, u
     err = g_i2c4.p_api->write(g_i2c4.p_ctrl, mI2cWriteBuf, count + 1u, false);
     if (err == SSP_SUCCESS && count > 0) {
         err = g_i2c4.p_api->read(g_i2c4.p_ctrl, reply != nullptr ? reply : mI2cReadBuf, count, false);
+    }
+    if (err != SSP_SUCCESS) {
+        // The bridge may have restarted: write its configuration again before the next transfer.
+        mBridgeSpiConfig = SC18IS606_SPI_CONFIG_UNKNOWN;
     }
     return err;
 }
@@ -109,6 +132,10 @@ void rtdspiWriteReadThreeBytes(const uint8_t* send, uint8_t* reply) {
 
 ssp_err_t rtdReadWrite(uint32_t count, const uint8_t* send, uint8_t* reply) {
     if (gHardwareVersion == BOARD_HWVER_1) {
+        const ssp_err_t err = i2c_spi_configure(SC18IS606_SPI_MODE1_MSB_FIRST);
+        if (err != SSP_SUCCESS) {
+            return err;
+        }
         return i2c_spixfer(BRIDGE_SELECT_CONVERTER, count, send, reply);
     }
     rtdspiReadWrite(count, send, reply);
@@ -142,6 +169,10 @@ void spiXferDac(uint16_t counts) {
 
 ssp_err_t dacWrite(uint16_t counts) {
     if (gHardwareVersion == BOARD_HWVER_1) {
+        const ssp_err_t err = i2c_spi_configure(SC18IS606_SPI_MODE0_MSB_FIRST);
+        if (err != SSP_SUCCESS) {
+            return err;
+        }
         const uint8_t frame[2] = {static_cast<uint8_t>(counts >> 8), static_cast<uint8_t>(counts)};
         return i2c_spixfer(BRIDGE_SELECT_CURRENT_LOOP, 2, frame, nullptr);
     }

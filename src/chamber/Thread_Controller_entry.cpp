@@ -1,6 +1,7 @@
 // Body of the control thread: once a second, released by the control timer, the heater's PID
 // step, the tuning samples, the periodic log record and the 4-20 mA output request.
 #include "core/AppVariables.h"
+#include "chamber/ControlPass.h"
 #include "chamber/HeaterControl.h"
 #include "chamber/PeriodicLogRecord.h"
 #include "chamber/PidTuneRecording.h"
@@ -22,6 +23,14 @@ void ControlTimerIsr(timer_callback_args_t* p_args) {
     }
 }
 
+void controlThreadPass(void) {
+    pidTuneServiceRequests();
+    heaterControlStep();
+    pidTuneServiceStop();
+    periodicLogRecordPass();
+    gIsNewComIoSecond = 1;
+}
+
 void Thread_Controller_entry(void) {
     // The semaphore exists before the timer that puts it runs.
     tx_semaphore_create(&g_process_pid_semaphore, "ProcessPidSemaphore", 0);
@@ -35,10 +44,7 @@ void Thread_Controller_entry(void) {
 
     for (;;) {
         tx_semaphore_get(&g_process_pid_semaphore, TX_WAIT_FOREVER);
-        heaterControlStep();
-        pidTuneServiceStop();
-        periodicLogRecordPass();
-        gIsNewComIoSecond = 1;
+        controlThreadPass();
         tx_thread_sleep(1);
     }
 }

@@ -79,7 +79,7 @@ typedef enum E_FatalErrors {
 #define MAIN_TEMP_FAULT_NO_READING 0x01u   // no reading yet, or none for MAIN_TEMP_STALE_TICKS
 #define MAIN_TEMP_FAULT_CONVERTER 0x02u    // the converter reported a fault
 #define MAIN_TEMP_FAULT_BUS 0x04u          // repeated bus errors
-#define MAIN_TEMP_FAULT_RANGE 0x08u        // a reading at the limits of the table or the sensor
+#define MAIN_TEMP_FAULT_RANGE 0x08u        // a reading no probe or sensor gives (shorted, open)
 #define MAIN_TEMP_FAULT_NO_CONVERTER 0x10u // the converter does not answer its reset
 
 // SD card state (gSdCardState).

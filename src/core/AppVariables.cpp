@@ -25,6 +25,9 @@ volatile uint32_t gIsSdCardAvailable;
 volatile uint32_t gSdCardState;
 volatile uint32_t gSdCardLastStatus;
 
+volatile uint32_t gGenericProgressPercent;
+volatile uint32_t gGenericProgressStep;
+
 volatile float gCurrentMainRawTemp_LM73;
 volatile float gCurrentMainTemp_LM73;
 volatile float gCurrentMainRawTemp_RTD;

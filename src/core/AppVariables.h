@@ -49,8 +49,8 @@ extern volatile uint32_t gSdCardLastStatus;
 // Readings in degrees Celsius of each front end, before (Raw) and after the configured offset,
 // and of the active one. The published chamber temperature is gCurrentMainTemp; it counts only
 // while gIsMainTempValid is 1 (0 before the first reading and whenever the sensor fails; the
-// reason is in gMainTempFaults, MAIN_TEMP_FAULT_ bits). On a change the sensor thread writes the
-// validity last when it becomes valid and first when it becomes invalid.
+// reason is in gMainTempFaults, MAIN_TEMP_FAULT_ bits). Readers take the four together with
+// ChamberTemperatureGet (chamber/ChamberTemperature.h), never one by one.
 extern volatile float gCurrentMainRawTemp_LM73;
 extern volatile float gCurrentMainTemp_LM73;
 extern volatile float gCurrentMainRawTemp_RTD;
@@ -88,6 +88,13 @@ extern volatile uint32_t gCurrentSystemConfig;
 extern volatile uint32_t gIsSaveEventLog;
 // "SystemMonitorSemaphore": put once a second by the control timer, taken by the System Monitor.
 extern TX_SEMAPHORE g_system_monitor_semaphore;
+
+// ----- progress of long jobs -----
+// The progress word of the job the progress screen follows (one job at a time): 0 to 99 while it
+// runs, 900, 901 and 902 for the failure classes, 1000 for success; its step in
+// gGenericProgressStep. Written by the SD card service and the USB service.
+extern volatile uint32_t gGenericProgressPercent;
+extern volatile uint32_t gGenericProgressStep;
 
 // Sets bits of gPowerOnStatus and of gMainSystemErrors without losing another thread's bits.
 void AppPowerOnStatusSet(uint32_t bits);

@@ -6,6 +6,8 @@
 #include <stdint.h>
 
 #include "chamber/AppLogRecord.h"
+#include "sdcard/SdCardInitialization.h"
+#include "sdcard/SdCardStatus.h"
 #include "tx_api.h"
 
 // ----- SD log queue -----
@@ -42,3 +44,20 @@ UINT SdCardSubmitLogRecord(const S_LogRecord* record);
 bool SdCardWaitForLogCompletion(uint32_t completed_at_start, uint32_t budget_ticks);
 // Counts one dropped record (any thread).
 void SdCardCountDroppedLogRecord(void);
+
+// ----- intake (SD Card Thread) -----
+// Outcomes of one record taken from the queue.
+#define SD_LOG_OUTCOME_STORED 0x00u
+#define SD_LOG_OUTCOME_APPEND_FAILED 0x90u // the file system's I/O-error status
+#define SD_LOG_OUTCOME_NOT_STORED 0x11u    // the file system's media-not-open status
+// Takes at most one record from the queue and stores it when a commissioned store is open, else
+// drops it with a count. True when a record was taken.
+bool serviceQueuedLogRecord(void);
+
+// ----- the SD Card Thread -----
+// The boot-session witness: this boot's time and tick count, told apart from any other boot's.
+#define SD_CARD_BOOT_WITNESS_TAG 0x53444257u // "SDBW"
+extern uint32_t gSdCardBootSessionWitness[2];
+// Start-up of the thread (everything before its loop) and one pass of its loop, sleep included.
+void sdCardServiceStartup(void);
+void sdCardServicePass(void);

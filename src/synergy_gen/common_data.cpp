@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include "bsp_api.h"
+#include "sf_block_media_sdmmc.h"
+#include "sf_el_fx.h"
 #include "synergy_gen/hal_data.h"
 #include "core/hal_entry.h"
 #include "synergy_gen/message_data.h"
@@ -14,6 +16,9 @@ TX_SEMAPHORE g_ssp_common_initialized_semaphore;
 FX_MEDIA g_fx_media_sd;
 TX_SEMAPHORE ux_host_storage_semaphore_insertion;
 UX_HOST_CLASS_STORAGE* g_ux_new_host_storage_instance;
+FX_MEDIA* volatile g_fx_media0_ptr;
+UX_HOST_CLASS_STORAGE* volatile g_ux_host_class_storage0;
+UX_HOST_CLASS_STORAGE_MEDIA* volatile g_ux_host_class_storage0_media;
 
 namespace {
 uint8_t g_media_memory_g_fx_media_sd[G_FX_MEDIA_SD_MEMORY_BYTES] __attribute__((aligned(4)));
@@ -54,8 +59,9 @@ void fx_common_init0(void) {
 }
 
 void fx_media_init0(void) {
-    // The SD card's block media is the FAT media's driver once the SD card layer provides it.
-    UINT status = fx_media_open(&g_fx_media_sd, "g_fx_media_sd", nullptr, nullptr,
+    // The SD card's FAT media, over the SD card's block media.
+    UINT status = fx_media_open(&g_fx_media_sd, "g_fx_media_sd", SF_EL_FX_BlockDriver,
+                                const_cast<sf_block_media_instance_t*>(&g_sf_block_media_sdmmc),
                                 g_media_memory_g_fx_media_sd, sizeof(g_media_memory_g_fx_media_sd));
     if (status != FX_SUCCESS) {
         g_fx_media_sd_err_callback(&g_fx_media_sd, &status);
@@ -67,6 +73,7 @@ void ux_common_init0(void) {
     if (status != UX_SUCCESS) {
         ux_v2_err_callback(nullptr, &status);
     }
+    ux_utility_error_callback_register(ux_v2_err_callback);
     status = ux_host_stack_initialize(ux_system_host_change_function);
     if (status != UX_SUCCESS) {
         ux_v2_err_callback(nullptr, &status);

@@ -37,6 +37,11 @@ void g_fx_media_sd_err_callback(void* p_instance, void* p_data);
 #define UX_HCD_HS_NAME "g_sf_el_ux_hcd_hs_0"
 extern TX_SEMAPHORE ux_host_storage_semaphore_insertion; // put on every drive insertion
 extern UX_HOST_CLASS_STORAGE* g_ux_new_host_storage_instance;
+// The committed drive: its FAT media, mass-storage instance and storage media (the USB service
+// writes them at commit and clears them when the drive leaves).
+extern FX_MEDIA* volatile g_fx_media0_ptr;
+extern UX_HOST_CLASS_STORAGE* volatile g_ux_host_class_storage0;
+extern UX_HOST_CLASS_STORAGE_MEDIA* volatile g_ux_host_class_storage0_media;
 void ux_common_init0(void);
 void ux_host_init0(void);
 UINT ux_system_host_change_function(ULONG event, UX_HOST_CLASS* host_class, VOID* instance);

@@ -228,10 +228,41 @@ TEST(BridgeOnI2c, ConfiguresAndTransfersToEachSlave) {
     Bytes r(3);
     bus.read(0x2C, r);
     EXPECT_NEAR(sim::pt100_resistance(39.4) * kCountsPerOhm, ((r[1] << 8 | r[2]) >> 1) * 307.279, 160);
-    // Mask 1 is the 4-20 mA converter.
+    // Mask 1 is the 4-20 mA converter, a mode 0 chip.
+    bus.write(0x2C, {0xF0, 0x01});
     bus.write(0x2C, {0x01, 0x0C, 0xCC});
     EXPECT_EQ(0x0CCC, sim::board().sensors().loop_dac().value());
     EXPECT_EQ(1u, bridge.transfers_to(0));
+}
+
+// The bridge clocks in its configured mode and bit order; each chip takes the bits in its own
+// mode. The 4-20 mA converter (mode 0, data taken at the rising edge) gets the frame whole in
+// modes 0, 2 and 3, and shifted by one bit in mode 1, where the bridge puts each bit out on the
+// rising edge (the converter takes the level before it: the bridge's idle data level first); LSB
+// first reverses each byte. The MAX31865 (modes 1 and 3) answers its detection probe in its modes
+// only: in mode 0 the bridge samples on the edge where the chip changes its output.
+TEST(BridgeOnI2c, EachChipSeesTheTransferInItsOwnMode) {
+    struct Case {
+        std::uint8_t config;
+        std::uint16_t dac_frame; // after an earlier transfer that left the data line high
+        bool max31865_answers;
+    };
+    for (const Case c : {Case{0x00, 0x0ABC, false}, Case{0x05, 0x855E, true}, Case{0x09, 0x0ABC, false},
+                         Case{0x0E, 0x0ABC, true}, Case{0x21, 0x503D, false}}) {
+        SCOPED_TRACE(testing::Message() << "configuration 0x" << std::hex << int(c.config));
+        power_on_sensors(1, {ConverterChip::Max31865, -1}, 37.0);
+        I2c bus;
+        ASSERT_EQ(sim::I2cResult::Ok, bus.write(0x2C, {0xF0, c.config}));
+        bus.write(0x2C, {0x04, 0xFF}); // a select with nothing behind it: the data line ends high
+        bus.write(0x2C, {0x01, 0x0A, 0xBC});
+        EXPECT_EQ(c.dac_frame, sim::board().sensors().loop_dac().last_frame());
+        bus.write(0x2C, {0x02, 0x03, 0x00, 0x00, 0x00});
+        Bytes reply(4);
+        bus.read(0x2C, reply);
+        const bool answers = reply[1] == 0xFF && reply[2] == 0xFF && reply[3] == 0x00;
+        EXPECT_EQ(c.max31865_answers, answers)
+            << int(reply[1]) << " " << int(reply[2]) << " " << int(reply[3]);
+    }
 }
 
 TEST(BridgeOnI2c, BufferLimitAndInjectedFaults) {

@@ -1,201 +1,194 @@
-// Closed loop in the simulated chamber with the factory configuration: a cold chamber at 22 degC
-// ambient heated to the default set point 37.0 degC, two hours of steady state, and a 60-second
-// door opening.
+// Closed loop of the whole firmware with the factory gains in the simulated benchtop chamber: a
+// representative part of the sweep of scripts/closed-loop.sh (which runs every path at ambients
+// 10, 22 and 30 degrees and set points 25, 37, 50 and 70 degrees). Each case checks what the
+// control step must give the chamber; the figures are printed for the record.
+//
+// What the cases guard: the derivative (the approach and the door recovery), the integral hold
+// after the door (the integral stands still while the door is open and for MainTemp_LoopSeconds
+// after it closed), the integral preset (a restart after a short power cut), the integral limit
+// (low ambient), and every measurement path.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 
 #include "core/AppVariables.h"
+#include "core/AppVeeprom.h"
+#include "chamber/CurrentLoopScale.h"
 #include "chamber/HeaterControl.h"
-#include "sim/board/board.h"
-#include "sim/board/firmware_boot.h"
-#include "tests/support/temp_dir.h"
+#include "tests/chamber/closed_loop_run.h"
 
 namespace {
 
-using sim::kSecond;
+using tlq::test::find_loop_path;
+using tlq::test::kLoopTolerance;
+using tlq::test::LoopFigures;
+using tlq::test::LoopPlan;
+using tlq::test::LoopSecond;
 
-constexpr int kDoorAt = 3 * 3600; // seconds into the run
-constexpr int kDoorFor = 60;
-constexpr int kSeconds = 4 * 3600;
-
-struct Sample {
-    float measured; // gCurrentMainTemp
-    float air;      // the model's chamber air
-    float duty;     // P203 high time over the second, 0..1
-    std::uint8_t valid;
-};
-
-Sample g_samples[kSeconds + 1];
-sim::Nanos g_high_total;
-sim::Nanos g_high_since;
-bool g_high;
-sim::Nanos g_high_at_last_second;
-
-void on_heater(void*, std::uint16_t, bool level) {
-    const sim::Nanos now = sim::clock().now();
-    if (level && !g_high) {
-        g_high_since = now;
-    } else if (!level && g_high) {
-        g_high_total += now - g_high_since;
+// Runs `plan` on `path`; this process's configuration is the factory one, as the unit's is.
+LoopFigures run(const char* path, const LoopPlan& plan, std::vector<LoopSecond>* out = nullptr) {
+    AppConfigBuildFactoryDefaults(&gRamConfig, 0);
+    const std::vector<LoopSecond> seconds = tlq::test::run_closed_loop(*find_loop_path(path), plan);
+    EXPECT_EQ(static_cast<std::size_t>(plan.seconds), seconds.size()) << "the run did not reach its end";
+    const LoopFigures f = tlq::test::loop_figures(seconds, plan);
+    std::printf("%s, ambient %.0f degC, set point %.0f degC: %s\n", path, plan.ambient_c,
+                static_cast<double>(plan.set_point), tlq::test::describe(f).c_str());
+    if (out != nullptr) {
+        *out = seconds;
     }
-    g_high = level;
-}
-
-void each_second() {
-    const sim::Nanos now = sim::clock().now();
-    const int s = static_cast<int>(now / kSecond);
-    const sim::Nanos high = g_high_total + (g_high ? now - g_high_since : 0);
-    if (s <= kSeconds) {
-        g_samples[s] = Sample{gCurrentMainTemp, static_cast<float>(sim::board().chamber().air_temperature()),
-                              static_cast<float>(high - g_high_at_last_second) / static_cast<float>(kSecond),
-                              static_cast<std::uint8_t>(gIsMainTempValid)};
-    }
-    g_high_at_last_second = high;
-}
-
-struct Figures {
-    int valid_from = -1; // first second with a valid measurement
-    int rise_90 = -1;    // seconds to 90 % of the step
-    int within = -1;     // seconds to within kTolerance of the set point
-    float overshoot = 0; // highest measured above the set point before the door
-    float band_low = 0;  // steady-state window, measured and chamber air
-    float band_high = 0;
-    float air_low = 0;
-    float air_high = 0;
-    float mean_duty = 0;
-    float door_dip = 0; // lowest measured below the set point after the door opened
-    int recovered = -1; // seconds after the door closed until within kTolerance for good
-    float after_door_high = 0;
-};
-
-constexpr float kSetPoint = 37.0f;
-constexpr float kTolerance = 0.1f;
-constexpr int kBandFrom = 3600;
-constexpr int kBandTo = kDoorAt;
-
-Figures figures(const Sample* s) {
-    Figures f;
-    const float start = s[1].measured;
-    f.band_low = f.band_high = s[kBandFrom].measured - kSetPoint;
-    f.air_low = f.air_high = s[kBandFrom].air - kSetPoint;
-    double duty = 0;
-    for (int t = 1; t <= kSeconds; ++t) {
-        const float m = s[t].measured;
-        const float e = m - kSetPoint;
-        if (f.valid_from < 0 && s[t].valid == 1) {
-            f.valid_from = t;
-        }
-        if (f.rise_90 < 0 && m >= start + 0.9f * (kSetPoint - start)) {
-            f.rise_90 = t;
-        }
-        if (f.within < 0 && e >= -kTolerance) {
-            f.within = t;
-        }
-        if (t < kDoorAt) {
-            f.overshoot = std::max(f.overshoot, e);
-        }
-        if (t >= kBandFrom && t < kBandTo) {
-            f.band_low = std::min(f.band_low, e);
-            f.band_high = std::max(f.band_high, e);
-            f.air_low = std::min(f.air_low, s[t].air - kSetPoint);
-            f.air_high = std::max(f.air_high, s[t].air - kSetPoint);
-            duty += s[t].duty;
-        }
-        if (t > kDoorAt) {
-            f.door_dip = std::min(f.door_dip, e);
-        }
-        if (t > kDoorAt + kDoorFor) {
-            if (std::fabs(e) > kTolerance) {
-                f.recovered = -1;
-            } else if (f.recovered < 0) {
-                f.recovered = t - (kDoorAt + kDoorFor);
-            }
-            f.after_door_high = std::max(f.after_door_high, e);
-        }
-    }
-    f.mean_duty = static_cast<float>(duty / (kBandTo - kBandFrom));
     return f;
 }
 
-// The door thread's decision, for runs that stand in for it: the chamber's door, every tick.
-void sense_door(void*) {
-    gIsDoorOpen = sim::board().chamber().door_open() ? 1u : 0u;
+// The heater's mean duty that holds the air at `air_c`: the heat balance of the chamber's wall and
+// air with the model's parameters.
+float holding_duty(double ambient_c, double air_c) {
+    const sim::ChamberParams p;
+    const double wall = air_c + p.air_loss_w_per_k * (air_c - ambient_c) / p.wall_to_air_w_per_k;
+    const double power = p.wall_loss_w_per_k * (wall - ambient_c) + p.air_loss_w_per_k * (air_c - ambient_c);
+    return static_cast<float>(power / p.heater_w);
 }
 
-Figures run_closed_loop(bool door_sensed) {
-    tlq::test::TempDir dir;
-    sim::board().config().data_dir = dir.path();
-    sim::board().chamber().params() = sim::ChamberParams{};
-    sim::board().chamber().reset(22.0);
-    sim::board().chamber().door_plan().assign(
-        1, sim::DoorOpening{static_cast<sim::Nanos>(kDoorAt) * kSecond,
-                            static_cast<sim::Nanos>(kDoorAt + kDoorFor) * kSecond});
-    sim::board().ports().remove_hooks(nullptr);
-    sim::board().ports().on_change(sim::kPinHeater, &on_heater, nullptr);
-    static bool g_door_sensed;
-    g_door_sensed = door_sensed;
-    sim::BootHarness harness;
-    const sim::BootResult result = harness.boot(sim::ResetKind::PowerOn, [] {
-        sim::FirmwareRun run;
-        run.run_for = static_cast<sim::Nanos>(kSeconds) * kSecond;
-        run.each_second = [] {
-            if (g_door_sensed && sim::clock().now() == kSecond) {
-                sim::clock().schedule_hardware(kSecond, 10 * sim::kMillisecond, &sense_door, nullptr,
-                                               "door sensing");
-            }
-            each_second();
-        };
-        run.at_end = [] { sim::boot_report(g_samples, sizeof(g_samples)); };
-        sim::run_firmware(sim::ResetKind::PowerOn, run);
-    });
-    EXPECT_EQ(sim::BootEnd::Deadline, result.end);
-    EXPECT_EQ(sizeof(g_samples), harness.report().size());
-    if (harness.report().size() == sizeof(g_samples)) {
-        std::memcpy(g_samples, harness.report().data(), sizeof(g_samples));
-    }
-    const Figures f = figures(g_samples);
-    std::printf("door %s: valid from %d s, rise to 90%% %d s, within %.1f degC %d s, overshoot %+.3f degC, "
-                "band %+.3f..%+.3f degC (air %+.3f..%+.3f degC), mean duty %.3f, door dip %+.3f degC, "
-                "recovered %d s after closing, highest after %+.3f degC\n",
-                door_sensed ? "sensed" : "not sensed", f.valid_from, f.rise_90, kTolerance, f.within,
-                f.overshoot, f.band_low, f.band_high, f.air_low, f.air_high, f.mean_duty, f.door_dip,
-                f.recovered, f.after_door_high);
-    return f;
-}
-
-void expect_closed_loop(const Figures& f) {
+// Cold start at 22 degrees to the default set point, two hours held, the door open for a minute.
+// The factory gains hold the set point within 0.05 degree, but a minute of open door costs more
+// than 7 degrees at the probe and the chamber comes back about half a degree above the set point
+// (the walls took heat while the heater ran against the open door): that stretch is outside 0.1
+// degree for some minutes.
+TEST(ClosedLoop, ColdStartHoldsTheSetPointAndComesBackAfterTheDoor) {
+    const LoopPlan plan = tlq::test::standard_loop_plan(22.0, 37.0f);
+    const LoopFigures f = run("ads1248-pins", plan);
     EXPECT_GE(f.valid_from, 1);
     EXPECT_LE(f.valid_from, 5);
-    // Full power heats the 15 degrees in about 16 minutes; the derivative brakes on the way up.
-    EXPECT_GT(f.rise_90, 600);
-    EXPECT_LT(f.rise_90, 1200);
-    EXPECT_LT(f.within, 1800);
-    EXPECT_LE(f.overshoot, kTolerance);
-    // Two hours of steady state within the band, as measured and as the chamber air is.
-    EXPECT_GE(f.band_low, -kTolerance);
-    EXPECT_LE(f.band_high, kTolerance);
-    EXPECT_GE(f.air_low, -kTolerance);
-    EXPECT_LE(f.air_high, kTolerance);
-    // The heater's duty holds the loss to ambient: 2.76 W/K x 15 K of 200 W.
-    EXPECT_NEAR(2.76f * 15.0f / 200.0f, f.mean_duty, 0.005f);
-    // The door costs more than a degree; the chamber is back within the band within 15 minutes.
-    EXPECT_LT(f.door_dip, -1.0f);
+    EXPECT_GT(f.rise_90, 300);
+    EXPECT_LT(f.rise_90, 900);
+    EXPECT_LT(f.within, 1200);
+    // The derivative brakes the approach: without it the chamber overshoots by half a degree.
+    EXPECT_LE(f.overshoot, 0.3f);
+    EXPECT_GE(f.band_low, -kLoopTolerance);
+    EXPECT_LE(f.band_high, kLoopTolerance);
+    EXPECT_GE(f.air_low, -kLoopTolerance);
+    EXPECT_LE(f.air_high, kLoopTolerance);
+    EXPECT_NEAR(holding_duty(22.0, 37.0), f.mean_duty, 0.005f);
+    EXPECT_LT(f.dip, -5.0f);
+    // Without the derivative: 1270 s to recover and 2 degrees above the set point.
     EXPECT_GE(f.recovered, 0);
-    EXPECT_LT(f.recovered, 900);
-    EXPECT_LE(f.after_door_high, kTolerance);
+    EXPECT_LT(f.recovered, 600);
+    EXPECT_LE(f.after_high, 0.7f);
 }
 
-// This build has no door sensing yet: the controller does not know the door was open.
-TEST(ClosedLoop, ColdChamberToTheSetPointHoldsItAndRecoversFromTheDoor) {
-    expect_closed_loop(run_closed_loop(false));
+// The integral stands still while the door is open and for 300 s after it closed, so the heat
+// the heater gave against the open door is not also wound into the integral: the chamber comes
+// back without overshoot. (Without the hold: 0.55 degree above the set point and 19 minutes to
+// come back within 0.1 degree.)
+TEST(ClosedLoop, IntegralHeldThroughTheDoorOpening) {
+    const LoopPlan plan = tlq::test::standard_loop_plan(30.0, 50.0f);
+    std::vector<LoopSecond> seconds;
+    const LoopFigures f = run("ads1248-pins", plan, &seconds);
+    ASSERT_FALSE(seconds.empty());
+    const int hold_ends = plan.door_at + plan.door_for + static_cast<int>(gRamConfig.MainTemp_LoopSeconds);
+    // Seconds are recorded on the whole second, the control passes run a fraction later: the
+    // record of the door's second shows the last pass before it opened.
+    const float at_open = seconds[static_cast<std::size_t>(plan.door_at - 1)].integral;
+    for (int s = plan.door_at + 1; s <= hold_ends; ++s) {
+        ASSERT_EQ(at_open, seconds[static_cast<std::size_t>(s - 1)].integral) << "second " << s;
+    }
+    EXPECT_NE(at_open, seconds[static_cast<std::size_t>(hold_ends + 60)].integral); // running again
+    EXPECT_GE(f.recovered, 0);
+    EXPECT_LT(f.recovered, 300);
+    EXPECT_LE(f.after_high, 0.2f);
+    EXPECT_GE(f.band_low, -kLoopTolerance);
+    EXPECT_LE(f.band_high, kLoopTolerance);
 }
 
-// With the door sensed, the integral is held while it is open and for five minutes after.
-TEST(ClosedLoop, SameWithTheDoorSensed) {
-    expect_closed_loop(run_closed_loop(true));
+// A restart after a short power cut finds the chamber warm: the integral starts from its preset,
+// 90 ms below the limit (144 ms at 37 degrees, about what holding 37 degrees in 22 takes), and is
+// held for the first 300 s; the chamber stays within 0.35 degree. (Without the preset the integral
+// starts at 0 and the chamber sags by 0.42 degree.)
+TEST(ClosedLoop, RestartInAWarmChamberStartsFromTheIntegralPreset) {
+    LoopPlan plan = tlq::test::held_loop_plan(22.0, 37.0f, 3600, 1800);
+    plan.start_c = 37.0;
+    std::vector<LoopSecond> seconds;
+    const LoopFigures f = run("ads1248-pins", plan, &seconds);
+    float lowest = 0;
+    float highest = -1e9f;
+    for (const LoopSecond& s : seconds) {
+        if (s.valid == 1) {
+            lowest = std::min(lowest, s.measured - s.set_point);
+            highest = std::max(highest, s.measured - s.set_point);
+        }
+    }
+    std::printf("warm restart: from %+.3f to %+.3f degC of the set point\n", lowest, highest);
+    EXPECT_GE(lowest, -0.35f);
+    EXPECT_LE(highest, kLoopTolerance);
+    EXPECT_GE(f.band_low, -kLoopTolerance);
+    EXPECT_LE(f.band_high, kLoopTolerance);
+}
+
+// Every measurement path holds the default set point within 0.1 degree in steady state, the
+// 4-20 mA output follows the measurement (also through the bridge on hardware version 1), and the
+// coarser sensors (the MAX31865's 0.024-degree steps, the LM73's 0.0625) still do.
+TEST(ClosedLoop, EveryMeasurementPathHoldsTheSetPoint) {
+    for (const char* path : {"max31865-pins", "ads1248-bridge", "lm73"}) {
+        SCOPED_TRACE(path);
+        const LoopPlan plan = tlq::test::held_loop_plan(22.0, 37.0f, 3 * 3600, 2 * 3600);
+        std::vector<LoopSecond> seconds;
+        const LoopFigures f = run(path, plan, &seconds);
+        EXPECT_LE(f.overshoot, 0.3f);
+        EXPECT_GE(f.band_low, -kLoopTolerance);
+        EXPECT_LE(f.band_high, kLoopTolerance);
+        EXPECT_GE(f.air_low, -kLoopTolerance);
+        EXPECT_LE(f.air_high, kLoopTolerance);
+        ASSERT_FALSE(seconds.empty());
+        // The output written at the last control pass shows a measurement of that second.
+        const LoopSecond& last = seconds.back();
+        EXPECT_NEAR(currentLoopCountsForTemperature(last.measured, 0, 0, 0), last.dac, 2);
+    }
+}
+
+// In a 10-degree room the chamber needs about 256 ms of heat a second to hold 37 degrees, more than
+// the factory integral limit there (234 ms): the integral sits at its limit and the proportional
+// term makes up the rest with the chamber about 0.06 degree low. The ADS1248 path still holds
+// within 0.1 degree; the LM73's 0.0625-degree steps do not (see the sweep).
+TEST(ClosedLoop, LowAmbientRunsTheIntegralAtItsLimit) {
+    const LoopPlan plan = tlq::test::held_loop_plan(10.0, 37.0f, 4 * 3600, 2 * 3600);
+    std::vector<LoopSecond> seconds;
+    const LoopFigures f = run("ads1248-pins", plan, &seconds);
+    double error = 0;
+    for (std::size_t i = 2 * 3600; i < seconds.size(); ++i) {
+        error += seconds[i].measured - seconds[i].set_point;
+    }
+    error /= static_cast<double>(seconds.size() - 2 * 3600);
+    const float limit = mainTempIntegralLimit(37.0f);
+    for (std::size_t i = 2 * 3600; i < seconds.size(); ++i) {
+        ASSERT_EQ(limit, seconds[i].integral) << i;
+    }
+    EXPECT_GT(holding_duty(10.0, 37.0), 0.234f);
+    EXPECT_LT(error, -0.03);
+    EXPECT_GT(error, -0.09);
+    EXPECT_GE(f.band_low, -kLoopTolerance);
+    EXPECT_LE(f.band_high, kLoopTolerance);
+}
+
+} // namespace
+
+namespace {
+
+// A unit switched on in the cold (a chamber at -10 degrees, below the PT100 table's 0 degrees): the
+// probe reads a cold chamber, not a shorted one, so the measurement is valid from the start and the
+// heater brings the chamber up.
+TEST(ClosedLoop, UnitSwitchedOnInTheColdHeatsItselfOut) {
+    for (const char* path : {"ads1248-pins", "max31865-bridge"}) {
+        SCOPED_TRACE(path);
+        const LoopPlan plan = tlq::test::held_loop_plan(-10.0, 37.0f, 1200, 1200);
+        std::vector<LoopSecond> seconds;
+        const LoopFigures f = run(path, plan, &seconds);
+        EXPECT_GE(f.valid_from, 1);
+        EXPECT_LE(f.valid_from, 5);
+        ASSERT_FALSE(seconds.empty());
+        EXPECT_NEAR(-10.0, seconds[4].measured, 0.3);
+        EXPECT_GT(seconds.back().air, 10.0f);
+        EXPECT_NEAR(seconds.back().sensor, seconds.back().measured, 0.2);
+    }
 }
 
 } // namespace

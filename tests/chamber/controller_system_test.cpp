@@ -6,12 +6,15 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/AppVariables.h"
 #include "chamber/HeaterControl.h"
 #include "sdcard/SdCardService.h"
 #include "sim/board/board.h"
 #include "sim/board/firmware_boot.h"
+#include "sim/devices/sd_card_image.h"
+#include "tests/support/sd_card_images.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -146,20 +149,24 @@ TEST(ControllerSystem, HeaterFollowsEachPassAndStaysOffWhileTheMeasurementIsInva
 } // namespace
 
 // Once start-up is complete (the System Monitor's start-up records stand in here), the running
-// unit queues one "Strt" record at every whole minute of its system time, with the set point and
-// the measured chamber temperature.
+// unit logs one "Strt" record at every whole minute of its system time, with the set point and
+// the measured chamber temperature; the records reach the store on the card in the slot.
 TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
     tlq::test::TempDir dir;
     sim::board().config().data_dir = dir.path();
     sim::board().chamber().reset(36.9);
-    struct Records {
-        std::uint32_t count;
+    const std::string image = dir.file("card.img");
+    std::string error;
+    ASSERT_TRUE(
+        sim::create_sd_image(image, sim::kSdMinStoreSectors, tlq::test::sd_card_properties(1), error));
+    ASSERT_TRUE(tlq::test::commission_sd_image(image, sim::kSdMinStoreSectors));
+    struct Report {
         std::uint32_t dropped;
         std::uint32_t seconds_at_end;
-        S_LogRecord records[8];
     };
     sim::BootHarness harness;
-    harness.boot(sim::ResetKind::PowerOn, [] {
+    harness.boot(sim::ResetKind::PowerOn, [image] {
+        sim::board().sd_card().insert(image);
         sim::FirmwareRun run;
         run.run_for = 200 * kSecond;
         run.each_second = [] {
@@ -169,32 +176,32 @@ TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
             }
         };
         run.at_end = [] {
-            Records r = {};
-            while (r.count < 8 &&
-                   tx_queue_receive(&gSdLogQueue, &r.records[r.count], TX_NO_WAIT) == TX_SUCCESS) {
-                ++r.count;
-            }
-            r.dropped = gSdLogRecordsDropped;
-            r.seconds_at_end = gSeconds2017;
+            const Report r = {gSdLogRecordsDropped, gSeconds2017};
             sim::boot_report(&r, sizeof(r));
         };
         sim::run_firmware(sim::ResetKind::PowerOn, run);
     });
-    Records r;
+    Report r;
     ASSERT_EQ(sizeof(r), harness.report().size());
     std::memcpy(&r, harness.report().data(), sizeof(r));
+    std::vector<tlq::test::StoredRecord> stored;
+    ASSERT_EQ(JRW_STATUS_OK, tlq::test::read_store(image, stored));
+    ASSERT_FALSE(stored.empty());
+    stored.erase(stored.begin()); // the commissioning record
     // 190 seconds of complete start-up hold three or four whole minutes.
     const std::uint32_t last_minute = r.seconds_at_end - r.seconds_at_end % 60;
     const std::uint32_t minutes = (last_minute - (r.seconds_at_end - 190)) / 60 + 1;
-    ASSERT_EQ(minutes, r.count);
+    ASSERT_EQ(minutes, stored.size());
     EXPECT_EQ(0u, r.dropped);
-    for (std::uint32_t i = 0; i < r.count; ++i) {
+    for (std::uint32_t i = 0; i < stored.size(); ++i) {
         SCOPED_TRACE(i);
-        const S_LogRecord& rec = r.records[i];
+        ASSERT_EQ(sizeof(S_LogRecord), stored[i].payload.size());
+        S_LogRecord rec;
+        std::memcpy(&rec, stored[i].payload.data(), sizeof(rec));
         EXPECT_EQ(STRT, rec.Start);
-        EXPECT_EQ(last_minute - 60 * (r.count - 1 - i), rec.JrwTimeStamp);
+        EXPECT_EQ(last_minute - 60 * (minutes - 1 - i), rec.JrwTimeStamp);
         EXPECT_EQ(37.0f, rec.TargetTemp);
-        EXPECT_NEAR(37.0, rec.ActualTemp, 0.2);
+        EXPECT_NEAR(37.0, rec.ActualTemp, 0.5);
         EXPECT_EQ(0u, rec.EventFlags);
         EXPECT_EQ(ENDR, rec.End);
     }

@@ -1,5 +1,5 @@
 // From samples to degrees: the averaging window per sensor, signed LM73 means, the table search
-// from the last interval, its clamping at both ends, and the accuracy of the interpolation.
+// from the last interval, below and above the table, and the accuracy of the interpolation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,28 +43,34 @@ TEST_F(Conversion, TableSearchAndInterpolation) {
     EXPECT_NEAR(20.5f, convert((Ads1248RtdChart[20] + Ads1248RtdChart[21]) / 2), 1e-4);
 }
 
-TEST_F(Conversion, ClampsAtBothEndsOfTheTable) {
+TEST_F(Conversion, BelowTheTableExtendsTheFirstIntervalAboveItClamps) {
     struct Case {
         uint32_t counts;
         float celsius;
         uint32_t interval;
     };
-    // Below the table reads chart[1] - 2 in interval 0; at or above its end, chart[400] - 2.
-    const float low = 13109.0f / 13111.0f;
+    // Below the table the first interval goes on downward (13111 counts per degree) as far as the
+    // shorted-probe bound; at or above the table's end, chart[400] - 2.
     const float high = 399.0f + 11765.0f / 11767.0f;
+    const float at_bound = -static_cast<float>(Ads1248RtdChart[0] - RTD_SHORTED_BELOW_COUNTS) / 13111.0f;
     for (const Case c :
-         {Case{0, low, 0}, Case{Ads1248RtdChart[0] - 1, low, 0}, Case{0xFFFFFF, high, 399},
-          Case{Ads1248RtdChart[400], high, 399}, Case{1000, low, 0}, Case{0x7FFFFF, high, 399}}) {
+         {Case{Ads1248RtdChart[0] - 1, -1.0f / 13111.0f, 0}, Case{Ads1248RtdChart[0] - 131110, -10.0f, 0},
+          Case{RTD_SHORTED_BELOW_COUNTS, at_bound, 0}, Case{0, at_bound, 0}, Case{0xFFFFFF, high, 399},
+          Case{Ads1248RtdChart[400], high, 399}, Case{0x7FFFFF, high, 399}}) {
         EXPECT_FLOAT_EQ(c.celsius, convert(c.counts)) << c.counts;
         EXPECT_EQ(c.interval, avg.LastRtdIndex);
     }
-    EXPECT_NEAR(0.99985f, low, 1e-5);
+    EXPECT_NEAR(-102.57f, at_bound, 0.01f);
     EXPECT_NEAR(399.99983f, high, 1e-5);
 }
 
-TEST_F(Conversion, FirstConversionBelowTheTableAlsoClamps) {
-    // Fresh state (interval 0 with entry 0): a shorted probe must not read below the table.
-    EXPECT_FLOAT_EQ(13109.0f / 13111.0f, convert(5));
+// A chamber below 0 degrees on the table (a unit switched on in the cold) reads its temperature:
+// the PT100 at -20 degrees (92.16 ohm) within 0.2 degree, also as the first conversion.
+TEST_F(Conversion, ColdChamberBelowTheTable) {
+    const uint32_t counts = static_cast<uint32_t>(std::lround(92.1603 * 33619.9152));
+    EXPECT_NEAR(-20.0f, convert(counts), 0.2f);
+    EXPECT_NEAR(37.0f, convert(Ads1248RtdChart[37]), 1e-5f);
+    EXPECT_NEAR(-20.0f, convert(counts), 0.2f);
 }
 
 TEST_F(Conversion, InterpolationFollowsTheResistanceWithinOneHundredthDegree) {
@@ -124,12 +130,17 @@ TEST_F(Conversion, Lm73MeansAreSigned) {
     EXPECT_EQ(0.0f, avg.CurrentTemperature);
 }
 
-TEST(RtdCountInTable, LimitsOfASingleSample) {
-    EXPECT_FALSE(isRtdCountInTable(Ads1248RtdChart[0] - 1));
-    EXPECT_TRUE(isRtdCountInTable(Ads1248RtdChart[0]));
-    EXPECT_TRUE(isRtdCountInTable(Ads1248RtdChart[400] - 1));
-    EXPECT_FALSE(isRtdCountInTable(Ads1248RtdChart[400]));
-    EXPECT_FALSE(isRtdCountInTable(0xFFFFFF));
+// A single sample is a probe reading from the shorted-probe bound (60 ohm) to the end of the
+// table: a cold chamber is one, a short or an open probe is not.
+TEST(RtdCountPlausible, LimitsOfASingleSample) {
+    EXPECT_FALSE(isRtdCountPlausible(0));
+    EXPECT_FALSE(isRtdCountPlausible(RTD_SHORTED_BELOW_COUNTS - 1));
+    EXPECT_TRUE(isRtdCountPlausible(RTD_SHORTED_BELOW_COUNTS));
+    EXPECT_TRUE(isRtdCountPlausible(Ads1248RtdChart[0] - 1));
+    EXPECT_TRUE(isRtdCountPlausible(Ads1248RtdChart[400] - 1));
+    EXPECT_FALSE(isRtdCountPlausible(Ads1248RtdChart[400]));
+    EXPECT_FALSE(isRtdCountPlausible(0xFFFFFF));
+    EXPECT_NEAR(60.0, RTD_SHORTED_BELOW_COUNTS / 33619.9152, 1e-4);
 }
 
 } // namespace

@@ -34,6 +34,7 @@ struct BoardSetup {
     int lm73_address = 0x48;
     double chamber_c = 22.0;
     double chain_offset_c = sim::Pt100Probe::kDefaultChainOffset;
+    bool noise = true; // the fluctuation at the probe and the chips' noise
 };
 
 class FirmwareScenario {
@@ -46,8 +47,13 @@ class FirmwareScenario {
         sim::board().sensors().probe().set_chain_offset(setup.chain_offset_c);
         sim::board().sensors().probe().set_fault(sim::Pt100Probe::Fault::None);
         // A chamber held at one temperature: no heater power, ambient equal to it.
+        sim::board().chamber().params() = sim::ChamberParams{};
         sim::board().chamber().params().heater_w = 0;
         sim::board().chamber().params().ambient_c = setup.chamber_c;
+        if (!setup.noise) {
+            sim::board().chamber().params().sensor_noise_c = 0;
+        }
+        sim::board().sensors().set_chip_noise(setup.noise);
         sim::board().chamber().reset(setup.chamber_c);
     }
 

@@ -92,6 +92,7 @@ TEST(FrontEnd, Max31865FaultBitIsReportedAndCleared) {
 
 TEST(FrontEnd, BridgeTransferIsCutToItsBufferAndPadsWithZeros) {
     board(1, ConverterChip::Max31865, -1);
+    ASSERT_EQ(SSP_SUCCESS, i2c_spi_init()); // the converter's mode
     static uint8_t reply[1100];
     // More than the bridge holds: without the cut the bridge would refuse the bytes beyond 1024.
     EXPECT_EQ(SSP_SUCCESS, i2c_spixfer(BRIDGE_SELECT_CONVERTER, 1100, nullptr, reply));
@@ -137,6 +138,46 @@ TEST(FrontEnd, CurrentLoopFramesOnBothTransports) {
         EXPECT_EQ(655, sim::board().sensors().loop_dac().value()) << hw;
         EXPECT_EQ(0u, sim::board().sensors().loop_dac().bad_frames());
     }
+}
+
+// Behind the bridge the converter takes mode 1 and the 4-20 mA converter mode 0: every transfer
+// sets its chip's mode first, so frames to either chip arrive whole, in any order, and the
+// configuration is written only when it changes.
+TEST(FrontEnd, BridgeSwitchesTheSpiModeForEachChip) {
+    board(1, ConverterChip::Max31865, -1);
+    sim::I2cBus& i2c = sim::board().sensors().i2c();
+    sim::CurrentLoopDac& dac = sim::board().sensors().loop_dac();
+    ASSERT_EQ(SSP_SUCCESS, rtdInit());
+    ASSERT_EQ(TEMP_SENSOR_MAX31865, mRtdConverter.Type);
+    for (const uint16_t counts : {3276, 1965, 573, 0x0ABC}) {
+        SCOPED_TRACE(counts);
+        EXPECT_EQ(SSP_SUCCESS, dacWrite(counts));
+        EXPECT_EQ(counts, dac.last_frame());
+        EXPECT_EQ(0x01, sim::board().sensors().bridge().spi_config());
+        const uint8_t probe[4] = {0x03, 0x00, 0x00, 0x00};
+        uint8_t reply[4] = {};
+        EXPECT_EQ(SSP_SUCCESS, rtdReadWrite(4, probe, reply));
+        EXPECT_EQ(0xFF, reply[1]);
+        EXPECT_EQ(0xFF, reply[2]);
+        EXPECT_EQ(0x00, reply[3]);
+        EXPECT_EQ(0x05, sim::board().sensors().bridge().spi_config());
+    }
+    EXPECT_EQ(0u, dac.over_range_frames());
+    // Two frames to the same chip need one configuration write.
+    const std::uint64_t writes = i2c.transactions();
+    EXPECT_EQ(SSP_SUCCESS, dacWrite(1000));
+    EXPECT_EQ(SSP_SUCCESS, dacWrite(1001));
+    EXPECT_EQ(writes + 1 + 2 * 2, i2c.transactions()); // configuration, then write and read each
+    // A failed transfer forgets the configuration: the next one writes it again.
+    i2c.faults().nack_address = 0x2C;
+    EXPECT_NE(SSP_SUCCESS, dacWrite(1002));
+    i2c.faults().nack_address = -1;
+    sim::board().sensors().bridge().power_on(); // the bridge restarted meanwhile (mode 0 again)
+    const uint8_t probe[4] = {0x03, 0x00, 0x00, 0x00};
+    uint8_t reply[4] = {};
+    EXPECT_EQ(SSP_SUCCESS, rtdReadWrite(4, probe, reply));
+    EXPECT_EQ(0x00, reply[3]);
+    EXPECT_EQ(0x05, sim::board().sensors().bridge().spi_config());
 }
 
 TEST(FrontEnd, PortPinByteIsMode1MostSignificantBitFirst) {

@@ -8,12 +8,14 @@
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
 #include "chamber/HeaterControl.h"
+#include "tests/chamber/control_state.h"
 
 namespace {
 
 class HeaterStep : public ::testing::Test {
   protected:
     void SetUp() override {
+        tlq::test::reset_control_state();
         AppConfigBuildFactoryDefaults(&gRamConfig, 0);
         gConfigOperational = true;
         gIsMainTempValid = 1;
@@ -241,6 +243,29 @@ TEST_F(HeaterStep, InvalidMeasurementKeepsTheHeaterOffUntilValidAgain) {
     step(30.0f);
     EXPECT_EQ(999, gTlqMainHeaterOnTicks);
     EXPECT_EQ(HEATER_INHIBIT_NONE, mHeaterInhibit);
+}
+
+// After an invalid stretch the derivative starts from the first valid reading: a chamber that
+// cooled (or warmed) meanwhile gives no kick, and the history fills from there.
+TEST_F(HeaterStep, DerivativeRestartsFromTheFirstValidReadingAfterAFault) {
+    calculateTemperatureControlPoints();
+    for (const float after : {30.0f, 36.9f, 37.5f}) {
+        SCOPED_TRACE(after);
+        settle(37.0f);
+        gIsMainTempValid = 0;
+        step(37.0f);
+        step(37.0f);
+        gIsMainTempValid = 1;
+        step(after);
+        EXPECT_EQ(0.0f, mCurrentSlope);
+        EXPECT_EQ(0, gTlqKdTicks);
+        for (const float h : mMainTempHistory) {
+            EXPECT_EQ(after, h);
+        }
+        // The next steps differentiate as usual.
+        step(after - 0.1f);
+        EXPECT_NEAR(0.1f * 5000.0f, main_dTerm, 0.5f);
+    }
 }
 
 // A preset after a set-point change takes effect for the next step.

@@ -26,6 +26,37 @@ TEST(LogRecord, EventRecordBytes) {
     EXPECT_EQ(0, std::memcmp("trtS", &r.Start, 4));
 }
 
+// A record's chamber temperature as the chart and the export take it: the measurement when it was
+// valid, none (the NaN on the card) when it was not; no NaN or infinity ever reads as a value.
+TEST(LogRecord, TemperatureOfARecordAndItsAbsence) {
+    struct Case {
+        std::uint32_t bits; // ActualTemp on the card
+        bool has_value;
+    };
+    for (const Case c : {Case{0x42140000u, true}, Case{0x00000000u, true}, Case{0xC2200000u, true},
+                         Case{LOG_RECORD_NO_TEMPERATURE_BITS, false}, Case{0xFFC00000u, false},
+                         Case{0x7F800001u, false}, Case{0x7F800000u, false}, Case{0xFF800000u, false}}) {
+        S_LogRecord r;
+        AppLogRecordFill(&r, STRT, 0, 37.0f, 0.0f, 0, 0);
+        std::memcpy(&r.ActualTemp, &c.bits, 4);
+        float celsius = 1234.0f;
+        EXPECT_EQ(c.has_value, AppLogRecordActualTemp(&r, &celsius)) << std::hex << c.bits;
+        if (c.has_value) {
+            EXPECT_EQ(0, std::memcmp(&c.bits, &celsius, 4));
+        } else {
+            EXPECT_EQ(1234.0f, celsius);
+        }
+    }
+    // What builders put in the field: the temperature while valid, the NaN of the card otherwise.
+    S_ChamberTemperature t = {36.5f, 36.5f, 1, 0};
+    EXPECT_EQ(36.5f, AppLogRecordTempFor(&t));
+    t = S_ChamberTemperature{36.5f, 36.5f, 0, 0x10};
+    const float none = AppLogRecordTempFor(&t);
+    std::uint32_t bits;
+    std::memcpy(&bits, &none, 4);
+    EXPECT_EQ(LOG_RECORD_NO_TEMPERATURE_BITS, bits);
+}
+
 // Every event bit is a distinct single bit in its place.
 TEST(LogRecord, EventBitsAreDistinct) {
     const std::uint32_t bits[] = {

@@ -66,7 +66,7 @@ TEST(MeasurementSystem, EveryPathReadsTheChamberFromZeroToSeventyDegrees) {
 TEST(MeasurementSystem, ConverterCorrectionAndConfiguredOffset) {
     // With a probe chain that does not read high, a table temperature of 37.0 publishes 34.6; the
     // configured offset is added to it. (The table's rows are rounded to 0.01 ohm: 0.01 degree.)
-    BoardSetup setup{0, ConverterChip::Ads1248, 0x48, 37.0, 0.0};
+    BoardSetup setup{0, ConverterChip::Ads1248, 0x48, 37.0, 0.0, false};
     FirmwareScenario scenario(setup);
     scenario.at(5.0, [] { gRamConfig.MainTemp_Offset = 1.5f; });
     const auto samples = scenario.run(8.0);
@@ -224,8 +224,10 @@ TEST(MeasurementSystem, CurrentLoopOutputFollowsTheMeasurementOnEveryBoard) {
         const MeasurementSample& hot = sample_at(samples, 19.5);
         EXPECT_NEAR(85.0, hot.temperature, 0.2);
         EXPECT_EQ(3300, hot.dac_chip);
-        // Written once per control pass, not more.
-        EXPECT_EQ(0u, sample_at(samples, 4.9).dac_chip);
+        // Before the first control pass the output was written when the measurement became
+        // valid: it shows the reading.
+        EXPECT_EQ(currentLoopCountsForTemperature(sample_at(samples, 4.9).temperature, 0, 0, 0),
+                  sample_at(samples, 4.9).dac_chip);
     }
 }
 

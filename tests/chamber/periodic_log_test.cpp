@@ -9,6 +9,7 @@
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
 #include "chamber/HeaterControl.h"
+#include "tests/chamber/control_state.h"
 #include "chamber/PeriodicLogRecord.h"
 #include "sdcard/SdCardService.h"
 
@@ -20,12 +21,13 @@ constexpr std::uint32_t kMinute = 301579200u;
 class PeriodicLog : public ::testing::Test {
   protected:
     void SetUp() override {
+        tlq::test::reset_control_state();
         AppConfigBuildFactoryDefaults(&gRamConfig, 0);
         gConfigOperational = true;
         gIsMainTempValid = 1;
         gCurrentMainTemp = 36.5f;
         gPowerOnStatus = POWER_ON_ALL_OK;
-        ASSERT_EQ(TX_SUCCESS, SdCardCreateLogQueue());
+        ASSERT_TRUE(tlq::test::empty_log_queue());
     }
 
     // One control pass at system time `now`, as the control thread makes it.
@@ -106,8 +108,28 @@ TEST_F(PeriodicLog, RecordsContinueWhileTheHeaterIsInhibited) {
     for (std::uint32_t t = kMinute + 120; t < kMinute + 240; ++t) {
         pass(t);
     }
-    EXPECT_EQ((std::vector<std::uint32_t>{kMinute, kMinute + 60, kMinute + 120, kMinute + 180}), stamps());
     EXPECT_EQ(0, gTlqMainHeaterOnTicks);
+    gIsMainTempValid = 1;
+    pass(kMinute + 240);
+    const std::vector<S_LogRecord> records = drain();
+    ASSERT_EQ(5u, records.size());
+    // Records made without a valid measurement carry no temperature: ActualTemp is the quiet NaN,
+    // which the readers' helper refuses; the others carry the measurement.
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kMinute + 60 * i, records[i].JrwTimeStamp);
+        float celsius = -1.0f;
+        std::uint32_t bits;
+        std::memcpy(&bits, &records[i].ActualTemp, sizeof(bits));
+        if (i == 2 || i == 3) {
+            EXPECT_EQ(LOG_RECORD_NO_TEMPERATURE_BITS, bits);
+            EXPECT_FALSE(AppLogRecordActualTemp(&records[i], &celsius));
+            EXPECT_EQ(-1.0f, celsius);
+        } else {
+            EXPECT_TRUE(AppLogRecordActualTemp(&records[i], &celsius));
+            EXPECT_EQ(36.5f, celsius);
+        }
+    }
 }
 
 // Each row is the system time at successive control passes (offsets from a whole minute, where

@@ -7,7 +7,9 @@
 
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
+#include "chamber/ControlPass.h"
 #include "chamber/HeaterControl.h"
+#include "tests/chamber/control_state.h"
 #include "chamber/PidTuneRecording.h"
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 struct Save {
     std::uint32_t buffer;
     std::vector<S_PidTuneRecord> records;
+    std::uint32_t starts_recording;
 };
 
 bool same(const S_PidTuneRecord& a, const S_PidTuneRecord& b) {
@@ -24,6 +27,7 @@ bool same(const S_PidTuneRecord& a, const S_PidTuneRecord& b) {
 class PidTune : public ::testing::Test {
   protected:
     void SetUp() override {
+        tlq::test::reset_control_state();
         AppConfigBuildFactoryDefaults(&gRamConfig, 0);
         gConfigOperational = true;
         gIsMainTempValid = 1;
@@ -34,12 +38,12 @@ class PidTune : public ::testing::Test {
     // finishes its save `save_passes` passes later (never when negative).
     void pass(float temp) {
         gCurrentMainTemp = temp;
-        heaterControlStep();
-        pidTuneServiceStop();
+        controlThreadPass();
         if (gIsWritePidTuningFile == 1u) {
             gIsWritePidTuningFile = 0;
             const S_PidTuneRecord* buffer = gBufferToSave == 1u ? gTuneRecBuf_1 : gTuneRecBuf_2;
-            saving = Save{gBufferToSave, std::vector<S_PidTuneRecord>(buffer, buffer + gRecordsToSave)};
+            saving = Save{gBufferToSave, std::vector<S_PidTuneRecord>(buffer, buffer + gRecordsToSave),
+                          gTuneBufferStartsRecording};
             passes_left = save_passes;
         }
         if (passes_left > 0 && --passes_left == 0) {
@@ -103,6 +107,7 @@ TEST_F(PidTune, FullBuffersAndTheRestAtStopAreHandedOver) {
     for (int s = 0; s < 3; ++s) {
         SCOPED_TRACE(s);
         EXPECT_EQ(buffers[s], saves[s].buffer);
+        EXPECT_EQ(s == 0 ? 1u : 0u, saves[s].starts_recording); // a new file for the first only
         ASSERT_EQ(counts[s], saves[s].records.size());
         for (const S_PidTuneRecord& r : saves[s].records) {
             EXPECT_EQ(second++, r.Second);
@@ -141,19 +146,16 @@ TEST_F(PidTune, RequestNeverTakenDropsLaterBuffers) {
     PidTuneRecordingStart();
     for (int s = 0; s < 60; ++s) {
         gCurrentMainTemp = 36.5f;
-        heaterControlStep();
-        pidTuneServiceStop();
+        controlThreadPass();
     }
     ASSERT_EQ(1u, gIsWritePidTuningFile);
     std::vector<S_PidTuneRecord> first(gTuneRecBuf_1, gTuneRecBuf_1 + 60);
     for (int s = 0; s < 185; ++s) {
         gCurrentMainTemp = 30.0f + static_cast<float>(s % 7);
-        heaterControlStep();
-        pidTuneServiceStop();
+        controlThreadPass();
     }
     PidTuneRecordingStop();
-    heaterControlStep();
-    pidTuneServiceStop();
+    controlThreadPass();
     EXPECT_EQ(1u, gBufferToSave);
     EXPECT_EQ(60u, gRecordsToSave);
     EXPECT_EQ(4u, gTuneBuffersDropped); // at 120, 180 and 240 s, and the 5 left at the stop
@@ -179,6 +181,54 @@ TEST_F(PidTune, NewRecordingAvoidsTheBufferBeingSaved) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_TRUE(same(saved[i], gTuneRecBuf_1[i])) << i;
     }
+}
+
+// The screens' start and stop reach the control thread as requests: one made while a step is
+// half done (the screens' thread preempts the control thread) changes nothing of that step, and
+// the next pass acts on the latest request.
+TEST_F(PidTune, StartAndStopAreTakenAtTheNextPass) {
+    PidTuneRecordingStart();
+    passes(30);
+    ASSERT_EQ(30u, gTuneRecordIndex);
+    // A restart arrives between the step's reading and its sample.
+    gCurrentMainTemp = 36.0f;
+    heaterControlStep();
+    PidTuneRecordingStart();
+    EXPECT_EQ(31u, gTuneRecordIndex);
+    EXPECT_EQ(31u, gTuneRecBuf_1[30].Second);
+    EXPECT_EQ(36.0f, gTuneRecBuf_1[30].ActualTemp);
+    // The next pass hands over the 31 records of the first recording and starts a new one.
+    passes(1);
+    ASSERT_EQ(1u, saves.size());
+    EXPECT_EQ(31u, saves[0].records.size());
+    EXPECT_EQ(1u, saves[0].starts_recording);
+    EXPECT_EQ(1u, gRecordTuneSeconds);
+    EXPECT_EQ(1u, gTuneRecBuf_2[0].Second);
+    // Stop then start before a pass: the start wins; start then stop: the stop wins.
+    PidTuneRecordingStop();
+    PidTuneRecordingStart();
+    passes(1);
+    EXPECT_EQ(1u, gIsRecordingPidTuneValues);
+    EXPECT_EQ(1u, gRecordTuneSeconds);
+    PidTuneRecordingStart();
+    PidTuneRecordingStop();
+    passes(2);
+    EXPECT_EQ(0u, gIsRecordingPidTuneValues);
+    EXPECT_EQ(PID_TUNE_REQUEST_NONE, gPidTuneRequest);
+}
+
+// Seconds without a valid measurement have no sample, but the recording's seconds go on: the
+// next sample shows the gap.
+TEST_F(PidTune, SecondsGoOnWhileTheMeasurementIsInvalid) {
+    PidTuneRecordingStart();
+    passes(10);
+    gIsMainTempValid = 0;
+    passes(7);
+    gIsMainTempValid = 1;
+    passes(1);
+    EXPECT_EQ(11u, gTuneRecordIndex);
+    EXPECT_EQ(10u, gTuneRecBuf_1[9].Second);
+    EXPECT_EQ(18u, gTuneRecBuf_1[10].Second);
 }
 
 } // namespace

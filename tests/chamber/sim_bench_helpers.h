@@ -76,6 +76,8 @@ inline void power_on_sensors(unsigned hardware_version, sim::SensorFit fit, doub
     b.ports().power_on();
     b.chamber().params().heater_w = 0;
     b.chamber().params().ambient_c = celsius;
+    b.chamber().params().sensor_noise_c = 0;
+    b.sensors().set_chip_noise(false);
     b.chamber().reset(celsius);
     b.chamber().power_on(b.ports(), 0, "");
     b.sensors().fit() = fit;

@@ -19,7 +19,21 @@ S_LogRecord record(std::uint32_t seconds) {
     return r;
 }
 
-TEST(LogQueue, SixteenRecordsAreQueuedAndTheSeventeenthIsDropped) {
+// Every test starts without a queue and with the counters at zero.
+class LogQueue : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tx_sim_reset();
+        std::memset(&gSdLogQueue, 0, sizeof(gSdLogQueue));
+        gSdLogQueueReady = false;
+        gSdLogRecordsQueued = 0;
+        gSdLogRecordsDropped = 0;
+        gSdLogRecordsCompleted = 0;
+        gMainSystemErrors = 0;
+    }
+};
+
+TEST_F(LogQueue, SixteenRecordsAreQueuedAndTheSeventeenthIsDropped) {
     ASSERT_EQ(TX_SUCCESS, SdCardCreateLogQueue());
     EXPECT_TRUE(gSdLogQueueReady);
     S_LogRecord r = record(100);
@@ -43,7 +57,7 @@ TEST(LogQueue, SixteenRecordsAreQueuedAndTheSeventeenthIsDropped) {
     EXPECT_EQ(TX_QUEUE_EMPTY, tx_queue_receive(&gSdLogQueue, &out, TX_NO_WAIT));
 }
 
-TEST(LogQueue, SubmissionWithoutARecordOrAQueueIsRefusedAndCounted) {
+TEST_F(LogQueue, SubmissionWithoutARecordOrAQueueIsRefusedAndCounted) {
     const S_LogRecord r = record(1);
     EXPECT_EQ(SD_LOG_SUBMIT_NOT_READY, SdCardSubmitLogRecord(&r)); // no queue yet
     ASSERT_EQ(TX_SUCCESS, SdCardCreateLogQueue());
@@ -53,7 +67,7 @@ TEST(LogQueue, SubmissionWithoutARecordOrAQueueIsRefusedAndCounted) {
     EXPECT_EQ(0u, gMainSystemErrors);
 }
 
-TEST(LogQueue, FailedCreationMarksTheSdCardServiceAndRefusesRecords) {
+TEST_F(LogQueue, FailedCreationMarksTheSdCardServiceAndRefusesRecords) {
     ASSERT_EQ(TX_SUCCESS, SdCardCreateLogQueue());
     EXPECT_NE(TX_SUCCESS, SdCardCreateLogQueue()); // the same queue again
     EXPECT_FALSE(gSdLogQueueReady);
@@ -63,7 +77,7 @@ TEST(LogQueue, FailedCreationMarksTheSdCardServiceAndRefusesRecords) {
 }
 
 // The wait sleeps a tick at a time until a record is finished or the budget is spent.
-TEST(LogQueue, WaitForCompletionEndsWhenARecordIsFinishedOrTheBudgetIsSpent) {
+TEST_F(LogQueue, WaitForCompletionEndsWhenARecordIsFinishedOrTheBudgetIsSpent) {
     struct Case {
         std::uint32_t budget;
         sim::Nanos finished_at; // 0: never

@@ -82,6 +82,16 @@ inline sim::BootResult boot_firmware(sim::BootHarness& harness, sim::ResetKind k
     });
 }
 
+// An action for FirmwareScenario::at: a PNG screenshot of the display into `file`.
+inline std::pair<sim::Nanos, std::function<void()>> screenshot_at(sim::Nanos at, std::string file) {
+    return {at, [file] {
+                std::string error;
+                if (!sim::board().lcd().save_png(file, &error)) {
+                    sim::boot_report("screenshot-error " + error + "\n");
+                }
+            }};
+}
+
 // Reports of a boot as "key=value" lines.
 inline void report_value(const std::string& key, long long value) {
     sim::boot_report(key + "=" + std::to_string(value) + "\n");

@@ -39,6 +39,8 @@ using sim::kMillisecond;
 using sim::kSecond;
 
 constexpr unsigned kThreads = 8;
+// The platform's own threads created by the common start: the USB host stack's thread.
+constexpr unsigned kPlatformThreads = 1;
 
 struct ThreadRow {
     const char* name;
@@ -75,6 +77,7 @@ struct StartupReport {
     std::uint32_t ms_ticks;
     std::uint32_t seconds2017;
     std::uint32_t sd_card_state;
+    std::uint32_t sd_card_last_status;
     S_ConfigSemanticStatus config_status;
     S_ConfigPersistenceStatus persistence;
     bool operational;
@@ -134,6 +137,7 @@ void report_startup() {
     r.ms_ticks = gMsTicks;
     r.seconds2017 = gSeconds2017;
     r.sd_card_state = gSdCardState;
+    r.sd_card_last_status = gSdCardLastStatus;
     r.config_status = gConfigSemanticStatus;
     AppConfigGetPersistenceStatus(&r.persistence);
     r.operational = AppConfigIsOperational();
@@ -200,8 +204,9 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     ASSERT_EQ(sim::BootEnd::Deadline, boot(10 * kSecond).end);
     StartupReport r = report();
 
-    // The eight threads in the table's order, each with its stack handed over whole.
-    ASSERT_EQ(kThreads, r.thread_count);
+    // The eight threads in the table's order, each with its stack handed over whole, then the
+    // platform's threads.
+    ASSERT_EQ(kThreads + kPlatformThreads, r.thread_count);
     for (unsigned i = 0; i < kThreads; ++i) {
         SCOPED_TRACE(kThreadTable[i].name);
         EXPECT_STREQ(kThreadTable[i].name, r.names[i]);
@@ -223,13 +228,16 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     EXPECT_EQ(16u, r.queue_capacity[0]);
     EXPECT_EQ(16u, r.queue_capacity[1]);
 
-    // Start-up bits of the threads built so far and of the configuration load (the threads of
-    // services not built yet only stand in for theirs).
-    const std::uint32_t built = POWER_ON_TEMPERATURE_OK | POWER_ON_CONTROL_OK | POWER_ON_EEPROM_OK;
+    // Start-up bits of the threads built so far and of the configuration load (the door thread
+    // and the System Monitor are not built yet: theirs only stand in).
+    const std::uint32_t built = POWER_ON_TEMPERATURE_OK | POWER_ON_CONTROL_OK | POWER_ON_USB_OK |
+                                POWER_ON_SD_CARD_OK | POWER_ON_EEPROM_OK;
     EXPECT_EQ(built, r.power_on_status & built);
-    EXPECT_EQ(0u, r.system_errors);
+    // The slot is empty: the SD card service reports no usable card.
+    EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_SD_CARD_SYSTEM), r.system_errors);
     EXPECT_EQ(0u, r.hardware_version);
-    EXPECT_EQ(SD_CARD_STATE_UNINITIALIZED, r.sd_card_state);
+    EXPECT_EQ(SD_CARD_STATE_UNAVAILABLE, r.sd_card_state);
+    EXPECT_NE(0xFFFFFFFFu, r.sd_card_last_status); // the SD media open at start failed and said so
 
     // The configuration was rebuilt from the factory defaults and committed to both copies.
     S_Config defaults;
@@ -307,7 +315,8 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         sim::board().config().data_dir = unit_dir.path();
         ASSERT_EQ(sim::BootEnd::Deadline, boot(2 * kSecond).end);
         const StartupReport healthy = report();
-        ASSERT_EQ(0u, healthy.system_errors);
+        constexpr std::uint32_t kNoCard = SYS_ERR_BIT_SD_CARD_SYSTEM; // the slot is empty
+        ASSERT_EQ(0u, healthy.system_errors & ~kNoCard);
 
         c.inject();
         ASSERT_EQ(sim::BootEnd::Deadline, boot(2 * kSecond).end);
@@ -315,8 +324,8 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         sim::board().ms_timer().faults() = {};
         sim::board().crc().faults() = {};
         const StartupReport r = report();
-        EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_INITIALIZE_SYSTEM), r.system_errors);
-        EXPECT_EQ(kThreads, r.thread_count);
+        EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_INITIALIZE_SYSTEM), r.system_errors & ~kNoCard);
+        EXPECT_EQ(kThreads + kPlatformThreads, r.thread_count);
         EXPECT_TRUE(tlq::test::same_bytes(tlq::test::record_bytes(healthy.loaded),
                                           tlq::test::record_bytes(r.loaded)));
         EXPECT_EQ(0u, r.erases + r.writes);

@@ -7,7 +7,10 @@
 
 #include <memory>
 
+#include "sdcard/SdCardCommissioning.h"
+#include "sdcard/SdCardInitialization.h"
 #include "store/JrwTripleCircular.h"
+#include "vendor/jrw_embedded_log_store/core/crc32.h"
 #include "vendor/jrw_embedded_log_store/core/log_store.h"
 #include "sim/devices/sd_card.h"
 #include "sim/devices/sd_card_image.h"
@@ -32,12 +35,20 @@ constexpr const char* kUsage =
     "      --random SEED          fill with pseudo-random bytes ...\n"
     "      --random-span MIB      ... only the first and the last MIB mebibytes\n"
     "      --format               format the triple-circular log store on it\n"
+    "      --commission           format it and write the commissioning record, as the unit\n"
+    "                             commissions a card (the unit logs on such a card at once)\n"
     "      --legacy RECORDS       write an older single-copy record log with RECORDS records\n"
     "      --force                any size\n"
     "  set IMAGE [--cid HEX] [--serial N] [--write-protect on|off] [--emmc|--sd]\n"
     "  info IMAGE                 size, identity, what the first and last sectors hold, and the\n"
     "                             log store or record log on the card\n"
-    "  dump IMAGE SECTOR [COUNT]  hex dump of sectors\n";
+    "  dump IMAGE SECTOR [COUNT]  hex dump of sectors\n"
+    "  mailbox IMAGE FILE --witness W0,W1 --sequence N [--publish P] [--expires SECONDS]\n"
+    "                             writes FILE: a 256-byte publication of the unit's initialization\n"
+    "                             mailbox asking to initialize the card IMAGE (its CID), for the boot\n"
+    "                             with the witness W0,W1 (gSdCardBootSessionWitness), command sequence\n"
+    "                             N, publish sequence P (default 2N), valid until SECONDS since 2017\n"
+    "                             (default: for ever); tlq-sim --write-bytes puts it into RAM\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tlq-sdcard: %s\n", message.c_str());
@@ -55,7 +66,9 @@ std::string printable(const std::uint8_t* bytes, int count) {
 struct Args {
     std::vector<std::string> positional;
     std::string size, cid, serial, random, random_span, write_protect, legacy;
-    bool emmc = false, sd = false, force = false, write_protect_flag = false, format = false;
+    std::string witness, sequence, publish, expires;
+    bool emmc = false, sd = false, force = false, write_protect_flag = false, format = false,
+         commission = false;
 };
 
 bool parse(int argc, char** argv, Args& a, std::string& error) {
@@ -90,6 +103,16 @@ bool parse(int argc, char** argv, Args& a, std::string& error) {
             ok = value(a.legacy);
         } else if (arg == "--format") {
             a.format = true;
+        } else if (arg == "--commission") {
+            a.commission = true;
+        } else if (arg == "--witness") {
+            ok = value(a.witness);
+        } else if (arg == "--sequence") {
+            ok = value(a.sequence);
+        } else if (arg == "--publish") {
+            ok = value(a.publish);
+        } else if (arg == "--expires") {
+            ok = value(a.expires);
         } else if (arg == "--emmc") {
             a.emmc = true;
         } else if (arg == "--sd") {
@@ -160,11 +183,21 @@ int create(const std::string& image, const Args& a) {
             return fail(error);
         }
     }
-    if (a.format) {
+    if (a.format || a.commission) {
         sim::FileBlockDevice file(image, sectors);
         const jrw_block_device device = file.device();
         auto store = std::make_unique<jrw_tc_store>();
-        const jrw_status status = JrwTripleCircularFormat(&device, store.get());
+        jrw_status status = JrwTripleCircularFormat(&device, store.get());
+        if (status == JRW_STATUS_OK && a.commission) {
+            std::uint64_t sequence = 0;
+            jrw_tc_health health;
+            status = JrwTripleCircularOpenQualification(&device, store.get());
+            if (status == JRW_STATUS_OK) {
+                status = JrwTripleCircularAppend(store.get(), 0, JRW_COMMISSIONING_RECORD_TYPE,
+                                                 gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH,
+                                                 &sequence, &health);
+            }
+        }
         if (status != JRW_STATUS_OK) {
             return fail("format failed with store status " + std::to_string(status));
         }
@@ -296,6 +329,55 @@ int dump(const std::string& image, const Args& a) {
 
 } // namespace
 
+// A publication of the initialization mailbox for the card `image`.
+int mailbox(const std::string& image, const Args& a) {
+    if (a.positional.size() < 2 || a.witness.empty() || a.sequence.empty()) {
+        return fail("mailbox IMAGE FILE --witness W0,W1 --sequence N");
+    }
+    sim::SdCardProperties p;
+    if (!sim::load_sd_properties(image, p)) {
+        return fail("no identity stored beside " + image);
+    }
+    const std::size_t comma = a.witness.find(',');
+    const std::uint32_t command = static_cast<std::uint32_t>(std::strtoul(a.sequence.c_str(), nullptr, 0));
+    if (comma == std::string::npos || command == 0) {
+        return fail("--witness takes W0,W1 and --sequence a number above 0");
+    }
+    S_JrwInitializationCommandMailbox m{};
+    m.PublishSequence = a.publish.empty()
+                            ? 2 * command
+                            : static_cast<std::uint32_t>(std::strtoul(a.publish.c_str(), nullptr, 0));
+    m.Magic = JRW_INITIALIZATION_MAILBOX_MAGIC;
+    m.MailboxAbiVersion = JRW_INITIALIZATION_MAILBOX_ABI_VERSION;
+    m.ObjectSize = sizeof(m);
+    m.CommandKind = JRW_INITIALIZATION_MAILBOX_COMMAND_START;
+    m.CommandSequence = command;
+    m.PayloadSize = sizeof(m.Payload);
+    S_JrwInitializationRequest& r = m.Payload;
+    r.AbiVersion = JRW_INITIALIZATION_ABI_VERSION;
+    r.SafeStateConfirmation = JRW_INITIALIZATION_SAFE_STATE_CONFIRMATION;
+    const std::uint32_t card = jrw_crc32(p.cid.raw.data(), p.cid.raw.size());
+    const std::uint32_t request[4] = {0x52455131u, command, card, 1};   // "REQ1"
+    const std::uint32_t operation[4] = {0x4F505231u, command, card, 1}; // "OPR1"
+    std::memcpy(r.RequestId, request, sizeof(request));
+    std::memcpy(r.OperationId, operation, sizeof(operation));
+    r.BootSessionWitness[0] = static_cast<std::uint32_t>(std::strtoul(a.witness.c_str(), nullptr, 0));
+    r.BootSessionWitness[1] =
+        static_cast<std::uint32_t>(std::strtoul(a.witness.c_str() + comma + 1, nullptr, 0));
+    std::memset(r.FirmwareBundleSha256, 0xB1, sizeof(r.FirmwareBundleSha256));
+    std::memset(r.FirmwareArtifactSha256, 0xA2, sizeof(r.FirmwareArtifactSha256));
+    std::memset(r.DiagnosticMappingSha256, 0xD3, sizeof(r.DiagnosticMappingSha256));
+    std::memcpy(r.CidRaw, p.cid.raw.data(), sizeof(r.CidRaw));
+    r.AuthorizationExpiresAt = a.expires.empty() ? ~0ull : std::strtoull(a.expires.c_str(), nullptr, 0);
+    m.PayloadCrc32 = jrw_crc32(reinterpret_cast<const std::uint8_t*>(&r), sizeof(r));
+    FILE* out = std::fopen(a.positional[1].c_str(), "wb");
+    if (out == nullptr || std::fwrite(&m, sizeof(m), 1, out) != 1) {
+        return fail("cannot write " + a.positional[1]);
+    }
+    std::fclose(out);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kUsage, argc < 2 ? stderr : stdout);
@@ -322,6 +404,9 @@ int main(int argc, char** argv) {
     }
     if (command == "dump") {
         return dump(image, a);
+    }
+    if (command == "mailbox") {
+        return mailbox(image, a);
     }
     return fail("unknown command " + command + "\n" + kUsage);
 }

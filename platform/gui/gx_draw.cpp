@@ -1,0 +1,478 @@
+// Drawing on the RGB565 canvas, always clipped to the current drawing context: rectangles,
+// lines, single pixels, pixelmaps (run-length compressed or not, 32-bit ARGB blended by their
+// alpha, RGB565 with an optional colour key, 8-bit alpha maps in the fill colour).
+//
+// Blending of a source colour with coverage a (0..255) over a destination, per 8-bit channel:
+// (s x a + d x (255 - a) + 127) / 255, with the destination's 5- and 6-bit channels widened by
+// repeating their top bits and the result narrowed by dropping the low bits.
+#include "gx_internal.h"
+
+namespace gx {
+
+namespace {
+
+inline uint16_t pack565(unsigned r, unsigned g, unsigned b) {
+    return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+inline unsigned mix(unsigned s, unsigned d, unsigned a) {
+    return (s * a + d * (255u - a) + 127u) / 255u;
+}
+
+inline uint16_t blend(uint16_t dst, unsigned r, unsigned g, unsigned b, unsigned a) {
+    const unsigned dr5 = dst >> 11;
+    const unsigned dg6 = (dst >> 5) & 0x3Fu;
+    const unsigned db5 = dst & 0x1Fu;
+    const unsigned dr = (dr5 << 3) | (dr5 >> 2);
+    const unsigned dg = (dg6 << 2) | (dg6 >> 4);
+    const unsigned db = (db5 << 3) | (db5 >> 2);
+    return pack565(mix(r, dr, a), mix(g, dg, a), mix(b, db, a));
+}
+
+inline void expand565(uint16_t c, unsigned* r, unsigned* g, unsigned* b) {
+    const unsigned r5 = c >> 11;
+    const unsigned g6 = (c >> 5) & 0x3Fu;
+    const unsigned b5 = c & 0x1Fu;
+    *r = (r5 << 3) | (r5 >> 2);
+    *g = (g6 << 2) | (g6 >> 4);
+    *b = (b5 << 3) | (b5 >> 2);
+}
+
+inline uint16_t* row_of(const Context* c, int y) {
+    return c->canvas->gx_canvas_memory + (long)y * c->canvas->gx_canvas_x_resolution;
+}
+
+unsigned bytes_per_pixel(GX_UBYTE format) {
+    switch (format) {
+    case GX_COLOR_FORMAT_32ARGB:
+        return 4;
+    case GX_COLOR_FORMAT_565RGB:
+        return 2;
+    case GX_COLOR_FORMAT_8BIT_ALPHAMAP:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Writes one source pixel (raw bytes of the map's format) at (x, y), already clipped.
+inline void put_source_pixel(const Context* c, GX_CONST GX_PIXELMAP* map, const GX_UBYTE* p, int x, int y) {
+    uint16_t* dst = row_of(c, y) + x;
+    switch (map->gx_pixelmap_format) {
+    case GX_COLOR_FORMAT_32ARGB: {
+        const unsigned b = p[0];
+        const unsigned g = p[1];
+        const unsigned r = p[2];
+        const unsigned a = (map->gx_pixelmap_flags & GX_PIXELMAP_ALPHA) != 0 ? p[3] : 255u;
+        if (a == 0) {
+            return;
+        }
+        *dst = a == 255u ? pack565(r, g, b) : blend(*dst, r, g, b, a);
+        break;
+    }
+    case GX_COLOR_FORMAT_565RGB: {
+        const uint16_t v = (uint16_t)(p[0] | (p[1] << 8));
+        if ((map->gx_pixelmap_flags & GX_PIXELMAP_TRANSPARENT) != 0 &&
+            v == (uint16_t)map->gx_pixelmap_transparent_color) {
+            return;
+        }
+        *dst = v;
+        break;
+    }
+    case GX_COLOR_FORMAT_8BIT_ALPHAMAP: {
+        const unsigned a = p[0];
+        if (a == 0) {
+            return;
+        }
+        unsigned r;
+        unsigned g;
+        unsigned b;
+        expand565(c->fill_color, &r, &g, &b);
+        *dst = a == 255u ? c->fill_color : blend(*dst, r, g, b, a);
+        break;
+    }
+    default:
+        return;
+    }
+    g_system.statistics.pixels_written++;
+}
+
+// Pixels [pos, pos + count) of the map's pixel stream, placed with the map's top-left at (x0, y0):
+// one source pixel repeated (`repeat`) or `count` source pixels in a row.
+void put_run(const Context* c, GX_CONST GX_PIXELMAP* map, int x0, int y0, long pos, long count,
+             const GX_UBYTE* src, unsigned bpp, bool repeat) {
+    const int w = map->gx_pixelmap_width;
+    const GX_RECTANGLE& clip = c->clip;
+    while (count > 0) {
+        const int row = (int)(pos / w);
+        const int col = (int)(pos % w);
+        long in_row = w - col;
+        if (in_row > count) {
+            in_row = count;
+        }
+        const int y = y0 + row;
+        if (y >= clip.gx_rectangle_top && y <= clip.gx_rectangle_bottom) {
+            int first = x0 + col;
+            int last = first + (int)in_row - 1;
+            const int skip = first < clip.gx_rectangle_left ? clip.gx_rectangle_left - first : 0;
+            if (last > clip.gx_rectangle_right) {
+                last = clip.gx_rectangle_right;
+            }
+            first += skip;
+            const GX_UBYTE* p = repeat ? src : src + (unsigned long)skip * bpp;
+            for (int x = first; x <= last; ++x) {
+                put_source_pixel(c, map, p, x, y);
+                if (!repeat) {
+                    p += bpp;
+                }
+            }
+        }
+        pos += in_row;
+        count -= in_row;
+        if (!repeat) {
+            src += (unsigned long)in_row * bpp;
+        }
+    }
+}
+
+} // namespace
+
+Context* context() {
+    return g_system.context_depth == 0 ? nullptr : &g_system.contexts[g_system.context_depth - 1];
+}
+
+bool context_push(GX_CANVAS* canvas, GX_WIDGET* widget, const GX_RECTANGLE& clip, bool direct) {
+    if (g_system.context_depth == kMaxContexts || canvas == nullptr || canvas->gx_canvas_memory == nullptr) {
+        return false;
+    }
+    Context& c = g_system.contexts[g_system.context_depth++];
+    c.canvas = canvas;
+    c.widget = widget;
+    const GX_RECTANGLE surface = {0, 0, (GX_VALUE)(canvas->gx_canvas_x_resolution - 1),
+                                  (GX_VALUE)(canvas->gx_canvas_y_resolution - 1)};
+    if (!rect_intersect(clip, surface, &c.clip)) {
+        c.clip = GX_RECTANGLE{0, 0, -1, -1};
+    }
+    c.line_color_id = GX_COLOR_ID_TEXT;
+    c.fill_color_id = GX_COLOR_ID_WIDGET_FILL;
+    c.line_color = color(c.line_color_id);
+    c.fill_color = color(c.fill_color_id);
+    c.brush_style = GX_BRUSH_SOLID_FILL;
+    c.brush_width = 1;
+    c.font_id = GX_FONT_ID_DEFAULT;
+    c.direct = direct;
+    return true;
+}
+
+void context_pop() {
+    if (g_system.context_depth > 0) {
+        g_system.context_depth--;
+    }
+}
+
+void fill_rect(const GX_RECTANGLE& rect, uint16_t color565) {
+    const Context* c = context();
+    GX_RECTANGLE r;
+    if (c == nullptr || !rect_intersect(rect, c->clip, &r)) {
+        return;
+    }
+    for (int y = r.gx_rectangle_top; y <= r.gx_rectangle_bottom; ++y) {
+        uint16_t* p = row_of(c, y);
+        for (int x = r.gx_rectangle_left; x <= r.gx_rectangle_right; ++x) {
+            p[x] = color565;
+        }
+    }
+    g_system.statistics.pixels_written += (ULONG)(rect_width(r) * rect_height(r));
+}
+
+void blend_pixel(int x, int y, uint16_t color565, unsigned alpha) {
+    const Context* c = context();
+    if (c == nullptr || alpha == 0 || !rect_contains(c->clip, (GX_VALUE)x, (GX_VALUE)y)) {
+        return;
+    }
+    uint16_t* dst = row_of(c, y) + x;
+    if (alpha >= 255u) {
+        *dst = color565;
+    } else {
+        unsigned r;
+        unsigned g;
+        unsigned b;
+        expand565(color565, &r, &g, &b);
+        *dst = blend(*dst, r, g, b, alpha);
+    }
+    g_system.statistics.pixels_written++;
+}
+
+void draw_pixelmap(int x, int y, GX_CONST GX_PIXELMAP* map) {
+    const Context* c = context();
+    if (c == nullptr || map == nullptr || map->gx_pixelmap_data == nullptr || map->gx_pixelmap_width <= 0 ||
+        map->gx_pixelmap_height <= 0) {
+        return;
+    }
+    const unsigned bpp = bytes_per_pixel(map->gx_pixelmap_format);
+    if (bpp == 0) {
+        return;
+    }
+    const GX_RECTANGLE placed = {(GX_VALUE)x, (GX_VALUE)y, (GX_VALUE)(x + map->gx_pixelmap_width - 1),
+                                 (GX_VALUE)(y + map->gx_pixelmap_height - 1)};
+    GX_RECTANGLE r;
+    if (!rect_intersect(placed, c->clip, &r)) {
+        return;
+    }
+    const long total = (long)map->gx_pixelmap_width * map->gx_pixelmap_height;
+    const GX_UBYTE* data = map->gx_pixelmap_data;
+    const GX_UBYTE* end = data + map->gx_pixelmap_data_size;
+    if ((map->gx_pixelmap_flags & GX_PIXELMAP_COMPRESSED) == 0) {
+        if ((unsigned long)total * bpp > map->gx_pixelmap_data_size) {
+            return;
+        }
+        for (int yy = r.gx_rectangle_top; yy <= r.gx_rectangle_bottom; ++yy) {
+            const long base = (long)(yy - y) * map->gx_pixelmap_width;
+            const GX_UBYTE* p = data + (unsigned long)(base + (r.gx_rectangle_left - x)) * bpp;
+            for (int xx = r.gx_rectangle_left; xx <= r.gx_rectangle_right; ++xx) {
+                put_source_pixel(c, map, p, xx, yy);
+                p += bpp;
+            }
+        }
+        return;
+    }
+    // Packets run over the whole pixel stream; rows below the clip end the walk early.
+    const long stop = (long)(r.gx_rectangle_bottom - y + 1) * map->gx_pixelmap_width;
+    const long first_needed = (long)(r.gx_rectangle_top - y) * map->gx_pixelmap_width;
+    long pos = 0;
+    const GX_UBYTE* p = data;
+    while (pos < total && pos < stop && p < end) {
+        const GX_UBYTE header = *p++;
+        long count;
+        bool repeat;
+        if ((header & 0x80u) != 0) {
+            count = (long)(header & 0x7Fu) + 1;
+            repeat = true;
+            if (p + bpp > end) {
+                return;
+            }
+        } else {
+            count = (long)header + 1;
+            repeat = false;
+            if (p + (unsigned long)count * bpp > end) {
+                return;
+            }
+        }
+        if (pos + count > total) {
+            count = total - pos;
+        }
+        if (pos + count > first_needed) {
+            put_run(c, map, x, y, pos, count, p, bpp, repeat);
+        }
+        p += repeat ? bpp : (unsigned long)count * bpp;
+        pos += count;
+    }
+}
+
+void draw_pixelmap_tiled(const GX_RECTANGLE& area, GX_CONST GX_PIXELMAP* map) {
+    Context* c = context();
+    if (c == nullptr || map == nullptr || map->gx_pixelmap_width <= 0 || map->gx_pixelmap_height <= 0) {
+        return;
+    }
+    GX_RECTANGLE clip;
+    if (!rect_intersect(area, c->clip, &clip)) {
+        return;
+    }
+    const GX_RECTANGLE saved = c->clip;
+    c->clip = clip;
+    for (int y = area.gx_rectangle_top; y <= area.gx_rectangle_bottom; y += map->gx_pixelmap_height) {
+        for (int x = area.gx_rectangle_left; x <= area.gx_rectangle_right; x += map->gx_pixelmap_width) {
+            draw_pixelmap(x, y, map);
+        }
+    }
+    c->clip = saved;
+}
+
+void draw_line(int x0, int y0, int x1, int y1, uint16_t color565, unsigned width) {
+    const Context* c = context();
+    if (c == nullptr) {
+        return;
+    }
+    if (width <= 1) {
+        // Bresenham, both ends included.
+        int dx = x1 > x0 ? x1 - x0 : x0 - x1;
+        int dy = y1 > y0 ? y0 - y1 : y1 - y0;
+        const int sx = x0 < x1 ? 1 : -1;
+        const int sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            blend_pixel(x0, y0, color565, 255u);
+            if (x0 == x1 && y0 == y1) {
+                break;
+            }
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+        return;
+    }
+    // Wide lines: horizontal and vertical ones as filled bands centred on the line, others as
+    // a run of squares.
+    const int half = (int)width / 2;
+    if (y0 == y1 || x0 == x1) {
+        const GX_RECTANGLE band = {(GX_VALUE)((x0 < x1 ? x0 : x1) - (x0 == x1 ? half : 0)),
+                                   (GX_VALUE)((y0 < y1 ? y0 : y1) - (y0 == y1 ? half : 0)),
+                                   (GX_VALUE)((x0 < x1 ? x1 : x0) + (x0 == x1 ? (int)width - 1 - half : 0)),
+                                   (GX_VALUE)((y0 < y1 ? y1 : y0) + (y0 == y1 ? (int)width - 1 - half : 0))};
+        fill_rect(band, color565);
+        return;
+    }
+    const int steps = (x1 > x0 ? x1 - x0 : x0 - x1) > (y1 > y0 ? y1 - y0 : y0 - y1)
+                          ? (x1 > x0 ? x1 - x0 : x0 - x1)
+                          : (y1 > y0 ? y1 - y0 : y0 - y1);
+    for (int i = 0; i <= steps; ++i) {
+        const int x = x0 + (x1 - x0) * i / steps;
+        const int y = y0 + (y1 - y0) * i / steps;
+        const GX_RECTANGLE dot = {(GX_VALUE)(x - half), (GX_VALUE)(y - half),
+                                  (GX_VALUE)(x - half + (int)width - 1),
+                                  (GX_VALUE)(y - half + (int)width - 1)};
+        fill_rect(dot, color565);
+    }
+}
+
+void draw_frame(const GX_RECTANGLE& rect, int width, uint16_t color565) {
+    const GX_RECTANGLE& r = rect;
+    const GX_RECTANGLE edges[4] = {{r.gx_rectangle_left, r.gx_rectangle_top, r.gx_rectangle_right,
+                                    (GX_VALUE)(r.gx_rectangle_top + width - 1)},
+                                   {r.gx_rectangle_left, (GX_VALUE)(r.gx_rectangle_bottom - width + 1),
+                                    r.gx_rectangle_right, r.gx_rectangle_bottom},
+                                   {r.gx_rectangle_left, r.gx_rectangle_top,
+                                    (GX_VALUE)(r.gx_rectangle_left + width - 1), r.gx_rectangle_bottom},
+                                   {(GX_VALUE)(r.gx_rectangle_right - width + 1), r.gx_rectangle_top,
+                                    r.gx_rectangle_right, r.gx_rectangle_bottom}};
+    for (const GX_RECTANGLE& e : edges) {
+        GX_RECTANGLE inside;
+        if (rect_intersect(e, r, &inside)) {
+            fill_rect(inside, color565);
+        }
+    }
+}
+
+} // namespace gx
+
+using namespace gx;
+
+extern "C" {
+
+UINT gx_context_brush_define(GX_RESOURCE_ID line_color_id, GX_RESOURCE_ID fill_color_id, UINT style) {
+    Context* c = context();
+    if (c == nullptr) {
+        return GX_INVALID_CONTEXT;
+    }
+    c->line_color_id = line_color_id;
+    c->fill_color_id = fill_color_id;
+    c->line_color = color(line_color_id);
+    c->fill_color = color(fill_color_id);
+    c->brush_style = style;
+    return GX_SUCCESS;
+}
+
+UINT gx_context_brush_width_set(UINT width) {
+    Context* c = context();
+    if (c == nullptr) {
+        return GX_INVALID_CONTEXT;
+    }
+    c->brush_width = width;
+    return GX_SUCCESS;
+}
+
+UINT gx_context_line_color_set(GX_RESOURCE_ID color_id) {
+    Context* c = context();
+    if (c == nullptr) {
+        return GX_INVALID_CONTEXT;
+    }
+    c->line_color_id = color_id;
+    c->line_color = color(color_id);
+    return GX_SUCCESS;
+}
+
+UINT gx_context_fill_color_set(GX_RESOURCE_ID color_id) {
+    Context* c = context();
+    if (c == nullptr) {
+        return GX_INVALID_CONTEXT;
+    }
+    c->fill_color_id = color_id;
+    c->fill_color = color(color_id);
+    return GX_SUCCESS;
+}
+
+UINT gx_context_font_set(GX_RESOURCE_ID font_id) {
+    Context* c = context();
+    if (c == nullptr) {
+        return GX_INVALID_CONTEXT;
+    }
+    c->font_id = font_id;
+    return GX_SUCCESS;
+}
+
+UINT gx_canvas_line_draw(GX_VALUE x_start, GX_VALUE y_start, GX_VALUE x_end, GX_VALUE y_end) {
+    const Context* c = context();
+    if (c == nullptr) {
+        return GX_INVALID_CONTEXT;
+    }
+    draw_line(x_start, y_start, x_end, y_end, c->line_color, c->brush_width);
+    return GX_SUCCESS;
+}
+
+UINT gx_canvas_pixel_draw(GX_POINT position) {
+    const Context* c = context();
+    if (c == nullptr) {
+        return GX_INVALID_CONTEXT;
+    }
+    blend_pixel(position.gx_point_x, position.gx_point_y, c->line_color, 255u);
+    return GX_SUCCESS;
+}
+
+UINT gx_canvas_rectangle_draw(GX_RECTANGLE* rectangle) {
+    const Context* c = context();
+    if (c == nullptr) {
+        return GX_INVALID_CONTEXT;
+    }
+    if (rectangle == nullptr) {
+        return GX_PTR_ERROR;
+    }
+    const GX_RECTANGLE r = *rectangle;
+    if ((c->brush_style & GX_BRUSH_SOLID_FILL) != 0) {
+        fill_rect(r, c->fill_color);
+    }
+    if (c->brush_width > 0) {
+        draw_frame(r, (int)c->brush_width, c->line_color);
+    }
+    return GX_SUCCESS;
+}
+
+UINT gx_canvas_pixelmap_draw(GX_VALUE x, GX_VALUE y, GX_CONST GX_PIXELMAP* pixelmap) {
+    if (context() == nullptr) {
+        return GX_INVALID_CONTEXT;
+    }
+    if (pixelmap == nullptr) {
+        return GX_PTR_ERROR;
+    }
+    draw_pixelmap(x, y, pixelmap);
+    return GX_SUCCESS;
+}
+
+UINT gx_canvas_text_draw(GX_VALUE x, GX_VALUE y, GX_CONST GX_STRING* text) {
+    const Context* c = context();
+    if (c == nullptr) {
+        return GX_INVALID_CONTEXT;
+    }
+    if (text == nullptr || text->gx_string_ptr == nullptr) {
+        return GX_PTR_ERROR;
+    }
+    text_draw(font(c->font_id), c->line_color, x, y, text->gx_string_ptr, text->gx_string_length);
+    return GX_SUCCESS;
+}
+
+} // extern "C"

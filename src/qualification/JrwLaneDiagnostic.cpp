@@ -1,0 +1,7 @@
+#include "qualification/JrwLaneDiagnostic.h"
+
+volatile uint32_t gJrwLaneDiagnosticCommand;
+
+void serviceJrwLaneDiagnostic(void) {}
+
+void serviceJrwReadbackDiagnostic(void) {}

@@ -1,0 +1,5 @@
+#include "qualification/JrwSdQualification.h"
+
+void SdCardInitializeJrwQualification(void) {}
+
+void SdCardServiceJrwQualification(void) {}

@@ -1,0 +1,5 @@
+#include "qualification/JrwWrapDiagnostic.h"
+
+volatile uint32_t gJrwWrapDiagnosticCommand;
+
+void serviceJrwWrapDiagnostic(void) {}
