@@ -25,6 +25,8 @@ if(NOT rc EQUAL 0)
 endif()
 string(REGEX MATCHALL "[ \t](\\.data|\\.bss|\\.tbss|\\.tdata)[^ \t\n]*" left "${headers}")
 list(FILTER left EXCLUDE REGEX "\\.data\\.rel\\.ro")
+# The exception personality's reference is set by the loader and never written: not state.
+list(FILTER left EXCLUDE REGEX "\\.DW\\.ref\\.")
 if(left)
     list(REMOVE_DUPLICATES left)
     message(FATAL_ERROR "${ARCHIVE}: writable data outside the gathered sections: ${left}")

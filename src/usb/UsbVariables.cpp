@@ -15,6 +15,3 @@ volatile uint32_t gIsSaveCodeImage;
 volatile uint32_t gIsUpdateCode;
 volatile uint32_t gIsLoadAudioFiles;
 volatile uint32_t gIsNewSaveLogRecordsFromSdToUsb;
-
-volatile uint32_t gGenericProgressPercent;
-volatile uint32_t gGenericProgressStep;

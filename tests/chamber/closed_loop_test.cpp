@@ -26,9 +26,8 @@ using tlq::test::LoopFigures;
 using tlq::test::LoopPlan;
 using tlq::test::LoopSecond;
 
-// Runs `plan` on `path`; this process's configuration is the factory one, as the unit's is.
+// Runs `plan` on `path` with a blank data flash: the unit runs its factory configuration.
 LoopFigures run(const char* path, const LoopPlan& plan, std::vector<LoopSecond>* out = nullptr) {
-    AppConfigBuildFactoryDefaults(&gRamConfig, 0);
     const std::vector<LoopSecond> seconds = tlq::test::run_closed_loop(*find_loop_path(path), plan);
     EXPECT_EQ(static_cast<std::size_t>(plan.seconds), seconds.size()) << "the run did not reach its end";
     const LoopFigures f = tlq::test::loop_figures(seconds, plan);
@@ -85,7 +84,9 @@ TEST(ClosedLoop, IntegralHeldThroughTheDoorOpening) {
     std::vector<LoopSecond> seconds;
     const LoopFigures f = run("ads1248-pins", plan, &seconds);
     ASSERT_FALSE(seconds.empty());
-    const int hold_ends = plan.door_at + plan.door_for + static_cast<int>(gRamConfig.MainTemp_LoopSeconds);
+    S_Config factory;
+    AppConfigBuildFactoryDefaults(&factory, 0);
+    const int hold_ends = plan.door_at + plan.door_for + static_cast<int>(factory.MainTemp_LoopSeconds);
     // Seconds are recorded on the whole second, the control passes run a fraction later: the
     // record of the door's second shows the last pass before it opened.
     const float at_open = seconds[static_cast<std::size_t>(plan.door_at - 1)].integral;
