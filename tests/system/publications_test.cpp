@@ -225,7 +225,8 @@ void sample_every_tick(ULONG) {
     PidTuneRecordingStart();
     for (;;) {
         tx_thread_sleep(1);
-        pidTuneServiceRequests(); // as the control thread's pass begins
+        // As the control thread's pass begins: the start request, then the sample.
+        pidTuneServiceRequests();
         const float t = static_cast<float>(gRecordTuneSeconds + 1u); // the sample's own second
         pidTuneRecordSample(t, 1, 2, 3, 4, 0.5f, -0.25f, 0);
     }
