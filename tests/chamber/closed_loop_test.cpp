@@ -39,6 +39,12 @@ LoopFigures run(const char* path, const LoopPlan& plan, std::vector<LoopSecond>*
     return f;
 }
 
+// The unit's configuration in this process, for the firmware's functions that read it. Only after
+// the runs: a boot starts only from a process whose firmware memory is at its reset values.
+void use_factory_configuration() {
+    AppConfigBuildFactoryDefaults(&gRamConfig, 0);
+}
+
 // The heater's mean duty that holds the air at `air_c`: the heat balance of the chamber's wall and
 // air with the model's parameters.
 float holding_duty(double ambient_c, double air_c) {
@@ -84,9 +90,8 @@ TEST(ClosedLoop, IntegralHeldThroughTheDoorOpening) {
     std::vector<LoopSecond> seconds;
     const LoopFigures f = run("ads1248-pins", plan, &seconds);
     ASSERT_FALSE(seconds.empty());
-    S_Config factory;
-    AppConfigBuildFactoryDefaults(&factory, 0);
-    const int hold_ends = plan.door_at + plan.door_for + static_cast<int>(factory.MainTemp_LoopSeconds);
+    use_factory_configuration();
+    const int hold_ends = plan.door_at + plan.door_for + static_cast<int>(gRamConfig.MainTemp_LoopSeconds);
     // Seconds are recorded on the whole second, the control passes run a fraction later: the
     // record of the door's second shows the last pass before it opened.
     const float at_open = seconds[static_cast<std::size_t>(plan.door_at - 1)].integral;
@@ -159,6 +164,7 @@ TEST(ClosedLoop, LowAmbientRunsTheIntegralAtItsLimit) {
         error += seconds[i].measured - seconds[i].set_point;
     }
     error /= static_cast<double>(seconds.size() - 2 * 3600);
+    use_factory_configuration();
     const float limit = mainTempIntegralLimit(37.0f);
     for (std::size_t i = 2 * 3600; i < seconds.size(); ++i) {
         ASSERT_EQ(limit, seconds[i].integral) << i;
