@@ -31,3 +31,13 @@ if(left)
     list(REMOVE_DUPLICATES left)
     message(FATAL_ERROR "${ARCHIVE}: writable data outside the gathered sections: ${left}")
 endif()
+# A local static built at its first use is built again after each reset of the gathered memory,
+# and its destructor registered again (run twice at exit): such statics are constant data instead.
+execute_process(COMMAND ${OBJDUMP} -t ${ARCHIVE} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "objdump failed on ${ARCHIVE}")
+endif()
+string(REGEX MATCHALL "${PREFIX}_(data|bss)[^\n]*[ \t]_ZGV[^ \t\n]*" guarded "${symbols}")
+if(guarded)
+    message(FATAL_ERROR "${ARCHIVE}: local statics built at first use (reset would build them again): ${guarded}")
+endif()
