@@ -1,20 +1,21 @@
-// Cost of the log store on a 32 GB card, on a sparse file-backed image: appends, bulk reads by
-// iterator (primary lane and all three lanes compared) and the open of a steady-state card.
+// Cost of the log store on a 32 GB card: the open of a steady-state card, bulk reads by iterator
+// (the chart's primary lane, and an export compared over three lanes) and appends.
 //
-// The image (about 1 GB on disk) is built once with enough records that every lane walks the
-// full 146 sealed segments at open, and kept in the temporary folder for later runs
-// (TLQ_STORE_BENCH_IMAGE names another path).
+// Every run builds the same image: a formatted card and 151,000 records (more than 147 full
+// segments per lane, so every lane's open walks the full 146 sealed segments), the same records
+// every time. Each benchmark works on its own overlay of that image, so none sees another's
+// writes. Beside host time each reports what the card sees: block reads, read commands (one per
+// bulk read), block writes, and the time the simulated card would take for them (a command
+// 20 us, a block read 25 us, a block programmed 700 us; docs/sd-card.md).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
 
 #include "store/JrwTripleCircular.h"
-#include "sim/media/file_block_device.h"
+#include "sim/media/ram_block_device.h"
 
 namespace {
 
@@ -22,75 +23,91 @@ constexpr uint64_t kCardBlocks = 62333952;  // a 32 GB card: 10,145 segments per
 constexpr uint64_t kSteadyRecords = 151000; // more than 147 full segments per lane
 constexpr uint64_t kChartRecords = 44640;   // 31 days at one a minute
 constexpr uint64_t kExportRecords = 129600; // 90 days at one a minute
-
-std::string image_path() {
-    const char* env = std::getenv("TLQ_STORE_BENCH_IMAGE");
-    return env != nullptr ? env
-                          : (std::filesystem::temp_directory_path() / "tlq_store_bench_32g.img").string();
-}
+constexpr uint64_t kFirstTimestamp = 1483228800;
 
 uint8_t g_payload[64];
 
+void append(jrw_tc_store* store, uint64_t timestamp) {
+    uint64_t sequence;
+    jrw_tc_health health;
+    memset(g_payload, static_cast<int>(timestamp), sizeof(g_payload));
+    if (JrwTripleCircularAppend(store, timestamp, 0x45766E74u, g_payload, sizeof(g_payload), &sequence,
+                                &health) != JRW_STATUS_OK) {
+        std::abort();
+    }
+}
+
+// The image every benchmark starts from.
+const sim::RamBlockDevice& base_image() {
+    static const std::unique_ptr<sim::RamBlockDevice> image = [] {
+        auto ram = std::make_unique<sim::RamBlockDevice>(kCardBlocks);
+        ram->set_block_counting(false);
+        jrw_block_device device = ram->device();
+        auto store = std::make_unique<jrw_tc_store>();
+        if (JrwTripleCircularFormat(&device, store.get()) != JRW_STATUS_OK) {
+            std::abort();
+        }
+        for (uint64_t q = 1; q <= kSteadyRecords; ++q) {
+            append(store.get(), kFirstTimestamp + q * 60);
+        }
+        return ram;
+    }();
+    return *image;
+}
+
+// A store opened on a fresh overlay of the image.
 struct Card {
-    std::unique_ptr<sim::FileBlockDevice> file;
-    jrw_block_device device{};
+    sim::RamBlockDevice overlay{&base_image()};
+    jrw_block_device device = overlay.device();
     std::unique_ptr<jrw_tc_store> store = std::make_unique<jrw_tc_store>();
 
     Card() {
-        const std::string path = image_path();
-        file = std::make_unique<sim::FileBlockDevice>(path, kCardBlocks);
-        device = file->device();
-        if (JrwTripleCircularOpenQualification(&device, store.get()) == JRW_STATUS_OK &&
-            store->next_sequence > kSteadyRecords) {
-            return;
-        }
-        JrwTripleCircularFormat(&device, store.get());
-        for (uint64_t q = 1; q <= kSteadyRecords; ++q) {
-            append(1483228800 + q * 60);
-        }
-    }
-
-    void append(uint64_t timestamp) {
-        uint64_t sequence;
-        jrw_tc_health health;
-        memset(g_payload, static_cast<int>(timestamp), sizeof(g_payload));
-        if (JrwTripleCircularAppend(store.get(), timestamp, 0x45766E74u, g_payload, sizeof(g_payload),
-                                    &sequence, &health) != JRW_STATUS_OK) {
+        overlay.set_block_counting(false);
+        if (JrwTripleCircularOpenQualification(&device, store.get()) != JRW_STATUS_OK) {
             std::abort();
         }
+        overlay.reset_counters();
     }
 };
 
-Card& card() {
-    static Card c;
-    return c;
+// The card-side figures of what the overlay saw, per `per` operations.
+void report(benchmark::State& state, const sim::RamBlockDevice::Counters& c, double per) {
+    state.counters["block_reads"] = static_cast<double>(c.read_blocks) / per;
+    state.counters["read_commands"] = static_cast<double>(c.read_commands) / per;
+    state.counters["block_writes"] = static_cast<double>(c.write_blocks) / per;
+    const double card_us = 20.0 * static_cast<double>(c.read_commands + c.write_commands) +
+                           25.0 * static_cast<double>(c.read_blocks) +
+                           700.0 * static_cast<double>(c.write_blocks);
+    state.counters["card_ms"] = card_us / 1000.0 / per;
 }
 
-void BM_Append(benchmark::State& state) {
-    Card& c = card();
-    const uint64_t writes = c.file->write_commands();
-    uint64_t timestamp = 1600000000;
+void BM_OpenSteadyState(benchmark::State& state) {
+    sim::RamBlockDevice overlay(&base_image());
+    overlay.set_block_counting(false);
+    jrw_block_device device = overlay.device();
+    auto store = std::make_unique<jrw_tc_store>();
     for (auto _ : state) {
-        c.append(timestamp++);
+        if (JrwTripleCircularOpenQualification(&device, store.get()) != JRW_STATUS_OK) {
+            state.SkipWithError("open failed");
+            return;
+        }
     }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["block_writes_per_append"] =
-        static_cast<double>(c.file->write_commands() - writes) / static_cast<double>(state.iterations());
+    report(state, overlay.counters(), static_cast<double>(state.iterations()));
+    state.counters["active_records"] = static_cast<double>(store->lanes[0].active_records);
 }
 
 void iterate(benchmark::State& state, uint64_t records, bool primary) {
-    Card& c = card();
-    jrw_tc_store* s = c.store.get();
+    Card card;
+    jrw_tc_store* s = card.store.get();
     jrw_tc_record record{};
     uint8_t payload[JRW_TC_RECORD_PAYLOAD_MAX];
-    uint64_t commands = 0;
     for (auto _ : state) {
         const uint64_t end = s->next_sequence;
         const uint64_t first = end - records;
         jrw_tc_iterator it{};
-        const uint64_t before = c.file->read_commands();
-        jrw_status status = primary ? JrwTripleCircularIteratorBeginRangeValidatedPrimary(s, &it, first, end)
-                                    : JrwTripleCircularIteratorBeginRange(s, &it, first, end);
+        const jrw_status status =
+            primary ? JrwTripleCircularIteratorBeginRangeValidatedPrimary(s, &it, first, end)
+                    : JrwTripleCircularIteratorBeginRange(s, &it, first, end);
         if (status != JRW_STATUS_OK) {
             state.SkipWithError("range refused");
             return;
@@ -103,10 +120,9 @@ void iterate(benchmark::State& state, uint64_t records, bool primary) {
             state.SkipWithError("records missing");
             return;
         }
-        commands = c.file->read_commands() - before;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(records));
-    state.counters["read_commands"] = static_cast<double>(commands);
+    report(state, card.overlay.counters(), static_cast<double>(state.iterations()));
 }
 
 void BM_ReadChartPrimary(benchmark::State& state) {
@@ -117,20 +133,15 @@ void BM_ReadExportThreeLanes(benchmark::State& state) {
     iterate(state, kExportRecords, false);
 }
 
-void BM_OpenSteadyState(benchmark::State& state) {
-    Card& c = card();
-    auto store = std::make_unique<jrw_tc_store>();
-    uint64_t reads = 0;
+void BM_Append(benchmark::State& state) {
+    Card card;
+    uint64_t timestamp = kFirstTimestamp + (kSteadyRecords + 1) * 60;
     for (auto _ : state) {
-        const uint64_t before = c.file->read_commands();
-        if (JrwTripleCircularOpenQualification(&c.device, store.get()) != JRW_STATUS_OK) {
-            state.SkipWithError("open failed");
-            return;
-        }
-        reads = c.file->read_commands() - before;
+        append(card.store.get(), timestamp);
+        timestamp += 60;
     }
-    state.counters["block_reads"] = static_cast<double>(reads);
-    state.counters["active_records"] = static_cast<double>(store->lanes[0].active_records);
+    state.SetItemsProcessed(state.iterations());
+    report(state, card.overlay.counters(), static_cast<double>(state.iterations()));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "sim/media/block_device_tap.h"
 
+#include <utility>
+
 namespace sim {
 
 namespace {
@@ -50,17 +52,45 @@ jrw_status BlockDeviceTap::write(uint64_t first_block, uint32_t block_count, con
     if (write_fault) {
         jrw_status status = write_fault(first_block);
         if (status != JRW_STATUS_OK) {
+            if (landing && block_count == 1 && source != nullptr) {
+                land_part(first_block, source, landing(first_block));
+            }
             return status;
         }
     }
     jrw_status status = inner_.write(inner_.context, first_block, block_count, source);
-    if (status == JRW_STATUS_OK && record_writes) {
+    if (status == JRW_STATUS_OK && (record_writes || observer)) {
         for (uint32_t i = 0; i < block_count; ++i) {
             const uint8_t* data = source + static_cast<size_t>(i) * block_size_;
-            writes.push_back(Write{first_block + i, std::vector<uint8_t>(data, data + block_size_)});
+            note(Write{first_block + i, std::vector<uint8_t>(data, data + block_size_)});
         }
     }
     return status;
+}
+
+void BlockDeviceTap::land_part(uint64_t block, const uint8_t* source, size_t bytes) {
+    if (bytes == 0) {
+        return;
+    }
+    std::vector<uint8_t> merged(block_size_);
+    if (inner_.read(inner_.context, block, 1, merged.data()) != JRW_STATUS_OK) {
+        return;
+    }
+    for (size_t i = 0; i < bytes && i < merged.size(); ++i) {
+        merged[i] = source[i];
+    }
+    if (inner_.write(inner_.context, block, 1, merged.data()) == JRW_STATUS_OK) {
+        note(Write{block, merged, true});
+    }
+}
+
+void BlockDeviceTap::note(Write&& write) {
+    if (observer) {
+        observer(write);
+    }
+    if (record_writes) {
+        writes.push_back(std::move(write));
+    }
 }
 
 jrw_status BlockDeviceTap::flush() {

@@ -1,5 +1,6 @@
 #include "sim/media/ram_block_device.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sim {
@@ -39,31 +40,111 @@ jrw_block_device RamBlockDevice::device() {
     return jrw_block_device{this, ram_read, ram_write, ram_flush, ram_geometry, nullptr};
 }
 
-const uint8_t* RamBlockDevice::find(uint64_t block) const {
-    for (const RamBlockDevice* d = this; d != nullptr; d = d->base_) {
-        auto it = d->blocks_.find(block);
-        if (it != d->blocks_.end()) {
-            return it->second.get();
+namespace {
+
+// Arena chunks grow from 4 KiB to 1 MiB, so that an overlay holding a few blocks stays small.
+constexpr uint64_t kChunkBytes = 1u << 20;
+constexpr uint64_t kFirstChunkBytes = 4096;
+constexpr uint32_t kGranule = 32;
+
+size_t slot_of(uint64_t block, size_t mask) {
+    return static_cast<size_t>((block * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+
+} // namespace
+
+const RamBlockDevice::Stored* RamBlockDevice::find_here(uint64_t block) const {
+    if (table_.empty()) {
+        return nullptr;
+    }
+    const size_t mask = table_.size() - 1;
+    for (size_t i = slot_of(block, mask);; i = (i + 1) & mask) {
+        if (table_[i].first == 0) {
+            return nullptr;
+        }
+        if (table_[i].first == block + 1) {
+            return &stored_[table_[i].second];
         }
     }
-    return nullptr;
+}
+
+RamBlockDevice::Stored* RamBlockDevice::find_or_add(uint64_t block) {
+    if ((stored_.size() + 1) * 2 > table_.size()) {
+        std::vector<std::pair<uint64_t, uint32_t>> old(table_.empty() ? 64 : table_.size() * 2);
+        old.swap(table_);
+        const size_t mask = table_.size() - 1;
+        for (const auto& entry : old) {
+            if (entry.first != 0) {
+                size_t i = slot_of(entry.first - 1, mask);
+                while (table_[i].first != 0) {
+                    i = (i + 1) & mask;
+                }
+                table_[i] = entry;
+            }
+        }
+    }
+    const size_t mask = table_.size() - 1;
+    size_t i = slot_of(block, mask);
+    while (table_[i].first != 0) {
+        if (table_[i].first == block + 1) {
+            return &stored_[table_[i].second];
+        }
+        i = (i + 1) & mask;
+    }
+    table_[i] = {block + 1, static_cast<uint32_t>(stored_.size())};
+    stored_.push_back(Stored{0, 0, 0});
+    return &stored_.back();
+}
+
+// An offset names chunk (offset / kChunkBytes) and the byte within it, whatever its size.
+const uint8_t* RamBlockDevice::bytes(const Stored& stored) const {
+    return chunks_[stored.offset / kChunkBytes].get() + stored.offset % kChunkBytes;
+}
+
+uint8_t* RamBlockDevice::allocate(uint32_t length, uint64_t* offset) {
+    const auto chunk_size = [](size_t index) {
+        return index >= 8 ? kChunkBytes : std::min(kChunkBytes, kFirstChunkBytes << index);
+    };
+    if (chunks_.empty() || chunk_used_ + length > chunk_size(chunks_.size() - 1)) {
+        chunks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(chunk_size(chunks_.size())));
+        chunk_used_ = 0;
+    }
+    *offset = (chunks_.size() - 1) * kChunkBytes + chunk_used_;
+    chunk_used_ += length;
+    return chunks_.back().get() + (*offset % kChunkBytes);
 }
 
 void RamBlockDevice::peek(uint64_t block, uint8_t* destination) const {
-    const uint8_t* data = find(block);
-    if (data != nullptr) {
-        memcpy(destination, data, block_size_);
-    } else {
-        memset(destination, fill_, block_size_);
+    for (const RamBlockDevice* d = this; d != nullptr; d = d->base_) {
+        const Stored* stored = d->find_here(block);
+        if (stored != nullptr) {
+            if (stored->length > 0) {
+                memcpy(destination, d->bytes(*stored), stored->length);
+            }
+            memset(destination + stored->length, fill_, block_size_ - stored->length);
+            return;
+        }
     }
+    memset(destination, fill_, block_size_);
 }
 
 void RamBlockDevice::poke(uint64_t block, const uint8_t* source) {
-    auto& slot = blocks_[block];
-    if (!slot) {
-        slot = std::make_unique<uint8_t[]>(block_size_);
+    uint32_t length = block_size_;
+    while (length > 0 && source[length - 1] == fill_) {
+        --length;
     }
-    memcpy(slot.get(), source, block_size_);
+    Stored* stored = find_or_add(block);
+    if (length > stored->capacity) {
+        const uint32_t capacity = (length + kGranule - 1) / kGranule * kGranule;
+        uint64_t offset = 0;
+        allocate(capacity, &offset);
+        stored->offset = offset;
+        stored->capacity = capacity;
+    }
+    stored->length = length;
+    if (length > 0) {
+        memcpy(chunks_[stored->offset / kChunkBytes].get() + stored->offset % kChunkBytes, source, length);
+    }
 }
 
 jrw_status RamBlockDevice::read(uint64_t first_block, uint32_t block_count, uint8_t* destination) {

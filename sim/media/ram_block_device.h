@@ -39,7 +39,7 @@ class RamBlockDevice {
 
     uint64_t block_count() const { return block_count_; }
     uint32_t block_size() const { return block_size_; }
-    size_t stored_blocks() const { return blocks_.size(); }
+    size_t stored_blocks() const { return stored_.size(); }
 
     const Counters& counters() const { return counters_; }
     uint32_t reads_of(uint64_t block) const;
@@ -48,13 +48,27 @@ class RamBlockDevice {
     void set_block_counting(bool on) { block_counting_ = on; }
 
   private:
-    const uint8_t* find(uint64_t block) const;
+    // A written block keeps only its bytes up to the last one that differs from the fill (most
+    // blocks of a log store carry a short record), in an arena that only grows.
+    struct Stored {
+        uint64_t offset;
+        uint32_t length;
+        uint32_t capacity;
+    };
+    const Stored* find_here(uint64_t block) const;
+    Stored* find_or_add(uint64_t block);
+    const uint8_t* bytes(const Stored& stored) const;
+    uint8_t* allocate(uint32_t length, uint64_t* offset);
 
     const RamBlockDevice* base_ = nullptr;
     uint64_t block_count_;
     uint32_t block_size_;
     uint8_t fill_;
-    std::unordered_map<uint64_t, std::unique_ptr<uint8_t[]>> blocks_;
+    // Open addressing: slot i holds (block + 1, index into stored_), 0 when empty.
+    std::vector<std::pair<uint64_t, uint32_t>> table_;
+    std::vector<Stored> stored_;
+    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+    uint64_t chunk_used_ = 0;
     Counters counters_;
     bool block_counting_ = true;
     std::unordered_map<uint64_t, uint32_t> block_reads_;

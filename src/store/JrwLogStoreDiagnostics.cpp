@@ -60,8 +60,8 @@ ssp_err_t mock_version(ssp_version_t*) {
 
 } // namespace
 
-const sf_block_media_api_t gJrwDiagMockApi = {mock_open,  mock_read,  mock_write,
-                                              mock_ioctl, mock_close, mock_version};
+sf_block_media_api_t gJrwDiagMockApi = {mock_open,  mock_read,  mock_write,
+                                        mock_ioctl, mock_close, mock_version};
 
 namespace {
 

@@ -42,7 +42,9 @@ struct jrw_diag_mock_ctrl {
 };
 
 // The mock's operation table (open, read, write, ioctl, close, version): 8 sectors of 512 bytes.
-extern const sf_block_media_api_t gJrwDiagMockApi;
+// A table in RAM, as the platform's instances are, so that a check of the self-test itself can
+// put a misbehaving operation in.
+extern sf_block_media_api_t gJrwDiagMockApi;
 // The session the open-error check begins on the mock, so that the real session is untouched.
 extern jrw_log_qualification gJrwDiagMockQualification;
 

@@ -20,6 +20,7 @@ jrw_status jrw_qualification_record(jrw_log_qualification* session, jrw_status s
     result->mismatch_count = store->mismatch_count;
     result->lost_count = store->lost_count;
     result->replace_media = store->replace_media ? 1u : 0u;
+    result->retirement_area_failed = store->retirement_area_failed;
     if (store->has_storage_error) {
         result->first_error_sector =
             session->adapter.first_sector + static_cast<uint32_t>(store->first_error_block);

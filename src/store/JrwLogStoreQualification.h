@@ -39,6 +39,9 @@ struct jrw_log_qualification_status {
     uint32_t replace_media; // 0 or 1
     bool legacy_media_1;    // the card holds the older single-copy record log
     bool prototype_media_2_without_durable_retirement;
+    // A retirement commit failed since the store was opened: the lanes stop at the next segment
+    // change until one succeeds (`replace_media` is set with it).
+    bool retirement_area_failed;
 };
 
 struct jrw_log_qualification {

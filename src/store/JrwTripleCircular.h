@@ -120,6 +120,10 @@ struct jrw_tc_lane {
     uint32_t history_segment;
     uint64_t history_generation;
     uint64_t history_first_sequence;
+    // The lane moved or retired a segment since the last retirement commit that reached the card
+    // (RAM only). The open rolls a lane forward over one such advance, never two, so a lane with
+    // a pending commit advances again only after a commit succeeds.
+    bool commit_pending;
 };
 
 // One segment's entry in the RAM range index; records 0 marks an empty entry.
@@ -212,6 +216,11 @@ struct jrw_tc_store {
     bool qualification_media;
     bool recovery_checkpoint_media;
     bool recovery_checkpoint_loaded;
+    // A retirement commit failed since the format or open (RAM only); `replace_media` is set with
+    // it. `failed_commit_sequence` is the append during which it last failed: an append tries the
+    // failing area once, not once per lane.
+    bool retirement_area_failed;
+    uint64_t failed_commit_sequence;
     uint32_t records_per_segment;
     uint32_t retirement_active_copy;
     jrw_tc_boundary_hook boundary_hook;

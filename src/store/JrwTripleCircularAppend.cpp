@@ -22,20 +22,22 @@ void update_oldest_sequence(jrw_tc_store* store) {
     store->oldest_sequence = oldest;
 }
 
-jrw_tc_segment_fields active_fields(const jrw_tc_store* store, uint32_t lane) {
+// Commits the retirement copies for a change of this lane. An append tries a failing retirement
+// area once: when a commit already failed during this append, the next ones are not tried.
+jrw_status commit_lane(jrw_tc_store* store, uint32_t lane, uint32_t segment) {
+    store->lanes[lane].commit_pending = true;
+    if (store->retirement_area_failed && store->failed_commit_sequence == store->next_sequence) {
+        return JRW_STATUS_IO_ERROR;
+    }
+    return tc_retirement_commit(store, lane, segment);
+}
+
+// A lane may leave its active segment only when the card's checkpoint reaches it, or reaches the
+// segment it came from: the open rolls a lane forward over one uncommitted advance, not two. A
+// pending commit is tried again first.
+bool lane_may_advance(jrw_tc_store* store, uint32_t lane) {
     const jrw_tc_lane* l = &store->lanes[lane];
-    jrw_tc_segment_fields f{};
-    f.lane = lane;
-    f.segment = l->active_segment;
-    f.media_generation = store->media_generation;
-    f.generation = l->active_generation;
-    f.first_sequence = l->active_first_sequence;
-    f.first_timestamp = l->active_first_timestamp;
-    f.last_timestamp = l->active_last_timestamp;
-    f.min_timestamp = l->active_min_timestamp;
-    f.max_timestamp = l->active_max_timestamp;
-    f.summary_valid = l->active_summary_valid && !l->active_summary_overflow;
-    return f;
+    return !l->commit_pending || commit_lane(store, lane, l->active_segment) == JRW_STATUS_OK;
 }
 
 // A write of this lane failed: retire its active segment and move the lane on behind the record.
@@ -57,13 +59,18 @@ struct AppendRecord {
 bool append_lane(jrw_tc_store* store, uint32_t lane, const AppendRecord& record) {
     jrw_tc_lane* l = &store->lanes[lane];
     const uint64_t q = record.sequence;
-    if (tc_retired(store, lane, l->active_segment)) {
+    const bool retired = tc_retired(store, lane, l->active_segment);
+    const bool leave = retired || l->active_records >= store->records_per_segment ||
+                       q != l->active_first_sequence + l->active_records;
+    if (leave && !lane_may_advance(store, lane)) {
+        return false;
+    }
+    if (retired) {
         // A retired segment is never written again, not even sealed.
         if (!tc_advance_lane(store, lane, q)) {
             return false;
         }
-    } else if (l->active_records >= store->records_per_segment ||
-               q != l->active_first_sequence + l->active_records) {
+    } else if (leave) {
         // Full, or the lane missed records: seal what it holds and start a new segment at q.
         if (l->active_records > 0 && tc_seal_active_range_envelope(store, lane) != JRW_STATUS_OK) {
             return fail_lane(store, lane, q);
@@ -116,7 +123,7 @@ bool append_lane(jrw_tc_store* store, uint32_t lane, const AppendRecord& record)
 
     l->active_records += 1;
     tc_lane_note_timestamp(l, record.timestamp);
-    jrw_tc_segment_fields fields = active_fields(store, lane);
+    jrw_tc_segment_fields fields = tc_active_segment_fields(store, lane);
     tc_range_index_upsert(store, lane, &fields, l->active_records);
     return true;
 }
@@ -140,11 +147,14 @@ jrw_status tc_retire(jrw_tc_store* store, uint32_t lane, uint32_t segment) {
     if (segment == l->oldest_segment) {
         l->oldest_valid = false;
     }
-    return tc_retirement_commit(store, lane, segment);
+    return commit_lane(store, lane, segment);
 }
 
 bool tc_advance_lane(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence) {
     jrw_tc_lane* l = &store->lanes[lane];
+    if (l->commit_pending) {
+        return false;
+    }
     const uint64_t generation = l->active_generation + 1;
     bool opened = false;
     uint32_t candidate = 0;
@@ -197,11 +207,15 @@ bool tc_advance_lane(jrw_tc_store* store, uint32_t lane, uint64_t first_sequence
     if (oldest_moves) {
         // Retired segments just before the new oldest may still hold the lane's older records;
         // those the history no longer reaches leave the index.
-        tc_find_lane_history(store, lane);
+        tc_find_lane_history(store, lane, l->segment_count);
         tc_range_index_remove_retired_before(store, lane, l->history_first_sequence);
     }
     update_oldest_sequence(store);
-    return tc_retirement_commit(store, lane, candidate) == JRW_STATUS_OK;
+    // The new segment is on the card. When its commit fails, the lane stays on it all the same:
+    // the open rolls forward to it from the segment the card's checkpoint names, so the records
+    // written there are found. The lane then waits there for a commit before it moves again.
+    (void)commit_lane(store, lane, candidate);
+    return true;
 }
 
 jrw_status JrwTripleCircularAppend(jrw_tc_store* store, uint64_t timestamp, uint32_t type,

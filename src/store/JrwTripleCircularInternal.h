@@ -55,6 +55,19 @@ bool tc_adjacent_usable_segment(const jrw_tc_store* store, uint32_t lane, uint32
                                 uint32_t* found);
 
 // ---- Segment header, trailer and record slots --------------------------------------------------
+// The active segment of a lane with its running summary as envelope (when that is valid).
+jrw_tc_segment_fields tc_active_segment_fields(const jrw_tc_store* store, uint32_t lane);
+// The fields naming one opening of a segment of this store's media, without envelope.
+inline jrw_tc_segment_fields tc_segment_opening(const jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                                                uint64_t generation, uint64_t first_sequence) {
+    jrw_tc_segment_fields fields{};
+    fields.lane = lane;
+    fields.segment = segment;
+    fields.media_generation = store->media_generation;
+    fields.generation = generation;
+    fields.first_sequence = first_sequence;
+    return fields;
+}
 void tc_segment_encode(uint8_t* out, const jrw_tc_segment_fields* fields);
 bool tc_segment_decode(const uint8_t* in, jrw_tc_segment_fields* fields);
 // Chooses between the decoded header and trailer of one segment (either may be null when it was
@@ -65,6 +78,12 @@ bool tc_read_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t segment
                             jrw_tc_segment_fields* fields);
 bool tc_read_segment_trailer(jrw_tc_store* store, uint32_t lane, uint32_t segment,
                              jrw_tc_segment_fields* fields);
+// One block of a segment alone (1 read): the header, or the trailer with or without envelope;
+// true when it is valid for this lane, segment and media generation.
+bool tc_read_segment_header_block(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                                  jrw_tc_segment_fields* fields);
+bool tc_read_segment_trailer_block(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                                   jrw_tc_segment_fields* fields);
 jrw_status tc_read_slot(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t slot,
                         uint64_t sequence, jrw_record_view* view, uint8_t* payload, uint32_t capacity);
 jrw_status tc_decode_slot(const jrw_tc_store* store, const uint8_t* data, const uint8_t* commit,
@@ -79,17 +98,25 @@ void tc_lane_note_timestamp(jrw_tc_lane* lane, uint64_t timestamp);
 bool tc_next_history_segment(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t generation,
                              uint64_t first_sequence, uint32_t* next_segment, jrw_tc_segment_fields* next);
 // Record slots of a segment that count: the active segment's committed records, else the
-// capacity bounded by the first sequence of the segment that follows it.
+// capacity bounded by the first sequence of the segment that follows it. A retired segment
+// counts only the records it committed (its range-index entry, or a count from slot 0 on the
+// card, entered in the index when an entry is free), so no slot beyond them, of an earlier lap
+// or of an earlier media after a reformat, is read as the lane's; a failed opening has none.
 uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t generation,
                                  uint64_t first_sequence);
 // A retired segment is never written again, but the records it committed stay readable while it
-// lies in the lane's history: from the history start's generation up to the active one.
+// lies in the lane's history: from the history start's generation up to the active one. (The
+// same test places any segment in the lane's history.)
 bool tc_retired_segment_in_history(const jrw_tc_store* store, uint32_t lane,
                                    const jrw_tc_segment_fields* fields);
 // Counts the committed records of a segment from slot 0 on, at most `limit`, noting their
 // timestamps in the running summary of `summary` (cleared first).
 uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t segment,
                                     uint64_t first_sequence, uint32_t limit, jrw_tc_lane* summary);
+// Counts the records a retired segment of the lane's history committed (at most `limit`) and
+// enters it in the range index with their envelope (the fields' envelope is filled in).
+uint32_t tc_count_and_index_retired(jrw_tc_store* store, uint32_t lane, jrw_tc_segment_fields* fields,
+                                    uint32_t limit);
 
 // ---- Retirement copies and recovery checkpoint -------------------------------------------------
 uint32_t tc_retirement_bitmap_bytes(const jrw_tc_store* store);
@@ -136,7 +163,8 @@ bool tc_find_oldest_forward(jrw_tc_store* store, uint32_t lane, uint32_t from,
 // oldest), or the first of the retired segments just before it that were opened one after the
 // other up to it. A retired segment is never reclaimed, so the records it committed stay on the
 // card; they count until the segment opened after them is reclaimed, like any older record.
-void tc_find_lane_history(jrw_tc_store* store, uint32_t lane);
+// At most `max_reads` headers are read.
+void tc_find_lane_history(jrw_tc_store* store, uint32_t lane, uint32_t max_reads);
 
 // ---- Append ------------------------------------------------------------------------------------
 jrw_status tc_retire(jrw_tc_store* store, uint32_t lane, uint32_t segment);

@@ -12,14 +12,10 @@ namespace {
 constexpr uint32_t kRetirementHeaderMagicOffset = 0;
 constexpr uint32_t kRetirementHeaderMediaGenerationOffset = 16;
 
-// Clears the whole handle but keeps an installed boundary hook, so that a diagnostic can watch
-// the writes of a format.
+// Format and open overwrite the whole handle, an installed boundary hook included: a hook is
+// installed on an open store, for the writes it is to watch.
 void reset_store(jrw_tc_store* store) {
-    jrw_tc_boundary_hook hook = store->boundary_hook;
-    void* context = store->boundary_hook_context;
     memset(static_cast<void*>(store), 0, sizeof(*store));
-    store->boundary_hook = hook;
-    store->boundary_hook_context = context;
 }
 
 jrw_status attach_device(const jrw_block_device* device, jrw_tc_store* store) {
@@ -144,7 +140,7 @@ bool tc_find_oldest_forward(jrw_tc_store* store, uint32_t lane, uint32_t from,
     return false;
 }
 
-void tc_find_lane_history(jrw_tc_store* store, uint32_t lane) {
+void tc_find_lane_history(jrw_tc_store* store, uint32_t lane, uint32_t max_reads) {
     jrw_tc_lane* l = &store->lanes[lane];
     const bool from_oldest = l->oldest_valid;
     l->history_segment = from_oldest ? l->oldest_segment : l->active_segment;
@@ -152,16 +148,18 @@ void tc_find_lane_history(jrw_tc_store* store, uint32_t lane) {
     l->history_first_sequence = from_oldest ? l->oldest_first_sequence : l->active_first_sequence;
     // Going back over retired segments only: each segment opened increased the generation by
     // one, so the history goes on while the generations do. Segments with other generations
-    // (retired on an earlier lap, or a failed opening) are stepped over.
+    // (retired on an earlier lap, or a failed opening) are stepped over. A retired segment's
+    // header block alone tells its generation and first sequence: it is written first when the
+    // segment opens and never rewritten.
     const uint32_t count = l->segment_count;
     const uint32_t start = l->history_segment;
-    for (uint32_t step = 1; step < count; ++step) {
+    for (uint32_t step = 1; step < count && step <= max_reads; ++step) {
         const uint32_t previous = (start + count - step) % count;
         if (!tc_retired(store, lane, previous)) {
             break;
         }
         jrw_tc_segment_fields fields{};
-        if (tc_read_segment_header(store, lane, previous, &fields) &&
+        if (tc_read_segment_header_block(store, lane, previous, &fields) &&
             fields.generation + 1 == l->history_generation &&
             fields.first_sequence < l->history_first_sequence) {
             l->history_segment = previous;
@@ -204,6 +202,8 @@ namespace {
 // followed, or waits on its retired segment for the next append to move it on.
 bool validate_lane(jrw_tc_store* store, uint32_t lane) {
     jrw_tc_lane* l = &store->lanes[lane];
+    const uint32_t checkpoint_segment = l->active_segment;
+    const uint64_t checkpoint_generation = l->active_generation;
     const bool active_retired = tc_retired(store, lane, l->active_segment);
     bool oldest_moves = tc_retired(store, lane, l->oldest_segment);
     uint32_t next = 0;
@@ -265,6 +265,9 @@ bool validate_lane(jrw_tc_store* store, uint32_t lane) {
             return false;
         }
     }
+    // A lane rolled forward is ahead of the card's checkpoint: it commits before it moves again.
+    l->commit_pending = l->commit_pending || l->active_segment != checkpoint_segment ||
+                        l->active_generation != checkpoint_generation;
     return l->oldest_first_sequence <= l->active_first_sequence;
 }
 
@@ -283,94 +286,85 @@ void scan_active_records(jrw_tc_store* store, uint32_t lane) {
         tc_count_committed_records(store, lane, l->active_segment, l->active_first_sequence, limit, l);
 }
 
-// Enters a retired segment of the lane's history met by the backward walk: its envelope when it
-// was sealed, else the records it committed before it was retired, counted from the card. True
-// when the segment belongs to the chain (older than the current one and in the lane's history).
-bool enter_retired_segment(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t current_generation,
-                           uint64_t current_first, jrw_tc_segment_fields* fields, bool* entered) {
-    *entered = false;
-    if (!tc_read_segment_header(store, lane, segment, fields) || fields->generation >= current_generation ||
-        fields->first_sequence >= current_first || !tc_retired_segment_in_history(store, lane, fields)) {
-        return false;
-    }
-    const uint64_t span = current_first - fields->first_sequence;
-    const uint32_t limit =
-        span < store->records_per_segment ? static_cast<uint32_t>(span) : store->records_per_segment;
-    uint32_t records = limit;
-    if (!fields->summary_valid) {
-        jrw_tc_lane summary{};
-        records = tc_count_committed_records(store, lane, segment, fields->first_sequence, limit, &summary);
-        fields->summary_valid = summary.active_summary_valid && !summary.active_summary_overflow;
-        fields->first_timestamp = summary.active_first_timestamp;
-        fields->last_timestamp = summary.active_last_timestamp;
-        fields->min_timestamp = summary.active_min_timestamp;
-        fields->max_timestamp = summary.active_max_timestamp;
-    }
-    if (records > 0 && fields->summary_valid) {
-        tc_range_index_upsert(store, lane, fields, records);
-        *entered = true;
-    }
-    return true;
+// The open's reads stay within what the format allows whatever the card holds: the superblocks,
+// the retirement copies and checkpoints, and per lane its validation (8), a walk of 146 segments
+// and the count of a full active segment (2 x 1023 + 2). The active segments' counts and the
+// validations are read first; what they leave of this budget goes to the walks, each later lane
+// keeping a walk of 146 reads, and then to counting retired segments.
+constexpr uint64_t kLaneWalkReads = JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE;
+constexpr uint64_t kLaneOpenReads = 8 + kLaneWalkReads + 2 * JRW_TC_RECORDS_PER_SEGMENT + 2;
+
+uint64_t reads_left(const jrw_tc_store* store, uint64_t budget, uint64_t reserve) {
+    const uint64_t used = store->read_stats.open_read_blocks + reserve;
+    return used < budget ? budget - used : 0;
 }
 
-// Rebuilds a lane's range index by walking back from the active segment to its history start. A
-// previous segment belongs to the chain when its generation and first sequence are both lower;
-// its record count is bounded by the first sequence of the segment after it. Segments that
-// cannot be read are stepped over, and a segment that was opened but never sealed is passed
-// without an entry, unless it is a retired one that committed records before it was retired.
-void rebuild_lane(jrw_tc_store* store, uint32_t lane) {
+// Rebuilds a lane's range index by walking back from the active segment to its history start,
+// over at most 146 entries (the active one included, so that the index keeps no hole) and
+// within the reads the budget leaves. A previous segment belongs to the chain when its
+// generation and first sequence are both lower; its record count is bounded by the first
+// sequence of the segment after it. A sealed segment enters through its trailer. A retired
+// segment of the lane's history
+// enters with the records it committed when the budget allows counting them; otherwise they
+// are counted when a read first needs them. A segment opened and never sealed is passed without
+// an entry.
+void rebuild_lane(jrw_tc_store* store, uint32_t lane, uint64_t budget, uint64_t later_lanes_reserve) {
     jrw_tc_lane* l = &store->lanes[lane];
-    scan_active_records(store, lane);
-    if (l->active_records > 0 && l->active_summary_valid) {
-        jrw_tc_segment_fields active{};
-        active.lane = lane;
-        active.segment = l->active_segment;
-        active.media_generation = store->media_generation;
-        active.generation = l->active_generation;
-        active.first_sequence = l->active_first_sequence;
-        active.first_timestamp = l->active_first_timestamp;
-        active.last_timestamp = l->active_last_timestamp;
-        active.min_timestamp = l->active_min_timestamp;
-        active.max_timestamp = l->active_max_timestamp;
-        active.summary_valid = true;
+    uint32_t entries = 0;
+    const jrw_tc_segment_fields active = tc_active_segment_fields(store, lane);
+    if (l->active_records > 0 && active.summary_valid) {
         tc_range_index_upsert(store, lane, &active, l->active_records);
+        entries = 1;
     }
     const uint32_t count = l->segment_count;
     uint32_t current = l->active_segment;
     uint64_t current_generation = l->active_generation;
     uint64_t current_first = l->active_first_sequence;
-    uint32_t entries = 0;
-    for (uint32_t step = 0;
-         step < count && current != l->history_segment && entries < JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE;
+    for (uint32_t step = 1;
+         step < count && current != l->history_segment && entries < JRW_TC_RANGE_INDEX_ENTRIES_PER_LANE &&
+         reads_left(store, budget, later_lanes_reserve) > 0;
          ++step) {
         const uint32_t previous = (current + count - 1) % count;
-        if (previous == l->active_segment) {
-            break;
-        }
-        jrw_tc_segment_fields fields{};
-        if (tc_retired(store, lane, previous)) {
-            bool entered = false;
-            if (enter_retired_segment(store, lane, previous, current_generation, current_first, &fields,
-                                      &entered)) {
-                entries += entered ? 1 : 0;
-                current_generation = fields.generation;
-                current_first = fields.first_sequence;
-            }
-        } else if (tc_read_segment_trailer(store, lane, previous, &fields) &&
-                   fields.generation < current_generation && fields.first_sequence < current_first) {
-            uint64_t span = current_first - fields.first_sequence;
-            uint32_t records =
-                span < store->records_per_segment ? static_cast<uint32_t>(span) : store->records_per_segment;
-            tc_range_index_upsert(store, lane, &fields, records);
-            entries += 1;
-            current_generation = fields.generation;
-            current_first = fields.first_sequence;
-        } else if (tc_read_segment_header(store, lane, previous, &fields) &&
-                   fields.generation < current_generation && fields.first_sequence < current_first) {
-            current_generation = fields.generation;
-            current_first = fields.first_sequence;
-        }
         current = previous;
+        jrw_tc_segment_fields fields{};
+        bool found = false;
+        if (tc_retired(store, lane, previous)) {
+            found = tc_read_segment_header_block(store, lane, previous, &fields) &&
+                    tc_retired_segment_in_history(store, lane, &fields);
+        } else if (tc_read_segment_trailer_block(store, lane, previous, &fields) &&
+                   fields.generation >= l->history_generation &&
+                   fields.first_sequence >= l->history_first_sequence) {
+            found = true;
+        } else if (reads_left(store, budget, later_lanes_reserve) > 0) {
+            // No trailer, or one older than the lane's history: a segment reopened but left before
+            // its trailer was rewritten (a cut between its header and its trailer, then a lane
+            // that moved on without records) keeps an earlier lap's trailer. Its header tells.
+            found = tc_read_segment_header_block(store, lane, previous, &fields);
+        }
+        if (!found || fields.generation >= current_generation || fields.first_sequence >= current_first) {
+            continue;
+        }
+        const uint64_t span = current_first - fields.first_sequence;
+        const uint32_t bound =
+            span < store->records_per_segment ? static_cast<uint32_t>(span) : store->records_per_segment;
+        if (!tc_retired(store, lane, previous)) {
+            // A segment the lane left without sealing it holds no record: it opened and was
+            // left empty (the lane missed records), or a cut came before its first record.
+            if (fields.summary_valid) {
+                tc_range_index_upsert(store, lane, &fields, bound);
+                entries += 1;
+            }
+        } else {
+            // Counting reads 2 blocks a record and 1 that ends it; the rest of the walk keeps
+            // one read a step.
+            const uint64_t cost = 2ull * bound + 1 + (step < kLaneWalkReads ? kLaneWalkReads - step : 0);
+            if (cost <= reads_left(store, budget, later_lanes_reserve) &&
+                tc_count_and_index_retired(store, lane, &fields, bound) > 0) {
+                entries += 1;
+            }
+        }
+        current_generation = fields.generation;
+        current_first = fields.first_sequence;
     }
 }
 
@@ -385,8 +379,17 @@ jrw_status open_from_checkpoint(jrw_tc_store* store) {
         if (!validate_lane(store, lane)) {
             return JRW_STATUS_CORRUPT;
         }
-        tc_find_lane_history(store, lane);
-        rebuild_lane(store, lane);
+        scan_active_records(store, lane);
+    }
+    const uint64_t budget =
+        2 + 3 * (1 + tc_retirement_data_blocks(store)) + 3 + JRW_TC_LANES * kLaneOpenReads;
+    for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
+        const uint64_t later_lanes_reserve = (JRW_TC_LANES - 1 - lane) * kLaneWalkReads;
+        // The history search keeps this lane's walk.
+        const uint64_t history_reads = reads_left(store, budget, later_lanes_reserve + kLaneWalkReads);
+        tc_find_lane_history(
+            store, lane, history_reads > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(history_reads));
+        rebuild_lane(store, lane, budget, later_lanes_reserve);
         const jrw_tc_lane* l = &store->lanes[lane];
         if (l->history_first_sequence < store->oldest_sequence) {
             store->oldest_sequence = l->history_first_sequence;

@@ -113,6 +113,41 @@ void set_cursor(jrw_tc_store* store, jrw_tc_iterator_lane* cursor, uint32_t lane
     cursor->valid = true;
 }
 
+bool has_index_entry(const jrw_tc_store* store, uint32_t lane, uint32_t segment) {
+    for (const jrw_tc_range_entry& e : store->range_index[lane]) {
+        if (e.records != 0 && e.segment == segment) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A segment of the lane's history that the open could not enter in the index within its read
+// budget (a retired one, or one left unsealed) has no entry yet. One that holds q lies among the
+// segments just before `from` (the segment the index places the cursor on, or the active one)
+// that have no entry: the cursor starts on the newest of them that begins at or before q, and
+// its records are counted now.
+bool set_cursor_on_unindexed_before(jrw_tc_store* store, jrw_tc_iterator_lane* cursor, uint32_t lane,
+                                    uint32_t from, uint64_t q) {
+    const uint32_t count = store->lanes[lane].segment_count;
+    for (uint32_t step = 1; step < count; ++step) {
+        const uint32_t previous = (from + count - step) % count;
+        if (has_index_entry(store, lane, previous)) {
+            return false;
+        }
+        jrw_tc_segment_fields header{};
+        if (tc_read_segment_header(store, lane, previous, &header) &&
+            tc_retired_segment_in_history(store, lane, &header) && header.first_sequence <= q) {
+            set_cursor(store, cursor, lane, previous, header.generation, header.first_sequence);
+            return true;
+        }
+        if (previous == store->lanes[lane].history_segment) {
+            return false;
+        }
+    }
+    return false;
+}
+
 void set_cursor_from_index(jrw_tc_store* store, jrw_tc_iterator* it, uint32_t lane, uint64_t q) {
     jrw_tc_iterator_lane* cursor = &it->lanes[lane];
     *cursor = jrw_tc_iterator_lane{};
@@ -131,12 +166,17 @@ void set_cursor_from_index(jrw_tc_store* store, jrw_tc_iterator* it, uint32_t la
             chosen = entry;
         }
     }
+    const jrw_tc_lane* l = &store->lanes[lane];
+    if ((chosen == nullptr || tc_range_entry_first_sequence(chosen) > q) &&
+        set_cursor_on_unindexed_before(store, cursor, lane,
+                                       chosen != nullptr ? chosen->segment : l->active_segment, q)) {
+        return;
+    }
     jrw_tc_segment_fields header{};
     if (chosen == nullptr || !tc_read_segment_header(store, lane, chosen->segment, &header) ||
         header.first_sequence != tc_range_entry_first_sequence(chosen)) {
         return;
     }
-    const jrw_tc_lane* l = &store->lanes[lane];
     cursor->segment = chosen->segment;
     cursor->generation = header.generation;
     cursor->first_sequence = header.first_sequence;

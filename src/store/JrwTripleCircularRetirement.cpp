@@ -107,6 +107,19 @@ void tc_recovery_checkpoint_encode(const jrw_tc_store* store, uint8_t* header) {
                       jrw_crc32(header + kCpMagic, JRW_TC_RECOVERY_CHECKPOINT_CRC_OFFSET - kCpMagic));
 }
 
+namespace {
+
+// A commit that did not reach the card: the copy in force is still the older one, so the lanes
+// keep their pending commits, and the card is asked to be replaced.
+jrw_status commit_failed(jrw_tc_store* store) {
+    store->retirement_area_failed = true;
+    store->failed_commit_sequence = store->next_sequence;
+    store->replace_media = true;
+    return JRW_STATUS_IO_ERROR;
+}
+
+} // namespace
+
 jrw_status tc_retirement_commit(jrw_tc_store* store, uint32_t lane, uint32_t segment) {
     uint32_t target = 1 - store->retirement_active_copy;
     uint32_t blocks = tc_retirement_data_blocks(store);
@@ -123,7 +136,7 @@ jrw_status tc_retirement_commit(jrw_tc_store* store, uint32_t lane, uint32_t seg
         }
         jrw_encode_u32_le(header + kRetDataCrcs + 4 * i, jrw_crc32(store->block, JRW_TC_BLOCK_SIZE));
         if (tc_write(store, header_block + 1 + i, store->block) != JRW_STATUS_OK) {
-            return JRW_STATUS_IO_ERROR;
+            return commit_failed(store);
         }
         tc_boundary(store, JRW_TC_BOUNDARY_RETIREMENT_DATA_DURABLE, lane, segment, header_block + 1 + i, 0);
     }
@@ -137,11 +150,14 @@ jrw_status tc_retirement_commit(jrw_tc_store* store, uint32_t lane, uint32_t seg
     jrw_encode_u32_le(header + JRW_TC_RETIREMENT_HEADER_CRC_OFFSET,
                       jrw_crc32(header, JRW_TC_RETIREMENT_HEADER_CRC_OFFSET));
     if (tc_write(store, header_block, header) != JRW_STATUS_OK) {
-        return JRW_STATUS_IO_ERROR;
+        return commit_failed(store);
     }
-    tc_boundary(store, JRW_TC_BOUNDARY_RETIREMENT_COMMIT_DURABLE, lane, segment, header_block, 0);
     store->retirement_generation += 1;
     store->retirement_active_copy = target;
+    for (uint32_t l = 0; l < JRW_TC_LANES; ++l) {
+        store->lanes[l].commit_pending = false;
+    }
+    tc_boundary(store, JRW_TC_BOUNDARY_RETIREMENT_COMMIT_DURABLE, lane, segment, header_block, 0);
     return JRW_STATUS_OK;
 }
 
@@ -225,6 +241,31 @@ bool tc_recovery_checkpoint_read(jrw_tc_store* store, uint32_t copy, bool load, 
     return true;
 }
 
+namespace {
+
+// True when checkpoint `a` is behind `b`: no lane of `a` has a higher active generation, and one
+// has a lower one. A lane's active generation only grows, commit after commit.
+bool checkpoint_behind(const uint64_t a[JRW_TC_LANES], const uint64_t b[JRW_TC_LANES]) {
+    bool lower = false;
+    for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
+        if (a[lane] > b[lane]) {
+            return false;
+        }
+        lower = lower || a[lane] < b[lane];
+    }
+    return lower;
+}
+
+// The lanes' active generations of the checkpoint last read into the header buffer.
+void checkpoint_generations(const jrw_tc_store* store, uint64_t out[JRW_TC_LANES]) {
+    for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
+        out[lane] = jrw_decode_u64_le(store->compare + JRW_TC_RECOVERY_CHECKPOINT_LANE_OFFSET +
+                                      lane * JRW_TC_RECOVERY_CHECKPOINT_LANE_BYTES + kLaneActiveGeneration);
+    }
+}
+
+} // namespace
+
 jrw_status tc_retirement_open(jrw_tc_store* store) {
     uint64_t generation[JRW_TC_RETIREMENT_COPIES] = {0, 0};
     bool valid[JRW_TC_RETIREMENT_COPIES];
@@ -244,14 +285,36 @@ jrw_status tc_retirement_open(jrw_tc_store* store) {
 
     if (store->recovery_checkpoint_media) {
         uint64_t cp_generation[JRW_TC_RETIREMENT_COPIES] = {0, 0};
+        uint64_t lanes[JRW_TC_RETIREMENT_COPIES][JRW_TC_LANES] = {};
         bool candidate[JRW_TC_RETIREMENT_COPIES];
         for (uint32_t c = 0; c < JRW_TC_RETIREMENT_COPIES; ++c) {
             candidate[c] = valid[c] && tc_recovery_checkpoint_read(store, c, false, &cp_generation[c]);
+            if (candidate[c]) {
+                checkpoint_generations(store, lanes[c]);
+            }
         }
         if (candidate[0] || candidate[1]) {
             uint32_t chosen =
                 (candidate[0] && (!candidate[1] || cp_generation[0] >= cp_generation[1])) ? 0 : 1;
+            // A header block torn after the header's CRC but before the checkpoint keeps the
+            // checkpoint of two commits back, still whole, under the new header's generation:
+            // its lanes are behind those of the other copy's checkpoint, which then holds.
+            if (candidate[0] && candidate[1] && checkpoint_behind(lanes[chosen], lanes[1 - chosen])) {
+                chosen = 1 - chosen;
+            }
             store->recovery_checkpoint_loaded = tc_recovery_checkpoint_read(store, chosen, true, nullptr);
+            // The newer copy's checkpoint failed (its header block was torn after the header's
+            // CRC): the bitmap comes from it, the checkpoint from the older copy, and neither copy
+            // holds both. The next commit goes over the newer copy, never over the one checkpoint
+            // left, and it comes before any lane moves: until it reaches the card, a cut leaves
+            // the older copy whole, bitmap and checkpoint of one moment, and no lane may have
+            // left a segment on the strength of a retirement only the newer bitmap holds.
+            if (store->recovery_checkpoint_loaded && chosen != winner) {
+                store->retirement_active_copy = chosen;
+                for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {
+                    store->lanes[lane].commit_pending = true;
+                }
+            }
         }
     }
     for (uint32_t lane = 0; lane < JRW_TC_LANES; ++lane) {

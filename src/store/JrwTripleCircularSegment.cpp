@@ -141,7 +141,34 @@ bool tc_read_segment_trailer(jrw_tc_store* store, uint32_t lane, uint32_t segmen
 
 namespace {
 
-// Checks a data block already in memory; copies the payload when it passes. `data_crc` is the
+bool read_one_block(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint32_t offset,
+                    jrw_tc_segment_fields* fields) {
+    store->read_stats.segment_header_blocks += 1;
+    jrw_tc_segment_fields decoded{};
+    if (tc_read(store, tc_segment_block(store, lane, segment) + offset, store->block) != JRW_STATUS_OK ||
+        !tc_segment_decode(store->block, &decoded) || !names_segment(store, &decoded, lane, segment)) {
+        return false;
+    }
+    *fields = decoded;
+    return true;
+}
+
+} // namespace
+
+bool tc_read_segment_header_block(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                                  jrw_tc_segment_fields* fields) {
+    return read_one_block(store, lane, segment, 0, fields);
+}
+
+bool tc_read_segment_trailer_block(jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                                   jrw_tc_segment_fields* fields) {
+    return read_one_block(store, lane, segment, kTrailerOffset, fields);
+}
+
+namespace {
+
+// Checks a data block already in memory; copies the payload when it passes (and a buffer is
+// given: a count needs none, and must not disturb the buffers of a read in progress). `data_crc` is the
 // CRC of the whole block.
 bool check_data(const jrw_tc_store* store, const uint8_t* data, uint64_t sequence, uint8_t* payload,
                 uint32_t capacity, jrw_record_header_fields* header) {
@@ -156,7 +183,7 @@ bool check_data(const jrw_tc_store* store, const uint8_t* data, uint64_t sequenc
     if (crc != header->payload_crc32) {
         return false;
     }
-    for (uint32_t i = 0; i < header->payload_length; ++i) {
+    for (uint32_t i = 0; payload != nullptr && i < header->payload_length; ++i) {
         payload[i] = body[i];
     }
     return true;
@@ -219,12 +246,7 @@ jrw_status tc_write_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t 
     }
     tc_boundary(store, JRW_TC_BOUNDARY_SEGMENT_RECLAIM_INVALIDATED, lane, segment, first + 2, first_sequence);
 
-    jrw_tc_segment_fields fields{};
-    fields.lane = lane;
-    fields.segment = segment;
-    fields.media_generation = store->media_generation;
-    fields.generation = generation;
-    fields.first_sequence = first_sequence;
+    const jrw_tc_segment_fields fields = tc_segment_opening(store, lane, segment, generation, first_sequence);
     tc_zero(store->block, JRW_TC_BLOCK_SIZE);
     tc_segment_encode(store->block, &fields);
     if (tc_write(store, first, store->block) != JRW_STATUS_OK) {
@@ -239,6 +261,20 @@ jrw_status tc_write_segment_header(jrw_tc_store* store, uint32_t lane, uint32_t 
     return JRW_STATUS_OK;
 }
 
+jrw_tc_segment_fields tc_active_segment_fields(const jrw_tc_store* store, uint32_t lane) {
+    const jrw_tc_lane* l = &store->lanes[lane];
+    jrw_tc_segment_fields f =
+        tc_segment_opening(store, lane, l->active_segment, l->active_generation, l->active_first_sequence);
+    f.summary_valid = l->active_summary_valid && !l->active_summary_overflow;
+    if (f.summary_valid) {
+        f.first_timestamp = l->active_first_timestamp;
+        f.last_timestamp = l->active_last_timestamp;
+        f.min_timestamp = l->active_min_timestamp;
+        f.max_timestamp = l->active_max_timestamp;
+    }
+    return f;
+}
+
 jrw_status tc_seal_active_range_envelope(jrw_tc_store* store, uint32_t lane) {
     jrw_tc_lane* l = &store->lanes[lane];
     if (l->active_records == 0) {
@@ -247,17 +283,7 @@ jrw_status tc_seal_active_range_envelope(jrw_tc_store* store, uint32_t lane) {
     if (!l->active_summary_valid || l->active_summary_overflow) {
         return JRW_STATUS_OUT_OF_RANGE;
     }
-    jrw_tc_segment_fields fields{};
-    fields.lane = lane;
-    fields.segment = l->active_segment;
-    fields.media_generation = store->media_generation;
-    fields.generation = l->active_generation;
-    fields.first_sequence = l->active_first_sequence;
-    fields.first_timestamp = l->active_first_timestamp;
-    fields.last_timestamp = l->active_last_timestamp;
-    fields.min_timestamp = l->active_min_timestamp;
-    fields.max_timestamp = l->active_max_timestamp;
-    fields.summary_valid = true;
+    const jrw_tc_segment_fields fields = tc_active_segment_fields(store, lane);
     // The whole block is zeroed so that no leftover of an earlier block reaches the card.
     tc_zero(store->block, JRW_TC_BLOCK_SIZE);
     tc_segment_encode(store->block, &fields);
@@ -359,6 +385,50 @@ bool tc_next_history_segment(jrw_tc_store* store, uint32_t lane, uint32_t segmen
     return false;
 }
 
+namespace {
+
+const jrw_tc_range_entry* index_entry(const jrw_tc_store* store, uint32_t lane, uint32_t segment,
+                                      uint64_t first_sequence) {
+    for (const jrw_tc_range_entry& e : store->range_index[lane]) {
+        if (e.records != 0 && e.segment == segment && tc_range_entry_first_sequence(&e) == first_sequence) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+bool index_has_free_entry(const jrw_tc_store* store, uint32_t lane) {
+    for (const jrw_tc_range_entry& e : store->range_index[lane]) {
+        if (e.records == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+uint32_t count_retired(jrw_tc_store* store, uint32_t lane, jrw_tc_segment_fields* fields, uint32_t limit) {
+    jrw_tc_lane summary{};
+    const uint32_t records =
+        tc_count_committed_records(store, lane, fields->segment, fields->first_sequence, limit, &summary);
+    fields->summary_valid = summary.active_summary_valid && !summary.active_summary_overflow;
+    fields->first_timestamp = summary.active_first_timestamp;
+    fields->last_timestamp = summary.active_last_timestamp;
+    fields->min_timestamp = summary.active_min_timestamp;
+    fields->max_timestamp = summary.active_max_timestamp;
+    return records;
+}
+
+} // namespace
+
+uint32_t tc_count_and_index_retired(jrw_tc_store* store, uint32_t lane, jrw_tc_segment_fields* fields,
+                                    uint32_t limit) {
+    const uint32_t records = count_retired(store, lane, fields, limit);
+    if (records > 0 && fields->summary_valid) {
+        tc_range_index_upsert(store, lane, fields, records);
+    }
+    return records;
+}
+
 uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t segment, uint64_t generation,
                                  uint64_t first_sequence) {
     const jrw_tc_lane* l = &store->lanes[lane];
@@ -372,7 +442,16 @@ uint32_t tc_segment_record_bound(jrw_tc_store* store, uint32_t lane, uint32_t se
         next.first_sequence - first_sequence < bound) {
         bound = static_cast<uint32_t>(next.first_sequence - first_sequence);
     }
-    return bound;
+    if (!tc_retired(store, lane, segment)) {
+        return bound;
+    }
+    const jrw_tc_range_entry* entry = index_entry(store, lane, segment, first_sequence);
+    if (entry != nullptr) {
+        return entry->records < bound ? entry->records : bound;
+    }
+    jrw_tc_segment_fields fields = tc_segment_opening(store, lane, segment, generation, first_sequence);
+    return index_has_free_entry(store, lane) ? tc_count_and_index_retired(store, lane, &fields, bound)
+                                             : count_retired(store, lane, &fields, bound);
 }
 
 uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t segment,
@@ -384,8 +463,8 @@ uint32_t tc_count_committed_records(jrw_tc_store* store, uint32_t lane, uint32_t
     uint32_t records = 0;
     while (records < limit) {
         jrw_record_view view{};
-        if (tc_read_slot(store, lane, segment, records, first_sequence + records, &view,
-                         store->read_scratch.payload[0], JRW_TC_RECORD_PAYLOAD_MAX) != JRW_STATUS_OK) {
+        if (tc_read_slot(store, lane, segment, records, first_sequence + records, &view, nullptr,
+                         JRW_TC_RECORD_PAYLOAD_MAX) != JRW_STATUS_OK) {
             break;
         }
         tc_lane_note_timestamp(summary, view.timestamp);

@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "core/AppVariables.h"
+
 #include "fx_api.h"
 
 // ----- published words -----
@@ -64,5 +66,5 @@ extern volatile uint32_t gUpdateFileNameIndex;
 #define GENERIC_PROGRESS_FAILED_CHECK 901u
 #define GENERIC_PROGRESS_FAILED_OTHER 902u
 #define GENERIC_PROGRESS_SUCCESS 1000u
-extern volatile uint32_t gGenericProgressPercent;
-extern volatile uint32_t gGenericProgressStep;
+// The progress words themselves, gGenericProgressPercent and gGenericProgressStep, are shared
+// with the SD card service: core/AppVariables.h.

@@ -61,9 +61,9 @@ TEST(AppendCost, BlockWritesPerAppendFollowTheWriteOrder) {
             histogram[writes] += 1;
         }
         EXPECT_EQ(histogram[9], 2u);
+        // Both segment changes: 12 + 3 x (5 + D), so 30 with one bitmap block and 54 with nine.
+        EXPECT_EQ(histogram[c.data_blocks == 1 ? 30 : 54], 2u);
     }
-    // The 1024th append on the smallest card costs 12 + 3 x (5 + D) = 30 block writes.
-    EXPECT_EQ(12 + 3 * (5 + 1), 30);
 }
 
 TEST(AppendCost, TheLastSlotLeavesTheNextSegmentUntouched) {
@@ -100,6 +100,25 @@ TEST(AppendCost, BoundariesOfTheAppendThatChangesSegment) {
     seen.clear();
     card.fill(1);
     EXPECT_TRUE(seen.empty());
+}
+
+TEST(AppendCost, FormatAndOpenClearTheBoundaryHook) {
+    Card card(kQualificationBlocks);
+    int calls = 0;
+    const jrw_tc_boundary_hook count = [](void* ctx, jrw_tc_boundary, uint32_t, uint32_t, uint64_t,
+                                          uint64_t) { *static_cast<int*>(ctx) += 1; };
+    JrwTripleCircularSetBoundaryHook(card.s(), count, &calls);
+    ASSERT_EQ(JrwTripleCircularFormatQualification(&card.device, card.s()), JRW_STATUS_OK);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(card.s()->boundary_hook, nullptr);
+    EXPECT_EQ(card.s()->boundary_hook_context, nullptr);
+    card.fill(1);
+    JrwTripleCircularSetBoundaryHook(card.s(), count, &calls);
+    ASSERT_EQ(JrwTripleCircularOpenQualification(&card.device, card.s()), JRW_STATUS_OK);
+    EXPECT_EQ(card.s()->boundary_hook, nullptr);
+    EXPECT_EQ(card.s()->boundary_hook_context, nullptr);
+    card.fill(1);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(Append, RejectedArgumentsConsumeNoSequenceAndWriteNothing) {

@@ -419,11 +419,58 @@ TEST_F(RetirementFixture, NewerCopyWithBadCheckpointTakesCheckpointFromOlderCopy
     jrw_status status;
     auto s = reopen_copies(&status);
     ASSERT_EQ(status, JRW_STATUS_OK);
-    EXPECT_EQ(s->retirement_active_copy, 0u);
     EXPECT_EQ(s->retired[2][0], 0x1); // bitmap from the newer copy
     EXPECT_TRUE(s->recovery_checkpoint_loaded);
     EXPECT_EQ(s->lanes[0].active_segment, 0u); // checkpoint from the older copy
     EXPECT_EQ(s->lanes[0].active_first_sequence, 1u);
+    // The next commit goes over the newer copy, not over the only checkpoint left, and comes
+    // before any lane moves: cut after its bitmap block, the older copy still opens whole.
+    EXPECT_EQ(s->retirement_active_copy, 1u);
+    for (uint32_t lane = 0; lane < 3; ++lane) {
+        EXPECT_TRUE(s->lanes[lane].commit_pending) << lane;
+    }
+    EXPECT_EQ(s->retirement_generation, 3u);
+    uint8_t older[512];
+    ram.peek(header_block(1), older);
+    s->lanes[1].active_segment = 1;
+    ASSERT_EQ(tc_retirement_commit(s.get(), 1, 1), JRW_STATUS_OK);
+    uint8_t now[512];
+    ram.peek(header_block(1), now);
+    EXPECT_EQ(memcmp(older, now, sizeof(now)), 0) << "copy 1 untouched";
+    auto after = reopen_copies(&status);
+    ASSERT_EQ(status, JRW_STATUS_OK);
+    EXPECT_EQ(after->retirement_generation, 4u);
+    EXPECT_EQ(after->lanes[1].active_segment, 1u);
+}
+
+TEST_F(RetirementFixture, AHeaderTornBeforeItsCheckpointDoesNotPassAnOldCheckpointForNew) {
+    // Three commits with lane 0 at generations 3, 4 and 5; the third, into copy 0, is torn after
+    // 80 bytes: its header (and CRC) are new, its checkpoint area is still the first commit's,
+    // whole. That checkpoint is behind copy 1's, which holds.
+    for (uint64_t generation = 3; generation <= 4; ++generation) {
+        store->lanes[0].active_generation = generation;
+        ASSERT_EQ(tc_retirement_commit(store.get(), 0, 0), JRW_STATUS_OK);
+    }
+    uint8_t old_header[512];
+    ram.peek(header_block(0), old_header);
+    store->lanes[0].active_generation = 5;
+    ASSERT_EQ(tc_retirement_commit(store.get(), 0, 0), JRW_STATUS_OK);
+    uint8_t torn[512];
+    ram.peek(header_block(0), torn);
+    memcpy(torn + 80, old_header + 80, 512 - 80);
+    ram.poke(header_block(0), torn);
+
+    jrw_status status;
+    auto s = reopen_copies(&status);
+    ASSERT_EQ(status, JRW_STATUS_OK);
+    EXPECT_EQ(s->retirement_generation, 5u); // the bitmap: copy 0, the newest
+    EXPECT_TRUE(s->recovery_checkpoint_loaded);
+    EXPECT_EQ(s->lanes[0].active_generation, 4u); // the checkpoint: copy 1
+    // Neither copy holds both: the next commit goes over copy 0, and before any lane moves.
+    EXPECT_EQ(s->retirement_active_copy, 1u);
+    for (uint32_t lane = 0; lane < 3; ++lane) {
+        EXPECT_TRUE(s->lanes[lane].commit_pending) << lane;
+    }
 }
 
 TEST_F(RetirementFixture, CopyOfAnotherMediaGenerationIsInvalid) {

@@ -99,6 +99,84 @@ TEST_F(SessionSlot, EachCardCheckFailsWhenTheDeviceBreaksItsRule) {
     }
 }
 
+// Each mock check fails on a mock that breaks what it checks: the mock's operations are swapped
+// one at a time for misbehaving ones, and exactly the checks that rest on them fail.
+struct BrokenMock {
+    static jrw_diag_mock_ctrl* ctrl(sf_block_media_ctrl_t* c) { return static_cast<jrw_diag_mock_ctrl*>(c); }
+    // Tells every card it is writable.
+    static ssp_err_t ioctl_never_protected(sf_block_media_ctrl_t* c, ssp_command_t command, void* data) {
+        if (command == SSP_COMMAND_GET_WRITE_PROTECTED) {
+            *static_cast<bool*>(data) = false;
+            return SSP_SUCCESS;
+        }
+        return original.ioctl(c, command, data);
+    }
+    // Reads succeed whatever failure was injected.
+    static ssp_err_t read_never_fails(sf_block_media_ctrl_t* c, uint8_t*, uint32_t, uint32_t) {
+        ctrl(c)->read_calls += 1;
+        return SSP_SUCCESS;
+    }
+    // Writes succeed whatever failure was injected.
+    static ssp_err_t write_never_fails(sf_block_media_ctrl_t* c, uint8_t const*, uint32_t, uint32_t) {
+        ctrl(c)->write_calls += 1;
+        return SSP_SUCCESS;
+    }
+    // Writes fail on a healthy card too.
+    static ssp_err_t write_always_fails(sf_block_media_ctrl_t* c, uint8_t const*, uint32_t, uint32_t) {
+        ctrl(c)->write_calls += 1;
+        return SSP_ERR_TIMEOUT;
+    }
+    // A write reaches the card twice.
+    static ssp_err_t write_twice(sf_block_media_ctrl_t* c, uint8_t const* s, uint32_t b, uint32_t n) {
+        ctrl(c)->write_calls += 1;
+        return original.write(c, s, b, n);
+    }
+    // Opens succeed whatever failure was injected.
+    static ssp_err_t open_never_fails(sf_block_media_ctrl_t*, sf_block_media_cfg_t const*) {
+        return SSP_SUCCESS;
+    }
+    static inline sf_block_media_api_t original{};
+};
+
+TEST_F(SessionSlot, EachMockCheckFailsOnAMockThatBreaksIt) {
+    formatted_card("card.img", sim::kSdMinStoreSectors);
+    BrokenMock::original = gJrwDiagMockApi;
+    struct Case {
+        const char* name;
+        std::function<void(sf_block_media_api_t&)> break_it;
+        uint32_t failed;
+    };
+    const Case cases[] = {
+        {"write protection never reported",
+         [](sf_block_media_api_t& a) { a.ioctl = BrokenMock::ioctl_never_protected; },
+         JRW_DIAG_WRITE_PROTECTED_REJECTED | JRW_DIAG_NO_PROTECTED_WRITE},
+        {"read failures swallowed", [](sf_block_media_api_t& a) { a.read = BrokenMock::read_never_fails; },
+         JRW_DIAG_READ_ERROR_PROPAGATED},
+        {"write failures swallowed", [](sf_block_media_api_t& a) { a.write = BrokenMock::write_never_fails; },
+         JRW_DIAG_WRITE_ERROR_PROPAGATED | JRW_DIAG_FAILED_WRITE_NOT_PENDING},
+        {"every write failing", [](sf_block_media_api_t& a) { a.write = BrokenMock::write_always_fails; },
+         JRW_DIAG_SYNC_WRITE_FLUSH_CONTRACT},
+        {"a write programmed twice", [](sf_block_media_api_t& a) { a.write = BrokenMock::write_twice; },
+         JRW_DIAG_WRITE_ERROR_PROPAGATED | JRW_DIAG_SYNC_WRITE_FLUSH_CONTRACT},
+        {"open failures swallowed", [](sf_block_media_api_t& a) { a.open = BrokenMock::open_never_fails; },
+         JRW_DIAG_OPEN_ERROR_PROPAGATED},
+    };
+    uint32_t shown = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.break_it(gJrwDiagMockApi);
+        jrw_log_diagnostic_result r{};
+        JrwLogDiagnosticsRun(session(), &r);
+        gJrwDiagMockApi = BrokenMock::original;
+        JrwLogQualificationEnd(&gJrwDiagMockQualification);
+        EXPECT_EQ(c.failed, r.failed);
+        EXPECT_EQ(JRW_DIAG_ALL_TESTS & ~c.failed, r.passed);
+        shown |= r.failed;
+    }
+    // Every one of the seven mock checks is shown failing.
+    EXPECT_EQ(JRW_DIAG_ALL_TESTS & ~0x1Fu, shown);
+}
+
 // The mock block media behind the self-test, driven directly: each injected failure is answered
 // as the adapter's contract says.
 class MockMedia : public ::testing::Test {

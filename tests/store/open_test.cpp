@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "vendor/jrw_embedded_log_store/core/crc32.h"
 #include "vendor/jrw_embedded_log_store/core/encoding.h"
@@ -334,6 +337,57 @@ TEST(Open, RollsForwardOverASegmentAdvanceThatMissedTheCheckpoint) {
     EXPECT_EQ(s->lanes[0].active_records, 8u);
 }
 
+TEST(Open, ASegmentLeftBeforeItsTrailerWasRewrittenIsJudgedByItsHeader) {
+    // Lane 1 reclaims segment 0 for sequence 17 and is cut after the new header, before the
+    // trailer: segment 0 keeps the trailer it was sealed with a lap earlier (sequences 1 to 8).
+    // The open rolls lane 1 forward onto it; the next append finds that lane 1 missed 17 and
+    // moves it on to segment 1, leaving segment 0 empty. A reopen must not take the old trailer
+    // for segment 0: no index entry for 1 to 8 in lane 1, and every view agrees on the lanes.
+    Card card(kQualificationBlocks, true);
+    card.fill(16);
+    WriteRecorder rec(&card.ram);
+    jrw_block_device device = rec.device();
+    auto store = new_store();
+    ASSERT_EQ(JrwTripleCircularOpenQualification(&device, store.get()), JRW_STATUS_OK);
+    ASSERT_EQ(append(store.get(), make_record(17)), JRW_STATUS_OK);
+    const uint64_t header = tc_segment_block(store.get(), 1, 0);
+    size_t cut = 0;
+    while (cut < rec.count() && rec.tap.writes[cut].block != header) {
+        ++cut;
+    }
+    ASSERT_LT(cut, rec.count());
+    auto image = rec.image_after(cut + 1);
+    auto s = new_store();
+    ASSERT_EQ(open_read_only(image.get(), s.get()), JRW_STATUS_OK);
+    ASSERT_EQ(s->lanes[1].active_segment, 0u);
+    ASSERT_EQ(s->next_sequence, 18u);
+    ASSERT_EQ(append(s.get(), make_record(18)), JRW_STATUS_OK);
+    ASSERT_EQ(s->lanes[1].active_segment, 1u);
+
+    auto again = new_store();
+    ASSERT_EQ(open_read_only(image.get(), again.get()), JRW_STATUS_OK);
+    for (const jrw_tc_range_entry& e : again->range_index[1]) {
+        EXPECT_FALSE(e.records != 0 && e.segment == 0) << "an entry from segment 0's old trailer";
+    }
+    const uint64_t visible = JrwTripleCircularVisibleFirstSequence(again.get());
+    jrw_tc_iterator it{};
+    ASSERT_EQ(JrwTripleCircularIteratorBeginRange(again.get(), &it, visible, again->next_sequence),
+              JRW_STATUS_OK);
+    jrw_tc_record record{};
+    uint8_t payload[472];
+    uint64_t seen = 0;
+    while (JrwTripleCircularIteratorNext(&it, &record, payload, sizeof(payload)) == JRW_STATUS_OK) {
+        jrw_tc_record single{};
+        uint8_t single_payload[472];
+        ASSERT_EQ(JrwTripleCircularRead(again.get(), record.view.sequence, &single, single_payload,
+                                        sizeof(single_payload)),
+                  JRW_STATUS_OK);
+        EXPECT_EQ(record.valid_lane_mask, single.valid_lane_mask) << record.view.sequence;
+        seen += 1;
+    }
+    EXPECT_EQ(seen, again->next_sequence - visible);
+}
+
 TEST(Open, NextSegmentTwoGenerationsAheadIsCorrupt) {
     Card card(kQualificationBlocks, true);
     card.fill(3);
@@ -615,4 +669,31 @@ TEST(Recovery, RetiredOldestCandidateKeepsTheRestOfAWrappedLane) {
         }
         EXPECT_EQ(n, 4094u - 2047);
     }
+}
+
+TEST(Open, TheIndexKeepsNoHoleAfterAReopenWithMoreSealedSegmentsThanItHolds) {
+    // 150 segments per lane, 147 of them sealed and a fifth of the next one filled: the index
+    // holds 146 entries per lane, the active segment's among them, so the reopen keeps the 145
+    // newest sealed segments, one after the other, as the appending store did.
+    Card card(22 + 150 * 6144ull);
+    card.fill(147 * 1023 + 200);
+    auto reopened = new_store();
+    ASSERT_EQ(open_read_only(&card.ram, reopened.get()), JRW_STATUS_OK);
+    EXPECT_EQ(snapshot(reopened.get()), snapshot(card.store.get()));
+    for (uint32_t lane = 0; lane < 3; ++lane) {
+        std::vector<std::pair<uint64_t, uint64_t>> spans;
+        for (const jrw_tc_range_entry& e : reopened->range_index[lane]) {
+            ASSERT_NE(e.records, 0u) << "every entry is used";
+            spans.push_back({tc_range_entry_first_sequence(&e), tc_range_entry_end_sequence(&e)});
+        }
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i - 1].second, spans[i].first) << "lane " << lane << " entry " << i;
+        }
+        EXPECT_EQ(spans.back().second, reopened->next_sequence);
+    }
+    jrw_tc_range_plan plan{};
+    ASSERT_EQ(JrwTripleCircularPlanRange(reopened.get(), 0, 0xFFFFFFFFu, &plan), JRW_STATUS_OK);
+    EXPECT_EQ(plan.snapshot_gaps, 0u);
+    EXPECT_EQ(plan.proof_end_sequence - plan.proof_first_sequence, uint64_t{JRW_TC_MIN_RECORDS_PER_LANE});
 }

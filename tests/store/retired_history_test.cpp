@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -337,10 +338,10 @@ TEST(RetiredHistory, CostOfARetiredSegmentAtOpenAndInAnIteration) {
 
     // Per lane, beyond an open without retirement (active, next and oldest segment reconciled,
     // 2 reads each; 2 per active record and 1 that ends the scan): the retired segment's header
-    // and trailer twice (finding the history start, then entering it in the index), 2 per record
-    // it committed and 1 that ends its count.
+    // block twice (finding the history start, then walking back), and, since the open's read
+    // budget allows it, 2 per record it committed and 1 that ends its count.
     auto reopened = card.reopen();
-    const uint64_t per_lane = 6 + (2 * 20 + 1) + 2 + 2 + (2 * 500 + 1);
+    const uint64_t per_lane = 6 + (2 * 20 + 1) + 1 + 1 + (2 * 500 + 1);
     EXPECT_EQ(reopened->read_stats.open_read_blocks, 2 + 3 * (1 + 1) + 3 + 3 * per_lane);
 
     // One bulk command per 16 records per compared lane, none crossing a segment; nothing read
@@ -369,5 +370,88 @@ TEST(RetiredHistory, CostOfARetiredSegmentAtOpenAndInAnIteration) {
         EXPECT_EQ(returned, 520u);
         const size_t per_lane_commands = (500 + 15) / 16 + (20 + 15) / 16;
         EXPECT_EQ(bulk.size(), primary ? per_lane_commands : 3 * per_lane_commands);
+    }
+}
+
+TEST(RetiredHistory, OpenStaysWithinTheFormatsReadBoundWhateverIsRetired) {
+    // Every lane fails at slot 1000 of ten segments in a row, then fills its active segment to
+    // 1022 records: ten retired segments of 1,000 records each in every lane's history. Counting
+    // them all at the open would cost about 60,000 reads; the open stays within the format's
+    // bound, and what it could not count is counted when a read first needs it.
+    Card card;
+    jrw_tc_store* s = card.s();
+    std::vector<uint64_t> lost;
+    for (uint32_t segment = 0; segment < 10; ++segment) {
+        card.fill_to(s->lanes[0].active_first_sequence + 999);
+        card.tap.write_fault = [&card, segment](uint64_t b) {
+            for (uint32_t lane = 0; lane < 3; ++lane) {
+                if (b == card.block(lane, segment, 1 + 2 * 1000)) {
+                    return JRW_STATUS_IO_ERROR;
+                }
+            }
+            return JRW_STATUS_OK;
+        };
+        lost.push_back(s->next_sequence);
+        ASSERT_EQ(append(s, make_record(s->next_sequence)), JRW_STATUS_IO_ERROR);
+        card.tap.write_fault = nullptr;
+    }
+    card.fill_to(s->lanes[0].active_first_sequence + 1021);
+    const uint64_t end = s->next_sequence;
+    const LaneRule lanes = [&lost](uint64_t q) {
+        return std::find(lost.begin(), lost.end(), q) != lost.end() ? 0u : 7u;
+    };
+
+    auto reopened = card.reopen();
+    const uint64_t bound = 2 + 3 * (1 + 1) + 3 + 3 * (8 + 146 + 2 * 1023 + 2);
+    EXPECT_LE(reopened->read_stats.open_read_blocks, bound);
+    EXPECT_EQ(reopened->next_sequence, end);
+    // Everything comes back, by single read and by every iterator.
+    expect_exactly(reopened.get(), 1, end, lanes);
+    // Once read, the retired segments are in the index: the plan sees the lost records only.
+    jrw_tc_range_plan plan{};
+    ASSERT_EQ(JrwTripleCircularPlanRange(reopened.get(), 0, 0xFFFFFFFFu, &plan), JRW_STATUS_OK);
+    EXPECT_EQ(plan.snapshot_gaps, lost.size());
+    EXPECT_EQ(plan.proof_first_sequence, 1u);
+    EXPECT_EQ(plan.proof_end_sequence, end);
+}
+
+TEST(RetiredHistory, ASingleReadNeverReturnsAnEarlierMediasRecordFromAFailedOpening) {
+    // The card held another media's records in segments 0 to 3. After a reformat, the opening
+    // of segment 1 fails at its trailer in every lane: segment 1 is retired carrying the new
+    // media's header (generation 2, first sequence 1024), its slots still the old media's, with
+    // the same sequences; the lanes open segment 2 instead, and go on to segment 3.
+    Card card;
+    jrw_tc_store* s = card.s();
+    card.fill_to(3 * 1023 + 10);
+    ASSERT_EQ(JrwTripleCircularFormat(&card.device, s), JRW_STATUS_OK);
+    const auto fill_new = [&](uint64_t last) {
+        while (s->next_sequence <= last) {
+            ASSERT_EQ(append(s, make_record(s->next_sequence, 1)), JRW_STATUS_OK);
+        }
+    };
+    fill_new(1023);
+    card.tap.write_fault = [&](uint64_t b) {
+        for (uint32_t lane = 0; lane < 3; ++lane) {
+            if (b == card.block(lane, 1, 2047)) {
+                return JRW_STATUS_IO_ERROR;
+            }
+        }
+        return JRW_STATUS_OK;
+    };
+    fill_new(1024);
+    card.tap.write_fault = nullptr;
+    fill_new(2100);
+    for (uint32_t lane = 0; lane < 3; ++lane) {
+        ASSERT_TRUE(tc_retired(s, lane, 1));
+        ASSERT_EQ(s->lanes[lane].active_segment, 3u);
+    }
+    auto reopened = card.reopen();
+    for (jrw_tc_store* store : {s, reopened.get()}) {
+        for (uint64_t q : {1024ull, 1030ull, 2046ull, 2100ull}) {
+            EXPECT_TRUE(read_equals(store, q, make_record(q, 1))) << q;
+        }
+        jrw_tc_record record{};
+        uint8_t payload[472];
+        EXPECT_EQ(JrwTripleCircularRead(store, 2500, &record, payload, sizeof(payload)), JRW_STATUS_END);
     }
 }

@@ -66,6 +66,51 @@ TEST_F(SessionSlot, StatesFollowTheCardsLife) {
     EXPECT_EQ(JRW_STATUS_INVALID_ARGUMENT, JrwLogQualificationBegin(session(), nullptr));
 }
 
+// The card's retirement area stops taking writes. The reopen-after-failure flow (an append
+// fails, the session is opened again, appends go on) keeps every acknowledged record, and the
+// session's result names the cause from the first refused append on, after every reopen too:
+// logging stops at the second segment change, with `replace_media` and `retirement_area_failed`.
+TEST_F(SessionSlot, ARetirementAreaThatRefusesWritesStopsLoggingWithItsCause) {
+    formatted_card("card.img", sim::kSdMinStoreSectors);
+    const uint32_t area = sim::kSdMinStoreSectors - 21;
+    for (uint32_t sector = area; sector < sim::kSdMinStoreSectors - 1; ++sector) {
+        card().faults().write[sector] = sim::SdCard::SectorFault{20, 0};
+    }
+    // The first segment change cannot commit: the lanes stay on the segments they opened.
+    uint64_t q = 1;
+    for (; q <= 2 * 1023; ++q) {
+        ASSERT_EQ(JRW_STATUS_OK, append(q)) << q;
+    }
+    EXPECT_EQ(1u, result().replace_media);
+    EXPECT_TRUE(result().retirement_area_failed);
+    EXPECT_EQ(JRW_LOG_QUALIFICATION_STORE_OPEN, result().state);
+    // The second one would leave those segments: refused, with the cause.
+    for (int reopen = 0; reopen < 3; ++reopen) {
+        SCOPED_TRACE(reopen);
+        EXPECT_EQ(JRW_STATUS_IO_ERROR, append(q));
+        EXPECT_EQ(JRW_LOG_QUALIFICATION_FAILED, result().state);
+        EXPECT_EQ(1u, result().replace_media);
+        EXPECT_TRUE(result().retirement_area_failed);
+        EXPECT_GE(result().first_error_sector, area);
+        ASSERT_EQ(JRW_STATUS_OK, JrwLogQualificationOpen(session()));
+        EXPECT_EQ(JRW_LOG_QUALIFICATION_STORE_OPEN, result().state);
+        q = session()->store.next_sequence;
+    }
+    std::vector<uint64_t> expected;
+    for (uint64_t s = 1; s <= 2 * 1023; ++s) {
+        expected.push_back(s);
+    }
+    EXPECT_EQ(expected, iterate_all());
+
+    // Once the area takes writes again, the lanes commit and go on.
+    card().faults() = {};
+    ASSERT_EQ(JRW_STATUS_OK, JrwLogQualificationOpen(session()));
+    q = session()->store.next_sequence;
+    ASSERT_EQ(JRW_STATUS_OK, append(q));
+    EXPECT_EQ(7u, result().last_lane_mask);
+    EXPECT_FALSE(result().retirement_area_failed);
+}
+
 // A session that failed while holding the card is begun again without an End first (as the card
 // service's re-detection does): the new session closes the old one's media, so the card opens.
 TEST_F(SessionSlot, BeginEndsASessionThatStillHoldsTheCard) {
