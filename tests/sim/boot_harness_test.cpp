@@ -281,24 +281,43 @@ TEST_F(BootHarnessTest, AHostFaultInABootIsReportedAsACrash) {
 
 // Code spinning on RAM reaches no interrupt point; virtual time still passes in the loop as on
 // the board: an interrupt that sets the flag ends the loop, and a loop nothing ends is ended by
-// the started watchdog, not by a hung process.
+// the started watchdog, not by a hung process. In the start-up, before the scheduler and with
+// interrupts disabled, the watchdog ends it too, or else the run's end time.
 TEST_F(BootHarnessTest, ASpinOnRamLetsTimePass) {
     static volatile std::uint32_t g_flag;
     struct Case {
+        bool in_startup;
         bool interrupt_sets_the_flag;
+        bool watchdog;
         BootEnd expected;
+        sim::Nanos at; // when the boot ended, or (flag set) when the loop ended
     };
-    for (const Case c : {Case{true, BootEnd::Deadline}, Case{false, BootEnd::WatchdogReset}}) {
-        static bool g_sets;
-        g_sets = c.interrupt_sets_the_flag;
+    const sim::Nanos timeout = 16384ull * 8192ull * sim::kSecond / 60'000'000ull;
+    const Case cases[] = {
+        {false, true, true, BootEnd::Deadline, 300 * sim::kMillisecond},
+        {false, false, true, BootEnd::WatchdogReset, timeout},
+        {true, false, true, BootEnd::WatchdogReset, timeout},
+        {true, false, false, BootEnd::Deadline, 10 * sim::kSecond},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.in_startup << c.interrupt_sets_the_flag << c.watchdog);
+        static Case g_case;
+        g_case = c;
         const sim::BootResult r = harness.boot(ResetKind::PowerOn, [] {
             tx_sim_reset();
             sim::board().power_on(ResetKind::PowerOn);
-            start_watchdog();
+            if (g_case.watchdog) {
+                start_watchdog();
+            }
             tx_sim_set_spin_detection(20'000); // 20 ms of CPU time without an interrupt point
             tx_sim_set_deadline(10 * sim::kSecond);
+            tx_sim_on_deadline_in_code([] { sim::end_boot(BootEnd::Deadline); });
             tx_sim_kernel_enter([](void*) {
-                if (g_sets) {
+                if (g_case.in_startup) {
+                    while (g_flag == 0) {
+                    }
+                }
+                if (g_case.interrupt_sets_the_flag) {
                     sim::clock().schedule(
                         300 * sim::kMillisecond, 0, 1, [](void*) { g_flag = 1; }, nullptr, "sets the flag");
                 }
@@ -317,9 +336,9 @@ TEST_F(BootHarnessTest, ASpinOnRamLetsTimePass) {
         });
         EXPECT_EQ(c.expected, r.end);
         if (c.interrupt_sets_the_flag) {
-            EXPECT_EQ(std::to_string(300 * sim::kMillisecond), harness.report());
+            EXPECT_EQ(std::to_string(c.at), harness.report());
         } else {
-            EXPECT_EQ(16384ull * 8192ull * sim::kSecond / 60'000'000ull, r.virtual_time);
+            EXPECT_EQ(c.at, r.virtual_time);
         }
     }
 }

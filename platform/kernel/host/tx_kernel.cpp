@@ -63,6 +63,7 @@ struct Kernel {
     unsigned isr_depth = 0;
     unsigned isr_level_limit = kNoLevelLimit;
     bool started = false;
+    bool in_startup = false; // running the application definition, before scheduling
     bool stop_requested = false;
     bool halted = false;
     Nanos deadline = sim::kNever;
@@ -75,6 +76,8 @@ struct Kernel {
     bool halt_jump_armed = false;
     // Interrupt points passed, for the detection of a CPU spinning without any.
     std::uint64_t progress = 0;
+    // Ends the run when the start-up runs past the deadline.
+    void (*end_in_code)() = nullptr;
 };
 
 Kernel k;
@@ -519,10 +522,11 @@ void set_spin_timer(std::uint64_t us) {
 }
 
 void on_spin_timer(int) {
-    if (!k.started || k.halted) {
+    if ((!k.started && !k.in_startup) || k.halted) {
         return;
     }
-    if (k.progress != g_spin_seen || (k.current == nullptr && k.isr_depth == 0)) {
+    const bool idle = k.current == nullptr && k.isr_depth == 0 && !k.in_startup;
+    if (k.progress != g_spin_seen || idle) {
         g_spin_seen = k.progress;
         if (g_spinning) {
             g_spinning = false;
@@ -545,6 +549,8 @@ void on_spin_timer(int) {
     }
     if (target > now) {
         tx_sim_busy(target - now);
+    } else if (now >= k.deadline) {
+        tx_sim_busy(1); // past the end time: the run ends here, however the spinning code runs
     } else {
         tx_sim_interrupt_point();
     }
@@ -597,9 +603,13 @@ void tx_sim_kernel_enter(void (*define)(void*)) {
     explore_at_kernel_entry();
     if (setjmp(k.halt_jump) == 0) {
         k.halt_jump_armed = true;
+        k.in_startup = true;
+        arm_spin_detection();
         define(first_unused_memory);
     } // else the CPU halted in the start-up: the rest of it never runs
+    k.in_startup = false;
     k.halt_jump_armed = false;
+    disarm_spin_detection();
     k.tick_event = sim::clock().schedule(sim::clock().now() + kTickPeriod, kTickPeriod, sim::kLevelKernelTick,
                                          &tick_isr, nullptr, "kernel tick");
     k.started = true;
@@ -631,8 +641,15 @@ void tx_sim_stop() {
 
 void tx_sim_busy(Nanos duration) {
     if (!in_thread() || k.posture != TX_INT_ENABLE) {
-        // Interrupts wait (or nest inside an interrupt); nothing else can run meanwhile.
-        advance_delivering(sim::clock().now() + duration);
+        // Interrupts wait (or nest inside an interrupt); nothing else can run meanwhile. The
+        // start-up, which never returns to a scheduler that could stop it, ends the run at the
+        // deadline when the run says how.
+        const Nanos target = sim::clock().now() + duration;
+        if (target > k.deadline && k.in_startup && k.isr_depth == 0 && k.end_in_code != nullptr) {
+            advance_delivering(k.deadline);
+            k.end_in_code();
+        }
+        advance_delivering(target);
         return;
     }
     Nanos remaining = duration;
@@ -766,6 +783,10 @@ void tx_sim_explore_point() {
     } else {
         tx_sim_interrupt_point();
     }
+}
+
+void tx_sim_on_deadline_in_code(void (*end)()) {
+    k.end_in_code = end;
 }
 
 void tx_sim_set_spin_detection(std::uint64_t cpu_microseconds) {

@@ -38,6 +38,10 @@ void tx_sim_set_deadline(sim::Nanos deadline);
 sim::Nanos tx_sim_deadline();
 // Schedules again after a return, up to a new deadline.
 void tx_sim_run_until(sim::Nanos deadline);
+// How to end the run when the start-up (the application definition, before the scheduler that
+// stops a run at its deadline) runs past the deadline: `end`, which does not return (a boot ends
+// itself). Without it the start-up goes on; kernel resets clear it.
+void tx_sim_on_deadline_in_code(void (*end)());
 // Ends the current run at once; tx_kernel_enter returns. Safe from threads, interrupts and
 // hardware events.
 void tx_sim_stop();
