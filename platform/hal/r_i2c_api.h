@@ -57,3 +57,6 @@ typedef struct st_i2c_master_instance {
 
 // The simple-I2C master on the serial channels.
 extern const i2c_api_master_t g_i2c_master_on_sci;
+// The I2C bus controllers (RIIC): the same interface. A transaction that the slave does not
+// acknowledge ends with SSP_ERR_ABORTED as well.
+extern const i2c_api_master_t g_i2c_master_on_riic;

@@ -50,12 +50,22 @@ typedef struct st_ioport_cfg {
     ioport_pin_cfg_t const* p_pin_cfg_data;
 } ioport_cfg_t;
 
+// Settings of one pin for pinCfg, ORed together.
+#define IOPORT_CFG_PORT_DIRECTION_INPUT 0x0000u
+#define IOPORT_CFG_PORT_DIRECTION_OUTPUT 0x0004u
+#define IOPORT_CFG_PORT_OUTPUT_LOW 0x0000u
+#define IOPORT_CFG_PORT_OUTPUT_HIGH 0x0001u
+// The pin is an input of its external interrupt channel (edges on it raise the interrupt).
+#define IOPORT_CFG_IRQ_ENABLE 0x4000u
+
 typedef struct st_ioport_api {
     // Applies a pin configuration table (done once at reset, before the kernel starts).
     ssp_err_t (*init)(ioport_cfg_t const* p_cfg);
     ssp_err_t (*pinRead)(ioport_port_pin_t pin, ioport_level_t* p_level);
     ssp_err_t (*pinWrite)(ioport_port_pin_t pin, ioport_level_t level);
     ssp_err_t (*pinDirectionSet)(ioport_port_pin_t pin, ioport_direction_t direction);
+    // Sets direction, output level and interrupt function of a pin at once (IOPORT_CFG_ bits).
+    ssp_err_t (*pinCfg)(ioport_port_pin_t pin, uint32_t cfg);
 } ioport_api_t;
 
 typedef struct st_ioport_instance {

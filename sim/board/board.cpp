@@ -62,9 +62,50 @@ bool Board::power_on(ResetKind kind) {
         return false;
     }
     sensors_.power_on(config_.hardware_version, ports_, chamber_);
+    reset_status_.power_on(kind == ResetKind::Warm, previous_boot_end() == BootEnd::WatchdogReset);
+    if (!power_on_door_and_nv_ram()) {
+        return false;
+    }
+    external_irqs_.power_on();
+    touch_.power_on(config_.touch_chip, ports_, external_irqs_, config_.world_time_at_power_on);
     // The file of the current data folder (a test may change folders between boots).
     const std::string flash_path = data_path("dataflash.bin");
     return data_flash_.path() == flash_path || data_flash_.attach(flash_path);
+}
+
+bool Board::power_on_door_and_nv_ram() {
+    door_line_.power_on();
+    reference_pulses_.set_handler(
+        [](void* line, std::uint32_t event) { static_cast<SerialLine*>(line)->line_condition(event); },
+        &door_line_);
+    door_contact_.power_on(ports_, config_.hardware_version, chamber_.door_open());
+    door_sensor_.power_on(
+        config_.world_time_at_power_on,
+        [](void* chamber) { return static_cast<Chamber*>(chamber)->door_open(); }, &chamber_);
+    chamber_.set_door_listener(
+        [](void* contact, bool open) { static_cast<DoorContact*>(contact)->set_door_open(open); },
+        &door_contact_);
+
+    const std::string nv_path = data_path("nvram.bin");
+    if (nv_ram_.path() != nv_path && !nv_ram_.attach(nv_path)) {
+        return false;
+    }
+    nv_ram_.power_on();
+    nv_ram_spi_.power_on();
+    // The chip select pin pulled up while the port is an input; the chip follows the pin, seeing
+    // the bytes clocked before each change.
+    ports_.remove_hooks(&nv_ram_spi_);
+    ports_.on_change(
+        kPinNvRamSelect,
+        [](void* spi, std::uint16_t, bool level) {
+            auto* master = static_cast<SciSpiMaster*>(spi);
+            master->catch_up();
+            board().nv_ram().set_select_high(level);
+        },
+        &nv_ram_spi_);
+    nv_ram_.set_select_high(true);
+    power().add_cut_hook([](void* spi) { static_cast<SciSpiMaster*>(spi)->catch_up(); }, &nv_ram_spi_);
+    return true;
 }
 
 bool Board::power_on_memories_and_clock(ResetKind kind) {

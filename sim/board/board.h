@@ -8,12 +8,20 @@
 #include <vector>
 
 #include "sim/board/sensor_chain.h"
+#include "sim/board/touch_panel.h"
 #include "sim/chamber/chamber.h"
 #include "sim/core/boot_harness.h"
 #include "sim/core/power.h"
 #include "sim/core/virtual_clock.h"
 #include "sim/devices/crc_unit.h"
 #include "sim/devices/data_flash.h"
+#include "sim/devices/door_contact.h"
+#include "sim/devices/door_sensor_unit.h"
+#include "sim/devices/nv_ram.h"
+#include "sim/devices/reset_status.h"
+#include "sim/devices/sci_spi_master.h"
+#include "sim/devices/serial_line.h"
+#include "sim/devices/external_irq.h"
 #include "sim/devices/gpt_timer.h"
 #include "sim/devices/io_ports.h"
 #include "sim/devices/lcd_controller.h"
@@ -46,6 +54,8 @@ struct BoardConfig {
     std::int64_t rtc_crystal_ppb = 0;
     // USB drives inserted into and removed from the USB host socket, in the world's time.
     std::vector<UsbPlugAction> usb_plan;
+    // The touch panel's controller chip.
+    TouchChip touch_chip = TouchChip::Gt911;
 };
 
 class Board {
@@ -71,6 +81,17 @@ class Board {
     Chamber& chamber() { return chamber_; }
     SensorChain& sensors() { return sensors_; }
     UsbSocket& usb() { return usb_; }
+    ResetStatus& reset_status() { return reset_status_; }
+    // The door: the sensor unit on the door line (serial channel 9) and the contact (P406 on
+    // hardware version 1), both following the chamber's door.
+    SerialLine& door_line() { return door_line_; }
+    DoorSensorUnit& door_sensor() { return door_sensor_; }
+    DoorContact& door_contact() { return door_contact_; }
+    // The NV RAM (file nvram.bin) on serial channel 7 in SPI mode, chip select P403.
+    NvRam& nv_ram() { return nv_ram_; }
+    SciSpiMaster& nv_ram_spi() { return nv_ram_spi_; }
+    ExternalIrqs& external_irqs() { return external_irqs_; }
+    TouchPanel& touch() { return touch_; }
 
     // Brings the board up for a boot of kind `kind`: volatile device state to its reset values,
     // non-volatile files of the data folder attached, power-cut plan armed. Returns false when the
@@ -83,6 +104,7 @@ class Board {
 
   private:
     bool power_on_memories_and_clock(ResetKind kind);
+    bool power_on_door_and_nv_ram();
 
     BoardConfig config_;
     DataFlash data_flash_;
@@ -104,6 +126,14 @@ class Board {
     Chamber chamber_;
     SensorChain sensors_;
     UsbSocket usb_;
+    ResetStatus reset_status_;
+    SerialLine door_line_;
+    DoorSensorUnit door_sensor_{door_line_, reference_pulses_};
+    DoorContact door_contact_;
+    NvRam nv_ram_;
+    SciSpiMaster nv_ram_spi_{nv_ram_};
+    ExternalIrqs external_irqs_;
+    TouchPanel touch_;
     ResetKind last_reset_ = ResetKind::PowerOn;
 };
 

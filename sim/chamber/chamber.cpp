@@ -127,6 +127,9 @@ void Chamber::set_door_open(bool open) {
     if (state_ != nullptr) {
         state_->door_open = open ? 1 : 0;
     }
+    if (door_listener_ != nullptr) {
+        door_listener_(door_listener_context_, open);
+    }
 }
 
 double Chamber::wall_temperature() {

@@ -78,6 +78,12 @@ class Chamber {
     void set_door_open(bool open);
     bool door_open() const { return state_ != nullptr && state_->door_open != 0; }
     std::vector<DoorOpening>& door_plan() { return door_plan_; }
+    // The door's sensors (a contact, a magnetic sensor unit) learn of each change of the door.
+    using DoorListener = void (*)(void* context, bool open);
+    void set_door_listener(DoorListener listener, void* context) {
+        door_listener_ = listener;
+        door_listener_context_ = context;
+    }
 
     double wall_temperature();
     double air_temperature();
@@ -122,6 +128,8 @@ class Chamber {
 
     ChamberParams params_;
     std::vector<DoorOpening> door_plan_;
+    DoorListener door_listener_ = nullptr;
+    void* door_listener_context_ = nullptr;
     NvFile file_;
     State* state_ = nullptr;
     IoPorts* ports_ = nullptr;

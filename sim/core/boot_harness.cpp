@@ -22,6 +22,7 @@ namespace {
 // then the report.
 struct SharedState {
     BootEnd end;
+    BootEnd previous_end; // how the boot before this one ended
     Nanos end_time;
     std::size_t report_size;
     std::size_t noinit_size;
@@ -123,6 +124,7 @@ BootResult BootHarness::boot(ResetKind kind, const std::function<void()>& body) 
             noinit_section_size(), noinit_capacity_);
         return BootResult{BootEnd::Refused};
     }
+    shared->previous_end = shared->end;
     shared->end = BootEnd::Running;
     shared->end_time = 0;
     shared->report_size = 0;
@@ -165,6 +167,9 @@ bool in_boot() {
 }
 ResetKind boot_reset_kind() {
     return g_reset_kind;
+}
+BootEnd previous_boot_end() {
+    return g_shared != nullptr ? g_shared->previous_end : BootEnd::Running;
 }
 
 void boot_report(const void* data, std::size_t size) {

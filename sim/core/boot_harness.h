@@ -78,6 +78,9 @@ std::size_t noinit_section_size();
 
 bool in_boot();
 ResetKind boot_reset_kind();
+// How the previous boot of this harness ended (Running before the first): with a warm reset, the
+// reason of the reset.
+BootEnd previous_boot_end();
 // Appends bytes to what the parent can read after the boot.
 void boot_report(const void* data, std::size_t size);
 void boot_report(const std::string& text);

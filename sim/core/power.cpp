@@ -21,7 +21,15 @@ NvDecision PowerSupply::before(NvDevice device, NvOp op) {
     return plan_.tear ? NvDecision::Tear : NvDecision::Cut;
 }
 
+void PowerSupply::add_cut_hook(CutHook hook, void* context) {
+    if (hook_count_ < kMaxHooks) {
+        hooks_[hook_count_++] = Hook{hook, context};
+    }
+}
+
 void PowerSupply::power_on() {
+    hook_count_ = 0;
+    cutting_ = false;
     counted_ = 0;
     for (auto& device : counts_) {
         device[0] = device[1] = 0;
@@ -33,6 +41,13 @@ void PowerSupply::power_on() {
 }
 
 void PowerSupply::power_cut_now() {
+    // A hook may itself reach a device that asks before a change: that change is not made.
+    if (!cutting_) {
+        cutting_ = true;
+        for (int i = 0; i < hook_count_; ++i) {
+            hooks_[i].fn(hooks_[i].context);
+        }
+    }
     end_boot(BootEnd::PowerCut);
 }
 

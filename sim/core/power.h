@@ -47,10 +47,22 @@ class PowerSupply {
 
     // Starts this boot's counting and arms a timed cut.
     void power_on();
-    // Ends the boot here, as a loss of power.
+    // Ends the boot here, as a loss of power. Devices with an operation in progress (a transfer
+    // half clocked out) finish the part done until now first, through their cut hooks.
     [[noreturn]] void power_cut_now();
+    using CutHook = void (*)(void* context);
+    // Hooks live for the boot: power_on() forgets them.
+    void add_cut_hook(CutHook hook, void* context);
 
   private:
+    static constexpr int kMaxHooks = 4;
+    struct Hook {
+        CutHook fn;
+        void* context;
+    };
+    Hook hooks_[kMaxHooks] = {};
+    int hook_count_ = 0;
+    bool cutting_ = false;
     PowerCutPlan plan_;
     std::uint64_t counted_ = 0;
     std::uint64_t counts_[static_cast<int>(NvDevice::Count)][2] = {};

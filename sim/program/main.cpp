@@ -120,12 +120,20 @@ int main(int argc, char** argv) {
         config.sd_card_image = options.sd_card;
     }
     const std::string world_file = sim::board().data_path("world-time");
-    Nanos world = load_world_time(world_file);
+    Nanos world = load_world_time(world_file) + options.off_for;
     sim::board().chamber().params().ambient_c = options.ambient_c;
     sim::board().chamber().params().heater_w = options.heater_w;
     for (const sim::SimOptions::DoorOpening& d : options.door_openings) {
         const Nanos to = d.length == sim::kNever ? sim::kNever : world + d.at + d.length;
         sim::board().chamber().door_plan().push_back(sim::DoorOpening{world + d.at, to});
+    }
+    sim::board().door_sensor().settings().fitted = options.door_sensor;
+    for (const sim::SimOptions::DoorLineChange& c : options.door_line) {
+        sim::DoorLineSpan span;
+        sim::parse_door_line_mode(c.mode.c_str(), span.mode);
+        span.from = world + c.at;
+        span.to = c.length == sim::kNever ? sim::kNever : world + c.at + c.length;
+        sim::board().door_sensor().line_plan().push_back(span);
     }
     sim::board().sensors().fit().converter = options.converter == "max31865" ? sim::ConverterChip::Max31865
                                              : options.converter == "none"   ? sim::ConverterChip::None
@@ -137,6 +145,7 @@ int main(int argc, char** argv) {
     for (const sim::SimOptions::UsbAction& a : options.usb_actions) {
         config.usb_plan.push_back(sim::UsbPlugAction{world + a.at, a.image});
     }
+    sim::apply_touch_options(options.touch, world);
     if (!options.trace.empty() && !g_trace.start(options.trace)) {
         std::fprintf(stderr, "tlq-sim: cannot create trace %s\n", options.trace.c_str());
         return 2;
@@ -164,6 +173,9 @@ int main(int argc, char** argv) {
         run.at_end = [&options] {
             g_progress.finish();
             print_globals(options);
+            if (!options.touch.touches.empty()) {
+                sim::print_touch_messages();
+            }
         };
         const sim::BootResult result = harness.boot(kind, [&] { sim::run_firmware(kind, run); });
         ++boots;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sim/devices/door_sensor_unit.h"
+
 namespace sim {
 namespace {
 
@@ -26,7 +28,14 @@ constexpr const char* kUsage =
     "  --ambient DEG        room temperature around the chamber (default 22.0)\n"
     "  --heater-power W     heater power while P203 is high (default 250; 0: disconnected)\n"
     "  --door-open AT[+FOR][,...]  open the chamber door AT into the run, for FOR (default: stays\n"
-    "                       open), e.g. 10m+60s,30m+2m\n"
+    "                       open), e.g. 10m+60s,30m+2m; the door sensor's frames (and, on hardware\n"
+    "                       version 1, the door contact) tell the controller\n"
+    "  --door-sensor on|none  the door sensor unit on the door line (default on)\n"
+    "  --door-line MODE@AT[+FOR][,...]  disturb the door line AT into the run, for FOR: silent, noise,\n"
+    "                       checksum (wrong checksums), break, pulses (the clock reference instead\n"
+    "                       of the sensor), e.g. silent@5m+30s,pulses@10m+2m\n"
+    "  --off-for DURATION   the unit was off this long before this run (the end of the last run\n"
+    "                       was its power cut)\n"
     "  --converter CHIP     temperature converter fitted: ads1248 (default), max31865 or none\n"
     "  --lm73 ADDR          LM73 address on hardware version 1 (default 0x48), or none\n"
     "  --trace FILE         CSV trace of the chamber under control, one row per second: chamber,\n"
@@ -41,6 +50,10 @@ constexpr const char* kUsage =
     "  --usb-drive IMAGE[@AT]  insert a USB drive with the FAT image IMAGE AT into the run\n"
     "                       (default at power-on); repeatable\n"
     "  --usb-remove AT      pull the USB drive AT into the run; repeatable\n"
+    "  --touch AT:X,Y[+HOLD]  a touch on the screen AT into the run at pixel X,Y (0..799, 0..479):\n"
+    "                       a tap, or with HOLD a press held that long (repeatable); the touch\n"
+    "                       messages that reach the HMI thread are printed at the end\n"
+    "  --touch-chip CHIP    touch controller fitted: gt911 (default), ft5x06 or none\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
     "  --help               this text\n";
@@ -73,6 +86,33 @@ bool parse_door_openings(const std::string& text, std::vector<SimOptions::DoorOp
             return false;
         }
         out.push_back(d);
+    }
+    return !items.empty();
+}
+
+bool parse_door_line(const std::string& text, std::vector<SimOptions::DoorLineChange>& out) {
+    std::vector<std::string> items;
+    split_list(text, items);
+    for (const std::string& item : items) {
+        SimOptions::DoorLineChange c;
+        const std::size_t at = item.find('@');
+        if (at == std::string::npos) {
+            return false;
+        }
+        c.mode = item.substr(0, at);
+        DoorLineMode mode;
+        if (!parse_door_line_mode(c.mode.c_str(), mode)) {
+            return false;
+        }
+        const std::string when = item.substr(at + 1);
+        const std::size_t plus = when.find('+');
+        if (!parse_duration(when.substr(0, plus), c.at)) {
+            return false;
+        }
+        if (plus != std::string::npos && !parse_duration(when.substr(plus + 1), c.length)) {
+            return false;
+        }
+        out.push_back(c);
     }
     return !items.empty();
 }
@@ -177,6 +217,22 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 error = "bad door openings for --door-open: " + v;
                 return false;
             }
+        } else if (arg == "--door-sensor") {
+            if (!value(v) || (v != "on" && v != "none")) {
+                error = "--door-sensor takes on or none";
+                return false;
+            }
+            options.door_sensor = v == "on";
+        } else if (arg == "--door-line") {
+            if (!value(v) || !parse_door_line(v, options.door_line)) {
+                error = "bad door line plan for --door-line: " + v;
+                return false;
+            }
+        } else if (arg == "--off-for") {
+            if (!value(v) || !parse_duration(v, options.off_for)) {
+                error = "bad duration for --off-for: " + v;
+                return false;
+            }
         } else if (arg == "--converter") {
             if (!value(options.converter) ||
                 (options.converter != "ads1248" && options.converter != "max31865" &&
@@ -235,6 +291,10 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 return false;
             }
             options.usb_actions.push_back(a);
+        } else if (is_touch_option(arg)) {
+            if (!value(v) || !parse_touch_option(arg, v, options.touch, error)) {
+                return false;
+            }
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

@@ -6,6 +6,7 @@
 
 #include "sim/core/virtual_clock.h"
 #include "sim/program/ram_writes.h"
+#include "sim/program/touch_options.h"
 
 namespace sim {
 
@@ -49,6 +50,20 @@ struct SimOptions {
         std::string image;
     };
     std::vector<UsbAction> usb_actions;
+    // The door sensor unit on the door line (unplugged when false) and the line's disturbances,
+    // from the start of this run.
+    bool door_sensor = true;
+    struct DoorLineChange {
+        std::string mode; // silent, noise, checksum, break, pulses or frames
+        Nanos at = 0;
+        Nanos length = kNever;
+    };
+    std::vector<DoorLineChange> door_line;
+    // Time the unit was off before this run (the world's time moves on; the chamber cools, the
+    // clock and the NV RAM keep what they hold).
+    Nanos off_for = 0;
+    // The touch panel.
+    TouchOptions touch;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).

@@ -54,8 +54,8 @@ static_assert(offsetof(S_LogRecord, SystemConfig) == 44, "log record layout");
 static_assert(offsetof(S_LogRecord, Spares) == 48, "log record layout");
 static_assert(offsetof(S_LogRecord, End) == 60, "log record layout");
 
-// Event bits of EventFlags. Only the temperature alarm, door and power bits have writers in this
-// product; the others keep their places in the record.
+// Event bits of EventFlags. Only the temperature alarm, door, sensor-fault and power bits have
+// writers in this product; the others keep their places in the record.
 #define LOG_SYSTEM_NO_EVENTS 0x00000000u
 #define LOG_SYSTEM_ERROR_UNDER_TEMP 0x00000001u
 #define LOG_SYSTEM_WARNING_UNDER_TEMP 0x00000002u
@@ -86,6 +86,10 @@ static_assert(offsetof(S_LogRecord, End) == 60, "log record layout");
 #define LOG_SYSTEM_POWER_TURNED_ON 0x04000000u
 // Never in a log record: the chart cache marks slots in the future with it.
 #define LOG_SYSTEM_FUTURE_DATA 0x08000000u
+// The door sensor sends no good frames; the temperature alarm raised without a valid chamber
+// measurement.
+#define LOG_SYSTEM_ERROR_DOOR_SENSOR 0x10000000u
+#define LOG_SYSTEM_ERROR_TEMP_SENSOR 0x20000000u
 
 // Installed-equipment bits of SystemConfig (gCurrentSystemConfig, never written: always 0).
 #define LOG_SYSTEM_INSTALLED_HEATER 0x00000001u

@@ -44,8 +44,8 @@ static uint32_t readWindowWord(uint32_t address) {
 static void playCurrentBuffer(void) {
     sf_message_header_t* p_header = NULL;
     const sf_message_acquire_cfg_t acquire = {false};
-    ssp_err_t err = g_sf_message0.p_api->bufferAcquire(g_sf_message0.p_ctrl, &p_header, &acquire,
-                                                       AUDIO_MESSAGE_WAIT_TICKS);
+    ssp_err_t err =
+        g_sf_message.p_api->bufferAcquire(g_sf_message.p_ctrl, &p_header, &acquire, AUDIO_MESSAGE_WAIT_TICKS);
     if (err != SSP_SUCCESS || p_header == NULL) {
         MiscCountError((uint32_t)(err != SSP_SUCCESS ? err : SSP_ERR_ASSERTION));
         return;

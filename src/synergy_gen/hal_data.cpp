@@ -50,12 +50,44 @@ const ioport_pin_cfg_t g_bsp_pin_cfg_data[] = {
     {IOPORT_PORT_07_PIN_02, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // serial clock
     {IOPORT_PORT_05_PIN_11, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // converter start
     {IOPORT_PORT_05_PIN_12, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_HIGH}, // 4-20 mA converter select
+    {IOPORT_PORT_04_PIN_03, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_HIGH}, // NV RAM chip select
+    {IOPORT_PORT_04_PIN_14, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_HIGH}, // touch controller reset
+    {IOPORT_PORT_07_PIN_06, IOPORT_DIRECTION_INPUT, IOPORT_LEVEL_LOW},   // touch controller interrupt
+    {IOPORT_PORT_07_PIN_01, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // display, high once the GUI runs
+    {IOPORT_PORT_03_PIN_14, IOPORT_DIRECTION_OUTPUT, IOPORT_LEVEL_LOW},  // display, high once the GUI runs
 };
 
 i2c_ctrl_t g_i2c4_ctrl;
 const i2c_cfg_t g_i2c4_cfg = {4, I2C_RATE_STANDARD, 0x2C, I2C_ADDR_MODE_7BIT, 300, 3};
 
+uart_ctrl_t g_uart9_ctrl;
+const uart_cfg_t g_uart9_cfg = {
+    9,
+    19200,
+    UART_DATA_BITS_8,
+    UART_PARITY_OFF,
+    UART_STOP_BITS_1,
+    false,
+    1,
+    DOOR_UART_RX_INTERRUPT_LEVEL,
+    DOOR_UART_ERROR_INTERRUPT_LEVEL,
+    SciUartCallback_9,
+    nullptr,
+};
+
+spi_ctrl_t g_nvram_spi_ctrl;
+const spi_cfg_t g_nvram_spi_cfg = {
+    7,      SPI_CLK_PHASE_EDGE_ODD,    SPI_CLK_POLARITY_LOW, SPI_BIT_ORDER_MSB_FIRST,
+    100000, NVRAM_SPI_INTERRUPT_LEVEL, NvRamSpiCallBack,     nullptr,
+};
+external_irq_ctrl_t g_external_irq7_ctrl;
+const external_irq_cfg_t g_external_irq7_cfg = {
+    7, TOUCH_IRQ_INTERRUPT_LEVEL, EXTERNAL_IRQ_TRIG_FALLING, false, nullptr, nullptr};
+
 } // namespace
+
+i2c_ctrl_t g_i2c1_ctrl;
+const i2c_cfg_t g_i2c1_cfg = {0, I2C_RATE_STANDARD, 0x38, I2C_ADDR_MODE_7BIT, 0, 2};
 
 const flash_instance_t g_flash_hp = {&g_flash_hp_ctrl, &g_flash_hp_cfg, &g_flash_on_flash_hp};
 const crc_instance_t g_crc = {&g_crc_ctrl, &g_crc_cfg, &g_crc_on_crc};
@@ -66,6 +98,11 @@ const timer_instance_t g_agt_timer_1 = {&g_agt_timer_1_ctrl, &g_agt_timer_1_cfg,
 const dac_instance_t g_volume_dac = {&g_volume_dac_ctrl, &g_volume_dac_cfg, &g_dac_on_dac};
 const ioport_instance_t g_ioport = {&g_ioport_on_ioport};
 const i2c_master_instance_t g_i2c4 = {&g_i2c4_ctrl, &g_i2c4_cfg, &g_i2c_master_on_sci};
+const uart_instance_t g_uart9 = {&g_uart9_ctrl, &g_uart9_cfg, &g_uart_on_sci};
+const spi_instance_t g_nvram_spi = {&g_nvram_spi_ctrl, &g_nvram_spi_cfg, &g_spi_on_sci_spi};
+const i2c_master_instance_t g_i2c1 = {&g_i2c1_ctrl, &g_i2c1_cfg, &g_i2c_master_on_riic};
+const external_irq_instance_t g_external_irq7 = {&g_external_irq7_ctrl, &g_external_irq7_cfg,
+                                                 &g_external_irq_on_icu};
 const ioport_cfg_t g_bsp_pin_cfg = {sizeof(g_bsp_pin_cfg_data) / sizeof(g_bsp_pin_cfg_data[0]),
                                     g_bsp_pin_cfg_data};
 

@@ -20,8 +20,8 @@ const sf_message_subscriber_list_t g_audio_list = {SF_MESSAGE_EVENT_CLASS_AUDIO_
                                                    g_audio_subscribers};
 const sf_message_subscriber_list_t* const g_subscriber_lists[] = {&g_touch_list, &g_audio_list, nullptr};
 
-sf_message_ctrl_t g_sf_message0_ctrl;
-const sf_message_cfg_t g_sf_message0_cfg = {
+sf_message_ctrl_t g_sf_message_ctrl;
+const sf_message_cfg_t g_sf_message_cfg = {
     g_sf_message_work_buffer,
     sizeof(g_sf_message_work_buffer),
     SF_MESSAGE_BUFFER_BYTES,
@@ -30,8 +30,8 @@ const sf_message_cfg_t g_sf_message0_cfg = {
 
 } // namespace
 
-const sf_message_instance_t g_sf_message0 = {&g_sf_message0_ctrl, &g_sf_message0_cfg,
-                                             &g_sf_message_on_sf_message};
+const sf_message_instance_t g_sf_message = {&g_sf_message_ctrl, &g_sf_message_cfg,
+                                            &g_sf_message_on_sf_message};
 
 void g_message_init(void) {
     UINT err = tx_queue_create(&Thread_HMI_message_queue, "HMI Display Thread Message Queue", TX_1_ULONG,
@@ -48,8 +48,8 @@ void g_message_init(void) {
 
 void sf_message_init(void) {
     g_message_init();
-    const ssp_err_t err = g_sf_message0.p_api->open(g_sf_message0.p_ctrl, g_sf_message0.p_cfg);
+    const ssp_err_t err = g_sf_message.p_api->open(g_sf_message.p_ctrl, g_sf_message.p_cfg);
     if (err != SSP_SUCCESS) {
-        synergy_gen_error_trap(&g_sf_message0, err);
+        synergy_gen_error_trap(&g_sf_message, err);
     }
 }

@@ -11,7 +11,7 @@
 
 extern TX_QUEUE Thread_HMI_message_queue;  // "HMI Display Thread Message Queue"
 extern TX_QUEUE Thread_Misc_message_queue; // "Misc Thread Message Queue"
-extern const sf_message_instance_t g_sf_message0;
+extern const sf_message_instance_t g_sf_message;
 
 // Creates the queues.
 void g_message_init(void);

@@ -2,8 +2,9 @@
 // ambient temperature, a set point, a door opening, and what happened in every virtual second. The
 // closed-loop tests and the sweep program (bench/measurement/closed_loop_sweep) share it.
 //
-// The door thread is not built yet: while the plan says the door is sensed, a stand-in copies the
-// chamber's door into gIsDoorOpen every 10 ms, as the door thread will from the door sensor.
+// While the plan says the door is sensed, the door sensor unit on the door line tells the door
+// thread where the chamber's door is; otherwise the unit is unplugged, and the controller (with a
+// door-sensor fault) takes the door as closed.
 #pragma once
 
 #include <algorithm>
@@ -143,22 +144,15 @@ inline void on_heater(void*, std::uint16_t, bool level) {
     r.high = level;
 }
 
-inline void sense_door(void*) {
-    gIsDoorOpen = sim::board().chamber().door_open() ? 1u : 0u;
-}
-
 inline void each_second() {
     LoopRun& r = loop_run();
     const LoopPlan& plan = *r.plan;
     const sim::Nanos now = sim::clock().now();
     const int s = static_cast<int>(now / sim::kSecond);
     if (s == 1) {
-        // The set point as the set-point screen stores it; the door sensing stand-in.
+        // The set point as the set-point screen stores it.
         gRamConfig.MainTemp_SetPoint = plan.set_point;
         calculateTemperatureControlPoints();
-        if (plan.door_sensed) {
-            sim::clock().schedule_hardware(now, 10 * sim::kMillisecond, &sense_door, nullptr, "door sensing");
-        }
     }
     if (plan.change_at > 0 && s == plan.change_at) {
         gRamConfig.MainTemp_SetPoint = plan.changed_set_point;
@@ -200,6 +194,8 @@ inline std::vector<LoopSecond> run_closed_loop(const LoopPath& path, const LoopP
     board.chamber().params() = sim::ChamberParams{};
     board.chamber().params().ambient_c = plan.ambient_c;
     board.chamber().reset(plan.start_c > -273.0 ? plan.start_c : plan.ambient_c);
+    board.door_sensor().settings() = sim::DoorSensorSettings{};
+    board.door_sensor().settings().fitted = plan.door_sensed;
     board.chamber().door_plan().clear();
     if (plan.door_at > 0) {
         board.chamber().door_plan().push_back(

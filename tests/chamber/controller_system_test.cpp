@@ -148,7 +148,7 @@ TEST(ControllerSystem, HeaterFollowsEachPassAndStaysOffWhileTheMeasurementIsInva
 
 } // namespace
 
-// Once start-up is complete (the System Monitor's start-up records stand in here), the running
+// Once start-up is complete (the System Monitor's power-off and power-on records), the running
 // unit logs one "Strt" record at every whole minute of its system time, with the set point and
 // the measured chamber temperature; the records reach the store on the card in the slot.
 TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
@@ -163,20 +163,21 @@ TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
     struct Report {
         std::uint32_t dropped;
         std::uint32_t seconds_at_end;
+        std::uint32_t complete_at; // system time of the first second with start-up complete
     };
+    static std::uint32_t g_complete_at;
     sim::BootHarness harness;
     harness.boot(sim::ResetKind::PowerOn, [image] {
         sim::board().sd_card().insert(image);
         sim::FirmwareRun run;
         run.run_for = 200 * kSecond;
         run.each_second = [] {
-            if (sim::clock().now() == 10 * kSecond) {
-                AppPowerOnStatusSet(POWER_ON_NVRAM_OK | POWER_ON_POWER_OFF_LOG_SAVED |
-                                    POWER_ON_POWER_ON_LOG_SAVED);
+            if (g_complete_at == 0 && IsPowerOnComplete()) {
+                g_complete_at = gSeconds2017;
             }
         };
         run.at_end = [] {
-            const Report r = {gSdLogRecordsDropped, gSeconds2017};
+            const Report r = {gSdLogRecordsDropped, gSeconds2017, g_complete_at};
             sim::boot_report(&r, sizeof(r));
         };
         sim::run_firmware(sim::ResetKind::PowerOn, run);
@@ -184,19 +185,29 @@ TEST(ControllerSystem, PeriodicRecordAtEveryWholeMinuteOfTheRunningUnit) {
     Report r;
     ASSERT_EQ(sizeof(r), harness.report().size());
     std::memcpy(&r, harness.report().data(), sizeof(r));
+    ASSERT_NE(0u, r.complete_at);
     std::vector<tlq::test::StoredRecord> stored;
     ASSERT_EQ(JRW_STATUS_OK, tlq::test::read_store(image, stored));
-    ASSERT_FALSE(stored.empty());
+    ASSERT_GE(stored.size(), 3u);
     stored.erase(stored.begin()); // the commissioning record
-    // 190 seconds of complete start-up hold three or four whole minutes.
+    // The two start-up records come first.
+    S_LogRecord rec;
+    std::memcpy(&rec, stored[0].payload.data(), sizeof(rec));
+    EXPECT_EQ(EVNT, rec.Start);
+    EXPECT_EQ(LOG_SYSTEM_POWER_OFF, rec.EventFlags);
+    std::memcpy(&rec, stored[1].payload.data(), sizeof(rec));
+    EXPECT_EQ(EVNT, rec.Start);
+    EXPECT_EQ(LOG_SYSTEM_POWER_TURNED_ON, rec.EventFlags);
+    stored.erase(stored.begin(), stored.begin() + 2);
+    // Every whole minute from the completion of start-up on.
     const std::uint32_t last_minute = r.seconds_at_end - r.seconds_at_end % 60;
-    const std::uint32_t minutes = (last_minute - (r.seconds_at_end - 190)) / 60 + 1;
+    const std::uint32_t first_minute = (r.complete_at + 59) / 60 * 60;
+    const std::uint32_t minutes = (last_minute - first_minute) / 60 + 1;
     ASSERT_EQ(minutes, stored.size());
     EXPECT_EQ(0u, r.dropped);
     for (std::uint32_t i = 0; i < stored.size(); ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(sizeof(S_LogRecord), stored[i].payload.size());
-        S_LogRecord rec;
         std::memcpy(&rec, stored[i].payload.data(), sizeof(rec));
         EXPECT_EQ(STRT, rec.Start);
         EXPECT_EQ(last_minute - 60 * (minutes - 1 - i), rec.JrwTimeStamp);

@@ -15,6 +15,7 @@
 #include "synergy_gen/hal_data.h"
 #include "sim/board/board.h"
 #include "tests/chamber/firmware_scenario.h"
+#include "tests/support/monitor_release.h"
 
 namespace {
 
@@ -194,8 +195,12 @@ TEST(MeasurementSystem, CurrentLoopOutputFollowsTheMeasurementOnEveryBoard) {
         SCOPED_TRACE(b.name);
         FirmwareScenario scenario(BoardSetup{b.hardware_version, b.converter, b.lm73_address, 35.0});
         // A control pass asks for the output once a second: the test asks itself, from 5 s on,
-        // with the control loop stopped before its first pass.
-        scenario.at(1.0, [] { g_control_timer.p_api->stop(g_control_timer.p_ctrl); });
+        // with the control loop stopped before its first pass (and the System Monitor released by
+        // the test in its place).
+        scenario.at(1.0, [] {
+            g_control_timer.p_api->stop(g_control_timer.p_ctrl);
+            tlq::test::release_monitor_each_second();
+        });
         for (int second = 5; second < 20; ++second) {
             scenario.at(second, [] { gIsNewComIoSecond = 1; });
         }

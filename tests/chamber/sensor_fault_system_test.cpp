@@ -1,17 +1,14 @@
 // A sensor fault seen from outside the controller: the converter is unplugged while the unit holds
 // 37 degrees in a 20-degree room, and plugged in again five minutes later, with the chamber cooled
-// meanwhile. The whole firmware runs on the simulated board; start-up is completed by hand (the
-// System Monitor stands in), so periodic records are made; they reach the store on the card in the
-// slot and are read back from the card image after the run.
+// meanwhile. The whole firmware runs on the simulated board with a commissioned card, which holds
+// the records afterwards.
 //
 // While the measurement is invalid: the 4-20 mA output shows the fault current (3.5 mA) within a
 // second of the measurement turning invalid, the heater stays off, and the periodic records carry
-// no temperature. Once valid again: the output shows the reading, the records carry it, and the
-// control resumes without a derivative kick from the temperature of before the fault.
-//
-// The temperature alarm of the System Monitor is not built yet; when it is, this scenario is
-// where its raising on the invalid measurement is checked (the alarm output P703 and the alarm
-// record during the fault, both cleared after it).
+// no temperature; after the alarm delay the temperature alarm is raised for the missing
+// measurement, with the alarm output. Once valid again: the output shows the reading, the records
+// carry it, the control resumes without a derivative kick from the temperature of before the
+// fault, and the alarm shows the chamber below its band until it is back in it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,9 +20,11 @@
 #include "chamber/AppLogRecord.h"
 #include "chamber/CurrentLoopScale.h"
 #include "chamber/HeaterControl.h"
+#include "sdcard/SdCardService.h"
 #include "sim/board/board.h"
 #include "sim/board/firmware_boot.h"
 #include "sim/devices/sd_card_image.h"
+#include "supervision/AppAlarms.h"
 #include "tests/support/sd_card_images.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,6 +46,9 @@ struct Report {
     int writes;
     double write_time[kMaxWrites]; // the 4-20 mA converter's frames
     std::uint16_t write_value[kMaxWrites];
+    bool alarm_pin[kSeconds + 1];      // P703 at each whole second
+    std::uint32_t flags[kSeconds + 1]; // the event bits
+    char message[kSeconds + 1][ALARM_DISPLAY_MSG_BYTES];
 };
 
 Report g_report;
@@ -67,14 +69,15 @@ void each_second() {
     if (s == 1) {
         sim::clock().schedule_hardware(sim::clock().now(), kMillisecond, &probe, nullptr, "test probe");
     }
-    if (s == 5) {
-        AppPowerOnStatusSet(POWER_ON_NVRAM_OK | POWER_ON_POWER_OFF_LOG_SAVED | POWER_ON_POWER_ON_LOG_SAVED);
-    }
     if (s == kUnplugAt || s == kPlugAt) {
         sim::board().sensors().set_converter_connected(s == kPlugAt);
     }
     if (s <= kSeconds) {
         g_report.on_time[s] = gMainHeaterOnTicks;
+        g_report.alarm_pin[s] = sim::board().ports().read(sim::kPinAlarm);
+        g_report.flags[s] = gCurrentEventFlags;
+        std::memcpy(g_report.message[s], gAlarms[ALARM_TYPE_MAIN_TEMPERATURE].DisplayMsg,
+                    ALARM_DISPLAY_MSG_BYTES);
     }
 }
 
@@ -108,14 +111,13 @@ TEST(SensorFault, OutputRecordsAndHeaterWhileTheConverterIsUnplugged) {
     board.chamber().params() = sim::ChamberParams{};
     board.chamber().params().ambient_c = 20.0;
     board.chamber().reset(37.0);
-    const std::string image = dir.file("card.img");
+    const std::string card = dir.file("card.img");
     std::string error;
-    ASSERT_TRUE(
-        sim::create_sd_image(image, sim::kSdMinStoreSectors, tlq::test::sd_card_properties(1), error));
-    ASSERT_TRUE(tlq::test::commission_sd_image(image, sim::kSdMinStoreSectors));
+    ASSERT_TRUE(sim::create_sd_image(card, sim::kSdMinStoreSectors, tlq::test::sd_card_properties(1), error));
+    ASSERT_TRUE(tlq::test::commission_sd_image(card, sim::kSdMinStoreSectors));
     sim::BootHarness harness;
-    const sim::BootResult result = harness.boot(sim::ResetKind::PowerOn, [image] {
-        sim::board().sd_card().insert(image);
+    const sim::BootResult result = harness.boot(sim::ResetKind::PowerOn, [card] {
+        sim::board().sd_card().insert(card);
         sim::FirmwareRun run;
         run.run_for = kSeconds * kSecond + 500 * kMillisecond;
         run.each_second = each_second;
@@ -173,21 +175,23 @@ TEST(SensorFault, OutputRecordsAndHeaterWhileTheConverterIsUnplugged) {
         EXPECT_LT(r.on_time[s], HEATER_MAX_ON_TICKS) << s;
     }
 
-    // The periodic records on the card (after the commissioning record): the measured temperature
-    // before and after, none during the fault.
+    // The periodic records on the card: the measured temperature before and after, none during
+    // the fault.
     std::vector<tlq::test::StoredRecord> stored;
-    ASSERT_EQ(JRW_STATUS_OK, tlq::test::read_store(image, stored));
-    std::vector<S_LogRecord> records;
-    for (std::size_t i = 1; i < stored.size(); ++i) {
-        ASSERT_EQ(sizeof(S_LogRecord), stored[i].payload.size());
-        S_LogRecord rec;
-        std::memcpy(&rec, stored[i].payload.data(), sizeof(rec));
-        records.push_back(rec);
+    ASSERT_EQ(JRW_STATUS_OK, tlq::test::read_store(card, stored));
+    std::vector<S_LogRecord> periodic;
+    std::vector<S_LogRecord> events;
+    for (const tlq::test::StoredRecord& x : stored) {
+        if (x.payload.size() == sizeof(S_LogRecord)) {
+            S_LogRecord rec;
+            std::memcpy(&rec, x.payload.data(), sizeof(rec));
+            (rec.Start == STRT ? periodic : events).push_back(rec);
+        }
     }
-    ASSERT_GE(records.size(), 12u);
+    ASSERT_GE(periodic.size(), 12u);
     int marked = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const S_LogRecord& rec = records[i];
+    for (std::size_t i = 0; i < periodic.size(); ++i) {
+        const S_LogRecord& rec = periodic[i];
         float celsius = 0;
         const bool has = AppLogRecordActualTemp(&rec, &celsius);
         if (!has) {
@@ -205,8 +209,41 @@ TEST(SensorFault, OutputRecordsAndHeaterWhileTheConverterIsUnplugged) {
     EXPECT_LE(marked, 5);
     // Records before the fault carry the temperature, and so do those after it.
     float celsius = 0;
-    EXPECT_TRUE(AppLogRecordActualTemp(&records.front(), &celsius));
-    EXPECT_TRUE(AppLogRecordActualTemp(&records.back(), &celsius));
+    EXPECT_TRUE(AppLogRecordActualTemp(&periodic.front(), &celsius));
+    EXPECT_TRUE(AppLogRecordActualTemp(&periodic.back(), &celsius));
+
+    // The temperature alarm: raised for the missing measurement a minute after it went, with the
+    // alarm output; once the measurement is back the chamber is below its band, which the alarm
+    // then shows, until the chamber is back in it.
+    int raised = 0;
+    for (int s = kUnplugAt; s < kSeconds && raised == 0; ++s) {
+        raised = r.alarm_pin[s] ? s : 0;
+    }
+    for (int s = 10; s < kUnplugAt + 60; ++s) {
+        ASSERT_FALSE(r.alarm_pin[s]) << s;
+    }
+    EXPECT_GT(raised, static_cast<int>(r.invalid_at) + 60);
+    EXPECT_LE(raised, static_cast<int>(r.invalid_at) + 63);
+    EXPECT_STREQ(ALARM_MSG_TEMPERATURE_SENSOR, r.message[raised]);
+    EXPECT_EQ(LOG_SYSTEM_ERROR_TEMP_SENSOR, r.flags[raised + 1]);
+    for (int s = raised; s < static_cast<int>(r.valid_at); ++s) {
+        ASSERT_TRUE(r.alarm_pin[s]) << s;
+    }
+    const int after = static_cast<int>(r.valid_at) + 2;
+    EXPECT_TRUE(r.alarm_pin[after]);
+    EXPECT_STREQ(ALARM_MSG_UNDER_TEMPERATURE, r.message[after]);
+    EXPECT_EQ(LOG_SYSTEM_ERROR_UNDER_TEMP, r.flags[after]);
+    EXPECT_FALSE(r.alarm_pin[kSeconds]);
+    EXPECT_EQ(0u, r.flags[kSeconds]);
+    // Each change of the bits is an event record on the card.
+    std::vector<std::uint32_t> alarm_flags;
+    for (const S_LogRecord& e : events) {
+        if (e.EventFlags != LOG_SYSTEM_POWER_OFF && e.EventFlags != LOG_SYSTEM_POWER_TURNED_ON) {
+            alarm_flags.push_back(e.EventFlags);
+        }
+    }
+    EXPECT_EQ((std::vector<std::uint32_t>{LOG_SYSTEM_ERROR_TEMP_SENSOR, LOG_SYSTEM_ERROR_UNDER_TEMP, 0u}),
+              alarm_flags);
 }
 
 } // namespace

@@ -40,10 +40,18 @@ inline std::string mkfs_fat() {
     return "";
 }
 
-// The start-up records of the System Monitor, which does not exist yet: with them start-up is
-// complete and the control thread logs a record every whole minute.
+// The System Monitor completes start-up by itself with its power-off and power-on records, after
+// which the control thread logs a record every whole minute. These tests hold that back with a
+// start-up bit no thread sets, so that only their own records go through the queue until the test
+// lets logging start (complete_startup_by_hand, which stands in for the start-up records).
+constexpr std::uint32_t kStartupHeldBack = 0x00000100u;
+inline void hold_startup_back(void*) {
+    gPowerOnStatus = gPowerOnStatus | kStartupHeldBack; // a hardware event: no thread runs meanwhile
+}
 inline void complete_startup_by_hand() {
-    AppPowerOnStatusSet(POWER_ON_NVRAM_OK | POWER_ON_POWER_OFF_LOG_SAVED | POWER_ON_POWER_ON_LOG_SAVED);
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    gPowerOnStatus = POWER_ON_ALL_OK;
+    tx_interrupt_control(posture);
 }
 
 // A record only the test makes: an "Evnt" record whose time and values tell its number.
@@ -229,6 +237,14 @@ class SdServiceBoot : public ::testing::Test {
     }
 
     sim::BootResult boot(FirmwareScenario scenario, sim::ResetKind kind = sim::ResetKind::PowerOn) {
+        auto before = scenario.before_start;
+        scenario.before_start = [before] {
+            sim::clock().schedule_hardware(sim::kMillisecond, 0, &hold_startup_back, nullptr,
+                                           "hold start-up back");
+            if (before) {
+                before();
+            }
+        };
         return boot_firmware(harness, kind, std::move(scenario));
     }
     long long value(const std::string& key) const { return reported(harness.report(), key); }

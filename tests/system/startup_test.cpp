@@ -31,6 +31,7 @@
 #include "tests/support/config_images.h"
 #include "tests/support/exploration.h"
 #include "tests/support/firmware_scenario.h"
+#include "tests/support/monitor_release.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -39,8 +40,9 @@ using sim::kMillisecond;
 using sim::kSecond;
 
 constexpr unsigned kThreads = 8;
-// The platform's own threads created by the common start: the USB host stack's thread.
-constexpr unsigned kPlatformThreads = 1;
+// The platform's own threads, created after the application's: the USB host stack's, the touch
+// panel's and the GUI's.
+constexpr unsigned kPlatformThreads = 3;
 
 struct ThreadRow {
     const char* name;
@@ -57,7 +59,8 @@ constexpr ThreadRow kThreadTable[kThreads] = {
 };
 
 struct StartupReport {
-    std::size_t thread_count;
+    std::size_t thread_count;     // the application's threads, created before the scheduler starts
+    std::size_t platform_threads; // threads the platform adds later, all of them known below
     char names[kThreads][32];
     UINT priorities[kThreads];
     ULONG run_counts[kThreads];
@@ -96,7 +99,17 @@ struct StartupReport {
 void report_startup() {
     StartupReport r;
     std::memset(&r, 0, sizeof(r));
+    // Threads the platform creates once the application runs.
+    const char* const platform_names[] = {"ux_host_stack", "Touch Panel Thread", "GUI System Thread"};
     r.thread_count = tx_sim_thread_count();
+    for (std::size_t i = kThreads; i < tx_sim_thread_count(); ++i) {
+        for (const char* name : platform_names) {
+            if (std::strcmp(tx_sim_thread(i)->tx_thread_name, name) == 0) {
+                --r.thread_count;
+                ++r.platform_threads;
+            }
+        }
+    }
     for (std::size_t i = 0; i < kThreads && i < r.thread_count; ++i) {
         const TX_THREAD* t = tx_sim_thread(i);
         std::strncpy(r.names[i], t->tx_thread_name, sizeof(r.names[i]) - 1);
@@ -204,9 +217,10 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     ASSERT_EQ(sim::BootEnd::Deadline, boot(10 * kSecond).end);
     StartupReport r = report();
 
-    // The eight threads in the table's order, each with its stack handed over whole, then the
-    // platform's threads.
-    ASSERT_EQ(kThreads + kPlatformThreads, r.thread_count);
+    // The eight threads in the table's order, each with its stack handed over whole; the
+    // platform's own threads come after them.
+    ASSERT_EQ(kThreads, r.thread_count);
+    EXPECT_EQ(kPlatformThreads, r.platform_threads);
     for (unsigned i = 0; i < kThreads; ++i) {
         SCOPED_TRACE(kThreadTable[i].name);
         EXPECT_STREQ(kThreadTable[i].name, r.names[i]);
@@ -228,11 +242,10 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     EXPECT_EQ(16u, r.queue_capacity[0]);
     EXPECT_EQ(16u, r.queue_capacity[1]);
 
-    // Start-up bits of the threads built so far and of the configuration load (the door thread
-    // and the System Monitor are not built yet: theirs only stand in).
-    const std::uint32_t built = POWER_ON_TEMPERATURE_OK | POWER_ON_CONTROL_OK | POWER_ON_USB_OK |
-                                POWER_ON_SD_CARD_OK | POWER_ON_EEPROM_OK;
-    EXPECT_EQ(built, r.power_on_status & built);
+    // All eight start-up bits: the threads, the configuration load and the NV RAM read; the
+    // start-up records follow (supervision tests).
+    EXPECT_EQ(POWER_ON_SAVE_POWER_OFF_MASK,
+              r.power_on_status & ~(POWER_ON_POWER_OFF_LOG_SAVED | POWER_ON_POWER_ON_LOG_SAVED));
     // The slot is empty: the SD card service reports no usable card.
     EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_SD_CARD_SYSTEM), r.system_errors);
     EXPECT_EQ(0u, r.hardware_version);
@@ -274,11 +287,15 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
 }
 
 // The heater pin follows the on-time written at each second, through the 1 ms timer. The test
-// writes the on-times itself, so the control loop is stopped first.
+// writes the on-times itself, so the control loop is stopped first (and the System Monitor
+// released by the test in its place).
 TEST_F(Startup, HeaterFollowsTheOnTimeOfEachSecond) {
     ASSERT_EQ(sim::BootEnd::Deadline,
               boot(4 * kSecond, [] {
                   g_control_timer.p_api->stop(g_control_timer.p_ctrl);
+                  if (sim::clock().now() == 1 * kSecond) {
+                      tlq::test::release_monitor_each_second();
+                  }
                   const sim::Nanos t = sim::clock().now();
                   gTlqMainHeaterOnTicks = t == 1 * kSecond ? 300 : t == 2 * kSecond ? 1000 : 0;
               }).end);
@@ -325,7 +342,7 @@ TEST_F(Startup, DriverFailuresAreRecordedAndStartupGoesOn) {
         sim::board().crc().faults() = {};
         const StartupReport r = report();
         EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_INITIALIZE_SYSTEM), r.system_errors & ~kNoCard);
-        EXPECT_EQ(kThreads + kPlatformThreads, r.thread_count);
+        EXPECT_EQ(kThreads, r.thread_count);
         EXPECT_TRUE(tlq::test::same_bytes(tlq::test::record_bytes(healthy.loaded),
                                           tlq::test::record_bytes(r.loaded)));
         EXPECT_EQ(0u, r.erases + r.writes);

@@ -1,9 +1,8 @@
-// The frameworks' open, start and close on the host.
+// The message and audio playback frameworks' open and close on the host.
 #include "platform/frameworks/host/frameworks_host.h"
 #include "platform/frameworks/host/sf_audio_and_messages.h"
 #include "sf_audio_playback_api.h"
 #include "sf_message_api.h"
-#include "sf_touch_panel_v2_api.h"
 #include "platform/hal/host/driver_state.h"
 
 namespace {
@@ -48,35 +47,6 @@ ssp_err_t message_close(sf_message_ctrl_t* p_ctrl) {
     return SSP_SUCCESS;
 }
 
-ssp_err_t touch_open(sf_touch_panel_v2_ctrl_t* p_ctrl, sf_touch_panel_v2_cfg_t const* p_cfg) {
-    if (const ssp_err_t err = tlq::host::check_can_open(p_ctrl, p_cfg, kOpened); err != SSP_SUCCESS) {
-        return err;
-    }
-    if (g_faults.touch_panel_open_fails) {
-        return SSP_ERR_ASSERTION;
-    }
-    p_ctrl->p_cfg = p_cfg;
-    p_ctrl->opened = kOpened;
-    return SSP_SUCCESS;
-}
-
-ssp_err_t touch_start(sf_touch_panel_v2_ctrl_t* p_ctrl) {
-    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
-        return err;
-    }
-    p_ctrl->running = 1;
-    return SSP_SUCCESS;
-}
-
-ssp_err_t touch_close(sf_touch_panel_v2_ctrl_t* p_ctrl) {
-    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
-        return err;
-    }
-    p_ctrl->opened = 0;
-    p_ctrl->running = 0;
-    return SSP_SUCCESS;
-}
-
 ssp_err_t audio_open(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_cfg_t const* p_cfg) {
     if (const ssp_err_t err = tlq::host::check_can_open(p_ctrl, p_cfg, kOpened); err != SSP_SUCCESS) {
         return err;
@@ -109,8 +79,12 @@ unsigned message_framework_open_count() {
 } // namespace tlq::host
 
 const sf_message_api_t g_sf_message_on_sf_message = {
-    message_open, message_close, tlq::host::message_buffer_acquire, tlq::host::message_buffer_release};
-const sf_touch_panel_v2_api_t g_sf_touch_panel_v2_on_sf_touch_panel_v2 = {touch_open, touch_start,
-                                                                          touch_close};
+    message_open,
+    message_close,
+    tlq::host::message_buffer_acquire,
+    tlq::host::message_buffer_release,
+    tlq::host::message_post,
+    tlq::host::message_pend,
+};
 const sf_audio_playback_api_t g_sf_audio_playback_on_sf_audio_playback = {audio_open, audio_close,
                                                                           tlq::host::audio_playback_start};

@@ -1,39 +1,58 @@
-// The simple-I2C master on the simulated board: serial channel 4 is the sensor bus. A transaction
-// runs on the bus model and blocks the calling thread for its bus time (the data move by DMA, so
-// lower-priority threads run meanwhile).
+// The I2C masters on the simulated board: serial channel 4 as simple I2C master is the sensor
+// bus, I2C controller 0 (RIIC0) the touch panel's bus. A transaction runs on the bus model and
+// blocks the calling thread for its bus time (the data move by DMA, so lower-priority threads run
+// meanwhile).
 #include "r_i2c_api.h"
 #include "sim/board/board.h"
 #include "sim/core/cpu_time.h"
 
 namespace {
 
-constexpr uint32_t kOpen = 0x49324321u; // "I2C!"
+constexpr uint32_t kOpenSci = 0x49324321u;  // "I2C!"
+constexpr uint32_t kOpenRiic = 0x52494943u; // "RIIC"
 constexpr uint8_t kSensorChannel = 4;
+constexpr uint8_t kTouchChannel = 0;
 
-ssp_err_t i2c_open(i2c_ctrl_t* p_ctrl, i2c_cfg_t const* p_cfg) {
+bool is_open(const i2c_ctrl_t* p_ctrl) {
+    return p_ctrl->open == kOpenSci || p_ctrl->open == kOpenRiic;
+}
+
+sim::I2cBus& bus_of(const i2c_ctrl_t* p_ctrl) {
+    return p_ctrl->open == kOpenRiic ? sim::board().touch().bus() : sim::board().sensors().i2c();
+}
+
+ssp_err_t open_on(i2c_ctrl_t* p_ctrl, i2c_cfg_t const* p_cfg, uint8_t channel, uint32_t mark) {
     if (p_ctrl == nullptr || p_cfg == nullptr) {
         return SSP_ERR_ASSERTION;
     }
-    if (p_ctrl->open == kOpen) {
+    if (is_open(p_ctrl)) {
         return SSP_ERR_IN_USE;
     }
-    if (p_cfg->channel != kSensorChannel || p_cfg->addr_mode != I2C_ADDR_MODE_7BIT || p_cfg->rate == 0) {
+    if (p_cfg->channel != channel || p_cfg->addr_mode != I2C_ADDR_MODE_7BIT || p_cfg->rate == 0) {
         return SSP_ERR_INVALID_ARGUMENT;
     }
-    p_ctrl->open = kOpen;
+    p_ctrl->open = mark;
     p_ctrl->channel = p_cfg->channel;
     p_ctrl->slave = p_cfg->slave;
     p_ctrl->addr_mode = p_cfg->addr_mode;
     p_ctrl->rate = static_cast<uint32_t>(p_cfg->rate);
-    sim::board().sensors().i2c().set_clock_hz(p_ctrl->rate);
+    bus_of(p_ctrl).set_clock_hz(p_ctrl->rate);
     return SSP_SUCCESS;
+}
+
+ssp_err_t i2c_open(i2c_ctrl_t* p_ctrl, i2c_cfg_t const* p_cfg) {
+    return open_on(p_ctrl, p_cfg, kSensorChannel, kOpenSci);
+}
+
+ssp_err_t riic_open(i2c_ctrl_t* p_ctrl, i2c_cfg_t const* p_cfg) {
+    return open_on(p_ctrl, p_cfg, kTouchChannel, kOpenRiic);
 }
 
 ssp_err_t check(i2c_ctrl_t* p_ctrl, const void* p_data, uint32_t bytes) {
     if (p_ctrl == nullptr) {
         return SSP_ERR_ASSERTION;
     }
-    if (p_ctrl->open != kOpen) {
+    if (!is_open(p_ctrl)) {
         return SSP_ERR_NOT_OPEN;
     }
     if (p_data == nullptr || bytes == 0) {
@@ -54,8 +73,7 @@ ssp_err_t i2c_read(i2c_ctrl_t* p_ctrl, uint8_t* p_dest, uint32_t bytes, bool res
         return err;
     }
     sim::Nanos duration = 0;
-    const auto result =
-        sim::board().sensors().i2c().read(static_cast<uint8_t>(p_ctrl->slave), p_dest, bytes, duration);
+    const auto result = bus_of(p_ctrl).read(static_cast<uint8_t>(p_ctrl->slave), p_dest, bytes, duration);
     return finish(result, duration);
 }
 
@@ -66,8 +84,7 @@ ssp_err_t i2c_write(i2c_ctrl_t* p_ctrl, uint8_t* p_src, uint32_t bytes, bool res
         return err;
     }
     sim::Nanos duration = 0;
-    const auto result =
-        sim::board().sensors().i2c().write(static_cast<uint8_t>(p_ctrl->slave), p_src, bytes, duration);
+    const auto result = bus_of(p_ctrl).write(static_cast<uint8_t>(p_ctrl->slave), p_src, bytes, duration);
     return finish(result, duration);
 }
 
@@ -75,14 +92,14 @@ ssp_err_t i2c_reset(i2c_ctrl_t* p_ctrl) {
     if (p_ctrl == nullptr) {
         return SSP_ERR_ASSERTION;
     }
-    return p_ctrl->open == kOpen ? SSP_SUCCESS : SSP_ERR_NOT_OPEN;
+    return is_open(p_ctrl) ? SSP_SUCCESS : SSP_ERR_NOT_OPEN;
 }
 
 ssp_err_t i2c_slave_address_set(i2c_ctrl_t* p_ctrl, uint16_t slave, i2c_addr_mode_t addr_mode) {
     if (p_ctrl == nullptr) {
         return SSP_ERR_ASSERTION;
     }
-    if (p_ctrl->open != kOpen) {
+    if (!is_open(p_ctrl)) {
         return SSP_ERR_NOT_OPEN;
     }
     if (addr_mode != I2C_ADDR_MODE_7BIT || slave > 0x7F) {
@@ -97,7 +114,7 @@ ssp_err_t i2c_close(i2c_ctrl_t* p_ctrl) {
     if (p_ctrl == nullptr) {
         return SSP_ERR_ASSERTION;
     }
-    if (p_ctrl->open != kOpen) {
+    if (!is_open(p_ctrl)) {
         return SSP_ERR_NOT_OPEN;
     }
     p_ctrl->open = 0;
@@ -108,3 +125,5 @@ ssp_err_t i2c_close(i2c_ctrl_t* p_ctrl) {
 
 const i2c_api_master_t g_i2c_master_on_sci = {i2c_open, i2c_read, i2c_write, i2c_reset, i2c_slave_address_set,
                                               i2c_close};
+const i2c_api_master_t g_i2c_master_on_riic = {
+    riic_open, i2c_read, i2c_write, i2c_reset, i2c_slave_address_set, i2c_close};

@@ -38,7 +38,19 @@ ssp_err_t ioport_pin_direction_set(ioport_port_pin_t pin, ioport_direction_t dir
     return SSP_SUCCESS;
 }
 
+// The level is set before the direction, so that a pin turned into an output starts at it.
+ssp_err_t ioport_pin_cfg(ioport_port_pin_t pin, uint32_t cfg) {
+    sim::IoPorts& ports = sim::board().ports();
+    const bool output = (cfg & IOPORT_CFG_PORT_DIRECTION_OUTPUT) != 0;
+    if (output) {
+        ports.write(pin, (cfg & IOPORT_CFG_PORT_OUTPUT_HIGH) != 0);
+    }
+    ports.set_output(pin, output);
+    sim::board().external_irqs().set_pin_function(pin, (cfg & IOPORT_CFG_IRQ_ENABLE) != 0);
+    return SSP_SUCCESS;
+}
+
 } // namespace
 
 const ioport_api_t g_ioport_on_ioport = {ioport_init, ioport_pin_read, ioport_pin_write,
-                                         ioport_pin_direction_set};
+                                         ioport_pin_direction_set, ioport_pin_cfg};

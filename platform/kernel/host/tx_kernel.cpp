@@ -47,6 +47,7 @@ enum ThreadState : UINT {
 struct HostThread {
     Fiber fiber;
     TX_THREAD* tcb;
+    bool stalled; // never made ready again (tx_sim_thread_stall)
 };
 
 struct Kernel {
@@ -98,7 +99,19 @@ bool in_thread() {
 
 // ----- ready lists -----
 
+// A stalled thread is never made ready: it stays suspended where it waited.
+bool drop_stalled(TX_THREAD* t) {
+    if (!host_of(t).stalled) {
+        return false;
+    }
+    t->tx_thread_state = kStateSuspended;
+    return true;
+}
+
 void ready_push_back(TX_THREAD* t) {
+    if (drop_stalled(t)) {
+        return;
+    }
     const UINT p = t->tx_thread_priority;
     t->tx_thread_state = kStateReady;
     t->tx_thread_ready_next = nullptr;
@@ -112,6 +125,9 @@ void ready_push_back(TX_THREAD* t) {
 }
 
 void ready_push_front(TX_THREAD* t) {
+    if (drop_stalled(t)) {
+        return;
+    }
     const UINT p = t->tx_thread_priority;
     t->tx_thread_state = kStateReady;
     t->tx_thread_ready_next = k.ready_head[p];
@@ -733,6 +749,30 @@ bool tx_sim_in_thread() {
 bool tx_sim_in_interrupt() {
     return k.isr_depth > 0;
 }
+void tx_sim_thread_stall(TX_THREAD* thread) {
+    if (!thread_valid(thread)) {
+        return;
+    }
+    host_of(thread).stalled = true;
+    const UINT p = thread->tx_thread_priority;
+    TX_THREAD* previous = nullptr;
+    for (TX_THREAD* t = k.ready_head[p]; t != nullptr; previous = t, t = t->tx_thread_ready_next) {
+        if (t != thread) {
+            continue;
+        }
+        (previous != nullptr ? previous->tx_thread_ready_next : k.ready_head[p]) = t->tx_thread_ready_next;
+        if (k.ready_tail[p] == t) {
+            k.ready_tail[p] = previous;
+        }
+        if (k.ready_head[p] == nullptr) {
+            k.ready_map &= ~(1u << p);
+        }
+        t->tx_thread_ready_next = nullptr;
+        t->tx_thread_state = kStateSuspended;
+        break;
+    }
+}
+
 std::size_t tx_sim_thread_count() {
     return k.thread_count;
 }

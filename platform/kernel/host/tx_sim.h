@@ -63,6 +63,10 @@ bool tx_sim_started();
 bool tx_sim_in_thread();
 bool tx_sim_in_interrupt();
 
+// The thread stops for good, as a thread stuck on an object nobody releases: from its next wait
+// (or now, when it is ready) it is never scheduled again. For tests of the supervision.
+void tx_sim_thread_stall(TX_THREAD* thread);
+
 // Threads in creation order.
 std::size_t tx_sim_thread_count();
 TX_THREAD* tx_sim_thread(std::size_t index);

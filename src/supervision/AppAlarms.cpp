@@ -1,0 +1,110 @@
+// The alarm slots, their publication to the operator interface and the announcement words.
+#include "core/AppVariables.h"
+#include "supervision/AlarmSlots.h"
+#include "tx_api.h"
+
+S_Alarms gAlarms[ALARM_NUM_OF_ALARM_TYPES];
+volatile uint32_t gAlarmsSequence;
+volatile uint32_t gIsNewAlarm;
+volatile uint8_t gNewAlarmType;
+
+namespace {
+
+void copyText(char* to, const char* from) {
+    uint32_t i = 0;
+    for (; i + 1u < ALARM_DISPLAY_MSG_BYTES && from[i] != '\0'; ++i) {
+        to[i] = from[i];
+    }
+    for (; i < ALARM_DISPLAY_MSG_BYTES; ++i) {
+        to[i] = '\0';
+    }
+}
+
+} // namespace
+
+void alarmsWriteBegin(void) {
+    gAlarmsSequence = gAlarmsSequence + 1u;
+}
+
+void alarmsWriteEnd(void) {
+    gAlarmsSequence = gAlarmsSequence + 1u;
+}
+
+void AlarmsCopy(S_Alarms copy[ALARM_NUM_OF_ALARM_TYPES]) {
+    for (;;) {
+        const uint32_t before = gAlarmsSequence;
+        if ((before & 1u) == 0u) {
+            for (uint32_t i = 0; i < ALARM_NUM_OF_ALARM_TYPES; ++i) {
+                const volatile S_Alarms& from = gAlarms[i];
+                copy[i].AlarmType = from.AlarmType;
+                copy[i].AlarmState = from.AlarmState;
+                copy[i].AlarmSeconds = from.AlarmSeconds;
+                for (uint32_t k = 0; k < ALARM_DISPLAY_MSG_BYTES; ++k) {
+                    copy[i].DisplayMsg[k] = from.DisplayMsg[k];
+                }
+            }
+            if (gAlarmsSequence == before) {
+                return;
+            }
+        }
+        // The System Monitor is changing the slots: it runs at a lower priority than the
+        // operator interface, so let it finish.
+        tx_thread_sleep(1);
+    }
+}
+
+void alarmSlotClear(E_AlarmTypes type) {
+    gAlarms[type].AlarmState = ALARM_NO_ALARM;
+    gAlarms[type].AlarmSeconds = 0;
+}
+
+void alarmSlotMessage(E_AlarmTypes type, const char* text) {
+    copyText(gAlarms[type].DisplayMsg, text);
+}
+
+void alarmAnnounce(E_AlarmTypes type) {
+    gNewAlarmType = static_cast<uint8_t>(type);
+    gIsNewAlarm = 1;
+}
+
+void eventFlagsSet(uint32_t bits) {
+    gCurrentEventFlags = gCurrentEventFlags | bits;
+}
+
+void eventFlagsClear(uint32_t bits) {
+    gCurrentEventFlags = gCurrentEventFlags & ~bits;
+}
+
+void eraseAllAlarms(void) {
+    alarmsWriteBegin();
+    for (uint32_t i = 0; i < ALARM_NUM_OF_ALARM_TYPES; ++i) {
+        gAlarms[i].AlarmType = static_cast<uint8_t>(i);
+        gAlarms[i].AlarmState = ALARM_NO_ALARM;
+        gAlarms[i].AlarmSeconds = 0;
+        copyText(gAlarms[i].DisplayMsg, "");
+    }
+    alarmsWriteEnd();
+}
+
+void refreshAlarmMessages(void) {
+    alarmsWriteBegin();
+    alarmSlotMessage(ALARM_TYPE_DOOR_OPEN, ALARM_MSG_DOOR_OPEN);
+    alarmSlotMessage(ALARM_TYPE_MAIN_TEMPERATURE, ALARM_MSG_TEMPERATURE);
+    alarmsWriteEnd();
+}
+
+void alarmsStart(void) {
+    eraseAllAlarms();
+    refreshAlarmMessages();
+    mDoorAlarmState = DOOR_ALARM_NO_ALARM;
+    mainTempAlarmHoldOff(MAIN_TEMP_ALARM_START_HOLD_OFF_SECONDS);
+}
+
+bool alarmsAnyInAlarm(void) {
+    for (uint32_t i = 0; i < ALARM_NUM_OF_ALARM_TYPES; ++i) {
+        if (gAlarms[i].AlarmState == ALARM_IN_ALARM) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,40 @@
+#include "ui/HmiTouchMessages.h"
+
+#include "synergy_gen/Thread_HMI.h"
+#include "synergy_gen/message_data.h"
+
+void touch_panel_0_callback(sf_touch_panel_v2_callback_args_t* p_args) {
+    const bool must_arrive = p_args->payload.event_type == SF_TOUCH_PANEL_V2_EVENT_UP;
+    const UINT wait = must_arrive ? TX_WAIT_FOREVER : TOUCH_MESSAGE_WAIT_TICKS;
+    sf_message_header_t* p_header = NULL;
+    const sf_message_acquire_cfg_t acquire = {false};
+    if (g_sf_message.p_api->bufferAcquire(g_sf_message.p_ctrl, &p_header, &acquire, wait) != SSP_SUCCESS) {
+        return;
+    }
+    touch_payload_t* p_message = (touch_payload_t*)p_header;
+    p_message->header.event_class = SF_MESSAGE_EVENT_CLASS_TOUCH;
+    p_message->header.event_class_instance = 0u;
+    p_message->header.event_code = SF_MESSAGE_EVENT_NEW_DATA;
+    p_message->payload = p_args->payload;
+    const sf_message_post_cfg_t post = {SF_MESSAGE_PRIORITY_NORMAL, NULL, NULL};
+    sf_message_post_err_t post_err = {NULL};
+    if (g_sf_message.p_api->post(g_sf_message.p_ctrl, p_header, &post, &post_err, wait) != SSP_SUCCESS) {
+        // The buffer is still ours: back to the pool.
+        g_sf_message.p_api->bufferRelease(g_sf_message.p_ctrl, p_header, SF_MESSAGE_RELEASE_OPTION_NONE);
+    }
+}
+
+ssp_err_t HmiTouchMessagePend(hmi_touch_message_t* p_message, ULONG wait_option) {
+    sf_message_header_t* p_header = NULL;
+    ssp_err_t err =
+        g_sf_message.p_api->pend(g_sf_message.p_ctrl, &Thread_HMI_message_queue, &p_header, wait_option);
+    if (err != SSP_SUCCESS) {
+        return err;
+    }
+    p_message->is_touch = p_header->event_class == SF_MESSAGE_EVENT_CLASS_TOUCH &&
+                          p_header->event_code == SF_MESSAGE_EVENT_NEW_DATA;
+    if (p_message->is_touch) {
+        p_message->payload = ((touch_payload_t const*)p_header)->payload;
+    }
+    return g_sf_message.p_api->bufferRelease(g_sf_message.p_ctrl, p_header, SF_MESSAGE_RELEASE_OPTION_NONE);
+}

@@ -1,0 +1,5 @@
+// The menu tree: the settings and temperature control menus and their return screens.
+#pragma once
+
+// Opens the settings menu.
+void appMenuSettings(void);

@@ -1,0 +1,199 @@
+// The touch path to the screens: touch reports from the touch panel (the chip on its bus, the
+// touch panel framework, the message framework, the HMI thread's queue) to pen events at the GUI
+// and to the screen handlers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hmi_scenario.h"
+#include "platform/frameworks/host/sf_message_host.h"
+#include "sim/board/board.h"
+
+namespace {
+
+using hmi_test::note;
+using hmi_test::note_text;
+using hmi_test::now_ms;
+using hmi_test::on_gui;
+using hmi_test::reported_text;
+using hmi_test::shown_name;
+using hmi_test::touch;
+using hmi_test::wait_ms;
+using sim::kMillisecond;
+using sim::kSecond;
+using tlq::test::reported;
+
+class TouchBridge : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sim::board().config().touch_chip = sim::TouchChip::Gt911;
+        sim::board().touch().script().clear();
+    }
+    void TearDown() override { sim::board().touch().script().clear(); }
+};
+
+TEST_F(TouchBridge, ReportsBecomePenEventsOfTheirKind) {
+    const struct {
+        sf_touch_panel_v2_event_t report;
+        bool sent;
+        ULONG type;
+    } cases[] = {
+        {SF_TOUCH_PANEL_V2_EVENT_DOWN, true, GX_EVENT_PEN_DOWN},
+        {SF_TOUCH_PANEL_V2_EVENT_UP, true, GX_EVENT_PEN_UP},
+        {SF_TOUCH_PANEL_V2_EVENT_HOLD, true, GX_EVENT_PEN_DRAG},
+        {SF_TOUCH_PANEL_V2_EVENT_MOVE, true, GX_EVENT_PEN_DRAG},
+        {SF_TOUCH_PANEL_V2_EVENT_INVALID, false, 0},
+        {SF_TOUCH_PANEL_V2_EVENT_NONE, false, 0},
+    };
+    for (const auto& c : cases) {
+        const sf_touch_panel_v2_payload_t report = {-3, 481, c.report};
+        GX_EVENT event = {};
+        event.gx_event_sender = 77;
+        event.gx_event_target = reinterpret_cast<GX_WIDGET*>(&event);
+        event.gx_event_display_handle = 5;
+        EXPECT_EQ(ssp_touch_to_guix(&report, &event), c.sent) << c.report;
+        if (!c.sent) {
+            continue;
+        }
+        EXPECT_EQ(event.gx_event_type, c.type);
+        EXPECT_EQ(event.gx_event_sender, 0);
+        EXPECT_EQ(event.gx_event_target, nullptr);
+        EXPECT_EQ(event.gx_event_display_handle, 0u);
+        EXPECT_EQ(event.gx_event_payload.gx_event_pointdata.gx_point_x, -3);
+        EXPECT_EQ(event.gx_event_payload.gx_event_pointdata.gx_point_y, 481);
+    }
+}
+
+// Reports handed to the framework's callback on a blank part of the home screen reach the screen
+// as pen events, in order and at their points; invalid and empty reports give nothing, and every
+// message buffer goes back.
+TEST_F(TouchBridge, ReportsReachTheScreenUnderThePenInOrder) {
+    sim::board().config().touch_chip = sim::TouchChip::None;
+    const std::string r = hmi_test::boot(6 * kSecond, [] {
+        hmi_test::wait_for_home();
+        hmi_test::watch(gx_widget_of(&MainScreen));
+        touch(SF_TOUCH_PANEL_V2_EVENT_DOWN, 700, 300);
+        wait_ms(100);
+        touch(SF_TOUCH_PANEL_V2_EVENT_HOLD, 700, 300);
+        wait_ms(100);
+        touch(SF_TOUCH_PANEL_V2_EVENT_INVALID, 0, 0);
+        touch(SF_TOUCH_PANEL_V2_EVENT_MOVE, 702, 305);
+        wait_ms(100);
+        touch(SF_TOUCH_PANEL_V2_EVENT_NONE, 0, 0);
+        touch(SF_TOUCH_PANEL_V2_EVENT_UP, 702, 305);
+        wait_ms(100);
+        std::string seen;
+        for (const auto& e : hmi_test::g_log.events) {
+            const GX_EVENT& ev = e.second;
+            if (ev.gx_event_type == GX_EVENT_PEN_DOWN || ev.gx_event_type == GX_EVENT_PEN_UP ||
+                ev.gx_event_type == GX_EVENT_PEN_DRAG) {
+                seen += std::to_string(ev.gx_event_type) + "@" +
+                        std::to_string(ev.gx_event_payload.gx_event_pointdata.gx_point_x) + "," +
+                        std::to_string(ev.gx_event_payload.gx_event_pointdata.gx_point_y) + ";";
+            }
+        }
+        note_text("pen", seen);
+        note("buffers_in_use", tlq::host::message_buffers_in_use());
+    });
+    EXPECT_EQ(reported_text(r, "pen"), "12@700,300;15@700,300;15@702,305;13@702,305;") << r;
+    EXPECT_EQ(reported(r, "buffers_in_use"), 0);
+}
+
+// A finger taps the home screen's settings button: the chip reports it, the button's click
+// reaches the home screen's handler, which opens the settings menu from inside the handler.
+TEST_F(TouchBridge, ATapOnTheSettingsButtonOpensTheSettingsMenu) {
+    for (const sim::TouchChip chip : {sim::TouchChip::Gt911, sim::TouchChip::Ft5x06}) {
+        SCOPED_TRACE(sim::touch_chip_name(chip));
+        sim::board().config().touch_chip = chip;
+        sim::board().touch().script().clear();
+        sim::board().touch().script().press(6 * kSecond, 760, 441);
+        const std::string r = hmi_test::boot(7 * kSecond, [] {
+            hmi_test::wait_for_home();
+            hmi_test::watch(gx_widget_of(&MainScreen));
+            wait_ms(6050 - now_ms());
+            note_text("while_pressed", shown_name());
+            wait_ms(6500 - now_ms());
+            note("clicks", static_cast<long long>(
+                               hmi_test::times_of(GX_SIGNAL(IDB_SETUP_1_BUTTON, GX_EVENT_CLICKED)).size()));
+            note_text("after_release", shown_name());
+        });
+        EXPECT_EQ(reported_text(r, "while_pressed"), "MainScreen") << r;
+        EXPECT_EQ(reported(r, "clicks"), 1);
+        EXPECT_EQ(reported_text(r, "after_release"), "Menu6Screen");
+    }
+}
+
+// A finger held on the panel: the screen under it gets ten pen reports a second.
+TEST_F(TouchBridge, AHeldPressGivesTenPenReportsASecond) {
+    sim::board().touch().script().press(6 * kSecond, 700, 300, 3 * kSecond);
+    const std::string r = hmi_test::boot(10 * kSecond, [] {
+        hmi_test::wait_for_home();
+        hmi_test::watch(gx_widget_of(&MainScreen));
+        wait_ms(9500 - now_ms());
+        int per_second[4] = {};
+        for (ULONG type : {GX_EVENT_PEN_DOWN, GX_EVENT_PEN_DRAG}) {
+            for (unsigned t : hmi_test::times_of(type)) {
+                if (t >= 6000 && t < 10000) {
+                    ++per_second[(t - 6000) / 1000];
+                }
+            }
+        }
+        for (int s = 0; s < 3; ++s) {
+            note("second_" + std::to_string(s), per_second[s]);
+        }
+        note("downs", static_cast<long long>(hmi_test::times_of(GX_EVENT_PEN_DOWN).size()));
+        note("ups", static_cast<long long>(hmi_test::times_of(GX_EVENT_PEN_UP).size()));
+    });
+    EXPECT_EQ(reported(r, "second_0"), 10) << r;
+    EXPECT_EQ(reported(r, "second_1"), 10);
+    EXPECT_EQ(reported(r, "second_2"), 10);
+    EXPECT_EQ(reported(r, "downs"), 1);
+    EXPECT_EQ(reported(r, "ups"), 1);
+}
+
+// A finger held on the data-entry screen's plus button (a repeat button): it repeats while the
+// panel reports the press and stops when the finger lifts, also when the lift never arrives
+// because the panel's bus fails from that moment on.
+TEST_F(TouchBridge, AHeldRepeatButtonStopsWhenTheFingerLiftsEvenIfTheLiftIsNotReported) {
+    for (const bool bus_fails_at_lift : {false, true}) {
+        SCOPED_TRACE(bus_fails_at_lift ? "lift not reported" : "lift reported");
+        sim::board().touch().script().clear();
+        sim::board().touch().script().press(6 * kSecond, 550, 286, 1 * kSecond);
+        std::vector<std::pair<sim::Nanos, std::function<void()>>> at;
+        if (bus_fails_at_lift) {
+            at.push_back({6950 * kMillisecond, [] {
+                              sim::board().touch().chip()->faults() = {0, 1000000, false};
+                          }});
+        }
+        const std::string r = hmi_test::boot(
+            12 * kSecond,
+            [] {
+                hmi_test::wait_for_home();
+                on_gui([] { newScreenWithTimeout(gx_widget_of(&DataEntryScreen), IDLE_TIME_OUT_TICKS, 0); });
+                hmi_test::watch(gx_widget_of(&DataEntryScreen));
+                wait_ms(11000 - now_ms());
+                const auto clicks = hmi_test::times_of(GX_SIGNAL(IDB_DATAENTRY_INCVAL_BTN, GX_EVENT_CLICKED));
+                note("clicks", static_cast<long long>(clicks.size()));
+                note("first_click_ms", clicks.empty() ? -1 : static_cast<long long>(clicks.front()));
+                note("last_click_ms", clicks.empty() ? -1 : static_cast<long long>(clicks.back()));
+                note_text("shown", shown_name());
+            },
+            at);
+        EXPECT_GE(reported(r, "first_click_ms"), 6000) << r;
+        EXPECT_LT(reported(r, "first_click_ms"), 6100);
+        EXPECT_GE(reported(r, "clicks"), 8); // at the press, then every 100 ms from 200 ms on
+        EXPECT_EQ(reported_text(r, "shown"), "DataEntryScreen");
+        if (bus_fails_at_lift) {
+            // The last report came at about 6.9 s; five report periods later the HMI thread lets the
+            // button go.
+            EXPECT_GE(reported(r, "last_click_ms"), 7300);
+            EXPECT_LE(reported(r, "last_click_ms"), 7500);
+        } else {
+            // The chip reports the lift at its next report, within a report period.
+            EXPECT_LE(reported(r, "last_click_ms"), 7100);
+        }
+    }
+}
+
+} // namespace
