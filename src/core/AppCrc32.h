@@ -13,4 +13,7 @@
 #include <stdint.h>
 
 uint32_t AppCrc32Words(const void* words, uint32_t num_words, uint32_t seed);
+// One calculation on the unit alone, made atomic in the same way: false (and *result untouched)
+// when the unit is not available, for callers that treat that as a failure.
+bool AppCrc32WordsOnUnit(const void* words, uint32_t num_words, uint32_t seed, uint32_t* result);
 uint32_t AppCrc32WordsSoftware(const void* words, uint32_t num_words, uint32_t seed);
