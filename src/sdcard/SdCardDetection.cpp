@@ -111,9 +111,7 @@ void probeJrwMediaAfterFilexFailure(void) {
     setSdCardDetectionStatus(SD_CARD_DETECTION_READY, gSdCardIdentity.Available, 1);
     gSdCardState = SD_CARD_STATE_RAW_JRW;
     sdCardStatusWriteEnd();
-    if (gIsClockInitialized != 0 && gIsInitialChartLoadComplete == 0) {
-        powerOnInitChartRecords();
-    }
+    chartCacheStoreOpened();
 }
 
 void setSdCardIoError(uint32_t status) {

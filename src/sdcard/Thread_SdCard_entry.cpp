@@ -104,7 +104,7 @@ void runStateWork(void) {
         // stays so in this release: its branches belong to the legacy FAT log.)
         gIsNewLoadLogRecords = 0;
         gIsLoadNewChartLogs = 0;
-        gIsNewUsbExportLogProcess = 0;
+        dropJrwCustomerExportRequest(); // ends as a media failure the waiting screen shows
         if (gIsEraseAllLogRecords == 1) {
             gIsEraseAllLogRecords = 0;
             gGenericProgressPercent = 900;

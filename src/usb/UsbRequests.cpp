@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "chamber/PidTuneRecording.h"
+#include "sdcard/SdCardExport.h"
 #include "tx_api.h"
 #include "usb/ImxUsbMetrics.h"
 #include "usb/UpdateImageCheck.h"
@@ -73,6 +74,9 @@ void savePidTuningRecordsToFile(void) {
 void copyExportFromSdToUsb(void) {
     usbx_app_error_count = usbx_app_error_count + 1u;
     operatorJobNotBuilt();
+    // The staged export ends as a failure, so that the next export can be requested.
+    SdCardFinishJrwExport(FX_IO_ERROR, nullptr);
+    gIsExportingData = 0;
 }
 
 } // namespace

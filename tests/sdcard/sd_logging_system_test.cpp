@@ -26,6 +26,12 @@ void operator_and_events() {
     report_value("request", SdCardRequestJrwInitialization(SD_CARD_INITIALIZATION_CONFIRMATION));
     report_value("again", SdCardRequestJrwInitialization(SD_CARD_INITIALIZATION_CONFIRMATION));
     wait_until([] { return gGenericProgressPercent >= 900; });
+    // The terminal state follows the progress word after the chart window's rebuild.
+    wait_until([] {
+        S_JrwInitializationStatus init;
+        SdCardGetJrwInitializationStatus(&init);
+        return init.State == JRW_INITIALIZATION_COMPLETED || init.State == JRW_INITIALIZATION_FAILED;
+    });
     report_value("commissioned_at", gSeconds2017);
     report_sd_state("after.");
     complete_startup_by_hand();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Board/bsp_sdram.h"
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
 #include "platform/kernel/host/tx_sim.h"
@@ -29,6 +30,9 @@ class SdServiceUnit : public SdCardSlot {
   protected:
     void SetUp() override {
         SdCardSlot::SetUp();
+        // The chart cache the service rebuilds lives in the SDRAM the start-up hook enables.
+        sim::board().sdram().power_on();
+        bsp_sdram_init();
         (void)JrwLogQualificationEnd(&gJrwQualification);
         std::memset(&gJrwQualification, 0, sizeof(gJrwQualification));
         std::memset(&gJrwMediaStatus, 0, sizeof(gJrwMediaStatus));

@@ -1,0 +1,142 @@
+// The export status block and the calls other threads make on it: the request, the copy, and the
+// USB Thread's publication of a staged export.
+#include <string.h>
+
+#include "bsp_api.h"
+#include "core/AppVariables.h"
+#include "qualification/Jrw2Endurance.h"
+#include "sdcard/SdCardExport.h"
+#include "sdcard/SdCardPublication.h"
+#include "tx_api.h"
+
+S_JrwExportStatus gJrwExportStatus;
+volatile uint32_t gJrwExportStatusSequence;
+volatile uint32_t gJrwExportNextRequestId;
+volatile bool gJrwExportCancelRequested;
+volatile uint32_t gIsNewUsbExportLogProcess;
+volatile uint32_t gStartTimeJrwSeconds;
+volatile uint32_t gEndTimeJrwSeconds;
+volatile uint32_t gEnteredStartTimeJrwSeconds;
+
+namespace {
+
+bool stateInProgress(E_JrwExportState state) {
+    return state == JRW_EXPORT_REQUESTED || state == JRW_EXPORT_SCANNING || state == JRW_EXPORT_STAGED;
+}
+
+// Takes the block for a new request: only while no change of it is under way and no export is in
+// progress. A writer of lower priority that this thread preempted in the middle of a change is
+// given a tick to finish it. False when an export is in progress.
+bool claimForRequest(void) {
+    for (;;) {
+        const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+        if ((gJrwExportStatusSequence & 1u) == 0) {
+            const bool refused = stateInProgress(gJrwExportStatus.State) || gIsNewUsbExportLogProcess != 0;
+            if (!refused) {
+                sdCardPublicationBegin(&gJrwExportStatusSequence);
+            }
+            (void)tx_interrupt_control(posture);
+            return !refused;
+        }
+        (void)tx_interrupt_control(posture);
+        (void)tx_thread_sleep(1);
+    }
+}
+
+// The USB Thread writes the block only while the export is staged.
+bool beginUsbChange(void) {
+    if (gJrwExportStatus.State != JRW_EXPORT_STAGED) {
+        return false;
+    }
+    sdCardPublicationBegin(&gJrwExportStatusSequence);
+    return true;
+}
+
+void keepFirstUsbFailure(uint32_t usb_status) {
+    if (usb_status != 0 && gJrwExportStatus.FirstUsbFailureStatus == 0) {
+        gJrwExportStatus.FirstUsbFailureStatus = usb_status;
+    }
+}
+
+} // namespace
+
+bool jrwExportInProgress(void) {
+    return stateInProgress(gJrwExportStatus.State);
+}
+
+uint32_t SdCardRequestJrwCustomerExport(void) {
+    if (jrw2EnduranceStartPendingOrActive() || !claimForRequest()) {
+        return 0;
+    }
+    uint32_t id = gJrwExportNextRequestId + 1u;
+    if (id == 0) {
+        id = 1;
+    }
+    gJrwExportNextRequestId = id;
+    memset(&gJrwExportStatus, 0, sizeof(gJrwExportStatus));
+    gJrwExportStatus.RequestId = id;
+    gJrwExportStatus.State = JRW_EXPORT_REQUESTED;
+    sdCardPublicationEnd(&gJrwExportStatusSequence);
+    gJrwExportCancelRequested = false;
+    gGenericProgressPercent = 0;
+    __DMB();
+    gIsNewUsbExportLogProcess = 1;
+    return id;
+}
+
+void SdCardGetJrwExportStatus(S_JrwExportStatus* out) {
+    if (out == nullptr) {
+        return;
+    }
+    sdCardPublicationCopy(out, &gJrwExportStatus, sizeof(*out), &gJrwExportStatusSequence);
+}
+
+void SdCardStartJrwUsbPublication(void) {
+    if (!beginUsbChange()) {
+        return;
+    }
+    gJrwExportStatus.UsbStartTick = static_cast<uint32_t>(tx_time_get());
+    gJrwExportStatus.UsbTimingValid = 1;
+    gJrwExportStatus.UsbPhase = JRW_EXPORT_USB_PHASE_NONE;
+    gJrwExportStatus.FirstUsbFailureStatus = 0;
+    sdCardPublicationEnd(&gJrwExportStatusSequence);
+}
+
+void SdCardUpdateJrwUsbPublication(E_JrwExportUsbPhase phase, uint32_t usb_status) {
+    if (!beginUsbChange()) {
+        return;
+    }
+    gJrwExportStatus.UsbPhase = phase;
+    gJrwExportStatus.UsbStatus = usb_status;
+    keepFirstUsbFailure(usb_status);
+    sdCardPublicationEnd(&gJrwExportStatusSequence);
+}
+
+void SdCardFinishJrwExport(uint32_t usb_status, const S_JrwUsbPublicationMetrics* metrics) {
+    if (!beginUsbChange()) {
+        return;
+    }
+    S_JrwExportStatus& s = gJrwExportStatus;
+    const uint32_t now = static_cast<uint32_t>(tx_time_get());
+    if (metrics != nullptr) {
+        s.UsbMetrics = *metrics;
+    }
+    s.UsbEndTick = now;
+    if (s.UsbTimingValid != 0) {
+        s.UsbElapsedTicks = now - s.UsbStartTick;
+    }
+    s.TotalElapsedTicks = now - s.StartTick;
+    s.UsbStatus = usb_status;
+    keepFirstUsbFailure(usb_status);
+    if (usb_status == 0) {
+        s.UsbPhase = JRW_EXPORT_USB_PHASE_COMPLETE;
+        s.Published = 1;
+        s.Reason = JRW_EXPORT_REASON_NONE;
+        s.State = JRW_EXPORT_PUBLISHED;
+    } else {
+        s.Published = 0;
+        s.Reason = JRW_EXPORT_REASON_USB_IO;
+        s.State = JRW_EXPORT_FAILED;
+    }
+    sdCardPublicationEnd(&gJrwExportStatusSequence);
+}

@@ -1,0 +1,371 @@
+// Exports and the chart in boots of the whole firmware, with stand-ins for the threads not written
+// yet: the operator's screens (the GUIX thread: requests, status reads, the chart's columns) and
+// the USB Thread's CSV writer (it takes the staged records and reports back). The SD Card Thread
+// scans in slices while both preempt it at every tick and at every card transfer it waits for;
+// the plans below vary the phases so that they meet it at many different points.
+#include <gtest/gtest.h>
+
+#include "bsp_api.h"
+#include "chart/ChartColumns.h"
+#include "clock/RtcClock.h"
+#include "sdcard/SdCardChartCache.h"
+#include "sdcard/SdCardExport.h"
+#include "tests/sdcard/sd_service_fixture.h"
+#include "usb/UsbService.h"
+#include "sim/media/usb_drive_image.h"
+#include "tests/support/sd_card_images.h"
+
+namespace tlq::test {
+namespace {
+
+constexpr std::uint32_t kMinutes = 3u * 1440u;
+constexpr std::uint32_t kHistoryEnd = RTC_DEFAULT_JRW_SECONDS - 120u;
+constexpr std::uint32_t kHistoryFirst = kHistoryEnd - 60u * kMinutes;
+
+S_LogRecord minute_record(std::uint32_t m) {
+    S_LogRecord r;
+    AppLogRecordFill(&r, STRT, kHistoryFirst + 60u * m, 37.0f, 36.0f + 0.01f * static_cast<float>(m % 200), 0,
+                     0);
+    return r;
+}
+
+// A commissioned card with three days of one record a minute, ending before the boot's clock.
+bool make_card(const std::string& path) {
+    if (!commission_sd_image(path, sim::kSdMinStoreSectors)) {
+        return false;
+    }
+    sim::FileBlockDevice file(path, sim::kSdMinStoreSectors);
+    const jrw_block_device device = file.device();
+    auto store = std::make_unique<jrw_tc_store>();
+    if (JrwTripleCircularOpenQualification(&device, store.get()) != JRW_STATUS_OK) {
+        return false;
+    }
+    for (std::uint32_t m = 0; m < kMinutes; ++m) {
+        const S_LogRecord r = minute_record(m);
+        std::uint64_t sequence = 0;
+        jrw_tc_health health;
+        if (JrwTripleCircularAppend(store.get(), r.JrwTimeStamp, r.Start,
+                                    reinterpret_cast<const std::uint8_t*>(&r), sizeof(r), &sequence,
+                                    &health) != JRW_STATUS_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// How one boot's stand-ins are paced.
+struct Plan {
+    std::uint32_t seed;
+    std::uint32_t poll_ticks; // the screen reads the status this often
+    std::uint32_t usb_steps;  // the writer reads the staged records in this many steps
+    std::uint32_t usb_step_ticks;
+    sim::Nanos read_per_block; // the card's transfer time per block
+};
+
+std::uint32_t next_random(std::uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+// Everything a stand-in found wrong, and what it saw.
+struct Findings {
+    std::uint32_t inconsistent = 0; // a status copy whose fields do not belong together
+    std::uint32_t accepted_in_progress = 0;
+    std::uint32_t refused = 0; // requests refused while an export was under way
+    std::uint32_t reads_while_scanning = 0;
+    std::uint32_t published = 0;
+    std::uint32_t wrong_records = 0;   // staged records not those of the range
+    std::uint32_t changed_records = 0; // staged records changed while the writer read them
+    std::uint32_t usb_jobs = 0;
+};
+Findings g_found;
+
+struct Range {
+    std::uint32_t start, end, expected;
+};
+Range g_range;
+
+std::uint64_t staged_hash(std::uint32_t count) {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&gExportDataSdram[0]);
+    for (std::size_t i = 0; i < std::size_t{count} * sizeof(S_LogRecord); ++i) {
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool consistent(const S_JrwExportStatus& s, std::uint32_t id, const Range& r) {
+    if (s.RequestId != id || s.RecordsSelected > s.RecordsScanned + 1u || s.RecordsSelected > r.expected) {
+        return false;
+    }
+    switch (s.State) {
+    case JRW_EXPORT_REQUESTED:
+        return s.RecordsScanned == 0 && s.Complete == 0;
+    case JRW_EXPORT_SCANNING:
+        return s.Complete == 0 && s.Reason == JRW_EXPORT_REASON_NONE &&
+               s.RequestedStartTimestamp == r.start && s.RequestedEndTimestamp == r.end;
+    case JRW_EXPORT_STAGED:
+    case JRW_EXPORT_PUBLISHED:
+        return s.Complete == 1 && s.Reason == JRW_EXPORT_REASON_NONE && s.RecordsSelected == r.expected &&
+               s.ActualFirstTimestamp >= r.start && s.ActualLastTimestamp <= r.end &&
+               s.ActualLastSequence - s.ActualFirstSequence + 1u == s.RecordsSelected &&
+               (s.State == JRW_EXPORT_STAGED ||
+                (s.Published == 1 && s.UsbPhase == JRW_EXPORT_USB_PHASE_COMPLETE));
+    default:
+        return false;
+    }
+}
+
+const Plan* g_plan;
+
+// The USB Thread's stand-in: takes each staged export, reads its records in steps while it reports
+// phases, and finishes it.
+void usb_writer(ULONG) {
+    for (;;) {
+        tx_thread_sleep(5);
+        if (gIsNewSaveLogRecordsFromSdToUsb == 0) {
+            continue;
+        }
+        gIsNewSaveLogRecordsFromSdToUsb = 0;
+        __DMB();
+        S_JrwExportStatus s;
+        SdCardGetJrwExportStatus(&s);
+        const std::uint32_t count = gNumLogRecordsInSdram;
+        g_found.usb_jobs += 1;
+        if (s.State != JRW_EXPORT_STAGED || count != s.RecordsSelected) {
+            g_found.inconsistent += 1;
+        }
+        SdCardStartJrwUsbPublication();
+        const std::uint64_t hash = staged_hash(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const S_LogRecord& r = gExportDataSdram[i];
+            if (r.Start != STRT || r.JrwTimeStamp < g_range.start || r.JrwTimeStamp > g_range.end) {
+                g_found.wrong_records += 1;
+            }
+        }
+        for (std::uint32_t step = 0; step < g_plan->usb_steps; ++step) {
+            SdCardUpdateJrwUsbPublication(JRW_EXPORT_USB_PHASE_CONTENT_WRITE, 0);
+            tx_thread_sleep(g_plan->usb_step_ticks);
+            if (staged_hash(count) != hash) {
+                g_found.changed_records += 1;
+            }
+        }
+        S_JrwUsbPublicationMetrics metrics{};
+        metrics.FileWriteCalls = g_plan->usb_steps;
+        SdCardFinishJrwExport(0, &metrics);
+        gIsExportingData = 0;
+    }
+}
+
+// The screens' stand-in: a series of exports, each followed by status reads at its own pace, with
+// a new request tried at every read.
+void screens(std::uint32_t exports) {
+    if (!wait_until([] { return gIsInitialChartLoadComplete != 0 && gLoadChartLogsStatus == LOAD_COMPLETE; },
+                    6000)) {
+        return;
+    }
+    static TX_THREAD usb;
+    static unsigned char usb_stack[8192];
+    tx_thread_create(&usb, "USB stand-in", usb_writer, 0, usb_stack, sizeof(usb_stack), 13, 13, 1,
+                     TX_AUTO_START);
+    std::uint32_t random = g_plan->seed;
+    for (std::uint32_t e = 0; e < exports; ++e) {
+        const std::uint32_t first = next_random(random) % (kMinutes - 600u);
+        const std::uint32_t length = 60u + next_random(random) % 400u;
+        g_range = Range{kHistoryFirst + 60u * first + 30u, kHistoryFirst + 60u * (first + length), length};
+        gStartTimeJrwSeconds = g_range.start;
+        gEndTimeJrwSeconds = g_range.end;
+        gEnteredStartTimeJrwSeconds = g_range.start;
+        const std::uint32_t id = SdCardRequestJrwCustomerExport();
+        if (id == 0) {
+            g_found.inconsistent += 1;
+            return;
+        }
+        std::uint32_t scanned = 0;
+        for (std::uint32_t budget = 0; budget < 20000; ++budget) {
+            tx_thread_sleep(g_plan->poll_ticks);
+            S_JrwExportStatus s;
+            SdCardGetJrwExportStatus(&s);
+            if (!consistent(s, id, g_range) || s.RecordsScanned < scanned) {
+                g_found.inconsistent += 1;
+            }
+            scanned = s.RecordsScanned;
+            if (s.State == JRW_EXPORT_SCANNING) {
+                g_found.reads_while_scanning += 1;
+            }
+            if (s.State == JRW_EXPORT_PUBLISHED) {
+                g_found.published += 1;
+                break;
+            }
+            if (SdCardRequestJrwCustomerExport() != 0) {
+                g_found.accepted_in_progress += 1;
+            } else {
+                g_found.refused += 1;
+            }
+        }
+    }
+}
+
+class ExportThreads : public SdServiceBoot {
+  protected:
+    Findings run(const Plan& plan, const std::string& image, std::uint32_t exports) {
+        FirmwareScenario s;
+        s.run_for = 400 * kS;
+        s.extra_priority = 2;
+        s.before_start = [image, plan] {
+            sim::board().sd_card().insert(image);
+            sim::board().sd_card().timing().read_per_block = plan.read_per_block;
+        };
+        s.at.push_back({2 * kS, [] { complete_startup_by_hand(); }});
+        s.extra_thread = [plan, exports] {
+            g_plan = &plan;
+            g_found = Findings{};
+            screens(exports);
+            report_value("inconsistent", g_found.inconsistent);
+            report_value("accepted_in_progress", g_found.accepted_in_progress);
+            report_value("refused", g_found.refused);
+            report_value("reads_while_scanning", g_found.reads_while_scanning);
+            report_value("published", g_found.published);
+            report_value("wrong_records", g_found.wrong_records);
+            report_value("changed_records", g_found.changed_records);
+            report_value("usb_jobs", g_found.usb_jobs);
+            report_value("logged", gSdLogRecordsCompleted);
+            report_value("dropped", gSdLogRecordsDropped);
+        };
+        boot(s);
+        Findings f;
+        f.inconsistent = static_cast<std::uint32_t>(value("inconsistent"));
+        f.accepted_in_progress = static_cast<std::uint32_t>(value("accepted_in_progress"));
+        f.refused = static_cast<std::uint32_t>(value("refused"));
+        f.reads_while_scanning = static_cast<std::uint32_t>(value("reads_while_scanning"));
+        f.published = static_cast<std::uint32_t>(value("published"));
+        f.wrong_records = static_cast<std::uint32_t>(value("wrong_records"));
+        f.changed_records = static_cast<std::uint32_t>(value("changed_records"));
+        f.usb_jobs = static_cast<std::uint32_t>(value("usb_jobs"));
+        return f;
+    }
+};
+
+TEST_F(ExportThreads, NoTornStatusAndNoStagedRecordChangedWhilePublished) {
+    const std::string image = blank_card("history.img", 0x31);
+    ASSERT_TRUE(make_card(image));
+    constexpr std::uint32_t kExports = 4;
+    std::uint32_t reads_while_scanning = 0;
+    std::uint32_t refused = 0;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        const Plan plan{seed, 1u + seed % 5u, 2u + seed % 7u, 1u + seed % 3u,
+                        (18 + 3 * static_cast<sim::Nanos>(seed % 5)) * sim::kMicrosecond};
+        SCOPED_TRACE(seed);
+        const Findings f = run(plan, image, kExports);
+        EXPECT_EQ(kExports, f.published);
+        EXPECT_EQ(kExports, f.usb_jobs);
+        EXPECT_EQ(0u, f.inconsistent);
+        EXPECT_EQ(0u, f.accepted_in_progress);
+        EXPECT_EQ(0u, f.wrong_records);
+        EXPECT_EQ(0u, f.changed_records);
+        EXPECT_EQ(0, value("dropped"));
+        reads_while_scanning += f.reads_while_scanning;
+        refused += f.refused;
+    }
+    // The screens met the scan in the middle many times, and tried to start another export there.
+    EXPECT_GT(reads_while_scanning, 100u);
+    EXPECT_GT(refused, 100u);
+    std::printf("status reads during scans: %u, requests refused: %u\n", reads_while_scanning, refused);
+}
+
+// The chart's columns built while the SD Card Thread loads the history: refused while the window
+// is being written, the history once the load has ended.
+TEST_F(ExportThreads, TheChartReadsTheWindowOnlyBetweenPublications) {
+    const std::string image = blank_card("history.img", 0x32);
+    ASSERT_TRUE(make_card(image));
+    FirmwareScenario s;
+    s.run_for = 60 * kS;
+    s.extra_priority = 2;
+    s.before_start = [image] { sim::board().sd_card().insert(image); };
+    s.extra_thread = [] {
+        mCurrentZoom = ZOOM_LEVEL_24_HR;
+        setPixInfo();
+        tlqGr_HiTime = kHistoryEnd;
+        tlqGr_LoTime = kHistoryEnd - 86400;
+        std::uint32_t refused = 0;
+        std::uint32_t built = 0;
+        bool loaded_seen = false;
+        while (!loaded_seen) {
+            loaded_seen = gIsInitialChartLoadComplete != 0 && gLoadChartLogsStatus == LOAD_COMPLETE;
+            const bool ok = populateNewGraphData();
+            refused += ok ? 0u : 1u;
+            built += ok ? 1u : 0u;
+            tx_thread_sleep(1);
+        }
+        std::uint32_t with_data = 0;
+        for (std::uint32_t c = 0; c < GRAPH_COLUMNS; ++c) {
+            with_data += tlqGr_PixelCol[c].EventType != BLNK ? 1u : 0u;
+        }
+        report_value("refused", refused);
+        report_value("built", built);
+        report_value("with_data", with_data);
+        report_value("first_value", static_cast<long long>(tlqGr_PixelCol[0].ActualVal * 100.0f));
+    };
+    boot(s);
+    EXPECT_GT(value("refused"), 5) << "the load keeps the window's publication open while it reads";
+    EXPECT_GE(value("built"), 1);
+    EXPECT_EQ(720, value("with_data"));
+    EXPECT_GT(value("first_value"), 3500);
+}
+
+// The USB Thread itself (no stand-in) with a drive in its port: every staged export it takes ends,
+// published or failed, so that the screens can request the next one.
+TEST_F(ExportThreads, TheUsbThreadEndsEveryExportItTakes) {
+    const std::string image = blank_card("history.img", 0x33);
+    ASSERT_TRUE(make_card(image));
+    const std::string drive = dir.file("drive.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
+    sim::board().config().usb_plan = {sim::UsbPlugAction{0, drive}};
+    FirmwareScenario s;
+    s.run_for = 120 * kS;
+    s.extra_priority = 2;
+    s.before_start = [image] { sim::board().sd_card().insert(image); };
+    s.at.push_back({2 * kS, [] { complete_startup_by_hand(); }});
+    s.extra_thread = [] {
+        if (!wait_until([] { return gLoadChartLogsStatus == LOAD_COMPLETE && gIsUsbStickMounted == 1u; },
+                        6000)) {
+            return;
+        }
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::string n = std::to_string(k);
+            gStartTimeJrwSeconds = kHistoryFirst + 3600u * k;
+            gEndTimeJrwSeconds = kHistoryFirst + 3600u * (k + 1u);
+            gEnteredStartTimeJrwSeconds = gStartTimeJrwSeconds;
+            report_value("id" + n, SdCardRequestJrwCustomerExport());
+            S_JrwExportStatus st;
+            wait_until(
+                [&st] {
+                    SdCardGetJrwExportStatus(&st);
+                    return !jrwExportInProgress();
+                },
+                6000);
+            report_value("state" + n, st.State);
+            report_value("reason" + n, st.Reason);
+            report_value("selected" + n, st.RecordsSelected);
+            report_value("exporting" + n, gIsExportingData);
+            report_value("handoff" + n, gIsNewSaveLogRecordsFromSdToUsb);
+        }
+    };
+    boot(s);
+    sim::board().config().usb_plan.clear();
+    sim::board().usb().remove();
+    for (const std::string n : {"0", "1"}) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(0, value("id" + n)) << "accepted";
+        const long long state = value("state" + n);
+        EXPECT_TRUE(state == JRW_EXPORT_PUBLISHED ||
+                    (state == JRW_EXPORT_FAILED && value("reason" + n) == JRW_EXPORT_REASON_USB_IO))
+            << "state " << state << " reason " << value("reason" + n);
+        EXPECT_EQ(61, value("selected" + n)) << "staged before the USB Thread took it";
+        EXPECT_EQ(0, value("exporting" + n));
+        EXPECT_EQ(0, value("handoff" + n));
+    }
+}
+
+} // namespace
+} // namespace tlq::test
