@@ -2,7 +2,7 @@
 # object in ARCHIVE to the sections ${PREFIX}_data and ${PREFIX}_bss, applies EXTRA objcopy
 # arguments, and fails when writable data is left in a section of another name (data of inline
 # functions or templates in a group of its own), which the gathering would miss.
-foreach(var OBJCOPY OBJDUMP ARCHIVE PREFIX)
+foreach(var OBJCOPY OBJDUMP NM ARCHIVE PREFIX)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "GatherMemory.cmake needs ${var}")
     endif()
@@ -36,10 +36,20 @@ if(left)
     list(REMOVE_DUPLICATES left)
     message(FATAL_ERROR "${ARCHIVE}: writable data outside the gathered sections: ${left}")
 endif()
-# A local static built at its first use is built again after each reset of the gathered memory,
-# and its destructor registered again (run twice at exit): such statics are constant data instead.
-dump(-t symbols)
-string(REGEX MATCHALL "${PREFIX}_(data|bss)[^\n]*[ \t]_ZGV[^ \t\n]*" guarded "${symbols}")
-if(guarded)
-    message(FATAL_ERROR "${ARCHIVE}: local statics built at first use (reset would build them again): ${guarded}")
+# A local static built at its first use is built again after each reset of the gathered memory;
+# when its type has a destructor, that is registered again each time and runs twice at exit. An
+# object that defines such a guard and registers destructors is refused: make the static
+# constant data, or trivially destructible.
+execute_process(COMMAND ${NM} -A ${ARCHIVE} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${ARCHIVE}")
 endif()
+string(REGEX MATCHALL "[^:\n]+:[0-9a-f]+ [a-zA-Z?] _ZGV[^\n]*" guards "${symbols}")
+foreach(guard IN LISTS guards)
+    string(REGEX REPLACE ":.*" "" member "${guard}")
+    string(REGEX REPLACE "[.+]" "\\\\\\0" member_pattern "${member}")
+    if(symbols MATCHES "(^|\n)[^\n]*:${member_pattern}: +U __cxa_atexit")
+        message(FATAL_ERROR "${ARCHIVE}: ${member}: a local static built at first use with a destructor "
+            "(a reset would build it again and register its destructor again): ${guard}")
+    endif()
+endforeach()

@@ -44,7 +44,7 @@ endfunction()
 function(tlq_gather_memory target prefix extra)
     string(JOIN " " extra_text ${extra})
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJDUMP=${CMAKE_OBJDUMP}
+        COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM}
             -DARCHIVE=$<TARGET_FILE:${target}> -DPREFIX=${prefix} "-DEXTRA=${extra_text}"
             -P ${PROJECT_SOURCE_DIR}/cmake/GatherMemory.cmake
         VERBATIM)
