@@ -6,14 +6,14 @@
 #
 # Usage: scripts/explore.sh [--ci] [seeds (20)] [first seed (1)]
 #   --ci   the tests whose threads the exploration moves (publications between threads, start-up,
-#          the 1 ms timebase, control, background thread, clock, SD log queue, kernel), each
+#          the 1 ms timebase, control, background thread, clock, SD log queue and status blocks, kernel), each
 #          publication scenario with one seed per run: what scripts/test.sh runs.
 #   else   the whole suite, each publication scenario with eight seeds per run (nightly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 subset=""
 if [ "${1:-}" = --ci ]; then
-    subset='^(Publications|Kernel|BootHarnessTest|Startup|MsTimer|ControllerSystem|PeriodicLog|Misc[A-Za-z]*|LogQueue|RtcFirmwareTest|CalibrationPulses|SdCardSlot|ConfigLoader|ConfigStore|MeasurementSystem)\.'
+    subset='^(Publications|Kernel|BootHarnessTest|Startup|MsTimer|ControllerSystem|PeriodicLog|Misc[A-Za-z]*|LogQueue|RtcFirmwareTest|CalibrationPulses|SdCardSlot|ConfigLoader|ConfigStore|MeasurementSystem|StatusPublication)\.'
     export TLQ_EXPLORE_SEEDS=1
     shift
 fi
