@@ -6,8 +6,8 @@
 #
 # Usage: scripts/explore.sh [--ci] [seeds (20)] [first seed (1)]
 #   --ci   the tests whose threads the exploration moves (publications between threads, start-up,
-#          the 1 ms timebase, control, background thread, clock, SD log queue and status blocks, kernel), each
-#          publication scenario with one seed per run: what scripts/test.sh runs.
+#          the 1 ms timebase, control, background thread, clock, SD log queue and status blocks,
+#          kernel), each publication scenario with one seed per run: what scripts/test.sh runs.
 #   else   the whole suite, each publication scenario with eight seeds per run (nightly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
