@@ -71,14 +71,16 @@ Region g_fw_bss;
 Region g_pf_data;
 Region g_pf_bss;
 
-// The firmware has no dynamic initialisation, so the loader's image of its data is its reset
-// image; taken before main.
+// The firmware has no dynamic initialisation, so the loader's image of its memory is its reset
+// image; taken before main. The zeroed part is taken too: the address sanitizer marks each
+// global it registers in a byte of its own there before any constructor of ours runs.
 __attribute__((constructor)) void take_firmware_image() {
     g_fw_data = region(__start_tlq_fw_data, __stop_tlq_fw_data);
     g_fw_bss = region(__start_tlq_fw_bss, __stop_tlq_fw_bss);
     g_pf_data = region(__start_tlq_pf_data, __stop_tlq_pf_data);
     g_pf_bss = region(__start_tlq_pf_bss, __stop_tlq_pf_bss);
     take_image(g_fw_data);
+    take_image(g_fw_bss);
 }
 
 } // namespace
