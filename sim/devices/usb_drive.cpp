@@ -132,6 +132,8 @@ void UsbDrive::bus_reset() {
     halt_in_ = false;
     halt_out_ = false;
     needs_reset_ = false;
+    enumeration_counted_ = false;
+    enumeration_failing_ = false;
     state_ = State::Command;
 }
 
@@ -187,7 +189,12 @@ UsbReply UsbDrive::standard_request(const UsbSetup& setup, std::uint8_t* data) {
     const std::uint8_t recipient = setup.request_type & 0x1Fu;
     switch (setup.request) {
     case kUsbRequestGetDescriptor: {
-        if (faults_.enumeration_fails) {
+        if (!enumeration_counted_) {
+            enumeration_counted_ = true;
+            enumeration_failing_ = counters_.enumerations < faults_.failed_enumerations;
+            ++counters_.enumerations;
+        }
+        if (faults_.enumeration_fails || enumeration_failing_) {
             return kNoAnswer;
         }
         const std::uint8_t kind = static_cast<std::uint8_t>(setup.value >> 8);

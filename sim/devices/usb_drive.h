@@ -13,9 +13,9 @@
 // Times come from a simple throughput model: a command latency, then reads and writes at their
 // own rates. Faults: the drive stops answering for good in a chosen phase from a chosen command
 // on (until its power goes); a chosen command fails, ends in a phase error, moves only part of
-// its data, or gets a damaged status wrapper; enumeration that never completes; a unit that is
-// not ready for a while after power-up (its volume opens late); write protection; the drive
-// pulled at its k-th sector write.
+// its data, or gets a damaged status wrapper; enumeration that never completes, or that fails a
+// number of times first; a unit that is not ready for a while after power-up (its volume opens
+// late); write protection; the drive pulled at its k-th sector write.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +51,10 @@ class UsbDrive : public UsbDevice {
         std::uint64_t damage_at_command = 0;
         CswDamage csw_damage = CswDamage::None;
         bool enumeration_fails = false; // descriptor requests are never answered
-        Nanos not_ready_for = 0;        // TEST UNIT READY fails this long after power-up
+        // The first this-many enumerations after power-up (each begins with a bus reset) get no
+        // answer to their descriptor requests; later ones succeed.
+        std::uint32_t failed_enumerations = 0;
+        Nanos not_ready_for = 0; // TEST UNIT READY fails this long after power-up
         bool write_protected = false;
         std::uint64_t pull_at_write = 0; // the drive is pulled at this sector write (from 1)
     };
@@ -71,6 +74,7 @@ class UsbDrive : public UsbDevice {
         std::uint64_t bot_resets = 0;
         std::uint64_t halts_cleared = 0;
         std::uint64_t power_ups = 0;
+        std::uint64_t enumerations = 0;    // first descriptor requests after a bus reset
         std::uint64_t last_command = 0xFF; // SCSI operation code of the last command block
     };
 
@@ -135,7 +139,9 @@ class UsbDrive : public UsbDevice {
     std::uint8_t configuration_ = 0;
     bool halt_in_ = false;
     bool halt_out_ = false;
-    bool needs_reset_ = false; // an invalid command block halts both endpoints until a reset
+    bool needs_reset_ = false;         // an invalid command block halts both endpoints until a reset
+    bool enumeration_counted_ = false; // a descriptor was asked for since the last bus reset
+    bool enumeration_failing_ = false;
 
     // The command in progress.
     State state_ = State::Command;

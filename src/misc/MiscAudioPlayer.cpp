@@ -27,6 +27,44 @@ TX_SEMAPHORE g_sf_audio_playback_semaphore;
 sf_audio_playback_data_t* p_audio_playback_data;
 uint32_t mAudioStartsDeferred;
 uint32_t mAudioClipsCutShort;
+volatile uint32_t gAudioQspiHoldRequest;
+volatile uint32_t gAudioQspiHoldAcknowledged;
+uint32_t mAudioClipsStoppedForQspi;
+
+static uint32_t mAudioQspiHoldNumber;
+
+uint32_t MiscAudioHoldForQspiJob(void) {
+    mAudioQspiHoldNumber = mAudioQspiHoldNumber + 1u == 0 ? 1u : mAudioQspiHoldNumber + 1u;
+    gAudioQspiHoldRequest = mAudioQspiHoldNumber;
+    for (uint32_t tick = 0; tick <= AUDIO_QSPI_HOLD_TIMEOUT_TICKS; ++tick) {
+        if (gAudioQspiHoldAcknowledged == mAudioQspiHoldNumber) {
+            return 1;
+        }
+        tx_thread_sleep(1);
+    }
+    return 0;
+}
+
+void MiscAudioReleaseQspiJob(void) {
+    gAudioQspiHoldRequest = 0;
+}
+
+// Misc thread: a held player reads nothing from the sound area.
+static bool serveQspiHold(void) {
+    const uint32_t request = gAudioQspiHoldRequest;
+    if (request == 0) {
+        gAudioQspiHoldAcknowledged = 0;
+        return false;
+    }
+    if (mIsAudioPlaying != 0) {
+        mIsAudioPlaying = 0;
+        mBytesPlayed = mBytestoPlay;
+        gAudioControlState = AUDIO_IDLE;
+        mAudioClipsStoppedForQspi = mAudioClipsStoppedForQspi + 1u;
+    }
+    gAudioQspiHoldAcknowledged = request;
+    return true;
+}
 
 void MiscAudioCreate(void) {
     const UINT status = tx_semaphore_create(&g_sf_audio_playback_semaphore, (CHAR*)"AudioPlaybackSemaphore",
@@ -62,6 +100,10 @@ static void playCurrentBuffer(void) {
 }
 
 void MiscAudioServeRequest(void) {
+    if (serveQspiHold() && gAudioControlState == AUDIO_START_PLAYING) {
+        mAudioStartsDeferred = mAudioStartsDeferred + 1u;
+        return;
+    }
     const uint8_t state = gAudioControlState;
     if (state > AUDIO_STOP_PLAYING) {
         gAudioControlState = AUDIO_IDLE;

@@ -58,9 +58,23 @@ extern sf_audio_playback_data_t* p_audio_playback_data;
 extern uint32_t mAudioStartsDeferred;
 extern uint32_t mAudioClipsCutShort;
 
+// Hold of the player for a job that erases or programs the QSPI flash (USB Thread): while the
+// hold is requested no clip starts (a start request waits) and a clip that plays stops at the
+// Misc thread's next pass; the Misc thread then acknowledges the request's number, after which
+// nothing reads the sound area until the hold is released.
+#define AUDIO_QSPI_HOLD_TIMEOUT_TICKS 100u
+extern volatile uint32_t gAudioQspiHoldRequest;      // USB Thread: the hold's number, 0 when none
+extern volatile uint32_t gAudioQspiHoldAcknowledged; // Misc thread: the number it has stopped for
+extern uint32_t mAudioClipsStoppedForQspi;
+// USB Thread: requests the hold and waits in 1-tick sleeps, at most
+// AUDIO_QSPI_HOLD_TIMEOUT_TICKS, for the acknowledgement; 1 when the player is held.
+uint32_t MiscAudioHoldForQspiJob(void);
+// USB Thread: ends the hold (also after a hold that was not acknowledged).
+void MiscAudioReleaseQspiJob(void);
+
 // Creates "AudioPlaybackSemaphore".
 void MiscAudioCreate(void);
-// Starts a requested clip (step of each Misc pass).
+// Serves the hold, then starts a requested clip (step of each Misc pass).
 void MiscAudioServeRequest(void);
 // Hands the next buffer over once one has been played (step of each Misc pass).
 void MiscAudioRefill(void);

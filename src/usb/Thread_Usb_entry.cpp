@@ -7,6 +7,7 @@
 #include "synergy_gen/common_data.h"
 #include "usb/UsbDriveSession.h"
 #include "usb/UsbFileList.h"
+#include "usb/UsbHostRecovery.h"
 #include "usb/UsbRequests.h"
 #include "usb/UsbService.h"
 
@@ -18,7 +19,9 @@ constexpr ULONG kAfterSessionTicks = 50;
 
 void waitForDrive(void) {
     while (gIsUsbStickMounted == 0) {
+        captureUsbHostPortDiagnostic();
         serviceUsbMediaHandoff();
+        serviceUsbEnumerationRecovery();
         if (usbServeVbusDiagnostic() == 0) {
             tx_thread_sleep(kPassTicks);
         }
@@ -35,13 +38,27 @@ void startSession(void) {
     }
 }
 
+// A new Bulk-Only failure since the last capture: the port's state goes with it.
+void captureHostPortAfterBotFailure(void) {
+    if (g_ux_host_class_storage_bot_diagnostic.ux_host_class_storage_bot_diagnostic_failure_count !=
+        gUsbHostPortDiagnosticCapturedBotFailureCount) {
+        captureUsbHostPortDiagnostic();
+    }
+}
+
 } // namespace
 
 void Thread_Usb_entry(void) {
+    // A VBUS diagnostic inside a session commits the drive again: that commit gets a session of
+    // its own (media, clock, file lists taken afresh) without waiting for another hand-off.
+    bool recommitted = false;
     for (;;) {
-        usbSessionClearMounted();
-        AppPowerOnStatusSet(POWER_ON_USB_OK);
-        waitForDrive();
+        if (!recommitted) {
+            usbSessionClearMounted();
+            AppPowerOnStatusSet(POWER_ON_USB_OK);
+            waitForDrive();
+        }
+        recommitted = false;
 
         tx_thread_sleep(kPassTicks);
         media = g_fx_media0_ptr;
@@ -57,11 +74,20 @@ void Thread_Usb_entry(void) {
         }
 
         startSession();
-        // A removal during a job shows as failing file operations; the session ends after the pass.
+        const uint32_t generation = gUsbMediaSessionGeneration;
+        // A removal during a job shows as failing file operations, a quarantine as commands refused
+        // at once; either way the session ends after the pass.
         do {
-            (void)usbServeOneRequest();
+            if (serviceUsbBotSessionQuarantine() == 0) {
+                (void)usbServeOneRequest();
+                (void)serviceUsbBotSessionQuarantine();
+            }
+            captureHostPortAfterBotFailure();
             tx_thread_sleep(kPassTicks);
-        } while (gIsUsbStickMounted == 1u);
-        tx_thread_sleep(kAfterSessionTicks);
+        } while (gIsUsbStickMounted == 1u && gUsbMediaSessionGeneration == generation);
+        recommitted = gIsUsbStickMounted == 1u;
+        if (!recommitted) {
+            tx_thread_sleep(kAfterSessionTicks);
+        }
     }
 }

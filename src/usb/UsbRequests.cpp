@@ -7,6 +7,9 @@
 #include "tx_api.h"
 #include "usb/ImxUsbMetrics.h"
 #include "usb/UpdateImageCheck.h"
+#include "usb/UsbAudioFiles.h"
+#include "usb/UsbDiagnostics.h"
+#include "usb/UsbPidTuningFile.h"
 #include "usb/UsbService.h"
 
 S_UsbVbusDiagnosticStatus gUsbVbusDiagnosticStatus;
@@ -15,30 +18,6 @@ S_UsbWriteSizeDiagnosticStatus gUsbWriteSizeDiagnosticStatus;
 namespace {
 
 // Jobs of this release not built yet: each ends its request as a failure.
-void serviceUsbVbusDiagnostic(void) {
-    const uint32_t command = gUsbVbusDiagnosticCommand;
-    gUsbVbusDiagnosticCommand = 0;
-    memset(&gUsbVbusDiagnosticStatus, 0, sizeof(gUsbVbusDiagnosticStatus));
-    gUsbVbusDiagnosticStatus.Magic = USB_VBUS_DIAGNOSTIC_MAGIC;
-    gUsbVbusDiagnosticStatus.Version = USB_VBUS_DIAGNOSTIC_VERSION;
-    gUsbVbusDiagnosticStatus.Command = command;
-    gUsbVbusDiagnosticStatus.MountedAfter = gIsUsbStickMounted;
-    gUsbVbusDiagnosticStatus.State = USB_DIAGNOSTIC_STATE_FAILED;
-}
-
-void serviceUsbWriteSizeDiagnostic(void) {
-    const uint32_t command = gUsbWriteSizeDiagnosticCommand;
-    gUsbWriteSizeDiagnosticCommand = 0;
-    memset(&gUsbWriteSizeDiagnosticStatus, 0, sizeof(gUsbWriteSizeDiagnosticStatus));
-    gUsbWriteSizeDiagnosticStatus.Magic = USB_WRITE_SIZE_DIAGNOSTIC_MAGIC;
-    gUsbWriteSizeDiagnosticStatus.Version = USB_WRITE_SIZE_DIAGNOSTIC_VERSION;
-    gUsbWriteSizeDiagnosticStatus.Command = command;
-    gUsbWriteSizeDiagnosticStatus.StartTick = tx_time_get();
-    gUsbWriteSizeDiagnosticStatus.EndTick = gUsbWriteSizeDiagnosticStatus.StartTick;
-    gUsbWriteSizeDiagnosticStatus.OverallStatus = FX_PTR_ERROR;
-    gUsbWriteSizeDiagnosticStatus.State = USB_DIAGNOSTIC_STATE_FAILED;
-}
-
 void operatorJobNotBuilt(void) {
     gGenericProgressStep = 0;
     gGenericProgressPercent = GENERIC_PROGRESS_FAILED_OTHER;
@@ -64,11 +43,6 @@ void updateFirmware(void) {
     gImxUsbMetrics.Result = IMX_USB_RESULT_FAILED;
     gGenericProgressPercent =
         v == UPDATE_IMAGE_ACCEPTED ? GENERIC_PROGRESS_FAILED_OTHER : GENERIC_PROGRESS_FAILED_CHECK;
-}
-
-void savePidTuningRecordsToFile(void) {
-    usbx_app_error_count = usbx_app_error_count + 1u;
-    PidTuneSaveFinished();
 }
 
 void copyExportFromSdToUsb(void) {
@@ -103,7 +77,7 @@ uint32_t usbServeOneRequest(void) {
         updateFirmware();
     } else if (gIsLoadAudioFiles == 1u) {
         gIsLoadAudioFiles = 0;
-        operatorJobNotBuilt(); // sound clip loading
+        readAndSaveAudioFiles();
     } else if (gIsWritePidTuningFile == 1u) {
         gIsWritePidTuningFile = 0;
         savePidTuningRecordsToFile();

@@ -50,7 +50,7 @@ extern volatile uint32_t gIsNewSaveLogRecordsFromSdToUsb;
 #define USB_UPDATE_FILE_LISTED_MAX 9u
 #define USB_WAVE_FILE_SLOTS 25u
 #define USB_WAVE_FILE_NAME_BYTES 10u
-#define USB_WAVE_FILE_LISTED_MAX 24u
+#define USB_WAVE_FILE_LISTED_MAX 25u // every clip number 0..24
 
 extern uint8_t gCurrentFileName[USB_FILE_NAME_BYTES];
 extern uint8_t gUpdateFileNameList[USB_UPDATE_FILE_SLOTS][USB_FILE_NAME_BYTES];
