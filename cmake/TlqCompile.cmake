@@ -20,7 +20,34 @@ function(tlq_firmware_flags target)
         target_compile_definitions(${target} PRIVATE TLQ_TARGET)
     else()
         target_compile_definitions(${target} PRIVATE main=tlq_firmware_main)
+        tlq_gather_firmware_memory(${target})
     endif()
+endfunction()
+
+# On the host the firmware's writable memory is gathered into sections of its own, so that the
+# simulation can tell whether a process still holds the firmware's reset state and put it back
+# (sim/core/firmware_state.h). With TLQ_EXPLORE the firmware is also instrumented so that a
+# seeded exploration of schedules can preempt it at every function entry and memory access, and
+# its block copies and fills go through the kernel's instrumented versions (docs/ARCHITECTURE.md).
+function(tlq_gather_firmware_memory target)
+    set(extra)
+    if(TLQ_EXPLORE)
+        target_compile_options(${target} PRIVATE -fsanitize=thread -mstringop-strategy=libcall)
+        foreach(fn IN ITEMS memcpy memmove memset memcmp)
+            list(APPEND extra --redefine-sym ${fn}=tlq_explore_${fn})
+        endforeach()
+    endif()
+    tlq_gather_memory(${target} tlq_fw "${extra}")
+endfunction()
+
+# Renames the writable data of a static library's objects to ${prefix}_data and ${prefix}_bss.
+function(tlq_gather_memory target prefix extra)
+    string(JOIN " " extra_text ${extra})
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJDUMP=${CMAKE_OBJDUMP} -DNM=${CMAKE_NM}
+            -DARCHIVE=$<TARGET_FILE:${target}> -DPREFIX=${prefix} "-DEXTRA=${extra_text}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/GatherMemory.cmake
+        VERBATIM)
 endfunction()
 
 # GCC 12 reports false -Wrestrict and -Wstringop-overread findings inside the standard library at -O3.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting and the firmware's board build, then builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test.
+# UndefinedBehaviorSanitizer and runs every test, then runs the tests whose threads the schedule
+# exploration moves under 20 seeds (scripts/explore.sh --ci).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh all
@@ -10,3 +11,4 @@ jobs=$(nproc)
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLQ_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
+scripts/explore.sh --ci 20

@@ -142,6 +142,13 @@ FakeTouchBus& fake_touch_bus() {
     return g_bus;
 }
 
+void reset_fake_touch() {
+    g_bus = FakeTouchBus{};
+    g_device_ctrl = sf_i2c_ctrl_t{};
+    g_device_cfg = sf_i2c_cfg_t{nullptr, &kFakeLowLevel}; // the driver points it at its own copy
+    g_irq_ctrl = sf_external_irq_ctrl_t{};
+}
+
 const sf_touch_panel_combo_cfg_t g_fake_touch_cfg = {0x040E, 0x0706, 0x5D, &kDevice, &kIrq};
 
 void open_fake_touch(sf_touch_panel_combo_instance_ctrl_t* ctrl, sf_touch_panel_combo_chip_t chip) {

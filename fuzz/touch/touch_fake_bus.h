@@ -45,6 +45,9 @@ struct FakeTouchBus {
 
 // The one fake of the process, and the instances a driver control block is opened with.
 FakeTouchBus& fake_touch_bus();
+// Puts the fake back as the process started: the bus's state, the bus device's settings, and
+// the control blocks of the bus device and the interrupt closed.
+void reset_fake_touch();
 extern const sf_touch_panel_combo_cfg_t g_fake_touch_cfg;
 // Makes the driver's control block as combo_open leaves it for `chip` (without resetting or
 // detecting anything): the bus device open at that chip's address, the chip's functions installed.

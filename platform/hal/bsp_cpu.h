@@ -35,7 +35,7 @@ static inline void tlq_cpu_spin_forever(void) {
 #else
 
 // On the host every simulated thread runs on one host thread; a barrier orders the compiler's
-// accesses the way the target's barrier orders the bus.
+// accesses the way the target's barrier orders the bus, and is an interrupt point.
 void __DMB(void);
 void __DSB(void);
 void __ISB(void);

@@ -63,8 +63,11 @@ typedef struct TX_WAIT_LIST {
     ULONG count;
 } TX_WAIT_LIST;
 
+// Every object carries the kernel's id of its kind and the run it was created in; an object of an
+// earlier run (after a reset) counts as not created.
 typedef struct TX_THREAD {
     ULONG tx_thread_id;
+    ULONG tx_thread_run;
     const CHAR* tx_thread_name;
     VOID (*tx_thread_entry)(ULONG);
     ULONG tx_thread_entry_parameter;
@@ -90,6 +93,7 @@ typedef struct TX_THREAD {
 
 typedef struct TX_SEMAPHORE {
     ULONG tx_semaphore_id;
+    ULONG tx_semaphore_run;
     const CHAR* tx_semaphore_name;
     ULONG tx_semaphore_count;
     TX_WAIT_LIST tx_semaphore_waiters;
@@ -97,6 +101,7 @@ typedef struct TX_SEMAPHORE {
 
 typedef struct TX_QUEUE {
     ULONG tx_queue_id;
+    ULONG tx_queue_run;
     const CHAR* tx_queue_name;
     UINT tx_queue_message_size; // in 32-bit words
     ULONG tx_queue_capacity;    // in messages

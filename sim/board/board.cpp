@@ -6,9 +6,21 @@
 
 namespace sim {
 
+namespace {
+Board* g_board = nullptr;
+}
+
 Board& board() {
-    static Board instance;
-    return instance;
+    if (g_board == nullptr) {
+        g_board = new Board;
+    }
+    return *g_board;
+}
+
+void reset_board() {
+    delete g_board;
+    g_board = new Board;
+    power().set_plan(PowerCutPlan{});
 }
 
 bool make_directories(const std::string& dir) {
@@ -56,7 +68,9 @@ bool Board::power_on(ResetKind kind) {
     }
     external_irqs_.power_on();
     touch_.power_on(config_.touch_chip, ports_, external_irqs_, config_.world_time_at_power_on);
-    return data_flash_.attached() || data_flash_.attach(data_path("dataflash.bin"));
+    // The file of the current data folder (a test may change folders between boots).
+    const std::string flash_path = data_path("dataflash.bin");
+    return data_flash_.path() == flash_path || data_flash_.attach(flash_path);
 }
 
 bool Board::power_on_door_and_nv_ram() {

@@ -141,6 +141,9 @@ class Board {
 };
 
 Board& board();
+// Replaces the board with a new one as it leaves the factory: default configuration, no files
+// attached, no faults, no power-cut plan. Tests start from it, as a fresh process would.
+void reset_board();
 
 // Creates `dir` and its parents when missing.
 bool make_directories(const std::string& dir);

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/host/tx_sim.h"
 #include "sim/board/board.h"
+#include "sim/core/boot_harness.h"
 
 // The firmware's main, renamed when built for the host.
 int tlq_firmware_main();
@@ -27,6 +28,18 @@ void run_firmware(ResetKind kind, const FirmwareRun& run) {
             kSecond, kSecond, [](void*) { each_second(); }, nullptr, "each second");
     }
     tx_sim_set_deadline(run.run_for);
+    // Start-up code that never reaches the scheduler (a wait that never ends before the watchdog
+    // runs) ends the boot at its end time, as a boot that reached it.
+    static const FirmwareRun* current_run;
+    current_run = &run;
+    if (in_boot()) {
+        tx_sim_on_deadline_in_code([] {
+            if (current_run->at_end) {
+                current_run->at_end();
+            }
+            end_boot(BootEnd::Deadline);
+        });
+    }
     tlq_firmware_main();
     if (run.at_end) {
         run.at_end();

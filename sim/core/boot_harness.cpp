@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sim/core/firmware_state.h"
+
 extern "C" {
 // Bounds of the no-init section, provided by the linker when any object uses it.
 extern std::uint8_t __start_tlq_noinit[] __attribute__((weak));
@@ -16,40 +18,38 @@ extern std::uint8_t __stop_tlq_noinit[] __attribute__((weak));
 namespace sim {
 namespace {
 
+// The area shared with the children: this header, the no-init RAM kept across a warm reset,
+// then the report.
 struct SharedState {
     BootEnd end;
     BootEnd previous_end; // how the boot before this one ended
     Nanos end_time;
     std::size_t report_size;
     std::size_t noinit_size;
-    std::uint8_t noinit[kNoInitCapacity];
-    // The report area follows.
+    std::size_t noinit_capacity;
 };
 
 SharedState* g_shared = nullptr;
 std::size_t g_report_capacity = 0;
 bool g_in_boot = false;
+bool g_kernel_in_use = false;
 ResetKind g_reset_kind = ResetKind::PowerOn;
 
-std::uint8_t* report_area() {
-    return reinterpret_cast<std::uint8_t*>(g_shared + 1);
+std::uint8_t* noinit_area(SharedState* shared) {
+    return reinterpret_cast<std::uint8_t*>(shared + 1);
 }
 
-std::size_t noinit_size() {
-    if (__start_tlq_noinit == nullptr || __stop_tlq_noinit == nullptr) {
-        return 0;
-    }
-    const auto size = static_cast<std::size_t>(__stop_tlq_noinit - __start_tlq_noinit);
-    return size < kNoInitCapacity ? size : kNoInitCapacity;
+std::uint8_t* report_area() {
+    return noinit_area(g_shared) + g_shared->noinit_capacity;
 }
 
 void prepare_noinit(ResetKind kind, std::uint32_t seed) {
-    const std::size_t size = noinit_size();
+    const std::size_t size = noinit_section_size();
     if (size == 0) {
         return;
     }
     if (kind == ResetKind::Warm && g_shared->noinit_size == size) {
-        std::memcpy(__start_tlq_noinit, g_shared->noinit, size);
+        std::memcpy(__start_tlq_noinit, noinit_area(g_shared), size);
         return;
     }
     std::uint32_t x = seed ? seed : 1u;
@@ -62,6 +62,28 @@ void prepare_noinit(ResetKind kind, std::uint32_t seed) {
 }
 
 } // namespace
+
+std::size_t noinit_section_size() {
+    if (__start_tlq_noinit == nullptr || __stop_tlq_noinit == nullptr) {
+        return 0;
+    }
+    return static_cast<std::size_t>(__stop_tlq_noinit - __start_tlq_noinit);
+}
+
+void note_kernel_in_use(bool in_use) {
+    g_kernel_in_use = in_use;
+}
+
+const char* parent_not_clean_reason() {
+    if (!firmware_state_pristine()) {
+        return "this process has run firmware code, so its firmware memory is not at reset "
+               "(reset it with sim::reset_firmware_state, or run the code inside a boot)";
+    }
+    if (g_kernel_in_use) {
+        return "this process holds a kernel run (tx_sim_reset ends it)";
+    }
+    return nullptr;
+}
 
 const char* boot_end_name(BootEnd end) {
     switch (end) {
@@ -77,16 +99,31 @@ const char* boot_end_name(BootEnd end) {
         return "software reset";
     case BootEnd::Crashed:
         return "crashed";
+    case BootEnd::Refused:
+        return "refused";
     }
     return "?";
 }
 
-BootHarness::BootHarness(std::size_t report_capacity) : report_capacity_(report_capacity) {
-    shared_.open_anonymous(sizeof(SharedState) + report_capacity, 0);
+BootHarness::BootHarness(std::size_t report_capacity, std::size_t noinit_capacity)
+    : report_capacity_(report_capacity), noinit_capacity_(noinit_capacity) {
+    shared_.open_anonymous(sizeof(SharedState) + noinit_capacity + report_capacity, 0);
+    reinterpret_cast<SharedState*>(shared_.data())->noinit_capacity = noinit_capacity;
 }
 
 BootResult BootHarness::boot(ResetKind kind, const std::function<void()>& body) {
     auto* shared = reinterpret_cast<SharedState*>(shared_.data());
+    if (const char* why = parent_not_clean_reason()) {
+        std::fprintf(stderr, "boot harness: boot refused: %s\n", why);
+        return BootResult{BootEnd::Refused};
+    }
+    if (noinit_section_size() > noinit_capacity_) {
+        std::fprintf(
+            stderr,
+            "boot harness: boot refused: the no-init section holds %zu bytes, the harness keeps %zu\n",
+            noinit_section_size(), noinit_capacity_);
+        return BootResult{BootEnd::Refused};
+    }
     shared->previous_end = shared->end;
     shared->end = BootEnd::Running;
     shared->end_time = 0;
@@ -121,7 +158,8 @@ BootResult BootHarness::boot(ResetKind kind, const std::function<void()>& body) 
 
 std::string BootHarness::report() const {
     const auto* shared = reinterpret_cast<const SharedState*>(shared_.data());
-    return std::string(reinterpret_cast<const char*>(shared + 1), shared->report_size);
+    const char* area = reinterpret_cast<const char*>(shared + 1) + shared->noinit_capacity;
+    return std::string(area, shared->report_size);
 }
 
 bool in_boot() {
@@ -158,8 +196,8 @@ void end_boot(BootEnd why) {
         g_shared->end = why;
         g_shared->end_time = clock().now();
         if (why == BootEnd::WatchdogReset || why == BootEnd::SoftwareReset) {
-            const std::size_t size = noinit_size();
-            std::memcpy(g_shared->noinit, __start_tlq_noinit, size);
+            const std::size_t size = noinit_section_size();
+            std::memcpy(noinit_area(g_shared), __start_tlq_noinit, size);
             g_shared->noinit_size = size;
         }
     }

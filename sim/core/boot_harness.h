@@ -21,6 +21,7 @@ enum class BootEnd : std::uint8_t {
     WatchdogReset, // the watchdog expired: warm reset
     SoftwareReset, // the firmware reset the controller: warm reset
     Crashed,       // the process died otherwise (a host fault)
+    Refused,       // never started: the parent was not clean or the no-init RAM does not fit
 };
 
 enum class ResetKind : std::uint8_t { PowerOn, Warm };
@@ -34,15 +35,21 @@ struct BootResult {
     bool signaled = false;
 };
 
-// Variables placed in this section survive warm resets (see TLQ_NOINIT in the platform).
+// Variables placed in this section survive warm resets (see TLQ_NOINIT in the platform). A
+// section larger than the harness keeps is an error: the boot is refused.
 constexpr std::size_t kNoInitCapacity = 16 * 1024;
 
 class BootHarness {
   public:
-    explicit BootHarness(std::size_t report_capacity = 4u << 20);
+    explicit BootHarness(std::size_t report_capacity = 4u << 20,
+                         std::size_t noinit_capacity = kNoInitCapacity);
 
     // Forks a child, prepares its no-init RAM for `kind`, runs `body` in it and ends the boot when
     // `body` returns (BootEnd::Deadline) or earlier (power cut, reset). Returns how it ended.
+    //
+    // The parent must be clean: its firmware memory at its reset values and no kernel run left in
+    // it, so that the child starts as the controller does after a reset. Otherwise, or when the
+    // no-init section does not fit, the boot is refused (BootEnd::Refused, the reason on stderr).
     BootResult boot(ResetKind kind, const std::function<void()>& body);
 
     // What the last child passed to boot_report().
@@ -55,8 +62,17 @@ class BootHarness {
   private:
     NvFile shared_;
     std::size_t report_capacity_;
+    std::size_t noinit_capacity_;
     std::uint32_t cold_seed_ = 0x5EED1234u;
 };
+
+// Why a boot forked from this process would not start from a reset state, or nullptr when it
+// would: the firmware's memory was changed, or a kernel run was left in the process.
+const char* parent_not_clean_reason();
+// Kept by the kernel: true from a kernel entry until the kernel is reset.
+void note_kernel_in_use(bool in_use);
+// Size of the firmware's no-init section.
+std::size_t noinit_section_size();
 
 // ----- inside a boot (the child) -----
 

@@ -59,6 +59,8 @@ class VirtualClock {
     // scheduled), clears it and returns its id, or -1.
     int take_pending(unsigned level_limit);
     bool has_pending(unsigned level_limit) const;
+    // Any interrupt or hardware event pending, whatever its level.
+    bool any_pending() const { return pending_count_ + pending_hardware_ != 0; }
     // Takes the earliest scheduled pending hardware event, or -1.
     int take_pending_hardware();
     // Runs the event's function; a one-shot event is freed first so the function may reuse it.

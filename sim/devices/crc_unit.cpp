@@ -1,6 +1,14 @@
 #include "sim/devices/crc_unit.h"
 
 namespace sim {
+namespace {
+
+constexpr std::uint8_t kPolynomialMask = 0x07;
+constexpr std::uint8_t kCrc32 = 0x04;
+constexpr std::uint8_t kMsbFirst = 0x40;
+constexpr std::uint8_t kClearOutput = 0x80;
+
+} // namespace
 
 int CrcUnit::open() {
     if (faults_.open_fails) {
@@ -17,26 +25,57 @@ int CrcUnit::close() {
 
 void CrcUnit::power_on() {
     open_ = false;
-    calculations_ = 0;
+    control_ = 0;
+    dor_ = 0;
+    words_ = 0;
 }
 
-int CrcUnit::calculate(const std::uint32_t* words, std::size_t count, std::uint32_t seed,
-                       std::uint32_t* result) {
-    if (!open_ || faults_.calculate_fails || result == nullptr) {
-        return 1;
+std::uint32_t CrcUnit::read(std::uint32_t offset, unsigned, std::uint32_t stored) const {
+    switch (offset) {
+    case kCRCCR0:
+        return control_;
+    case kCRCDOR:
+        return dor_;
+    default:
+        return stored;
     }
-    ++calculations_;
-    *result = compute(words, count, seed);
-    return 0;
+}
+
+std::uint32_t CrcUnit::write(std::uint32_t offset, unsigned, std::uint32_t value) {
+    switch (offset) {
+    case kCRCCR0:
+        control_ = static_cast<std::uint8_t>(value & ~kClearOutput);
+        if ((value & kClearOutput) != 0) {
+            dor_ = 0;
+        }
+        return control_;
+    case kCRCDIR:
+        // The board's unit is wired for CRC-32 most significant bit first only in this model.
+        if ((control_ & kPolynomialMask) == kCrc32 && (control_ & kMsbFirst) != 0) {
+            dor_ = fold(dor_, value);
+            ++words_;
+        }
+        return value;
+    case kCRCDOR:
+        dor_ = value;
+        return value;
+    default:
+        return value;
+    }
+}
+
+std::uint32_t CrcUnit::fold(std::uint32_t crc, std::uint32_t word) {
+    crc ^= word;
+    for (int bit = 0; bit < 32; ++bit) {
+        crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
 }
 
 std::uint32_t CrcUnit::compute(const std::uint32_t* words, std::size_t count, std::uint32_t seed) {
     std::uint32_t crc = seed;
     for (std::size_t i = 0; i < count; ++i) {
-        crc ^= words[i];
-        for (int bit = 0; bit < 32; ++bit) {
-            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-        }
+        crc = fold(crc, words[i]);
     }
     return crc;
 }

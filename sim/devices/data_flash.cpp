@@ -9,7 +9,8 @@
 namespace sim {
 
 bool DataFlash::attach(const std::string& path) {
-    return file_.open(path, kSize, blank_);
+    path_ = file_.open(path, kSize, blank_) ? path : std::string();
+    return !path_.empty();
 }
 
 void DataFlash::power_on() {
@@ -51,6 +52,12 @@ int DataFlash::erase(std::uint32_t address, std::uint32_t blocks) {
 int DataFlash::write(const void* source, std::uint32_t address, std::uint32_t bytes) {
     if (bytes == 0 || bytes % 4 != 0 || !in_range(address, bytes)) {
         return kErrorAddress;
+    }
+    const std::uint8_t* target = file_.data() + offset(address);
+    if (std::any_of(target, target + bytes, [this](std::uint8_t cell) { return cell != blank_; })) {
+        cpu_wait(timing_.write_per_block);
+        ++writes_;
+        return kErrorNotErased;
     }
     const auto* data = static_cast<const std::uint8_t*>(source);
     std::uint32_t done = 0;

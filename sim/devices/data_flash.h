@@ -1,6 +1,7 @@
 // The microcontroller's data flash: 64 KiB at 0x40100000 in 64-byte erase blocks, read through a
 // memory view, erased and written by the flash driver. Its contents live in a file of the data
-// folder.
+// folder. As on the part, a program operation is refused unless every cell it covers is erased
+// (reads the blank value): flash cannot be written twice without an erase in between.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ class DataFlash {
     static constexpr int kOk = 0;
     static constexpr int kErrorAddress = 1;
     static constexpr int kErrorFailed = 2;
+    static constexpr int kErrorNotErased = 3;
 
     struct Faults {
         int fail_erase_block = -1;       // erase of this block fails and changes nothing
@@ -41,6 +43,7 @@ class DataFlash {
     // Maps the data folder file (created blank when missing). `blank` is what erased cells read.
     bool attach(const std::string& path);
     bool attached() const { return file_.is_open(); }
+    const std::string& path() const { return path_; }
     void set_blank_value(std::uint8_t blank) { blank_ = blank; }
     std::uint8_t blank_value() const { return blank_; }
 
@@ -53,7 +56,8 @@ class DataFlash {
 
     // Erases `blocks` blocks from `address` (an absolute address in the data-flash window).
     int erase(std::uint32_t address, std::uint32_t blocks);
-    // Writes `bytes` (a multiple of 4) from `source` to `address`.
+    // Writes `bytes` (a multiple of 4) from `source` to `address`; refused (kErrorNotErased,
+    // nothing changed) when a cell of the range is not erased.
     int write(const void* source, std::uint32_t address, std::uint32_t bytes);
 
     std::uint64_t erase_count() const { return erases_; }
@@ -67,6 +71,7 @@ class DataFlash {
     std::uint32_t offset(std::uint32_t address) const { return address - kBaseAddress; }
 
     NvFile file_;
+    std::string path_;
     std::uint8_t blank_ = 0xFF;
     Faults faults_;
     Timing timing_;

@@ -31,15 +31,14 @@ void expire(void*) {
 } // namespace
 
 void Watchdog::write_control(std::uint16_t value) {
-    if (started_) {
+    if (configured_) {
         return; // the control register is written once per reset
     }
     static constexpr std::uint32_t kPeriods[] = {1024, 4096, 8192, 16384};
     cycles_ = kPeriods[value & 0x3u];
     const std::uint64_t total_clocks = static_cast<std::uint64_t>(cycles_) * divider((value >> 4) & 0xFu);
     timeout_ = total_clocks * kSecond / pclk_hz_;
-    started_ = true;
-    arm();
+    configured_ = true;
 }
 
 void Watchdog::write_refresh(std::uint8_t value) {
@@ -47,8 +46,9 @@ void Watchdog::write_refresh(std::uint8_t value) {
         armed_refresh_ = true;
         return;
     }
-    if (value == 0xFF && armed_refresh_ && started_) {
+    if (value == 0xFF && armed_refresh_ && configured_) {
         ++refreshes_;
+        started_ = true;
         arm();
     }
     armed_refresh_ = false;
@@ -71,6 +71,7 @@ void Watchdog::arm() {
 }
 
 void Watchdog::power_on() {
+    configured_ = false;
     started_ = false;
     armed_refresh_ = false;
     event_ = -1;

@@ -189,6 +189,10 @@ int main(int argc, char** argv) {
                          result.signaled ? "signal" : "exit", result.exit_status, seconds(done));
             return 1;
         }
+        if (result.end == sim::BootEnd::Refused) {
+            std::fprintf(stderr, "tlq-sim: boot %u refused by the boot harness\n", boots);
+            return 1;
+        }
         if (result.end == sim::BootEnd::Deadline || done >= options.run_for) {
             break;
         }

@@ -1,6 +1,7 @@
 #include "Board/bsp_qspi.h"
 
 #include "Board/Jrw_Qspi.h"
+#include "core/hal_entry.h"
 #include "bsp_memory_windows.h"
 #include "r_qspi_registers.h"
 
@@ -62,9 +63,15 @@ void bsp_qspi_xip_mode(bool enter) {
     }
 }
 
+// A command ends within microseconds. A controller that stays busy far longer will never serve
+// the memory window again, which the code and the sounds are read through: a fatal stop.
 static void waitWhileCommandBusy(void) {
-    while ((R_QSPI->SFMCST & R_QSPI_SFMCST_COMBSY) != 0) {
+    for (uint32_t polls = 0; polls < BSP_QSPI_COMMAND_POLL_LIMIT; ++polls) {
+        if ((R_QSPI->SFMCST & R_QSPI_SFMCST_COMBSY) == 0) {
+            return;
+        }
     }
+    SystemFatalErrorHandler(FATAL_ERROR_QSPI_BUSY);
 }
 
 void bsp_qspi_xip_enter(void) {

@@ -6,6 +6,8 @@
 #include <stdint.h>
 
 #define BSP_QSPI_XIP_POLL_LIMIT 4095u
+// Polls of the communication status before a command counts as never ending (fatal stop).
+#define BSP_QSPI_COMMAND_POLL_LIMIT 100000u
 #define BSP_QSPI_XIP_MODE_ENTER 0xA0u
 #define BSP_QSPI_XIP_MODE_EXIT 0xFFu
 

@@ -1,5 +1,6 @@
 #include "Board/bsp_sdram.h"
 
+#include "core/hal_entry.h"
 #include "bsp_delay.h"
 #include "r_sdram_registers.h"
 
@@ -17,9 +18,15 @@
 #define SDRAM_REFRESH_CYCLES_FIELD 7u     // 8 cycles
 #define SDRAM_REFRESH_INTERVAL_FIELD 936u // 937 cycles
 
+// Each step takes the controller a few SDRAM clock cycles. A controller that stays busy far longer
+// will never finish: the unit cannot run without its SDRAM, so that is a fatal stop.
 static void waitWhileStatus(uint8_t mask) {
-    while ((R_SDRAM->SDSR & mask) != 0) {
+    for (uint32_t polls = 0; polls < SDRAM_STATUS_POLL_LIMIT; ++polls) {
+        if ((R_SDRAM->SDSR & mask) == 0) {
+            return;
+        }
     }
+    SystemFatalErrorHandler(FATAL_ERROR_SDRAM_INIT);
 }
 
 void bsp_sdram_init(void) {

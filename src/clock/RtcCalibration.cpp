@@ -77,24 +77,29 @@ uint32_t stopCountingRtcCyclesAndGetTotal(void) {
 // ----- calibration -----
 
 // The trim that corrects the counted error: one sixth of a minute's error for each of the six
-// 10-second adjustment periods, under-corrected by the factor 0.8. A result beyond the trim's 63
-// cycles means a crystal (or a reference) far out of its tolerance: nothing is stored then.
+// 10-second adjustment periods, under-corrected by the factor 0.8, at most the trim's 63 cycles
+// (a crystal needing more is corrected as far as the trim goes). A count off by more than about
+// 1000 parts per million is no crystal's error but a wrong reference: nothing is stored then.
 void RtcCalibrationEvaluate(uint32_t cycles) {
+    const uint32_t deviation = cycles > RTC_CALIBRATION_NOMINAL_CYCLES
+                                   ? cycles - RTC_CALIBRATION_NOMINAL_CYCLES
+                                   : RTC_CALIBRATION_NOMINAL_CYCLES - cycles;
+    if (deviation > RTC_CALIBRATION_PLAUSIBLE_CYCLES) {
+        gClockCalibrationResult = RTC_CALIBRATION_OUT_OF_RANGE;
+        return;
+    }
     uint32_t aadje = 1u;
     uint32_t pmadj = 0u;
-    uint32_t adj = 0u;
     if (cycles > RTC_CALIBRATION_NOMINAL_CYCLES) {
         pmadj = 2u; // crystal fast: subtract
-        adj = (uint32_t)((float)(cycles - RTC_CALIBRATION_NOMINAL_CYCLES) / 6.0f * 0.8f);
     } else if (cycles < RTC_CALIBRATION_NOMINAL_CYCLES) {
         pmadj = 1u; // crystal slow: add
-        adj = (uint32_t)((float)(RTC_CALIBRATION_NOMINAL_CYCLES - cycles) / 6.0f * 0.8f);
     } else {
         aadje = 0u;
     }
+    uint32_t adj = (uint32_t)((float)deviation / 6.0f * 0.8f);
     if (adj > R_RTC_RADJ_ADJ_Msk) {
-        gClockCalibrationResult = RTC_CALIBRATION_OUT_OF_RANGE;
-        return;
+        adj = R_RTC_RADJ_ADJ_Msk;
     }
     gRamConfig.R_RTC__RCR2_b_AADJE = aadje;
     gRamConfig.R_RTC__RCR2_b_AADJP = 1u;

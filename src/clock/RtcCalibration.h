@@ -13,10 +13,14 @@
 #define RTC_CALIBRATION_PULSE_MIN_MS 900u
 #define RTC_CALIBRATION_PULSE_MAX_MS 1100u
 
+// A count further than this from the nominal one (about 1000 parts per million, far beyond any
+// crystal's tolerance) is not a crystal's error but a wrong reference or count: it is refused.
+#define RTC_CALIBRATION_PLAUSIBLE_CYCLES 1966u
+
 // gClockCalibrationResult.
 #define RTC_CALIBRATION_NONE 0u
-#define RTC_CALIBRATION_SAVED 1u        // trim stored and a save requested
-#define RTC_CALIBRATION_OUT_OF_RANGE 2u // the error needs more than the trim can give: nothing stored
+#define RTC_CALIBRATION_SAVED 1u        // trim stored (at most the trim's 63) and a save requested
+#define RTC_CALIBRATION_OUT_OF_RANGE 2u // the count is implausible: nothing stored
 
 #define RTC_ACCURACY_NEXT_PULSE_MS 1500u
 #define RTC_ACCURACY_CATCH_UP_LIMIT 86400u
@@ -56,7 +60,7 @@ void RtcCalibrationPulse(void);
 void RtcAccuracyTestPulse(void);
 
 // Applies the calibration rule to the cycles counted over 60 reference seconds: stores the trim
-// in gRamConfig and requests a save, or, when the correction would exceed the trim's range,
+// in gRamConfig, capped at the trim's range, and requests a save; a count that is implausible
 // stores nothing (gClockCalibrationResult tells which).
 void RtcCalibrationEvaluate(uint32_t cycles);
 

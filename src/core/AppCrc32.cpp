@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "synergy_gen/hal_data.h"
+#include "tx_api.h"
 
 uint32_t AppCrc32WordsSoftware(const void* words, uint32_t num_words, uint32_t seed) {
     const uint8_t* bytes = static_cast<const uint8_t*>(words);
@@ -18,9 +19,21 @@ uint32_t AppCrc32WordsSoftware(const void* words, uint32_t num_words, uint32_t s
     return crc;
 }
 
+bool AppCrc32WordsOnUnit(const void* words, uint32_t num_words, uint32_t seed, uint32_t* result) {
+    uint32_t crc = 0;
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    const ssp_err_t err = g_crc.p_api->calculate(g_crc.p_ctrl, words, num_words, seed, &crc);
+    tx_interrupt_control(posture);
+    if (err != SSP_SUCCESS) {
+        return false;
+    }
+    *result = crc;
+    return true;
+}
+
 uint32_t AppCrc32Words(const void* words, uint32_t num_words, uint32_t seed) {
     uint32_t result = 0;
-    if (g_crc.p_api->calculate(g_crc.p_ctrl, words, num_words, seed, &result) == SSP_SUCCESS) {
+    if (AppCrc32WordsOnUnit(words, num_words, seed, &result)) {
         return result;
     }
     return AppCrc32WordsSoftware(words, num_words, seed);

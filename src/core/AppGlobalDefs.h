@@ -34,6 +34,8 @@ typedef enum E_SYSTEM_WIDE_ERROR_BITS {
 typedef enum E_FatalErrors {
     FATAL_ERROR_NO_ERROR = 0,
     FATAL_ERROR_GUIX_INIT = 1,
+    FATAL_ERROR_SDRAM_INIT = 2, // the SDRAM controller never finished a step of its start
+    FATAL_ERROR_QSPI_BUSY = 3,  // the QSPI controller never finished a command
 } E_FatalErrors;
 
 // System time set at start-up until the real-time clock is read: the firmware's build time in

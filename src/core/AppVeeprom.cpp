@@ -188,7 +188,7 @@ void PowerOnGetConfig(void) {
 
 bool SaveConfigToEeprom(void) {
     const bool was_operational = gConfigOperational;
-    beginConfigSaveAttempt(was_operational);
+    const bool retry = beginConfigSaveAttempt(was_operational);
 
     S_ConfigCommitDiagnostic& diag = gConfigCommitDiagnostic;
     if (diag.Magic != CONFIG_COMMIT_DIAGNOSTIC_MAGIC) {
@@ -201,11 +201,24 @@ bool SaveConfigToEeprom(void) {
     diag.WatchdogRefreshCount = 0;
 
     // Stamp and copy the live record in one piece, so that a thread editing it cannot tear it.
+    // A retry writes the record of its first attempt (still in mConfigWorkA) under the same
+    // generation; when the record was edited since, the failed attempt may have left a valid
+    // copy of the old content under that generation, so the new content takes a generation of
+    // its own: two valid copies of one generation never disagree.
+    uint32_t generation = gConfigPersistenceStatus.RequestedGeneration;
     const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
-    gRamConfig.Sys_UpdateCount = gConfigPersistenceStatus.RequestedGeneration;
+    gRamConfig.Sys_UpdateCount = generation;
     applyCurrentFingerprint(&gRamConfig);
+    const bool renumber = retry && memcmp(&gRamConfig, &mConfigWorkA, sizeof(S_Config)) != 0;
+    if (renumber) {
+        generation = generation + 1u != 0 ? generation + 1u : 1u;
+        gRamConfig.Sys_UpdateCount = generation;
+    }
     mConfigWorkA = gRamConfig;
     tx_interrupt_control(posture);
+    if (renumber) {
+        renumberConfigSaveAttempt(generation);
+    }
 
     S_ConfigSemanticStatus status;
     mConfigWorkB = mConfigWorkA;

@@ -203,7 +203,10 @@ void AppConfigGetPersistenceStatus(S_ConfigPersistenceStatus* out);
 void AppConfigMarkSaveRetryPending(void);
 void AppConfigMarkSaveStorageFailureTerminal(void);
 void publishConfigStartupStatus(bool storage_valid, const S_ConfigSemanticStatus* status);
-void beginConfigSaveAttempt(bool operational);
+// Opens a save attempt; true when it retries the transaction of a failed attempt.
+bool beginConfigSaveAttempt(bool operational);
+// A retry whose record changed since the first attempt writes it under this new generation.
+void renumberConfigSaveAttempt(uint32_t generation);
 void finishConfigSaveAttempt(bool success, const S_ConfigSemanticStatus* status);
 
 extern S_ConfigSemanticStatus gConfigSemanticStatus;

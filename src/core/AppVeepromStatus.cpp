@@ -72,10 +72,11 @@ void publishConfigStartupStatus(bool storage_valid, const S_ConfigSemanticStatus
     endUpdate();
 }
 
-void beginConfigSaveAttempt(bool operational) {
+bool beginConfigSaveAttempt(bool operational) {
     S_ConfigPersistenceStatus& s = gConfigPersistenceStatus;
+    const bool retry = s.State == CONFIG_PERSISTENCE_RETRY_PENDING;
     beginUpdate();
-    if (s.State == CONFIG_PERSISTENCE_RETRY_PENDING) {
+    if (retry) {
         s.Attempt += 1u; // the same transaction and generation again
     } else {
         s.Transaction = nextTransaction(s.Transaction);
@@ -93,6 +94,13 @@ void beginConfigSaveAttempt(bool operational) {
     s.Findings = 0;
     s.LastStage = 0;
     s.LastError = 0;
+    endUpdate();
+    return retry;
+}
+
+void renumberConfigSaveAttempt(uint32_t generation) {
+    beginUpdate();
+    gConfigPersistenceStatus.RequestedGeneration = generation;
     endUpdate();
 }
 

@@ -1,6 +1,6 @@
 #include "usb/UpdateImage.h"
 
-#include "synergy_gen/hal_data.h"
+#include "core/AppCrc32.h"
 #include "usb/ImxUsbMetrics.h"
 #include "usb/UsbCommStop.h"
 #include "usb/UsbSequentialBuffer.h"
@@ -14,12 +14,8 @@ uint32_t updateImageCrc(const void* data, uint32_t length, uint32_t seed, uint32
         *result = seed;
         return 1;
     }
-    uint32_t crc = 0;
-    if (g_crc.p_api->calculate(g_crc.p_ctrl, data, words, seed, &crc) != SSP_SUCCESS) {
-        return 0;
-    }
-    *result = crc;
-    return 1;
+    // The unit is shared with the configuration commit and the System Monitor.
+    return AppCrc32WordsOnUnit(data, words, seed, result) ? 1u : 0u;
 }
 
 uint32_t updateHeaderCrc(const uint8_t* header_bytes, uint32_t* result) {

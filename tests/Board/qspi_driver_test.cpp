@@ -8,6 +8,7 @@
 #include "Board/Jrw_Qspi.h"
 #include "bsp_memory_windows.h"
 #include "sim/board/board.h"
+#include "sim/core/firmware_state.h"
 #include "sim/core/power.h"
 #include "tests/support/temp_dir.h"
 
@@ -218,6 +219,7 @@ TEST_F(QspiDriverTest, APowerCutTearsAnEraseAndKeepsTheRest) {
     plan.at_operation = 1;
     plan.tear = true;
     sim::power().set_plan(plan);
+    sim::reset_firmware_state(); // the driver ran here to set the chip up; the boot starts at reset
     sim::BootHarness harness;
     const sim::BootResult r = harness.boot(sim::ResetKind::PowerOn, [] {
         sim::board().power_on(sim::ResetKind::PowerOn);

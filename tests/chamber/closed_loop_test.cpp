@@ -26,9 +26,8 @@ using tlq::test::LoopFigures;
 using tlq::test::LoopPlan;
 using tlq::test::LoopSecond;
 
-// Runs `plan` on `path`; this process's configuration is the factory one, as the unit's is.
+// Runs `plan` on `path` with a blank data flash: the unit runs its factory configuration.
 LoopFigures run(const char* path, const LoopPlan& plan, std::vector<LoopSecond>* out = nullptr) {
-    AppConfigBuildFactoryDefaults(&gRamConfig, 0);
     const std::vector<LoopSecond> seconds = tlq::test::run_closed_loop(*find_loop_path(path), plan);
     EXPECT_EQ(static_cast<std::size_t>(plan.seconds), seconds.size()) << "the run did not reach its end";
     const LoopFigures f = tlq::test::loop_figures(seconds, plan);
@@ -38,6 +37,12 @@ LoopFigures run(const char* path, const LoopPlan& plan, std::vector<LoopSecond>*
         *out = seconds;
     }
     return f;
+}
+
+// The unit's configuration in this process, for the firmware's functions that read it. Only after
+// the runs: a boot starts only from a process whose firmware memory is at its reset values.
+void use_factory_configuration() {
+    AppConfigBuildFactoryDefaults(&gRamConfig, 0);
 }
 
 // The heater's mean duty that holds the air at `air_c`: the heat balance of the chamber's wall and
@@ -85,6 +90,7 @@ TEST(ClosedLoop, IntegralHeldThroughTheDoorOpening) {
     std::vector<LoopSecond> seconds;
     const LoopFigures f = run("ads1248-pins", plan, &seconds);
     ASSERT_FALSE(seconds.empty());
+    use_factory_configuration();
     const int hold_ends = plan.door_at + plan.door_for + static_cast<int>(gRamConfig.MainTemp_LoopSeconds);
     // Seconds are recorded on the whole second, the control passes run a fraction later: the
     // record of the door's second shows the last pass before it opened.
@@ -158,6 +164,7 @@ TEST(ClosedLoop, LowAmbientRunsTheIntegralAtItsLimit) {
         error += seconds[i].measured - seconds[i].set_point;
     }
     error /= static_cast<double>(seconds.size() - 2 * 3600);
+    use_factory_configuration();
     const float limit = mainTempIntegralLimit(37.0f);
     for (std::size_t i = 2 * 3600; i < seconds.size(); ++i) {
         ASSERT_EQ(limit, seconds[i].integral) << i;

@@ -142,7 +142,7 @@ TEST_F(RtcFirmwareTest, SyncClocksTakesTheFirstOfTwoEqualSuccessiveReads) {
     for (const Case& c : cases) {
         ScriptedCounter script;
         script.values = c.reads;
-        tlq::hal::attach_registers(g_R_RTC_host, &script);
+        const tlq::hal::ScopedRegisterHandler scripted(g_R_RTC_host, &script);
         gSeconds2017 = 42;
         gIsClockValid = 0;
         SyncClocks();
@@ -253,11 +253,15 @@ TEST_F(RtcFirmwareTest, CalibrationRuleAndItsRange) {
         bool stored;
         Trim want;
     };
+    // A plausible count beyond the trim's range is corrected as far as the trim goes (63);
+    // only a count off by more than about 1000 ppm (1966 cycles) is refused.
     const Case cases[] = {
-        {60, true, {1, 1, 2, 8}},    {0, true, {0, 1, 0, 0}},    {-6, true, {1, 1, 1, 0}},
-        {-98, true, {1, 1, 1, 13}},  {472, true, {1, 1, 2, 62}}, {473, true, {1, 1, 2, 63}},
-        {-473, true, {1, 1, 1, 63}}, {480, false, {}}, // 64: beyond the trim
-        {-1080, false, {}},                            // 144: beyond the trim
+        {60, true, {1, 1, 2, 8}},     {0, true, {0, 1, 0, 0}},      {-6, true, {1, 1, 1, 0}},
+        {-98, true, {1, 1, 1, 13}},   {472, true, {1, 1, 2, 62}},   {473, true, {1, 1, 2, 63}},
+        {-473, true, {1, 1, 1, 63}},  {480, true, {1, 1, 2, 63}}, // 64 before the cap
+        {-1080, true, {1, 1, 1, 63}},                             // 144 before the cap
+        {1966, true, {1, 1, 2, 63}},  {-1966, true, {1, 1, 1, 63}}, {1967, false, {}},
+        {-1967, false, {}},           {-1966080, false, {}}, // no cycles counted at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -336,15 +340,32 @@ TEST_F(CalibrationPulses, NoiseAndMissedPulsesStartTheCountAgain) {
     EXPECT_EQ(101u, gClockCalibrationRestarts);
 }
 
-TEST_F(CalibrationPulses, ACrystalBeyondTheTrimsRangeIsNotStored) {
-    start(300'000); // 590 cycles a minute: 78 steps
-    for (int i = 0; i < 61; ++i) {
-        pulse_after(1000);
+// A crystal off by 300 ppm needs 78 steps: it is trimmed as far as the trim goes and saved. One
+// off by 1200 ppm is no crystal fit on this board but a wrong reference: nothing is stored.
+TEST_F(CalibrationPulses, ACrystalBeyondTheTrimsRangeIsTrimmedAsFarAsItGoes) {
+    struct Case {
+        std::int64_t ppb;
+        std::uint32_t result;
+        std::uint32_t pmadj, adj; // stored trim
+    };
+    const Case cases[] = {
+        {300'000, RTC_CALIBRATION_SAVED, 2, 63},          // 590 cycles a minute fast
+        {-1'200'000, RTC_CALIBRATION_OUT_OF_RANGE, 0, 0}, // 2359 cycles a minute slow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ppb);
+        gIsSaveConfigToEeprom = 0;
+        set_trim(Trim{0, 0, 0, 0});
+        start(c.ppb);
+        for (int i = 0; i < 61; ++i) {
+            pulse_after(1000);
+        }
+        EXPECT_EQ(0u, gIsCalibratingClock);
+        EXPECT_EQ(c.result, gClockCalibrationResult);
+        EXPECT_EQ(c.result == RTC_CALIBRATION_SAVED ? 1u : 0u, gIsSaveConfigToEeprom);
+        EXPECT_EQ(c.pmadj, trim().pmadj);
+        EXPECT_EQ(c.adj, trim().adj);
     }
-    EXPECT_EQ(0u, gIsCalibratingClock);
-    EXPECT_EQ(RTC_CALIBRATION_OUT_OF_RANGE, gClockCalibrationResult);
-    EXPECT_EQ(0u, gIsSaveConfigToEeprom);
-    EXPECT_EQ(0u, trim().adj);
 }
 
 TEST_F(CalibrationPulses, AccuracyTestCountsReferenceSecondsAndMissedPulses) {

@@ -80,12 +80,12 @@ TEST_F(ConfigStore, CopiesAreCheckedInSoftwareWhenTheCrcUnitIsUnavailable) {
         SCOPED_TRACE(c.name);
         g_crc.p_api->close(g_crc.p_ctrl);
         sim::board().crc().faults().calculate_fails = c.calculate_fails;
-        if (c.open) {
-            open_crc();
-        }
         const S_Config record = configured_record(12);
         set_image(flash_image(copy_image(record), copy_image(record)));
         sim::board().power_on(sim::ResetKind::PowerOn);
+        if (c.open) {
+            open_crc();
+        }
         EXPECT_TRUE(configBlockIsValid(0));
         EXPECT_TRUE(configBlockIsValid(1));
         PowerOnGetConfig();
@@ -227,6 +227,54 @@ TEST_F(ConfigStore, SaveThatSucceedsOnARetryIsMarkedRecovered) {
     EXPECT_EQ(CONFIG_COMMIT_STAGE_ERASED + 0, s.FirstFailureStage);
     EXPECT_EQ(6u, s.CommittedGeneration);
     EXPECT_EQ(2u, gConfigCommitDiagnostic.Attempt);
+}
+
+// A save whose first attempt wrote copy 0 and failed on copy 1 is retried. A retry of the same
+// record writes it under the same generation; a retry after the record was edited takes a new
+// generation, because copy 0 already holds the old content under the first one. The retry here
+// writes copy 1 and then fails before copy 0 changes (as a power cut would leave it): the next
+// power-on must find one newer copy, not two valid copies of one generation that disagree.
+TEST_F(ConfigStore, RetryAfterAnEditNeverStampsTheSameGenerationOnOtherContent) {
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited between the attempts" : "unchanged");
+        ASSERT_TRUE(sim::board().power_on(sim::ResetKind::PowerOn));
+        open_crc();
+        start_with(configured_record(5));
+        const std::uint32_t transaction = persistence().Transaction;
+        gRamConfig.MainTemp_SetPoint = 38.0f;
+        sim::board().data_flash().faults().fail_write_block = VEEPROM_BLOCKS_PER_STRUCTURE; // copy 1
+        gIsSaveConfigToEeprom = 1;
+        ASSERT_TRUE(misc_pass());
+        ASSERT_EQ(CONFIG_PERSISTENCE_RETRY_PENDING, persistence().State);
+        ASSERT_TRUE(configBlockIsValid(0));
+        ASSERT_FALSE(configBlockIsValid(1));
+        const S_Config first = gRamConfig; // generation 6, set point 38
+        if (edited) {
+            gRamConfig.MainTemp_SetPoint = 39.5f; // the operator changes it again meanwhile
+        }
+        sim::board().data_flash().faults() = {};
+        sim::board().data_flash().faults().fail_erase_block = 0; // copy 0 is not reached
+        ASSERT_TRUE(misc_pass());
+        S_ConfigPersistenceStatus s = persistence();
+        EXPECT_EQ(transaction + 1, s.Transaction);
+        EXPECT_EQ(2u, s.Attempt);
+        EXPECT_EQ(edited ? 7u : 6u, s.RequestedGeneration);
+        ASSERT_TRUE(configBlockIsValid(1));
+        const S_Config& copy1 = configBlock(1)->Copy.Record;
+        EXPECT_EQ(edited ? 7u : 6u, copy1.Sys_UpdateCount);
+        EXPECT_EQ(edited ? 39.5f : 38.0f, copy1.MainTemp_SetPoint);
+        EXPECT_TRUE(tlq::test::same_bytes(record_bytes(first), record_bytes(configBlock(0)->Copy.Record)));
+
+        // Power-on: the newer copy (or the one record both hold) is loaded and repaired.
+        sim::board().data_flash().faults() = {};
+        PowerOnGetConfig();
+        EXPECT_TRUE(AppConfigIsOperational());
+        EXPECT_EQ(0u, gConfigSemanticStatus.StartupEvents & CONFIG_EVENT_STORAGE_FAILURE);
+        EXPECT_EQ(edited ? 39.5f : 38.0f, gRamConfig.MainTemp_SetPoint);
+        EXPECT_TRUE(configBlockIsValid(0) && configBlockIsValid(1));
+        EXPECT_EQ(0, std::memcmp(configBlock(0), configBlock(1), VEEPROM_SIZEOF_STRUCTURE));
+        failures = 0;
+    }
 }
 
 // The copy that does not hold the last good configuration is written first; when that write

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "tests/support/exploration.h"
 #include "core/AppVariables.h"
 #include "sdcard/SdCardService.h"
 #include "platform/kernel/host/tx_sim.h"
@@ -113,7 +114,8 @@ TEST_F(LogQueue, WaitForCompletionEndsWhenARecordIsFinishedOrTheBudgetIsSpent) {
                 0, stack, sizeof(stack), 8, 8, 1, TX_AUTO_START);
         });
         EXPECT_EQ(c.moved, moved);
-        EXPECT_EQ(c.returned_at, returned_at);
+        EXPECT_GE(returned_at, c.returned_at);
+        EXPECT_LE(returned_at, c.returned_at + tlq::test::code_time_slack());
     }
 }
 

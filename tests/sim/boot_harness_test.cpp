@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/AppVariables.h"
 #include "platform/kernel/host/tx_sim.h"
 #include "sim/board/board.h"
 #include "sim/core/boot_harness.h"
+#include "sim/core/firmware_state.h"
 #include "sim/core/power.h"
 #include "tests/support/temp_dir.h"
 #include "tx_api.h"
@@ -73,6 +75,13 @@ void commit(std::uint32_t generation) {
         DataFlash::kBaseAddress + static_cast<std::uint32_t>(older) * DataFlash::kBlockSize;
     ASSERT_EQ(DataFlash::kOk, sim::board().data_flash().erase(address, 1));
     ASSERT_EQ(DataFlash::kOk, sim::board().data_flash().write(&r, address, sizeof(r)));
+}
+
+// Starts the watchdog as the firmware does: its control register, then the first refresh.
+void start_watchdog() {
+    sim::board().watchdog().write_control(0x3383);
+    sim::board().watchdog().write_refresh(0x00);
+    sim::board().watchdog().write_refresh(0xFF);
 }
 
 class BootHarnessTest : public ::testing::Test {
@@ -167,6 +176,34 @@ TEST_F(BootHarnessTest, NoInitRamSurvivesWarmResetsOnly) {
     EXPECT_EQ(cold, boot_and_mark(ResetKind::PowerOn)); // same seed, same unknown bytes
 }
 
+// A boot starts from a reset only when its parent never ran firmware code (or put its memory
+// back) and holds no kernel run; the no-init RAM must fit in what the harness keeps.
+TEST_F(BootHarnessTest, RefusesABootFromAParentThatIsNotClean) {
+    auto boots = [this] {
+        return harness.boot(ResetKind::PowerOn, [] { sim::boot_report(std::to_string(gPowerOnStatus)); }).end;
+    };
+    ASSERT_TRUE(sim::firmware_state_known());
+    EXPECT_EQ(BootEnd::Deadline, boots());
+    AppPowerOnStatusSet(POWER_ON_EEPROM_OK); // firmware code run in the parent
+    EXPECT_FALSE(sim::firmware_state_pristine());
+    EXPECT_EQ(BootEnd::Refused, boots());
+    sim::reset_firmware_state();
+    EXPECT_EQ(BootEnd::Deadline, boots());
+    EXPECT_EQ("0", harness.report());
+
+    tx_sim_set_deadline(sim::kMillisecond);
+    tx_sim_kernel_enter([](void*) {});
+    EXPECT_EQ(BootEnd::Refused, boots());
+    tx_sim_reset();
+    EXPECT_EQ(BootEnd::Deadline, boots());
+
+    ASSERT_GT(sim::noinit_section_size(), 2u);
+    BootHarness small{1024, sim::noinit_section_size() - 1};
+    EXPECT_EQ(BootEnd::Refused, small.boot(ResetKind::PowerOn, [] {}).end);
+    BootHarness exact{1024, sim::noinit_section_size()};
+    EXPECT_EQ(BootEnd::Deadline, exact.boot(ResetKind::PowerOn, [] {}).end);
+}
+
 // A halted CPU stays halted until the started watchdog expires and resets the unit; the time-out
 // is 16384 cycles of PCLK/8192 at 60 MHz.
 TEST_F(BootHarnessTest, WatchdogResetsAHaltedUnit) {
@@ -179,7 +216,7 @@ TEST_F(BootHarnessTest, WatchdogResetsAHaltedUnit) {
             tx_sim_reset();
             sim::board().power_on(ResetKind::PowerOn);
             if (c.start_watchdog) {
-                sim::board().watchdog().write_control(0x3383);
+                start_watchdog();
             }
             tx_sim_set_deadline(10 * sim::kSecond);
             tx_sim_kernel_enter([](void*) {
@@ -201,7 +238,7 @@ TEST_F(BootHarnessTest, RefreshedWatchdogNeverExpires) {
     const sim::BootResult r = harness.boot(ResetKind::PowerOn, [] {
         tx_sim_reset();
         sim::board().power_on(ResetKind::PowerOn);
-        sim::board().watchdog().write_control(0x3383);
+        start_watchdog();
         tx_sim_set_deadline(20 * sim::kSecond);
         tx_sim_kernel_enter([](void*) {
             static TX_THREAD t;
@@ -240,6 +277,70 @@ TEST_F(BootHarnessTest, AHostFaultInABootIsReportedAsACrash) {
     const sim::BootResult r = harness.boot(ResetKind::PowerOn, [] { std::_Exit(3); });
     EXPECT_EQ(BootEnd::Crashed, r.end);
     EXPECT_EQ(3, r.exit_status);
+}
+
+// Code spinning on RAM reaches no interrupt point; virtual time still passes in the loop as on
+// the board: an interrupt that sets the flag ends the loop, and a loop nothing ends is ended by
+// the started watchdog, not by a hung process. In the start-up, before the scheduler and with
+// interrupts disabled, the watchdog ends it too, or else the run's end time.
+TEST_F(BootHarnessTest, ASpinOnRamLetsTimePass) {
+    static volatile std::uint32_t g_flag;
+    struct Case {
+        bool in_startup;
+        bool interrupt_sets_the_flag;
+        bool watchdog;
+        BootEnd expected;
+        sim::Nanos at; // when the boot ended, or (flag set) when the loop ended
+    };
+    const sim::Nanos timeout = 16384ull * 8192ull * sim::kSecond / 60'000'000ull;
+    const Case cases[] = {
+        {false, true, true, BootEnd::Deadline, 300 * sim::kMillisecond},
+        {false, false, true, BootEnd::WatchdogReset, timeout},
+        {true, false, true, BootEnd::WatchdogReset, timeout},
+        {true, false, false, BootEnd::Deadline, 10 * sim::kSecond},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.in_startup << c.interrupt_sets_the_flag << c.watchdog);
+        static Case g_case;
+        g_case = c;
+        const sim::BootResult r = harness.boot(ResetKind::PowerOn, [] {
+            tx_sim_reset();
+            sim::board().power_on(ResetKind::PowerOn);
+            if (g_case.watchdog) {
+                start_watchdog();
+            }
+            tx_sim_set_spin_detection(20'000); // 20 ms of CPU time without an interrupt point
+            tx_sim_set_deadline(10 * sim::kSecond);
+            tx_sim_on_deadline_in_code([] { sim::end_boot(BootEnd::Deadline); });
+            tx_sim_kernel_enter([](void*) {
+                if (g_case.in_startup) {
+                    while (g_flag == 0) {
+                    }
+                }
+                if (g_case.interrupt_sets_the_flag) {
+                    sim::clock().schedule(
+                        300 * sim::kMillisecond, 0, 1, [](void*) { g_flag = 1; }, nullptr, "sets the flag");
+                }
+                static TX_THREAD t;
+                static unsigned char stack[4096];
+                tx_thread_create(
+                    &t, "spins",
+                    [](ULONG) {
+                        while (g_flag == 0) {
+                        }
+                        sim::boot_report(std::to_string(sim::clock().now()));
+                        tx_sim_stop();
+                    },
+                    0, stack, sizeof(stack), 5, 5, 1, TX_AUTO_START);
+            });
+        });
+        EXPECT_EQ(c.expected, r.end);
+        if (c.interrupt_sets_the_flag) {
+            EXPECT_EQ(std::to_string(c.at), harness.report());
+        } else {
+            EXPECT_EQ(c.at, r.virtual_time);
+        }
+    }
 }
 
 } // namespace

@@ -80,6 +80,27 @@ TEST_F(DataFlashTest, InjectedFaults) {
     EXPECT_EQ(0x58, flash.memory()[7 * 64 + 10]);
 }
 
+// Cells are programmed once per erase: a write over any cell that does not read blank is refused
+// and changes nothing, however the new data relates to the old; after an erase it goes through.
+TEST_F(DataFlashTest, RefusesToProgramCellsThatAreNotErased) {
+    const std::uint32_t first[2] = {0x12345678u, 0xFFFFFFFFu};
+    ASSERT_EQ(DataFlash::kOk, flash.write(first, block(1), sizeof(first)));
+    const std::uint32_t same = 0x12345678u;
+    const std::uint32_t fewer_ones = 0x10305070u; // only clears bits: still a second program
+    const std::uint32_t spanning[2] = {0x0u, 0x0u};
+    EXPECT_EQ(DataFlash::kErrorNotErased, flash.write(&same, block(1), 4));
+    EXPECT_EQ(DataFlash::kErrorNotErased, flash.write(&fewer_ones, block(1), 4));
+    EXPECT_EQ(DataFlash::kErrorNotErased, flash.write(spanning, block(1) - 4, 8));
+    EXPECT_EQ(0xFF, flash.memory()[64 - 4]); // the blank cell before the range was not written
+    std::uint32_t stored = 0;
+    std::memcpy(&stored, flash.memory() + 64, 4);
+    EXPECT_EQ(0x12345678u, stored);
+    // Cells still blank next to programmed ones can be written; after an erase, all of them.
+    EXPECT_EQ(DataFlash::kOk, flash.write(&same, block(1) + 4, 4));
+    ASSERT_EQ(DataFlash::kOk, flash.erase(block(1), 1));
+    EXPECT_EQ(DataFlash::kOk, flash.write(&fewer_ones, block(1), 4));
+}
+
 TEST_F(DataFlashTest, ErasedValueIsConfigurable) {
     DataFlash zero_blank;
     zero_blank.set_blank_value(0x00);
@@ -91,23 +112,40 @@ TEST_F(DataFlashTest, ErasedValueIsConfigurable) {
     EXPECT_EQ(0x00, zero_blank.memory()[0]);
 }
 
-// The CRC unit feeds 32-bit words most significant bit first with no final inversion; bytes
-// 01 02 03 04 loaded as one little-endian word with seed 0 give 0xDAAF3A34.
-TEST(CrcUnit, KnownValuesAndFaults) {
-    sim::CrcUnit crc;
+// The CRC unit folds each 32-bit word written into its data input into the output register, most
+// significant bit first with no final inversion; bytes 01 02 03 04 loaded as one little-endian
+// word with seed 0 give 0xDAAF3A34. The running value is the output register alone: a second
+// calculation started before the first reads its result takes the first's words in.
+TEST(CrcUnit, FoldsWordsIntoItsOutputRegister) {
+    using sim::CrcUnit;
+    CrcUnit crc;
+    crc.write(CrcUnit::kCRCCR0, 1, 0x04u | 0x40u | 0x80u);
     const std::uint8_t bytes[4] = {1, 2, 3, 4};
     std::uint32_t word = 0;
     std::memcpy(&word, bytes, 4);
-    std::uint32_t result = 0;
-    EXPECT_NE(0, crc.calculate(&word, 1, 0, &result)); // not open
-    ASSERT_EQ(0, crc.open());
-    ASSERT_EQ(0, crc.calculate(&word, 1, 0, &result));
-    EXPECT_EQ(0xDAAF3A34u, result);
+    crc.write(CrcUnit::kCRCDOR, 4, 0);
+    crc.write(CrcUnit::kCRCDIR, 4, word);
+    EXPECT_EQ(0xDAAF3A34u, crc.read(CrcUnit::kCRCDOR, 4, 0));
     const std::uint32_t words[2] = {0x31323334u, 0x35363738u};
-    EXPECT_EQ(0x49E3C2FBu, sim::CrcUnit::compute(words, 2, 0xFFFFFFFFu));
-    crc.faults().calculate_fails = true;
-    EXPECT_NE(0, crc.calculate(&word, 1, 0, &result));
-    sim::CrcUnit broken;
+    EXPECT_EQ(0x49E3C2FBu, CrcUnit::compute(words, 2, 0xFFFFFFFFu));
+
+    // Thread A seeds and feeds its first word; thread B, preempting, seeds and feeds its own.
+    crc.write(CrcUnit::kCRCDOR, 4, 0xFFFFFFFFu);
+    crc.write(CrcUnit::kCRCDIR, 4, words[0]);
+    crc.write(CrcUnit::kCRCDOR, 4, 0);
+    crc.write(CrcUnit::kCRCDIR, 4, word);
+    EXPECT_EQ(0xDAAF3A34u, crc.read(CrcUnit::kCRCDOR, 4, 0)); // B is right only by luck of order
+    crc.write(CrcUnit::kCRCDIR, 4, words[1]);
+    EXPECT_NE(0x49E3C2FBu, crc.read(CrcUnit::kCRCDOR, 4, 0)); // A's result is wrong
+
+    // Clearing the output register, and another polynomial, feed nothing.
+    crc.write(CrcUnit::kCRCCR0, 1, 0x04u | 0x40u | 0x80u);
+    EXPECT_EQ(0u, crc.output());
+    crc.write(CrcUnit::kCRCCR0, 1, 0x03u | 0x40u);
+    crc.write(CrcUnit::kCRCDIR, 4, word);
+    EXPECT_EQ(0u, crc.output());
+
+    CrcUnit broken;
     broken.faults().open_fails = true;
     EXPECT_NE(0, broken.open());
 }
@@ -166,21 +204,40 @@ TEST(IoPorts, StrapsAndHighTime) {
     EXPECT_FALSE(ports.level_at(sim::kPinHeater, 500 * kMillisecond));
 }
 
-TEST(Watchdog, CountsDownAndRefreshNeedsBothBytes) {
+// In register-start mode the control register only sets the time-out; the count starts with the
+// first refresh, however long after, and each refresh starts it again from the top.
+TEST(Watchdog, CountsFromTheFirstRefreshAndRefreshNeedsBothBytes) {
     sim::clock().reset();
     sim::Watchdog wdt;
     EXPECT_EQ(0, wdt.read_status());
     wdt.write_control(0x3383);
-    EXPECT_EQ(16383, wdt.read_status());
     EXPECT_EQ(2236962133ull, wdt.timeout());
-    sim::clock().advance_to(wdt.timeout() / 2);
-    EXPECT_EQ(8192, wdt.read_status());
-    wdt.write_refresh(0xFF); // without 0x00 first: no refresh
-    EXPECT_EQ(0u, wdt.refreshes());
+    EXPECT_FALSE(wdt.started());
+    sim::clock().advance_to(10 * wdt.timeout()); // configured, never refreshed: no reset, no count
+    EXPECT_EQ(0, wdt.read_status());
+    EXPECT_EQ(sim::kNever, sim::clock().next_due());
+    const sim::Nanos start = sim::clock().now();
     wdt.write_refresh(0x00);
     wdt.write_refresh(0xFF);
-    EXPECT_EQ(1u, wdt.refreshes());
+    EXPECT_TRUE(wdt.started());
     EXPECT_EQ(16383, wdt.read_status());
+    EXPECT_EQ(start + wdt.timeout(), sim::clock().next_due());
+    sim::clock().advance_to(start + wdt.timeout() / 2);
+    EXPECT_EQ(8192, wdt.read_status());
+    wdt.write_refresh(0xFF); // without 0x00 first: no refresh
+    EXPECT_EQ(1u, wdt.refreshes());
+    wdt.write_refresh(0x00);
+    wdt.write_refresh(0xFF);
+    EXPECT_EQ(2u, wdt.refreshes());
+    EXPECT_EQ(16383, wdt.read_status());
+    // A second control write is ignored until the next reset.
+    wdt.write_control(0x3380);
+    EXPECT_EQ(2236962133ull, wdt.timeout());
+    // A refresh before the control register was written starts nothing.
+    sim::Watchdog unset;
+    unset.write_refresh(0x00);
+    unset.write_refresh(0xFF);
+    EXPECT_FALSE(unset.started());
 }
 
 } // namespace

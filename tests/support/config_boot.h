@@ -26,10 +26,13 @@ struct ConfigLoad {
     std::uint32_t power_on_status;
 };
 
-// Runs in a boot: the drivers opened as start-up opens them, then the power-on load.
+// Runs in a boot: the drivers opened as start-up opens them, then the power-on load. The board's
+// power-on resets the units, so a second load in one boot opens the drivers again.
 inline void load_configuration_in_boot() {
     sim::board().power_on(sim::boot_reset_kind());
+    g_flash_hp.p_api->close(g_flash_hp.p_ctrl);
     g_flash_hp.p_api->open(g_flash_hp.p_ctrl, g_flash_hp.p_cfg);
+    g_crc.p_api->close(g_crc.p_ctrl);
     g_crc.p_api->open(g_crc.p_ctrl, g_crc.p_cfg);
     PowerOnGetConfig();
 }

@@ -73,6 +73,13 @@ inline sim::BootResult boot_firmware(sim::BootHarness& harness, sim::ResetKind k
                 &action.second, "scenario");
         }
         tx_sim_set_deadline(scenario.run_for);
+        // Start-up code that never reaches the scheduler ends the boot at its end time.
+        tx_sim_on_deadline_in_code([] {
+            if (detail::current_scenario()->at_end) {
+                detail::current_scenario()->at_end();
+            }
+            sim::end_boot(sim::BootEnd::Deadline);
+        });
         g_ioport.p_api->init(&g_bsp_pin_cfg);
         tx_interrupt_control(TX_INT_DISABLE);
         tx_sim_kernel_enter(&detail::define_with_extra);

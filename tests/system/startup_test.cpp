@@ -25,7 +25,12 @@
 #include "platform/kernel/host/tx_sim.h"
 #include "sim/board/board.h"
 #include "sim/board/firmware_boot.h"
+#include "Board/Jrw_Qspi.h"
+#include "Board/bsp_qspi.h"
+#include "Board/bsp_sdram.h"
 #include "tests/support/config_images.h"
+#include "tests/support/exploration.h"
+#include "tests/support/firmware_scenario.h"
 #include "tests/support/monitor_release.h"
 #include "tests/support/temp_dir.h"
 
@@ -428,7 +433,8 @@ TEST_F(Startup, FatalStopTurnsTheHeaterOffAndResetsTheUnit) {
     // The watchdog's time-out counts from the refresh of the stop (a few register accesses in).
     const sim::Nanos timeout = 16384ull * 8192ull * kSecond / 60'000'000ull;
     EXPECT_GE(result.virtual_time, 500 * kMillisecond + timeout);
-    EXPECT_LT(result.virtual_time, 500 * kMillisecond + timeout + sim::kMicrosecond);
+    EXPECT_LT(result.virtual_time,
+              500 * kMillisecond + timeout + sim::kMicrosecond + tlq::test::code_time_slack());
     Seen seen;
     ASSERT_EQ(sizeof(seen), harness.report().size());
     std::memcpy(&seen, harness.report().data(), sizeof(seen));
@@ -437,6 +443,82 @@ TEST_F(Startup, FatalStopTurnsTheHeaterOffAndResetsTheUnit) {
     EXPECT_FALSE(seen.heater_on_after);
     EXPECT_EQ(static_cast<std::uint32_t>(FATAL_ERROR_GUIX_INIT), seen.fatal_error);
     EXPECT_EQ(1u, seen.watchdog_enabled);
+}
+
+// A memory controller that never finishes a step stops the unit through the fatal stop rather
+// than hanging the processor in a poll: the SDRAM controller during the start-up hook (nothing
+// after it runs, no thread starts), the QSPI controller when a thread switches the flash back to
+// its memory window. The watchdog started by the stop then resets the unit.
+TEST_F(Startup, AMemoryControllerThatNeverFinishesEndsInTheFatalStop) {
+    struct Seen {
+        bool halted;
+        std::uint32_t fatal_error;
+        std::uint32_t power_on_status;
+        std::size_t threads_created;
+        std::size_t threads_ran;
+        bool heater_on;
+    };
+    struct Case {
+        const char* name;
+        void (*before_start)();
+        void (*job)();
+        std::uint32_t fatal_error;
+        std::uint32_t power_on_status;
+    };
+    const Case cases[] = {
+        {"SDRAM controller busy for ever", [] { sim::board().sdram().set_busy_reads(~0u); }, nullptr,
+         FATAL_ERROR_SDRAM_INIT, 0},
+        {"QSPI controller busy for ever", nullptr,
+         [] {
+             JrwQspiOpen();
+             sim::board().qspi().set_busy_polls(~0u);
+             JrwQspiSectorErase(0x480000); // a command that never ends
+             JrwQspiClose();
+         },
+         FATAL_ERROR_QSPI_BUSY, POWER_ON_EEPROM_OK},
+    };
+    const sim::Nanos timeout = 16384ull * 8192ull * kSecond / 60'000'000ull;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tlq::test::FirmwareScenario scenario;
+        scenario.run_for = 10 * kSecond;
+        scenario.before_start = c.before_start;
+        if (c.job != nullptr) {
+            scenario.extra_thread = c.job;
+            scenario.extra_priority = 4; // before every firmware thread
+        }
+        scenario.at.emplace_back(kSecond, [] {
+            Seen seen = {tx_sim_cpu_halted(),
+                         gLastFatalError,
+                         gPowerOnStatus,
+                         tx_sim_thread_count(),
+                         0,
+                         sim::board().ports().read(sim::kPinHeater)};
+            for (std::size_t i = 0; i < tx_sim_thread_count(); ++i) {
+                seen.threads_ran += tx_sim_thread(i)->tx_thread_run_count != 0 ? 1 : 0;
+            }
+            sim::boot_report(&seen, sizeof(seen));
+        });
+        const sim::BootResult r = tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, scenario);
+        EXPECT_EQ(sim::BootEnd::WatchdogReset, r.end);
+        // The polls run out after a fraction of a second; the watchdog counts from the stop.
+        EXPECT_GT(r.virtual_time, timeout);
+        EXPECT_LT(r.virtual_time, timeout + 100 * kMillisecond);
+        Seen seen;
+        ASSERT_EQ(sizeof(seen), harness.report().size());
+        std::memcpy(&seen, harness.report().data(), sizeof(seen));
+        EXPECT_TRUE(seen.halted);
+        EXPECT_EQ(c.fatal_error, seen.fatal_error);
+        EXPECT_FALSE(seen.heater_on);
+        if (c.job == nullptr) {
+            // Halted in the start-up hook: the threads exist but none ever ran, nothing was loaded.
+            EXPECT_EQ(kThreads, seen.threads_created);
+            EXPECT_EQ(0u, seen.threads_ran);
+            EXPECT_EQ(0u, seen.power_on_status);
+        } else {
+            EXPECT_NE(0u, seen.power_on_status & c.power_on_status);
+        }
+    }
 }
 
 } // namespace

@@ -27,10 +27,10 @@ bool FxRamMedia::save(const std::string& path) const {
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         constexpr std::size_t kBlock = 4096;
-        static const std::vector<std::uint8_t> zeros(kBlock, 0);
+        static constexpr std::uint8_t zeros[kBlock] = {};
         for (std::size_t at = 0; at < bytes_.size(); at += kBlock) {
             const std::size_t n = std::min(kBlock, bytes_.size() - at);
-            if (std::memcmp(bytes_.data() + at, zeros.data(), n) != 0) {
+            if (std::memcmp(bytes_.data() + at, zeros, n) != 0) {
                 out.seekp(static_cast<std::streamoff>(at));
                 out.write(reinterpret_cast<const char*>(bytes_.data() + at), static_cast<std::streamsize>(n));
             }

@@ -3,14 +3,19 @@
 #include "bsp_cpu.h"
 #include "platform/kernel/host/tx_sim.h"
 
+// A barrier is an interrupt point: the board takes a pending interrupt at any instruction, so the
+// order a barrier establishes is also where another thread may run.
 void __DMB(void) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
+    tx_sim_explore_point();
 }
 void __DSB(void) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
+    tx_sim_explore_point();
 }
 void __ISB(void) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
+    tx_sim_explore_point();
 }
 void __NOP(void) {}
 void __WFI(void) {

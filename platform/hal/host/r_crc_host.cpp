@@ -1,11 +1,34 @@
-// The CRC calculator on the simulated board's CRC unit.
-#include "r_crc_api.h"
-#include "sim/board/board.h"
+// The CRC calculator driver on the simulated board's CRC unit, through the unit's registers as
+// the vendor's driver does it: mode, seed into the output register, one register write per word,
+// the result read back. Every register access costs bus time and is an interrupt point, so a
+// calculation can be interrupted between any two words, as on the board.
 #include "platform/hal/host/driver_state.h"
+#include "platform/hal/host/register_bus.h"
+#include "r_crc_api.h"
+#include "r_crc_registers.h"
+#include "sim/board/board.h"
+
+R_CRC_Type g_R_CRC_host;
 
 namespace {
 
 constexpr uint32_t kOpened = 0x43524355u; // "CRCU"
+
+class CrcRegisters : public tlq::hal::RegisterHandler {
+  public:
+    std::uint32_t read(std::uint32_t offset, unsigned bytes, std::uint32_t stored) override {
+        return sim::board().crc().read(offset, bytes, stored);
+    }
+    std::uint32_t write(std::uint32_t offset, unsigned bytes, std::uint32_t value) override {
+        return sim::board().crc().write(offset, bytes, value);
+    }
+};
+
+CrcRegisters g_handler;
+
+struct Attach {
+    Attach() { tlq::hal::attach_registers(g_R_CRC_host, &g_handler); }
+} g_attach;
 
 ssp_err_t crc_open(crc_ctrl_t* p_ctrl, crc_cfg_t const* p_cfg) {
     if (const ssp_err_t err = tlq::host::check_can_open(p_ctrl, p_cfg, kOpened); err != SSP_SUCCESS) {
@@ -18,6 +41,7 @@ ssp_err_t crc_open(crc_ctrl_t* p_ctrl, crc_cfg_t const* p_cfg) {
     if (sim::board().crc().open() != 0) {
         return SSP_ERR_ASSERTION;
     }
+    R_CRC->CRCCR0 = static_cast<uint8_t>(R_CRC_CRCCR0_GPS_CRC32 | R_CRC_CRCCR0_LMS_MSB | R_CRC_CRCCR0_DORCLR);
     p_ctrl->opened = kOpened;
     return SSP_SUCCESS;
 }
@@ -42,9 +66,16 @@ ssp_err_t crc_calculate(crc_ctrl_t* p_ctrl, void const* p_input, uint32_t num_wo
     if (p_ctrl->opened != kOpened) {
         return SSP_ERR_NOT_OPEN;
     }
-    const int status =
-        sim::board().crc().calculate(static_cast<const uint32_t*>(p_input), num_words, seed, p_result);
-    return status == 0 ? SSP_SUCCESS : SSP_ERR_ASSERTION;
+    if (sim::board().crc().faults().calculate_fails) {
+        return SSP_ERR_ASSERTION;
+    }
+    const auto* words = static_cast<const uint32_t*>(p_input);
+    R_CRC->CRCDOR = seed;
+    for (uint32_t i = 0; i < num_words; ++i) {
+        R_CRC->CRCDIR = words[i];
+    }
+    *p_result = R_CRC->CRCDOR;
+    return SSP_SUCCESS;
 }
 
 } // namespace

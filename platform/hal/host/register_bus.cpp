@@ -61,6 +61,15 @@ void detach_registers(void* block) {
     }
 }
 
+RegisterHandler* attached_handler(const void* block) {
+    for (int i = 0; i < g_block_count; ++i) {
+        if (g_blocks[i].base == block) {
+            return g_blocks[i].handler;
+        }
+    }
+    return nullptr;
+}
+
 std::uint32_t register_read(const void* reg, unsigned bytes) {
     sim::cpu_wait(kRegisterAccessTime);
     const std::uint32_t stored = load(reg, bytes);

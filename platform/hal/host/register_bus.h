@@ -39,4 +39,24 @@ template <typename Block> void attach_registers(Block& block, RegisterHandler* h
     attach_registers(static_cast<void*>(&block), sizeof(Block), handler);
 }
 
+// The handler serving the block that starts at `block`, or nullptr.
+RegisterHandler* attached_handler(const void* block);
+
+// Serves a block with another handler while it lives (a test's script), then gives the block
+// back to the handler it had.
+template <typename Block> class ScopedRegisterHandler {
+  public:
+    ScopedRegisterHandler(Block& block, RegisterHandler* handler)
+        : block_(block), previous_(attached_handler(&block)) {
+        attach_registers(block_, handler);
+    }
+    ~ScopedRegisterHandler() { attach_registers(block_, previous_); }
+    ScopedRegisterHandler(const ScopedRegisterHandler&) = delete;
+    ScopedRegisterHandler& operator=(const ScopedRegisterHandler&) = delete;
+
+  private:
+    Block& block_;
+    RegisterHandler* previous_;
+};
+
 } // namespace tlq::hal

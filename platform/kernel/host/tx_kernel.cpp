@@ -1,8 +1,15 @@
 // The simulated kernel: strict priority preemption (0 highest), first-in first-out waiters, a
 // 100 Hz tick on the virtual clock, and interrupts delivered at interrupt points.
+#include <signal.h>
+#include <sys/time.h>
+
+#include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 #include "fiber.h"
+#include "tx_explore.h"
+#include "sim/core/boot_harness.h"
 #include "sim/core/cpu_time.h"
 #include "tx_api.h"
 #include "tx_sim.h"
@@ -57,12 +64,21 @@ struct Kernel {
     unsigned isr_depth = 0;
     unsigned isr_level_limit = kNoLevelLimit;
     bool started = false;
+    bool in_startup = false; // running the application definition, before scheduling
     bool stop_requested = false;
     bool halted = false;
     Nanos deadline = sim::kNever;
     int tick_event = -1;
     TxTraceFn trace = nullptr;
     void* trace_context = nullptr;
+    // Where code running on the host's own stack (the start-up before scheduling, an interrupt
+    // taken while idle) leaves for when the CPU halts in it.
+    std::jmp_buf halt_jump;
+    bool halt_jump_armed = false;
+    // Interrupt points passed, for the detection of a CPU spinning without any.
+    std::uint64_t progress = 0;
+    // Ends the run when the start-up runs past the deadline.
+    void (*end_in_code)() = nullptr;
 };
 
 Kernel k;
@@ -243,6 +259,7 @@ void deliver_hardware_events() {
 
 // Runs the pending interrupts the posture allows, in level order.
 void deliver_interrupts() {
+    ++k.progress;
     deliver_hardware_events();
     if (k.posture != TX_INT_ENABLE || k.halted) {
         return;
@@ -341,10 +358,22 @@ void io_complete(void* context) {
 
 // ----- the scheduler, on the host stack -----
 
+void arm_spin_detection();
+void disarm_spin_detection();
+
 void run_scheduler() {
+    if (setjmp(k.halt_jump) != 0) {
+        // The CPU halted in an interrupt taken while idle: that interrupt never returns.
+        k.isr_depth = 0;
+        k.isr_level_limit = kNoLevelLimit;
+    }
+    k.halt_jump_armed = true;
+    arm_spin_detection();
     for (;;) {
         if (k.stop_requested) {
             k.stop_requested = false;
+            k.halt_jump_armed = false;
+            disarm_spin_detection();
             return;
         }
         TX_THREAD* next = k.halted ? nullptr : ready_pop_highest();
@@ -367,6 +396,8 @@ void run_scheduler() {
             if (k.deadline != sim::kNever) {
                 sim::clock().advance_to(k.deadline);
             }
+            k.halt_jump_armed = false;
+            disarm_spin_detection();
             return;
         }
         sim::clock().advance_to(due);
@@ -382,21 +413,188 @@ void thread_main(void* arg) {
     tlq::host::fiber_switch(host_of(self).fiber, k.host, true);
 }
 
+// The run objects are created in: each reset of the kernel starts a new one, so objects of an
+// earlier run count as not created, as after a reset of the controller. Kept in a section of its
+// own so that putting the platform's memory back to its start image does not count it back.
+ULONG g_kernel_run __attribute__((section("tlq_kernel_run"))) = 1;
+
+ULONG run_number() {
+    return g_kernel_run;
+}
+
 bool thread_valid(const TX_THREAD* t) {
-    return t != nullptr && t->tx_thread_id == kThreadId;
+    return t != nullptr && t->tx_thread_id == kThreadId && t->tx_thread_run == run_number();
 }
 bool semaphore_valid(const TX_SEMAPHORE* s) {
-    return s != nullptr && s->tx_semaphore_id == kSemaphoreId;
+    return s != nullptr && s->tx_semaphore_id == kSemaphoreId && s->tx_semaphore_run == run_number();
 }
 bool queue_valid(const TX_QUEUE* q) {
-    return q != nullptr && q->tx_queue_id == kQueueId;
+    return q != nullptr && q->tx_queue_id == kQueueId && q->tx_queue_run == run_number();
 }
 
 bool may_wait(ULONG wait_option) {
     return wait_option == TX_NO_WAIT || in_thread();
 }
 
+// ----- schedule exploration -----
+
+enum class ExploreMode : std::uint8_t { FromEnvironment, On, Off };
+
+// What the test or the environment chose; kept across kernel resets.
+struct ExploreChoice {
+    ExploreMode mode = ExploreMode::FromEnvironment;
+    std::uint64_t seed = 0;
+};
+ExploreChoice g_explore_choice;
+
+// The state of the exploration in the current kernel run.
+struct ExploreRun {
+    std::uint64_t seed = 0;
+    std::uint64_t rng = 0;
+    Nanos max_cost = 0; // a point costs 0 .. max_cost of CPU time
+    std::uint64_t points = 0;
+};
+ExploreRun g_explore;
+
+std::uint64_t splitmix(std::uint64_t& x) {
+    x += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = x;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The CPU speeds the seeds choose from: the most a point (a memory access, a function entry) may
+// cost. Across seeds interrupts fall at different places of the same code.
+constexpr Nanos kPointCosts[] = {8, 40, 200};
+
+void explore_at_kernel_entry() {
+    ExploreChoice choice = g_explore_choice;
+    if (choice.mode == ExploreMode::FromEnvironment) {
+        choice.mode = ExploreMode::Off;
+        if (tx_sim_explore_built()) {
+            const char* text = std::getenv("TLQ_EXPLORE_SEED");
+            if (text == nullptr || *text == '\0') {
+                choice = ExploreChoice{ExploreMode::On, 1};
+            } else if (std::strcmp(text, "off") != 0) {
+                choice = ExploreChoice{ExploreMode::On, std::strtoull(text, nullptr, 0)};
+            }
+        }
+    }
+    g_explore = ExploreRun{};
+    tlq_explore_active = choice.mode == ExploreMode::On;
+    if (!tlq_explore_active) {
+        return;
+    }
+    g_explore.seed = choice.seed;
+    g_explore.rng = choice.seed;
+    g_explore.max_cost =
+        kPointCosts[splitmix(g_explore.rng) % (sizeof(kPointCosts) / sizeof(kPointCosts[0]))];
+}
+
+// One point of exploration: the CPU spends a random time on the thread code that reached it, so
+// that an interrupt falling due in that time is taken here and a thread it readies preempts
+// here. Interrupt handlers keep running in zero time at their instants (their register accesses
+// still cost bus time), so outputs they time, such as the heater pin, keep their timing.
+void explore_step() {
+    if (k.halted || !in_thread()) {
+        return; // before scheduling, in an interrupt, or in the kernel's own idle
+    }
+    ++g_explore.points;
+    ++k.progress;
+    const Nanos cost = splitmix(g_explore.rng) % (g_explore.max_cost + 1);
+    const Nanos target = sim::clock().now() + cost;
+    if (target < sim::clock().next_due() && target < k.deadline && !sim::clock().any_pending()) {
+        sim::clock().advance_to(target); // nothing falls due meanwhile
+        return;
+    }
+    if (cost > 0) {
+        tx_sim_busy(cost);
+    }
+    thread_interrupt_point();
+}
+
+// ----- a CPU spinning without interrupt points -----
+//
+// Firmware code that only reads RAM in a loop reaches no interrupt point, so virtual time would
+// stand still and the process would hang where the board goes on taking interrupts (and a
+// started watchdog resets it). A timer on the process's CPU time notices when no interrupt point
+// was passed for a while during a run, and from then on lets virtual time pass in the loop, one
+// event at a time, as the board would. (With exploration every memory access of the firmware is
+// a point, so a firmware loop lets time pass by itself; code of the tests is not instrumented.)
+
+std::uint64_t g_spin_threshold_us = 2'000'000;
+constexpr std::uint64_t kSpinStepUs = 1'000;
+std::uint64_t g_spin_seen = 0;
+bool g_spinning = false;
+bool g_spin_handler_installed = false;
+
+void set_spin_timer(std::uint64_t us) {
+    itimerval t = {};
+    t.it_value.tv_sec = static_cast<time_t>(us / 1'000'000);
+    t.it_value.tv_usec = static_cast<suseconds_t>(us % 1'000'000);
+    t.it_interval = t.it_value;
+    setitimer(ITIMER_VIRTUAL, &t, nullptr);
+}
+
+void on_spin_timer(int) {
+    if ((!k.started && !k.in_startup) || k.halted) {
+        return;
+    }
+    const bool idle = k.current == nullptr && k.isr_depth == 0 && !k.in_startup;
+    if (k.progress != g_spin_seen || idle) {
+        g_spin_seen = k.progress;
+        if (g_spinning) {
+            g_spinning = false;
+            set_spin_timer(g_spin_threshold_us);
+        }
+        return;
+    }
+    // The code running now has passed no interrupt point since the last look: it spins.
+    if (!g_spinning) {
+        g_spinning = true;
+        set_spin_timer(kSpinStepUs);
+    }
+    const Nanos now = sim::clock().now();
+    Nanos target = sim::clock().next_due();
+    if (k.deadline < target) {
+        target = k.deadline;
+    }
+    if (target == sim::kNever) {
+        return; // nothing will ever happen: the board spins for ever too
+    }
+    if (target > now) {
+        tx_sim_busy(target - now);
+    } else if (now >= k.deadline) {
+        tx_sim_busy(1); // past the end time: the run ends here, however the spinning code runs
+    } else {
+        tx_sim_interrupt_point();
+    }
+    g_spin_seen = k.progress;
+}
+
+void arm_spin_detection() {
+    if (!g_spin_handler_installed) {
+        struct sigaction action = {};
+        action.sa_handler = &on_spin_timer;
+        action.sa_flags = SA_RESTART | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGVTALRM, &action, nullptr);
+        g_spin_handler_installed = true;
+    }
+    g_spin_seen = k.progress;
+    g_spinning = false;
+    set_spin_timer(g_spin_threshold_us);
+}
+
+void disarm_spin_detection() {
+    set_spin_timer(0);
+}
+
 } // namespace
+
+// Read by the instrumentation's fast path (tx_explore.cpp).
+bool tlq_explore_active = false;
 
 // ===== host control =====
 
@@ -405,18 +603,29 @@ void tx_sim_reset() {
         if (k.threads[i].tcb != k.current) {
             tlq::host::fiber_destroy(k.threads[i].fiber);
         }
-        k.threads[i].tcb->tx_thread_id = 0;
     }
     k = Kernel{};
+    ++g_kernel_run;
     sim::clock().reset();
     sim::set_wait_functions(nullptr, nullptr);
+    sim::note_kernel_in_use(false);
 }
 
 void tx_sim_kernel_enter(void (*define)(void*)) {
     static unsigned char first_unused_memory[16];
     k.posture = TX_INT_DISABLE;
+    sim::note_kernel_in_use(true);
     sim::set_wait_functions(&tx_sim_busy, &tx_sim_block_for);
-    define(first_unused_memory);
+    explore_at_kernel_entry();
+    if (setjmp(k.halt_jump) == 0) {
+        k.halt_jump_armed = true;
+        k.in_startup = true;
+        arm_spin_detection();
+        define(first_unused_memory);
+    } // else the CPU halted in the start-up: the rest of it never runs
+    k.in_startup = false;
+    k.halt_jump_armed = false;
+    disarm_spin_detection();
     k.tick_event = sim::clock().schedule(sim::clock().now() + kTickPeriod, kTickPeriod, sim::kLevelKernelTick,
                                          &tick_isr, nullptr, "kernel tick");
     k.started = true;
@@ -448,8 +657,15 @@ void tx_sim_stop() {
 
 void tx_sim_busy(Nanos duration) {
     if (!in_thread() || k.posture != TX_INT_ENABLE) {
-        // Interrupts wait (or nest inside an interrupt); nothing else can run meanwhile.
-        advance_delivering(sim::clock().now() + duration);
+        // Interrupts wait (or nest inside an interrupt); nothing else can run meanwhile. The
+        // start-up, which never returns to a scheduler that could stop it, ends the run at the
+        // deadline when the run says how.
+        const Nanos target = sim::clock().now() + duration;
+        if (target > k.deadline && k.in_startup && k.isr_depth == 0 && k.end_in_code != nullptr) {
+            advance_delivering(k.deadline);
+            k.end_in_code();
+        }
+        advance_delivering(target);
         return;
     }
     Nanos remaining = duration;
@@ -473,7 +689,9 @@ void tx_sim_busy(Nanos duration) {
                 break;
             }
         }
-        remaining -= sim::clock().now() - start;
+        // Interrupts taken on the way may have spent CPU time of their own.
+        const Nanos elapsed = sim::clock().now() - start;
+        remaining = elapsed < remaining ? remaining - elapsed : 0;
         if (remaining > 0 && sim::clock().now() >= k.deadline) {
             k.stop_requested = true; // resumes the rest of the wait in the next run
         }
@@ -508,9 +726,14 @@ void tx_sim_interrupt_point() {
 
 void tx_sim_halt_cpu() {
     k.halted = true;
-    if (in_thread()) {
-        ready_push_front(k.current);
+    if (k.current != nullptr) {
+        // On a thread's stack, in the thread or in an interrupt taken there: neither ever resumes.
+        k.isr_depth = 0;
+        k.isr_level_limit = kNoLevelLimit;
         switch_to_scheduler();
+    } else if (k.halt_jump_armed) {
+        // On the host's stack: the start-up before scheduling, or an interrupt taken while idle.
+        std::longjmp(k.halt_jump, 1);
     }
 }
 
@@ -566,6 +789,50 @@ std::size_t tx_sim_host_stack_size() {
     return kHostStackSize;
 }
 
+bool tx_sim_explore_built() {
+#if defined(TLQ_EXPLORE)
+    return true;
+#else
+    return false;
+#endif
+}
+
+void tx_sim_explore(std::uint64_t seed) {
+    g_explore_choice = ExploreChoice{ExploreMode::On, seed};
+}
+
+void tx_sim_explore_off() {
+    g_explore_choice = ExploreChoice{ExploreMode::Off, 0};
+}
+
+bool tx_sim_exploring() {
+    return tlq_explore_active;
+}
+
+std::uint64_t tx_sim_explore_seed() {
+    return g_explore.seed;
+}
+
+std::uint64_t tx_sim_explore_points() {
+    return g_explore.points;
+}
+
+void tx_sim_explore_point() {
+    if (tlq_explore_active) {
+        explore_step();
+    } else {
+        tx_sim_interrupt_point();
+    }
+}
+
+void tx_sim_on_deadline_in_code(void (*end)()) {
+    k.end_in_code = end;
+}
+
+void tx_sim_set_spin_detection(std::uint64_t cpu_microseconds) {
+    g_spin_threshold_us = cpu_microseconds;
+}
+
 // ===== kernel services =====
 
 extern "C" {
@@ -609,6 +876,7 @@ UINT tx_thread_create(TX_THREAD* thread, const CHAR* name, VOID (*entry)(ULONG),
     thread->tx_thread_stack_end = static_cast<char*>(host.fiber.stack_low) + host.fiber.stack_size - 1;
     thread->tx_thread_posture = TX_INT_ENABLE;
     thread->tx_thread_id = kThreadId;
+    thread->tx_thread_run = run_number();
     if (auto_start == TX_AUTO_START) {
         ready_push_back(thread);
         preempt_if_due();
@@ -653,6 +921,7 @@ UINT tx_semaphore_create(TX_SEMAPHORE* semaphore, const CHAR* name, ULONG initia
     semaphore->tx_semaphore_name = name;
     semaphore->tx_semaphore_count = initial_count;
     semaphore->tx_semaphore_id = kSemaphoreId;
+    semaphore->tx_semaphore_run = run_number();
     return TX_SUCCESS;
 }
 
@@ -744,6 +1013,7 @@ UINT tx_queue_create(TX_QUEUE* queue, const CHAR* name, UINT message_size, VOID*
     queue->tx_queue_read = queue->tx_queue_start;
     queue->tx_queue_write = queue->tx_queue_start;
     queue->tx_queue_id = kQueueId;
+    queue->tx_queue_run = run_number();
     return TX_SUCCESS;
 }
 

@@ -38,6 +38,10 @@ void tx_sim_set_deadline(sim::Nanos deadline);
 sim::Nanos tx_sim_deadline();
 // Schedules again after a return, up to a new deadline.
 void tx_sim_run_until(sim::Nanos deadline);
+// How to end the run when the start-up (the application definition, before the scheduler that
+// stops a run at its deadline) runs past the deadline: `end`, which does not return (a boot ends
+// itself). Without it the start-up goes on; kernel resets clear it.
+void tx_sim_on_deadline_in_code(void (*end)());
 // Ends the current run at once; tx_kernel_enter returns. Safe from threads, interrupts and
 // hardware events.
 void tx_sim_stop();
@@ -71,3 +75,38 @@ void tx_sim_set_trace(TxTraceFn fn, void* context);
 
 // Host stack given to each thread (the firmware's own stack sizes are for the target's code).
 std::size_t tx_sim_host_stack_size();
+
+// ----- schedule exploration -----
+//
+// By default code runs in zero time, so a thread is preempted only at interrupt points (kernel
+// calls, register accesses, memory barriers, restores of the interrupt posture): code that only
+// touches RAM runs as one piece. The board's CPU, though, takes an interrupt between any two
+// instructions. With exploration, every point of the firmware the exploration build instruments
+// (each function entry, each memory access, each word of a block copy, fill or compare) costs a
+// random amount of CPU time drawn from a generator seeded per run; an interrupt that falls due in
+// that time is taken right there and a higher-priority thread it readies preempts right there.
+// A missing interrupt lock or sequence counter then shows as a torn value in some seeds. The
+// same seed gives the same run, bit for bit; different seeds give different interleavings.
+//
+// True when the firmware was built for exploration (CMake option TLQ_EXPLORE, in a build folder
+// of its own: scripts/explore.sh).
+bool tx_sim_explore_built();
+// Chooses exploration with `seed` (or none) for the kernel runs that follow in this process. An
+// exploration build without a choice takes the seed from the environment (TLQ_EXPLORE_SEED, 1
+// when unset, "off" for none); other builds do not explore unless chosen, and then only at the
+// points the platform itself offers (tx_sim_explore_point).
+void tx_sim_explore(std::uint64_t seed);
+void tx_sim_explore_off();
+// Whether the current run explores, with which seed, and the points it passed.
+bool tx_sim_exploring();
+std::uint64_t tx_sim_explore_seed();
+std::uint64_t tx_sim_explore_points();
+// A point where the board's CPU could be interrupted, for platform code that stands in for a
+// loop of the vendor's driver (one word fed to the CRC unit): an interrupt point, and with
+// exploration a point that costs random CPU time.
+void tx_sim_explore_point();
+
+// A run in which the running code passes no interrupt point for this much of the process's CPU
+// time is taken as a CPU spinning on RAM: from then on virtual time passes in the loop, one event
+// at a time, as on the board (2 s by default).
+void tx_sim_set_spin_detection(std::uint64_t cpu_microseconds);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bsp_cpu.h"
 #include "platform/kernel/host/tx_sim.h"
 #include "tx_api.h"
 
@@ -528,6 +529,131 @@ TEST_F(Kernel, SameScenarioGivesIdenticalTrace) {
     const auto second = scenario();
     EXPECT_GT(first.size(), 3000u);
     EXPECT_EQ(first, second);
+}
+
+// A breakpoint without a debugger stops the CPU wherever it is: in the start-up before the
+// scheduler, in an interrupt taken while idle, in an interrupt taken inside a thread. Nothing
+// after the halt runs there or anywhere else; hardware events go on.
+TEST_F(Kernel, HaltStopsTheCodeItIsInWherever) {
+    static int hardware = 0;
+    static std::vector<std::string>* events = nullptr;
+    events = &log;
+    enum class Where { StartUp, IdleInterrupt, InterruptInAThread };
+    for (const Where where : {Where::StartUp, Where::IdleInterrupt, Where::InterruptInAThread}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        tx_sim_reset();
+        log.clear();
+        hardware = 0;
+        static Where current;
+        current = where;
+        run(
+            [&] {
+                sim::clock().schedule_hardware(
+                    kMillisecond, kMillisecond, [](void*) { ++hardware; }, nullptr, "hw");
+                if (current == Where::StartUp) {
+                    note("start-up");
+                    tx_sim_halt_cpu();
+                    note("start-up after the halt");
+                }
+                sim::clock().schedule(
+                    5 * kMillisecond, 0, 1,
+                    [](void*) {
+                        events->push_back("interrupt@" + std::to_string(sim::clock().now() / 1000));
+                        tx_sim_halt_cpu();
+                        events->push_back("interrupt after the halt");
+                    },
+                    nullptr, "halting interrupt");
+                thread(0, "t", 5, [&] {
+                    note("thread");
+                    if (current == Where::InterruptInAThread) {
+                        tx_sim_busy(10 * kMillisecond); // the interrupt falls in here
+                    } else {
+                        tx_thread_sleep(2);
+                    }
+                    note("thread after");
+                });
+            },
+            100 * kMillisecond);
+        EXPECT_TRUE(tx_sim_cpu_halted());
+        EXPECT_EQ(100, hardware);
+        EXPECT_EQ(100 * kMillisecond, sim::clock().now());
+        switch (where) {
+        case Where::StartUp:
+            EXPECT_EQ((std::vector<std::string>{"start-up@0"}), log);
+            EXPECT_EQ(0u, tx_sim_thread_count());
+            break;
+        case Where::IdleInterrupt:
+            EXPECT_EQ((std::vector<std::string>{"thread@0", "interrupt@5000"}), log);
+            break;
+        case Where::InterruptInAThread:
+            EXPECT_EQ((std::vector<std::string>{"thread@0", "interrupt@5000"}), log);
+            break;
+        }
+    }
+}
+
+// A memory barrier is an interrupt point: an interrupt that fell due while code ran without one
+// (here time moved under the thread, as a device model may move it) is taken at the barrier,
+// and the thread it readies preempts there.
+TEST_F(Kernel, BarrierTakesAnInterruptThatFellDue) {
+    static TX_SEMAPHORE sem;
+    run(
+        [&] {
+            tx_semaphore_create(&sem, "sem", 0);
+            sim::clock().schedule(
+                kMillisecond, 0, 1, [](void*) { tx_semaphore_put(&sem); }, nullptr, "put");
+            thread(0, "waiter", 5, [&] {
+                tx_semaphore_get(&sem, TX_WAIT_FOREVER);
+                note("readied");
+            });
+            thread(1, "worker", 10, [&] {
+                sim::clock().advance_to(2 * kMillisecond); // no interrupt point on the way
+                note("before the barrier");
+                __DMB();
+                note("after the barrier");
+            });
+        },
+        10 * kMillisecond);
+    EXPECT_EQ((std::vector<std::string>{"before the barrier@2000", "readied@2000", "after the barrier@2000"}),
+              log);
+}
+
+// Exploration: the points the platform offers (here a loop of them, as a driver feeding a
+// register would) cost random CPU time from a seeded generator. The same seed gives the same run
+// bit for bit; other seeds interleave the threads otherwise.
+TEST_F(Kernel, ExplorationIsTheSameForASeedAndDiffersAcrossSeeds) {
+    auto trace_of = [this](std::uint64_t seed) {
+        tx_sim_reset();
+        log.clear();
+        tx_sim_explore(seed);
+        run(
+            [&] {
+                thread(0, "ticker", 5, [&] {
+                    for (int i = 0; i < 20; ++i) {
+                        tx_thread_sleep(1);
+                        note("tick");
+                    }
+                });
+                thread(1, "worker", 10, [&] {
+                    for (int step = 0;; ++step) {
+                        for (int p = 0; p < 1000; ++p) {
+                            tx_sim_explore_point();
+                        }
+                        note("step " + std::to_string(step));
+                    }
+                });
+            },
+            200 * kMillisecond);
+        EXPECT_TRUE(tx_sim_exploring());
+        EXPECT_EQ(seed, tx_sim_explore_seed());
+        EXPECT_GT(tx_sim_explore_points(), 10000u);
+        tx_sim_explore_off();
+        return log;
+    };
+    const auto first = trace_of(7);
+    EXPECT_EQ(first, trace_of(7));
+    EXPECT_NE(first, trace_of(8));
+    EXPECT_NE(first, trace_of(9));
 }
 
 } // namespace

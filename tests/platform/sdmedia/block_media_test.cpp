@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/exploration.h"
 #include "platform/kernel/host/tx_sim.h"
 #include "sd_card_slot.h"
 #include "tx_api.h"
@@ -177,8 +178,10 @@ TEST_F(SdCardSlot, TransfersBlockOnlyTheCallingThread) {
     });
     const SdCard::Timing& t = card().timing();
     EXPECT_EQ(0u, low_ran_at); // during the card's identification
-    EXPECT_EQ(t.identify + t.command + 64 * t.read_per_block, read_done);
-    EXPECT_EQ(read_done + t.command + t.write_program, write_done);
+    EXPECT_GE(read_done, t.identify + t.command + 64 * t.read_per_block);
+    EXPECT_LE(read_done, t.identify + t.command + 64 * t.read_per_block + tlq::test::code_time_slack());
+    EXPECT_GE(write_done, read_done + t.command + t.write_program);
+    EXPECT_LE(write_done, read_done + t.command + t.write_program + tlq::test::code_time_slack());
     tx_sim_reset();
 }
 

@@ -27,6 +27,8 @@ struct Report {
 
 class TouchDriver : public ::testing::Test {
   protected:
+    // Each test starts with the fake as the process started (the driver leaves its settings in it).
+    TouchDriver() { tlq::test::reset_fake_touch(); }
     void SetUp() override {
         bus() = FakeTouchBus{};
         bus().reset_chips();
