@@ -132,18 +132,8 @@ UINT rename_entry(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path, K
         }
         first_bytes[i] = e[0];
     }
-    status = dir_remove(media, old_parent, &old_entry);
-    if (status == FX_SUCCESS) {
-        status = cache_write_back(media);
-    }
-    if (status != FX_SUCCESS) {
-        return status;
-    }
-    ULONG sector = 0;
-    ULONG offset = 0;
-    status = dir_add(media, r.parent, r.name, r.length, old_entry.raw, &sector, &offset);
-    if (status == FX_NO_MORE_SPACE || status == FX_ALREADY_CREATED) {
-        // Nothing was written for the new name: the old one comes back.
+    // The old entry as it was, back in the cache (and on the media with the next write-back).
+    auto restore_old = [&] {
         dir_start(&cursor, old_parent);
         for (ULONG i = 0; i < slots; ++i) {
             UCHAR* e = nullptr;
@@ -153,6 +143,23 @@ UINT rename_entry(FX_MEDIA* media, const CHAR* old_path, const CHAR* new_path, K
                 cache_dirty(media, slot);
             }
         }
+    };
+    status = dir_remove(media, old_parent, &old_entry);
+    if (status == FX_SUCCESS) {
+        status = cache_write_back(media);
+        if (status != FX_SUCCESS) {
+            // The removal did not reach the media: a later write-back must not lose the name.
+            restore_old();
+        }
+    }
+    if (status != FX_SUCCESS) {
+        return status;
+    }
+    ULONG sector = 0;
+    ULONG offset = 0;
+    status = dir_add(media, r.parent, r.name, r.length, old_entry.raw, &sector, &offset);
+    if (status == FX_NO_MORE_SPACE || status == FX_ALREADY_CREATED) {
+        restore_old(); // nothing was written for the new name: the old one comes back
     }
     const UINT written = cache_write_back(media);
     return status != FX_SUCCESS ? status : written;

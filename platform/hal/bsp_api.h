@@ -23,3 +23,11 @@
 #else
 #define TLQ_SDRAM
 #endif
+
+// Functions that run from on-chip RAM (placed in a section the start-up copies there): code that
+// runs while the code flash is erased or programmed, when nothing can be fetched from it.
+#if defined(TLQ_TARGET)
+#define TLQ_RAM_FUNC __attribute__((section(".code_in_ram"), noinline, long_call))
+#else
+#define TLQ_RAM_FUNC __attribute__((noinline))
+#endif

@@ -21,6 +21,16 @@ static inline void __WFI(void) {
     __asm volatile("wfi");
 }
 #define __BKPT(value) __asm volatile("bkpt " #value)
+// Masks every interrupt (PRIMASK); nothing the kernel does unmasks them again.
+static inline void __disable_irq(void) {
+    __asm volatile("cpsid i" ::: "memory");
+}
+// Spins for good (call it with interrupts masked): nothing runs until a reset.
+static inline void tlq_cpu_spin_forever(void) {
+    for (;;) {
+        __asm volatile("nop");
+    }
+}
 
 #else
 
@@ -35,5 +45,10 @@ void __WFI(void);
 // A breakpoint without a debugger stops the CPU: nothing runs until a watchdog resets it.
 void tlq_cpu_breakpoint(void);
 #define __BKPT(value) tlq_cpu_breakpoint()
+// Masks every interrupt; no thread switch or interrupt happens until a reset.
+void __disable_irq(void);
+// Spins for good with interrupts masked: the simulated CPU stops, and only a hardware event (a
+// watchdog) ends it.
+void tlq_cpu_spin_forever(void);
 
 #endif

@@ -133,6 +133,11 @@ bool Board::power_on_memories_and_clock(ResetKind kind) {
     reference_pulses_.power_on();
     lcd_.power_on(config_.world_time_at_power_on);
     usb_.power_on(config_.usb_plan, config_.world_time_at_power_on);
+    const std::string code_flash_path = data_path("code-flash.bin");
+    if (code_flash_.path() != code_flash_path && !code_flash_.attach(code_flash_path)) {
+        return false;
+    }
+    code_flash_.power_on();
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include "sim/devices/sd_card.h"
 #include "sim/devices/watchdog.h"
 #include "sim/devices/agt_timers.h"
+#include "sim/devices/code_flash.h"
 #include "sim/devices/audio_out.h"
 #include "sim/devices/qspi_controller.h"
 #include "sim/devices/qspi_nor.h"
@@ -81,6 +82,7 @@ class Board {
     Chamber& chamber() { return chamber_; }
     SensorChain& sensors() { return sensors_; }
     UsbSocket& usb() { return usb_; }
+    CodeFlash& code_flash() { return code_flash_; }
     ResetStatus& reset_status() { return reset_status_; }
     // The door: the sensor unit on the door line (serial channel 9) and the contact (P406 on
     // hardware version 1), both following the chamber's door.
@@ -126,6 +128,7 @@ class Board {
     Chamber chamber_;
     SensorChain sensors_;
     UsbSocket usb_;
+    CodeFlash code_flash_;
     ResetStatus reset_status_;
     SerialLine door_line_;
     DoorSensorUnit door_sensor_{door_line_, reference_pulses_};

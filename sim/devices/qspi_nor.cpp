@@ -288,6 +288,10 @@ void QspiNor::program_page() {
     for (std::uint32_t i = 0; i < limit; ++i) {
         page[i] &= page_[i];
     }
+    const std::uint32_t page_start = static_cast<std::uint32_t>(page - file_.data());
+    if (faults_.stuck_address - page_start < limit) {
+        page[faults_.stuck_address - page_start] |= faults_.stuck_mask;
+    }
     if (limit != kPageSize) {
         power().power_cut_now();
     }

@@ -51,6 +51,15 @@ class QspiNor {
         std::uint64_t window_reads_without_quad = 0;
     };
 
+    // A worn cell: the bits of `stuck_mask` of the byte at `stuck_address` stay 1 whatever is
+    // programmed (an erase still reads back as erased). kNoAddress for none.
+    static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
+    struct Faults {
+        std::uint32_t stuck_address = kNoAddress;
+        std::uint8_t stuck_mask = 0;
+    };
+    Faults& faults() { return faults_; }
+
     // Chooses the fitted chip; sets its identification and typical busy times.
     void set_chip(Chip chip);
     Chip chip() const { return chip_; }
@@ -112,6 +121,7 @@ class QspiNor {
     std::uint8_t id_[3] = {0x9D, 0x60, 0x18};
     Timing timing_;
     Stats stats_;
+    Faults faults_;
     NvFile file_;
     std::string path_;
 

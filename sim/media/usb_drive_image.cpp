@@ -56,6 +56,12 @@ bool usb_drive_put(const std::string& image, const std::string& source, const st
                quoted("::" + name));
 }
 
+bool usb_drive_get(const std::string& image, const std::string& name, const std::string& destination) {
+    std::remove(destination.c_str());
+    return run("MTOOLS_NO_VFAT=0 mcopy -n -i " + quoted(image) + " " + quoted("::" + name) + " " +
+               quoted(destination));
+}
+
 bool usb_drive_put_bytes(const std::string& image, const std::string& name, const std::string& bytes) {
     const std::string tmp = temp_file();
     {

@@ -17,6 +17,8 @@ bool make_usb_drive_image(const std::string& path, unsigned megabytes, unsigned 
 bool usb_drive_put(const std::string& image, const std::string& source, const std::string& name);
 // Writes `bytes` into a new file `name` on the image.
 bool usb_drive_put_bytes(const std::string& image, const std::string& name, const std::string& bytes);
+// Copies `name` from the image to the host file `destination`; false when it is not there.
+bool usb_drive_get(const std::string& image, const std::string& name, const std::string& destination);
 bool usb_drive_mkdir(const std::string& image, const std::string& name);
 // Free bytes of the volume as mtools reports them (-1 when it cannot tell).
 std::int64_t usb_drive_free_bytes(const std::string& image);

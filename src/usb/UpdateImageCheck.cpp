@@ -1,5 +1,7 @@
 #include "usb/UpdateImageCheck.h"
 
+#include <string.h>
+
 #include "core/AppVariables.h"
 #include "usb/ImxUsbMetrics.h"
 #include "usb/UpdateImage.h"
@@ -7,6 +9,7 @@
 #include "usb/UsbService.h"
 
 S_UpdateImageCheckStatus gUpdateImageCheckStatus;
+uint8_t gIoTargetSoftwareVersion[UPDATE_IO_TARGET_VERSION_BYTES];
 
 namespace {
 
@@ -50,9 +53,12 @@ E_UpdateImageVerdict checkUpdateImageFile(FX_MEDIA* check_media, const char* nam
     if (crc_ok == 0 || crc != gUpdateHeader.Crc) {
         return verdict(UPDATE_IMAGE_HEADER_CRC, 0);
     }
+    memcpy(gIoTargetSoftwareVersion, &gUpdateHeader.Title[8], 8);
+    gIoTargetSoftwareVersion[8] = 0;
     if (isTlqUpdateLayoutValid(&gUpdateHeader, file->fx_file_current_file_size) == 0) {
         return verdict(UPDATE_IMAGE_LAYOUT, 0);
     }
+    gImxUsbMetrics.ImageBytes = static_cast<uint32_t>(file->fx_file_current_file_size);
     gGenericProgressStep = 3;
     if (isTlqUpdateMachineAccepted(gUpdateHeader.MachineMask, gRamConfig.Sys_MachineType) == 0) {
         return verdict(UPDATE_IMAGE_MACHINE, 0);

@@ -26,7 +26,13 @@ typedef struct S_UpdateImageCheckStatus {
 } S_UpdateImageCheckStatus;
 extern S_UpdateImageCheckStatus gUpdateImageCheckStatus;
 
+// Bytes 8 to 15 of the title of the last image whose header CRC matched, and a terminating zero
+// (the version digits of an image the backup wrote). Nothing reads it in this release.
+#define UPDATE_IO_TARGET_VERSION_BYTES 10u
+extern uint8_t gIoTargetSoftwareVersion[UPDATE_IO_TARGET_VERSION_BYTES];
+
 // Checks the file `name` on `check_media` with `file` as its record; fills gUpdateHeader. When
 // the result is not UPDATE_IMAGE_OPEN_FAILED the file is open and the caller closes it; an
-// accepted file is positioned at the code image (offset 256).
+// accepted file is positioned at the code image (offset 256). A file whose layout is valid has
+// its size stored as ImageBytes of the transfer metrics.
 E_UpdateImageVerdict checkUpdateImageFile(FX_MEDIA* check_media, const char* name, FX_FILE* file);

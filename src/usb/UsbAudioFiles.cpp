@@ -256,12 +256,16 @@ JobResult rewriteSoundArea(uint32_t clips) {
         MiscAudioReleaseQspiJob();
         return JOB_FAILED_FLASH; // the player may still read the area: nothing is erased
     }
+    gUsbSoundClipsLost = 1; // from the first erase on, until the new index reads back whole
     JobResult result = erasePass();
     if (result == JOB_OK) {
         result = writePass(clips);
     }
     if (result == JOB_OK) {
         result = verifyIndex(clips);
+    }
+    if (result == JOB_OK) {
+        gUsbSoundClipsLost = 0;
     }
     qspiMemoryWindow();
     MiscAudioReleaseQspiJob();

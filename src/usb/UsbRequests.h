@@ -9,8 +9,7 @@
 //                                     Card Thread sees its staged records as taken only then)
 // A job that is not built into this release ends its request as a failure: the diagnostics
 // report state 3 (failed) in their records, the operator's jobs end with progress 902, the tuning
-// file's save is counted as failed and its buffer freed. The firmware update checks the chosen
-// file completely (refusal: 901) and then ends with 902, as its staging is not built.
+// file's save is counted as failed and its buffer freed.
 #pragma once
 
 #include <stdint.h>

@@ -27,6 +27,10 @@ extern volatile uint32_t gPlugEventCount;
 extern volatile uint32_t gUnPlugEventCount;
 // Application-level USB errors (failed clock set at session start, failed directory reads, ...).
 extern volatile uint32_t usbx_app_error_count;
+// 1 when a firmware update failed after it had erased the sound area of the QSPI flash: the
+// alarm sound clips are gone until they are loaded again (the operator interface says so). 0
+// again once a job has written the sound area completely.
+extern volatile uint32_t gUsbSoundClipsLost;
 
 // ----- request words served by the USB Thread (order of service) -----
 // Diagnostics started by a test host or a debugger (acted on when non-zero).

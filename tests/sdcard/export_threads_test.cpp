@@ -5,12 +5,16 @@
 // the plans below vary the phases so that they meet it at many different points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "bsp_api.h"
 #include "chart/ChartColumns.h"
 #include "clock/RtcClock.h"
 #include "sdcard/SdCardChartCache.h"
 #include "sdcard/SdCardExport.h"
 #include "tests/sdcard/sd_service_fixture.h"
+#include "usb/UsbExportWriter.h"
 #include "usb/UsbService.h"
 #include "sim/media/usb_drive_image.h"
 #include "tests/support/sd_card_images.h"
@@ -336,6 +340,7 @@ TEST_F(ExportThreads, TheUsbThreadEndsEveryExportItTakes) {
             gStartTimeJrwSeconds = kHistoryFirst + 3600u * k;
             gEndTimeJrwSeconds = kHistoryFirst + 3600u * (k + 1u);
             gEnteredStartTimeJrwSeconds = gStartTimeJrwSeconds;
+            std::snprintf(gExportToUsbFileName, sizeof(gExportToUsbFileName), "EXPORT%u.CSV", k);
             report_value("id" + n, SdCardRequestJrwCustomerExport());
             S_JrwExportStatus st;
             wait_until(
@@ -357,10 +362,13 @@ TEST_F(ExportThreads, TheUsbThreadEndsEveryExportItTakes) {
     for (const std::string n : {"0", "1"}) {
         SCOPED_TRACE(n);
         EXPECT_NE(0, value("id" + n)) << "accepted";
-        const long long state = value("state" + n);
-        EXPECT_TRUE(state == JRW_EXPORT_PUBLISHED ||
-                    (state == JRW_EXPORT_FAILED && value("reason" + n) == JRW_EXPORT_REASON_USB_IO))
-            << "state " << state << " reason " << value("reason" + n);
+        EXPECT_EQ(JRW_EXPORT_PUBLISHED, value("state" + n)) << "reason " << value("reason" + n);
+        // The file on the drive: its marker counts the staged records.
+        const std::string file = dir.file("export.csv");
+        ASSERT_TRUE(sim::usb_drive_get(drive, "/EXPORT" + n + ".CSV", file));
+        const std::string csv = TempDir::read(file);
+        const std::string marker = "\r\nExport completion: COMPLETE; records published: 61\r\n";
+        EXPECT_EQ(marker, csv.substr(csv.size() - std::min(csv.size(), marker.size())));
         EXPECT_EQ(61, value("selected" + n)) << "staged before the USB Thread took it";
         EXPECT_EQ(0, value("exporting" + n));
         EXPECT_EQ(0, value("handoff" + n));

@@ -257,6 +257,7 @@ TEST_F(UsbClips, LoadedClipsAreLaidOutAndPlayed) {
     s.at.push_back({4 * kSecond, [] { gIsLoadAudioFiles = 1; }});
     s.at.push_back({10 * kSecond, [] {
                         report_value("progress", gGenericProgressPercent);
+                        report_value("clips_lost", gUsbSoundClipsLost);
                         report_value("audio_played_before",
                                      static_cast<long long>(sim::board().audio().played().size()));
                         gCurrentSound = 1;
@@ -301,6 +302,7 @@ TEST_F(UsbClips, LoadedClipsAreLaidOutAndPlayed) {
     boot(std::move(s));
     const std::string& r = harness.report();
     EXPECT_EQ(GENERIC_PROGRESS_SUCCESS, reported(r, "progress"));
+    EXPECT_EQ(0, reported(r, "clips_lost"));
     EXPECT_EQ(0, reported(r, "audio_played_before"));
     EXPECT_EQ(0x60480800, reported(r, "address0"));
     EXPECT_EQ(0x60480C00, reported(r, "address1"));
@@ -410,6 +412,7 @@ TEST_F(UsbClips, AFlashTimeOutFailsTheLoadAndGivesTheWindowBack) {
         report_value("progress", gGenericProgressPercent);
         report_value("window", JrwQspiIsMemoryWindowReadable());
         report_value("hold", gAudioQspiHoldRequest);
+        report_value("clips_lost", gUsbSoundClipsLost);
         report_value("erases", static_cast<long long>(sim::board().qspi_nor().stats().erases));
     };
     boot(std::move(s));
@@ -417,6 +420,7 @@ TEST_F(UsbClips, AFlashTimeOutFailsTheLoadAndGivesTheWindowBack) {
     EXPECT_EQ(GENERIC_PROGRESS_FAILED_STORAGE, reported(r, "progress"));
     EXPECT_EQ(1, reported(r, "window"));
     EXPECT_EQ(0, reported(r, "hold"));
+    EXPECT_EQ(1, reported(r, "clips_lost")); // an erase began: the old clips are gone
     EXPECT_EQ(1, reported(r, "erases"));
 }
 

@@ -161,6 +161,8 @@ TEST(UpdateImageRules, CrcVectorsAndChaining) {
     uint32_t crc = 0;
     EXPECT_EQ(0u, updateImageCrc(data.data(), 4096, 57, &crc));
     sim::board().crc().faults() = {};
+    // Closed again: a boot of the firmware later in this process opens the unit itself.
+    EXPECT_EQ(SSP_SUCCESS, g_crc.p_api->close(g_crc.p_ctrl));
 }
 
 // Request words set together: one per pass, in the table's order; words 3 to 7 only when 1.
@@ -178,7 +180,7 @@ TEST(UsbRequestTable, OneRequestPerPassInOrder) {
     EXPECT_EQ(1u, usbServeOneRequest());
     EXPECT_EQ(0u, gIsSaveCodeImage);
     EXPECT_EQ(1u, gIsLoadAudioFiles);
-    EXPECT_EQ(GENERIC_PROGRESS_FAILED_OTHER, gGenericProgressPercent); // not built: never success
+    EXPECT_EQ(GENERIC_PROGRESS_FAILED_STORAGE, gGenericProgressPercent); // no drive: never success
     EXPECT_EQ(1u, usbServeOneRequest());
     EXPECT_EQ(0u, gIsLoadAudioFiles);
     EXPECT_EQ(0u, usbServeOneRequest()); // the export word holds 2: ignored

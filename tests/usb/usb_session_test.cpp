@@ -135,9 +135,8 @@ TEST_F(UsbSession, DriveInsertedWhileRunningIsMountedAndListed) {
     EXPECT_EQ("W00.WAV|w01.wav|", report_text("clips"));
 }
 
-// Every image the packer builds, checked as the update checks it: the refusal reason of each
-// defect, and the valid images accepted (the request still ends as a failure, as the staging of
-// an update is not part of this release yet).
+// Every defective image the packer builds, checked as the update checks it: the refusal reason of
+// each defect, and nothing staged. (Valid images are installed: see the update's own tests.)
 TEST_F(UsbSession, UpdateImagesFromThePackerAreCheckedWithEachRefusalReason) {
     struct Image {
         const char* name;
@@ -145,8 +144,6 @@ TEST_F(UsbSession, UpdateImagesFromThePackerAreCheckedWithEachRefusalReason) {
         E_UpdateImageVerdict verdict;
     };
     const Image first[] = {
-        {"VALID.IMX", "", UPDATE_IMAGE_ACCEPTED},
-        {"SOUND.IMX", "--sound SOUND", UPDATE_IMAGE_ACCEPTED},
         {"HDRCRC.IMX", "--defect header-crc", UPDATE_IMAGE_HEADER_CRC},
         {"VERSION.IMX", "--defect version", UPDATE_IMAGE_LAYOUT},
         {"MAINLEN.IMX", "--defect main-length", UPDATE_IMAGE_LAYOUT},
@@ -219,21 +216,23 @@ TEST_F(UsbSession, UpdateImagesFromThePackerAreCheckedWithEachRefusalReason) {
     };
     schedule(first, std::size(first), 10 * kSecond);
     schedule(second, std::size(second), 70 * kSecond);
-    s.at_end = [] { report_value("plugs", gPlugEventCount); };
+    s.at_end = [] {
+        report_value("plugs", gPlugEventCount);
+        report_value("qspi_programs", static_cast<long long>(sim::board().qspi_nor().stats().programs));
+    };
     ASSERT_EQ(sim::BootEnd::Deadline, boot(std::move(s)).end);
     const std::string& r = harness.report();
     EXPECT_EQ(2, reported(r, "plugs"));
-    for (const auto* set : {first, second}) {
-        for (std::size_t i = 0; i < 7; ++i) {
-            const Image& image = set[i];
+    for (const auto& names_of_drive : {std::vector<Image>(std::begin(first), std::end(first)),
+                                       std::vector<Image>(std::begin(second), std::end(second))}) {
+        for (const Image& image : names_of_drive) {
             SCOPED_TRACE(image.name);
             EXPECT_EQ(1, reported(r, std::string(image.name) + ".taken"));
             EXPECT_EQ(image.verdict, reported(r, std::string(image.name) + ".verdict"));
-            EXPECT_EQ(image.verdict == UPDATE_IMAGE_ACCEPTED ? GENERIC_PROGRESS_FAILED_OTHER
-                                                             : GENERIC_PROGRESS_FAILED_CHECK,
-                      reported(r, std::string(image.name) + ".progress"));
+            EXPECT_EQ(GENERIC_PROGRESS_FAILED_CHECK, reported(r, std::string(image.name) + ".progress"));
         }
     }
+    EXPECT_EQ(0, reported(r, "qspi_programs"));
 }
 
 TEST_F(UsbSession, DrivePulledDuringTheListingEndsTheSession) {

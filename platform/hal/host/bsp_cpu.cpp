@@ -24,3 +24,11 @@ void __WFI(void) {
 void tlq_cpu_breakpoint(void) {
     tx_sim_halt_cpu();
 }
+void __disable_irq(void) {
+    (void)tx_interrupt_control(TX_INT_DISABLE);
+}
+void tlq_cpu_spin_forever(void) {
+    for (;;) {
+        tx_sim_halt_cpu();
+    }
+}

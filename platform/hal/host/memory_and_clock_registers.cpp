@@ -101,6 +101,14 @@ const bool g_attached = [] {
 
 } // namespace
 
+const uint8_t* tlq_code_flash(uint32_t address) {
+    const uint8_t* base = sim::board().code_flash().view();
+    if (base == nullptr || address >= TLQ_CODE_FLASH_SIZE) {
+        return nullptr;
+    }
+    return base + address;
+}
+
 const uint8_t* tlq_qspi_window(uint32_t address) {
     const uint8_t* base = sim::board().qspi().window();
     if (base == nullptr || address < TLQ_QSPI_WINDOW_ADDRESS ||

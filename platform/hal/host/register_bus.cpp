@@ -18,11 +18,18 @@ constexpr int kMaxBlocks = 64;
 Attachment g_blocks[kMaxBlocks];
 int g_block_count = 0;
 
+// The block of the last access: polling loops read one register many times in a row.
+const Attachment* g_last = nullptr;
+
 const Attachment* find(const void* reg) {
     const auto* p = static_cast<const std::uint8_t*>(reg);
+    if (g_last != nullptr && p >= g_last->base && p < g_last->base + g_last->size) {
+        return g_last;
+    }
     for (int i = 0; i < g_block_count; ++i) {
         if (p >= g_blocks[i].base && p < g_blocks[i].base + g_blocks[i].size) {
-            return &g_blocks[i];
+            g_last = &g_blocks[i];
+            return g_last;
         }
     }
     return nullptr;
@@ -37,6 +44,7 @@ std::uint32_t load(const void* reg, unsigned bytes) {
 } // namespace
 
 void attach_registers(void* block, std::size_t size, RegisterHandler* handler) {
+    g_last = nullptr;
     detach_registers(block);
     if (g_block_count < kMaxBlocks) {
         g_blocks[g_block_count++] = Attachment{static_cast<std::uint8_t*>(block), size, handler};
@@ -44,6 +52,7 @@ void attach_registers(void* block, std::size_t size, RegisterHandler* handler) {
 }
 
 void detach_registers(void* block) {
+    g_last = nullptr;
     for (int i = 0; i < g_block_count; ++i) {
         if (g_blocks[i].base == block) {
             g_blocks[i] = g_blocks[--g_block_count];
