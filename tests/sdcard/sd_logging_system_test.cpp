@@ -22,6 +22,7 @@ void operator_and_events() {
     wait_until(
         [] { return (gPowerOnStatus & POWER_ON_SD_CARD_OK) != 0 && SdCardJrwInitializationEligible(); });
     report_sd_state("before.");
+    report_value("requested_at", gSeconds2017);
     report_value("wrong_word", SdCardRequestJrwInitialization(0x12345678u));
     report_value("request", SdCardRequestJrwInitialization(SD_CARD_INITIALIZATION_CONFIRMATION));
     report_value("again", SdCardRequestJrwInitialization(SD_CARD_INITIALIZATION_CONFIRMATION));
@@ -91,7 +92,10 @@ TEST_F(SdServiceBoot, BlankCardIsIdentifiedCommissionedOnRequestAndStoresEveryRe
     ASSERT_EQ(JRW_STATUS_OK, read_store(image, stored));
     ASSERT_EQ(static_cast<std::size_t>(queued + 1), stored.size());
     EXPECT_EQ(JRW_COMMISSIONING_RECORD_TYPE, stored[0].type);
-    EXPECT_EQ(static_cast<std::uint64_t>(value("commissioned_at")), stored[0].timestamp);
+    // Stamped with the time of the commissioning, which the code's CPU time may carry over a
+    // second boundary.
+    EXPECT_LE(static_cast<std::uint64_t>(value("requested_at")), stored[0].timestamp);
+    EXPECT_GE(static_cast<std::uint64_t>(value("commissioned_at")), stored[0].timestamp);
     EXPECT_EQ(std::vector<std::uint8_t>(gJrwCommissioningPayload,
                                         gJrwCommissioningPayload + JRW_COMMISSIONING_PAYLOAD_LENGTH),
               stored[0].payload);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chamber/AppLogRecord.h"
+#include "platform/kernel/host/tx_sim.h"
 #include "tests/support/sd_card_images.h"
 #include "tests/support/temp_dir.h"
 
@@ -237,8 +238,9 @@ TEST_P(WholeUnit, TwoDaysAPowerCutAndASecondRunAreAllOnTheCard) {
     EXPECT_EQ(last_alive, second.power_off.JrwTimeStamp);
     EXPECT_GE(second.power_off.JrwTimeStamp, first.minutes.back());
     EXPECT_LT(second.power_off.JrwTimeStamp, first.minutes.back() + 60);
+    // (The exploration build's slowest CPU spends seconds more of start-up before the record.)
     EXPECT_NEAR(static_cast<double>(second.power_off.JrwTimeStamp + kOffSeconds),
-                static_cast<double>(second.power_on.JrwTimeStamp), 3.0);
+                static_cast<double>(second.power_on.JrwTimeStamp), tx_sim_explore_built() ? 6.0 : 3.0);
     EXPECT_GT(second.minutes.front(), second.power_on.JrwTimeStamp - 1);
     std::printf(
         "%s: %zu records; first run %zu minutes, second run %zu minutes; last alive %lld, power on %u\n",
