@@ -1,4 +1,4 @@
-// Screens built from constant specification tables (see gx_studio.h).
+// Screens built from constant widget tables (see gx_studio.h).
 //
 // Each widget is created unlinked, given the record's common settings (fill colours, focus
 // status, its own event and draw functions), then linked under its parent, so that a widget

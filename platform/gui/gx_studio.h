@@ -1,9 +1,9 @@
-// Screens declared as constant tables: one specification record per widget, linked by sibling
+// Screens declared as constant tables: one record per widget, linked by sibling
 // and first-child pointers, each giving the widget's place inside its screen's control block. A
 // screen is built by name from the screen table into that control block (a struct the
 // application declares per screen, its members the widgets in table order).
 //
-// A project's specification module defines its tables and the two functions the application
+// A project's screen-table module defines its tables and the two functions the application
 // calls, normally with GX_STUDIO_PROJECT_FUNCTIONS (below): gx_studio_named_widget_create builds a
 // screen of the project's screen table by name, gx_studio_display_configure sets the display up
 // from the project's display table. docs/gui.md shows a complete screen declaration.
@@ -101,7 +101,7 @@ typedef struct GX_WINDOW_PROPERTIES {
 
 typedef GX_PROGRESS_BAR_INFO GX_PROGRESS_BAR_PROPERTIES;
 
-// A template instance: the template's own root specification and create function, and the
+// A template instance: the template's own root record and create function, and the
 // template's rectangle. The instance is built from the template at the instance's rectangle
 // (the template's children move with it) into the instance's place in the control block; the
 // template's members sit in its own control block type, which the screen's control block embeds.
@@ -176,7 +176,7 @@ UINT gx_studio_display_configure_from(GX_CONST GX_STUDIO_DISPLAY_INFO* table, US
                                       USHORT display, UINT (*driver_setup)(GX_DISPLAY*), USHORT language,
                                       USHORT theme, GX_WINDOW_ROOT** root);
 
-// The two functions of a project (defined once, in the project's specification module).
+// The two functions of a project (defined once, in the project's screen-table module).
 UINT gx_studio_named_widget_create(GX_CONST GX_CHAR* name, GX_WIDGET* parent, GX_WIDGET** new_widget);
 UINT gx_studio_display_configure(USHORT display, UINT (*driver_setup)(GX_DISPLAY*), USHORT language,
                                  USHORT theme, GX_WINDOW_ROOT** root);

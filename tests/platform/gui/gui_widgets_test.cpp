@@ -1,5 +1,5 @@
 // Property setters, the text input's editing, hiding and showing, run-time creation, and screens
-// built from specification tables with a template.
+// built from widget tables with a template.
 #include "tests/platform/gui/gui_fixture.h"
 
 #include <cstring>
