@@ -20,7 +20,7 @@ fi
 seeds=${1:-20}
 first=${2:-1}
 scripts/deps.sh build
-jobs=$(nproc)
+jobs=${TLQ_JOBS:-$(nproc)}
 cmake -S . -B build/explore -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLQ_EXPLORE=ON -DTLQ_BUILD_BENCH=OFF >/dev/null
 cmake --build build/explore -j "$jobs"
 # Tests that fix their own seeds, do not run the firmware's threads or build the board's firmware

@@ -6,4 +6,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh all
 cmake -S . -B build/target -G Ninja --toolchain cmake/arm-none-eabi.cmake >/dev/null
-cmake --build build/target
+cmake --build build/target -j "${TLQ_JOBS:-$(nproc)}"

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh all
 scripts/format.sh --check
 scripts/target.sh
-jobs=$(nproc)
+jobs=${TLQ_JOBS:-$(nproc)}
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLQ_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600

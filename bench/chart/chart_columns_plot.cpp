@@ -17,7 +17,7 @@
 #include "chart/ChartColumns.h"
 #include "sdcard/SdCardChartCache.h"
 #include "tests/sdcard/history_card.h"
-#include "ui/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 namespace {
 

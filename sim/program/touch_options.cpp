@@ -8,7 +8,7 @@
 #include "sim/program/options.h"
 #include "sim/board/board.h"
 #include "synergy_gen/message_data.h"
-#include "ui/HmiTouchMessages.h"
+#include "ui/frame/HmiTouchMessages.h"
 
 namespace sim {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "chamber/AppLogRecord.h"
 #include "sdcard/SdCardChartCache.h"
-#include "ui/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 E_ZoomLevel mCurrentZoom = ZOOM_LEVEL_12_HR;
 uint32_t mSecPerPix;

@@ -9,7 +9,7 @@
 #include "chart/ChartColumns.h"
 #include "sdcard/SdCardStatus.h"
 #include "tests/sdcard/chart_fixture.h"
-#include "ui/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 namespace tlq::test {
 namespace {

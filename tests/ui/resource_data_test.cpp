@@ -1,6 +1,6 @@
 // The glyph and pixel data behind the tables: every glyph of a font's range is there and inside
 // the line box, and every pixelmap decodes to exactly its width x height pixels.
-#include "ui/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The string, colour, font and pixelmap tables against the independent listing, and the theme.
 #include "resource_listing.h"
-#include "ui/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +146,7 @@ TEST(ResourcePixelmaps, SizesFormatsAndFlagsMatchTheListing) {
 
 // Every id macro of the header against the listing: the names, and the id each stands for.
 TEST(ResourceIds, HeaderMacrosMatchTheListing) {
-    std::ifstream header(TLQ_REPO_DIR "/src/ui/TLQ_Gui_resources.h");
+    std::ifstream header(TLQ_REPO_DIR "/src/ui/tables/TLQ_Gui_resources.h");
     ASSERT_TRUE(header.good());
     std::map<std::string, int> macros;
     std::string line;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "ui/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 namespace guitest {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
-#include "ui/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 namespace guitest {
 namespace {

@@ -17,7 +17,7 @@
 #include "synergy_gen/message_data.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
-#include "ui/HmiTouchMessages.h"
+#include "ui/frame/HmiTouchMessages.h"
 
 namespace {
 

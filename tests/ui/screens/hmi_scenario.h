@@ -14,10 +14,10 @@
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
 #include "tx_api.h"
-#include "ui/HMI_MainEventHandler.h"
+#include "ui/frame/HMI_MainEventHandler.h"
 #include "synergy_gen/Thread_HMI.h"
-#include "ui/HmiTouchBridge.h"
-#include "ui/TLQ_Gui_specifications.h"
+#include "ui/frame/HmiTouchBridge.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
 
 namespace hmi_test {
 

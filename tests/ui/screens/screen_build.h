@@ -7,8 +7,8 @@
 
 #include "gx_api.h"
 #include "gx_studio.h"
-#include "ui/TLQ_Gui_resources.h"
-#include "ui/TLQ_Gui_specifications.h"
+#include "ui/tables/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
 
 namespace tlq::test {
 

@@ -8,7 +8,7 @@
 #include "hmi_scenario.h"
 #include "r_ioport_api.h"
 #include "sim/board/board.h"
-#include "ui/MenuTree.h"
+#include "ui/screens/menus/MenuTree.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "screen_listing.h"
 #include "tests/ui/resource_listing.h"
-#include "ui/TLQ_Gui_specifications.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
 #include "screen_build.h"
 
 namespace {

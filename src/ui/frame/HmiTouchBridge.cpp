@@ -1,8 +1,8 @@
-#include "ui/HmiTouchBridge.h"
+#include "ui/frame/HmiTouchBridge.h"
 
 #include "core/AppGlobalDefs.h"
 #include "core/hal_entry.h"
-#include "ui/HmiTouchMessages.h"
+#include "ui/frame/HmiTouchMessages.h"
 
 GX_EVENT g_gx_event;
 

@@ -7,9 +7,9 @@
 #include "synergy_gen/Thread_HMI.h"
 #include "synergy_gen/display_data.h"
 #include "synergy_gen/hal_data.h"
-#include "ui/HMI_MainEventHandler.h"
-#include "ui/HmiTouchBridge.h"
-#include "ui/TLQ_Gui_specifications.h"
+#include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/frame/HmiTouchBridge.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
 
 namespace {
 

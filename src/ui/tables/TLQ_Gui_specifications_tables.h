@@ -10,7 +10,7 @@
 #include <stddef.h>
 
 #include "gx_studio.h"
-#include "ui/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 // A template instance's control block type, as the type of a template widget.
 template <typename CB> struct TlqTemplateOf {};

@@ -12,7 +12,7 @@
 #include <stdint.h>
 
 #include "gx_api.h"
-#include "ui/TLQ_Gui_specifications.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
 
 // Timer ids and lengths, in GUI timer ticks of GX_SYSTEM_TIMER_MS (20 ms).
 #define TIME_EVENT_TIMER 100               // the per-screen timer, owned by the shown screen

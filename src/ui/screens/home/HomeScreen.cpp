@@ -1,6 +1,6 @@
 // The home screen's values and its handler. Alarms, notices, status lines and the chart come with
 // the rest of the home screen; for now its buttons open the settings menu only.
-#include "ui/HomeScreen.h"
+#include "ui/screens/home/HomeScreen.h"
 
 #include <stdio.h>
 #include <time.h>
@@ -9,11 +9,11 @@
 #include "chamber/HeaterControl.h"
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
-#include "ui/AlarmSettingsAndAbout.h"
-#include "ui/DataEntryScreens.h"
-#include "ui/HMI_MainEventHandler.h"
-#include "ui/MenuTree.h"
-#include "ui/TLQ_Gui_specifications.h"
+#include "ui/screens/settings/AlarmSettingsAndAbout.h"
+#include "ui/screens/entry/DataEntryScreens.h"
+#include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/screens/menus/MenuTree.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
 
 uint32_t mCycleCount;
 uint32_t mBlinkCount;

@@ -1,8 +1,8 @@
 // Screen tables: the warning, progress and message screens.
 #include <stddef.h>
 
-#include "ui/TLQ_Gui_specifications.h"
-#include "ui/TLQ_Gui_specifications_tables.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
+#include "ui/tables/TLQ_Gui_specifications_tables.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The alarm settings and about screens, and the unit's model text. Until their screen logic is
 // built the two screens show their tables as drawn, keep the header's model text and return home
 // after their idle time-out.
-#include "ui/AlarmSettingsAndAbout.h"
+#include "ui/screens/settings/AlarmSettingsAndAbout.h"
 
 #include <string.h>
 
 #include "core/AppVariables.h"
-#include "ui/HMI_MainEventHandler.h"
-#include "ui/TLQ_Gui_specifications.h"
+#include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
 
 const char* const p2ModelStrings[NUM_MODEL_STRINGS] = {
     "Not Configured", "TLQ3", "TLQ3-2", "TLQ5", "TLQ5-2", "TLQ8", "TLQ8-2", "TLQ14", "TLQ14-2", "RV3",

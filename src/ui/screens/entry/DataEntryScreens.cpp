@@ -1,9 +1,9 @@
 // The value-choosing screens. Until their screen logic is built they show their tables as drawn,
 // keep the header's model text and return home after their idle time-out.
-#include "ui/DataEntryScreens.h"
+#include "ui/screens/entry/DataEntryScreens.h"
 
-#include "ui/HMI_MainEventHandler.h"
-#include "ui/TLQ_Gui_specifications.h"
+#include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
 
 S_DataEntryScreen S_DataEntry;
 

@@ -10,7 +10,7 @@
 
 #include "gx_api.h"
 #include "gx_studio.h"
-#include "ui/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 // ----- the display -----
 #define DISP_1 0

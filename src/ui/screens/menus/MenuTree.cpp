@@ -1,10 +1,10 @@
 // The menu tree. Until the menus are built the settings menu opens the six-button menu as its
 // table draws it; every menu keeps the header's model text and returns home after its idle
 // time-out.
-#include "ui/MenuTree.h"
+#include "ui/screens/menus/MenuTree.h"
 
-#include "ui/HMI_MainEventHandler.h"
-#include "ui/TLQ_Gui_specifications.h"
+#include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
 
 void appMenuSettings(void) {
     newScreenWithTimeout(gx_widget_of(&Menu6Screen), IDLE_TIME_OUT_TICKS, 0);

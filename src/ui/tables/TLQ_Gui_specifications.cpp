@@ -1,9 +1,9 @@
 // Screen tables: the header and task-bar templates, the display and the screen table.
 #include <stddef.h>
 
-#include "ui/TLQ_Gui_resources.h"
-#include "ui/TLQ_Gui_specifications.h"
-#include "ui/TLQ_Gui_specifications_tables.h"
+#include "ui/tables/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
+#include "ui/tables/TLQ_Gui_specifications_tables.h"
 
 namespace {
 

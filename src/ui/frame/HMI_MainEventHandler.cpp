@@ -1,7 +1,7 @@
-#include "ui/HMI_MainEventHandler.h"
+#include "ui/frame/HMI_MainEventHandler.h"
 
 #include "core/AppVariables.h"
-#include "ui/DataEntryScreens.h"
+#include "ui/screens/entry/DataEntryScreens.h"
 
 S_CurrentHeaderInfo S_CurrentHeader;
 GX_WINDOW_ROOT* p_window_root;

@@ -1,4 +1,4 @@
-#include "ui/HmiTouchMessages.h"
+#include "ui/frame/HmiTouchMessages.h"
 
 #include "synergy_gen/Thread_HMI.h"
 #include "synergy_gen/message_data.h"

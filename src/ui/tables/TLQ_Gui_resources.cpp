@@ -1,6 +1,6 @@
 // The resource tables of the display's one theme and one language. Texts are UTF-8; a carriage
 // return breaks the line of a multi-line widget.
-#include "ui/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 const GX_COLOR disp_1_theme_1_color_table[DISP_1_COLOR_TABLE_SIZE] = {
     0x0000, // GX_COLOR_ID_CANVAS
