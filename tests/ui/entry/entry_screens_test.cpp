@@ -62,6 +62,8 @@ std::string tenKeyEntry() {
 }
 
 TEST_F(EntryScreens, TheTenKeyTakesKeysUpToItsLengthAndOnlyDigitsForUnsignedEntries) {
+    const std::string fifty_five(55, '1');
+    const std::string buffer_full(sizeof(TenKeyScreen_TenKeyInputBox_buffer) - 1, '1');
     const struct {
         bool decimal;
         uint32_t max_chars;
@@ -85,8 +87,9 @@ TEST_F(EntryScreens, TheTenKeyTakesKeysUpToItsLengthAndOnlyDigitsForUnsignedEntr
         {true, 8, 0, 37.4f, "5", " 37.4000"},  // full
         {true, 8, 0, 37.4f, "B5", " 37.4005"}, // until a deletion
         {true, 12, 0, 0.0f, "BBBBBBBB-1.5", "-1.5"},
-        {true, 12, 0, 0.0f, "BBBBBBBB1.2.3", "1.2.3"}, // the enter callback refuses it
-        {true, 8, 0, 0.00001f, "", " 0.00001"},        // the stored precision is kept
+        {true, 12, 0, 0.0f, "BBBBBBBB1.2.3", "1.2.3"},              // the enter callback refuses it
+        {true, 8, 0, 0.00001f, "", " 0.00001"},                     // the stored precision is kept
+        {false, 60, 0, 0, fifty_five.c_str(), buffer_full.c_str()}, // a limit beyond the buffer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.decimal ? "decimal " : "unsigned ") + "keys '" + c.keys + "'");

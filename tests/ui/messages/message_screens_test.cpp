@@ -215,7 +215,7 @@ TEST_F(MessageScreens, TheStepLineShowsTheStepWordWhenItIsSet) {
 // The result only reports: it shows also when the session has no operator level (a job that ran
 // past the session's idle time).
 TEST_F(MessageScreens, TheResultOfAJobShowsWithoutACode) {
-    gRamConfig.Ui_AccessCodes.Operator = 1234;
+    gRamConfig.Ui_AccessCodes = {1234, 7263, 8047};
     openProgress();
     gGenericProgressPercent = 1000;
     timer();

@@ -283,6 +283,26 @@ TEST(AccessGate, APromptLeftByItsTimeOutLetsItsScreenGo) {
     EXPECT_EQ(reported_text(r, "opened"), "DataEntryScreen") << "the operator screen, not the factory entry";
 }
 
+// A code opens a held screen only when its level reaches the screen's: an operator code typed at a
+// prompt that a second request opened while a factory entry was held opens nothing.
+TEST(AccessGate, AnOperatorCodeNeverOpensAHeldFactoryScreen) {
+    const std::string r = hmi_test::boot(30 * kSecond, [] {
+        hmi_test::wait_for_home();
+        configureCodes();
+        openFactoryTenKey();
+        openDataEntry(OPERATOR_ACCESS); // asked for while the factory prompt is shown
+        note_text("second_prompt", promptShown());
+        typeCode("1234");
+        note_text("opened", shown_name());
+        note("entered_operator", S_AccessCodeEntrd.Operator);
+    });
+    EXPECT_EQ(reported_text(r, "second_prompt"),
+              "Operator Access Code|Please enter the OPERATOR access code to continue.|405")
+        << r;
+    EXPECT_EQ(reported_text(r, "opened"), "MainScreen") << "not the held factory entry";
+    EXPECT_EQ(reported(r, "entered_operator"), 0);
+}
+
 // A session ends when no screen was opened on its level for the idle time-out, even while a
 // screen without a time-out (the progress screen) stays shown.
 TEST(AccessGate, ASessionEndsAfterTheIdleTimeOutWithoutTheWayHome) {
