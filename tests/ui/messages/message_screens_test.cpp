@@ -286,6 +286,8 @@ TEST_F(MessageScreens, AnExportStatusBeingWrittenIsNeverTaken) {
     timer();
     EXPECT_EQ(resultText().substr(0, 62),
               "\r\r--- ERROR---\rInitialization failed during whole-card format.");
+    EXPECT_EQ(MsgNavScreen.MsgNavScreen_ContentText.gx_multi_line_text_view_font_id, GX_FONT_ID_NS_BOLD_24)
+        << "the long text in the smaller font";
 }
 
 // A job that never ends: after ten minutes without a change of its words the screen gives up with

@@ -36,19 +36,21 @@ bool followedStatusBusy() {
 }
 
 // The result on the message screen: "\r\r<first line>\r<second line>". It only reports, so it
-// opens without a code.
-void showResult(GX_RESOURCE_ID first, const char* second, bool success) {
+// opens without a code. The long initialization failure text comes in the smaller font, so that
+// all of it shows.
+void showResult(GX_RESOURCE_ID first, const char* second, bool success,
+                GX_RESOURCE_ID font = GX_FONT_ID_NS_BOLD_36) {
     S_MsgNav.Cache.gxStr1 = stringOf(first);
     snprintf(S_MsgNav.Cache.char512, sizeof(S_MsgNav.Cache.char512), "\r\r%s\r%s", S_MsgNav.Cache.gxStr1,
              second);
     if (success) {
-        newMsgNavScreen(ALL_ACCESS, S_Progress.gxStrIdCrumb, S_Progress.p2gxWidReturnScreen,
-                        doNothingFunction, 0, S_Progress.p2SuccessFunc, GX_PIXELMAP_ID_T_BT_ARRFWD,
-                        GX_STRING_ID_U_BLANK, S_MsgNav.Cache.char512);
+        newMsgNavScreenWithFont(ALL_ACCESS, S_Progress.gxStrIdCrumb, S_Progress.p2gxWidReturnScreen,
+                                doNothingFunction, 0, S_Progress.p2SuccessFunc, GX_PIXELMAP_ID_T_BT_ARRFWD,
+                                GX_STRING_ID_U_BLANK, S_MsgNav.Cache.char512, font);
     } else {
-        newMsgNavScreen(ALL_ACCESS, S_Progress.gxStrIdCrumb, S_Progress.p2gxWidReturnScreen,
-                        S_Progress.p2FailedFunc, GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0,
-                        GX_STRING_ID_U_BLANK, S_MsgNav.Cache.char512);
+        newMsgNavScreenWithFont(ALL_ACCESS, S_Progress.gxStrIdCrumb, S_Progress.p2gxWidReturnScreen,
+                                S_Progress.p2FailedFunc, GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0,
+                                GX_STRING_ID_U_BLANK, S_MsgNav.Cache.char512, font);
     }
 }
 
@@ -93,12 +95,16 @@ void timerEvent() {
         if (followedStatusBusy()) {
             return;
         }
-        const char* text = confirmedProgressFailureMessage();
+        GX_RESOURCE_ID font = GX_FONT_ID_NS_BOLD_36;
+        const char* text = confirmedJrwExportFailureMessage();
+        if (text == nullptr && (text = confirmedJrwInitializationFailureMessage()) != nullptr) {
+            font = GX_FONT_ID_NS_BOLD_24;
+        }
         if (text == nullptr) {
             S_MsgNav.Cache.gxStr2 = stringOf(classText(v));
             text = S_MsgNav.Cache.gxStr2;
         }
-        showResult(GX_STRING_ID_U_ERROR, text, false);
+        showResult(GX_STRING_ID_U_ERROR, text, false, font);
         return;
     }
     gx_progress_bar_value_set(&ProgressScreen.ProgressScreen_progress_bar,
