@@ -12,6 +12,7 @@
 
 #include "core/AppVariables.h"
 #include "hmi_scenario.h"
+#include "picture_files.h"
 #include "sim/board/board.h"
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/DataEntryScreens.h"
@@ -28,11 +29,6 @@ using hmi_test::shown_name;
 using sim::kMillisecond;
 using sim::kSecond;
 using tlq::test::reported;
-
-std::string picture_folder() {
-    return std::getenv("TLQ_SCREENS_UPDATE") != nullptr ? std::string(TLQ_REPO_DIR) + "/docs/images/flows/"
-                                                        : std::string(TLQ_TEST_OUTPUT_DIR) + "/";
-}
 
 // The operator's plan: taps on the panel at their times, and what the script does at its times
 // (opening the screen that asks for the code, taking pictures, noting what is shown).
@@ -62,7 +58,7 @@ class Flow {
     void picture(const std::string& name) {
         script([name] {
             std::string error;
-            if (!sim::board().lcd().save_png(picture_folder() + name + ".png", &error)) {
+            if (!sim::board().lcd().save_png(hmi_test::picture_path("flows", name), &error)) {
                 note_text("save_error", error);
             }
             note_text(name, shown_name());

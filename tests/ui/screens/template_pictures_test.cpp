@@ -13,6 +13,7 @@
 
 #include "core/AppVariables.h"
 #include "hmi_scenario.h"
+#include "picture_files.h"
 #include "sim/board/board.h"
 #include "ui/screens/entry/DataEntryScreens.h"
 #include "ui/screens/entry/DateTimePickerScreen.h"
@@ -35,12 +36,6 @@ using hmi_test::reported_text;
 using hmi_test::shown_name;
 using hmi_test::wait_ms;
 using sim::kSecond;
-
-std::string picture_folder() {
-    return std::getenv("TLQ_SCREENS_UPDATE") != nullptr
-               ? std::string(TLQ_REPO_DIR) + "/docs/images/templates/"
-               : std::string(TLQ_TEST_OUTPUT_DIR) + "/";
-}
 
 struct Picture {
     const char* name;
@@ -145,7 +140,8 @@ TEST(TemplatePictures, EachTemplateScreenAsItsConstructorFillsIt) {
             wait_ms(1100); // the progress screen looks at its words once a second
             note_text(p.name, shown_name());
             std::string error;
-            if (!sim::board().lcd().save_png(picture_folder() + "template-" + p.name + ".png", &error)) {
+            if (!sim::board().lcd().save_png(
+                    hmi_test::picture_path("templates", std::string("template-") + p.name), &error)) {
                 note_text("save_error", error);
             }
         }

@@ -5,19 +5,12 @@
 #include "chamber/CurrentLoopCalibration.h"
 #include "core/AppVariables.h"
 #include "ui/screens/entry/AccessPrompt.h"
+#include "ui/screens/entry/TemplateScreen.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
 S_DataEntryScreen S_DataEntry;
 
 namespace {
-
-const char* textOrEmpty(const char* text) {
-    return text != nullptr ? text : "";
-}
-
-void setAllPixelmaps(GX_PIXELMAP_BUTTON* button, GX_RESOURCE_ID pixelmap) {
-    gx_pixelmap_button_pixelmap_set(button, pixelmap, pixelmap, pixelmap);
-}
 
 void fill() {
     DATAENTRYSCREEN_CONTROL_BLOCK& s = DataEntryScreen;
@@ -26,12 +19,12 @@ void fill() {
     gx_prompt_text_id_set(&s.DataEntryScreen_Instruction_GXPrompt_1, S_DataEntry.gxStrIdInfo_1);
     gx_prompt_text_id_set(&s.DataEntryScreen_Instruction_GXPrompt_2, S_DataEntry.gxStrIdInfo_2);
     gx_prompt_text_id_set(&s.DataEntryScreen_Unit_GXPrompt, S_DataEntry.gxStrIdUnits);
-    gx_prompt_text_set(&s.DataEntryScreen_Title_Prompt, textOrEmpty(S_DataEntry.p2Title));
-    gx_prompt_text_set(&s.DataEntryScreen_Instruction_Prompt_1, textOrEmpty(S_DataEntry.p2Info_1));
-    gx_prompt_text_set(&s.DataEntryScreen_Instruction_Prompt_2, textOrEmpty(S_DataEntry.p2Info_2));
-    gx_prompt_text_set(&s.DataEntryScreen_Unit_Prompt, textOrEmpty(S_DataEntry.p2Units));
-    setAllPixelmaps(&s.DataEntryScreen_TaskBtn0, S_DataEntry.gxPixIdTaskBtn0Bg);
-    setAllPixelmaps(&s.DataEntryScreen_TaskBtn9, S_DataEntry.gxPixIdTaskBtn9Bg);
+    gx_prompt_text_set(&s.DataEntryScreen_Title_Prompt, appTextOrEmpty(S_DataEntry.p2Title));
+    gx_prompt_text_set(&s.DataEntryScreen_Instruction_Prompt_1, appTextOrEmpty(S_DataEntry.p2Info_1));
+    gx_prompt_text_set(&s.DataEntryScreen_Instruction_Prompt_2, appTextOrEmpty(S_DataEntry.p2Info_2));
+    gx_prompt_text_set(&s.DataEntryScreen_Unit_Prompt, appTextOrEmpty(S_DataEntry.p2Units));
+    appPixelmapButtonSet(&s.DataEntryScreen_TaskBtn0, S_DataEntry.gxPixIdTaskBtn0Bg);
+    appPixelmapButtonSet(&s.DataEntryScreen_TaskBtn9, S_DataEntry.gxPixIdTaskBtn9Bg);
     populateNumericValPrompt();
 }
 
@@ -53,12 +46,6 @@ void step(uint32_t direction) {
         break;
     }
     populateNumericValPrompt();
-}
-
-// A task button ends a loop calibration before its callback runs.
-void taskButton(T_ScreenFunc function) {
-    CurrentLoopCalibrationEnd();
-    appScreenFuncCall(function);
 }
 
 } // namespace
@@ -204,15 +191,13 @@ UINT DataEntryScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
         step(MINUS_BUTTON_PUSHED);
         return GX_SUCCESS;
     case GX_SIGNAL(IDB_DATAENTRY_TASK_BTN_9, GX_EVENT_CLICKED):
-        taskButton(S_DataEntry.p2TaskBtn9Func);
-        return GX_SUCCESS;
     case GX_SIGNAL(IDB_DATAENTRY_TASK_BTN_0, GX_EVENT_CLICKED):
-        taskButton(S_DataEntry.p2TaskBtn0Func);
-        return GX_SUCCESS;
-    case GX_EVENT_TIMER:
-        appMain(); // the screen switch ends a loop calibration
-        return GX_SUCCESS;
+        // A task button ends a loop calibration before its callback runs (the idle time-out and
+        // any other way out end it in the screen switch).
+        CurrentLoopCalibrationEnd();
+        [[fallthrough]];
     default:
-        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
+        return appTemplateEvent(window, event_ptr, IDB_DATAENTRY_TASK_BTN_0, S_DataEntry.p2TaskBtn0Func,
+                                IDB_DATAENTRY_TASK_BTN_9, S_DataEntry.p2TaskBtn9Func);
     }
 }

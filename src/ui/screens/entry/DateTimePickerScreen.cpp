@@ -4,6 +4,7 @@
 
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/EntryRules.h"
+#include "ui/screens/entry/TemplateScreen.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
 S_DateTimePickerScreen S_DateTimePicker;
@@ -43,10 +44,6 @@ const PickerButton* buttonOf(ULONG event_type) {
 // The fields are clamped into their ranges before they are shown; two digits at most.
 unsigned twoDigits(int value) {
     return static_cast<unsigned>(value) % 100u;
-}
-
-void setTaskPixelmap(GX_PIXELMAP_PROMPT* prompt, GX_RESOURCE_ID fill) {
-    gx_pixelmap_prompt_pixelmap_set(prompt, 0, fill, 0, 0, fill, 0);
 }
 
 // Enter: the edited fields go back into the caller's record.
@@ -93,8 +90,8 @@ void updateDateTimeValuesOnScreen(void) {
     gx_prompt_text_id_set(&s.DateTimePickerScreen_TimePickerTitleGXPrompt, S_DateTimePicker.gxStrIdTitle);
     gx_prompt_text_set(&s.DateTimePickerScreen_TimePickerTitlePrompt,
                        S_DateTimePicker.p2Title != nullptr ? S_DateTimePicker.p2Title : "");
-    setTaskPixelmap(&s.DateTimePickerScreen_TaskBtn0, S_DateTimePicker.gxPixIdTaskBtn0Bg);
-    setTaskPixelmap(&s.DateTimePickerScreen_TaskBtn9, S_DateTimePicker.gxPixIdTaskBtn9Bg);
+    appTaskPromptSet(&s.DateTimePickerScreen_TaskBtn0, S_DateTimePicker.gxPixIdTaskBtn0Bg);
+    appTaskPromptSet(&s.DateTimePickerScreen_TaskBtn9, S_DateTimePicker.gxPixIdTaskBtn9Bg);
     pickerClamp(&c.EditTime);
     gx_prompt_text_set(&s.DateTimePickerScreen_EditMonthPrompt, monthStrings[c.EditTime.tm_mon]);
     snprintf(c.charDayPad, sizeof(c.charDayPad), "%2u", twoDigits(c.EditTime.tm_mday));
@@ -117,19 +114,13 @@ UINT DateTimePickerScreenHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
         return GX_SUCCESS;
     }
     switch (type) {
-    case GX_SIGNAL(IDC_DTPS_TASK_BTN_0, GX_EVENT_CLICKED):
-        appScreenFuncCall(S_DateTimePicker.p2TaskBtn0Func);
+    case GX_EVENT_FOCUS_GAINED:
         return GX_SUCCESS;
     case GX_SIGNAL(IDC_DTPS_TASK_BTN_9, GX_EVENT_CLICKED):
         writeBack();
-        appScreenFuncCall(S_DateTimePicker.p2TaskBtn9Func);
-        return GX_SUCCESS;
-    case GX_EVENT_FOCUS_GAINED:
-        return GX_SUCCESS;
-    case GX_EVENT_TIMER:
-        appMain();
-        return GX_SUCCESS;
+        [[fallthrough]];
     default:
-        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
+        return appTemplateEvent(window, event_ptr, IDC_DTPS_TASK_BTN_0, S_DateTimePicker.p2TaskBtn0Func,
+                                IDC_DTPS_TASK_BTN_9, S_DateTimePicker.p2TaskBtn9Func);
     }
 }

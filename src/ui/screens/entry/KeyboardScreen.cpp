@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "ui/screens/entry/AccessPrompt.h"
+#include "ui/screens/entry/TemplateScreen.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
@@ -86,18 +87,14 @@ const Key* keyOf(ULONG event_type) {
     return nullptr;
 }
 
-void setTaskPixelmap(GX_PIXELMAP_PROMPT* prompt, GX_RESOURCE_ID fill) {
-    gx_pixelmap_prompt_pixelmap_set(prompt, 0, fill, 0, 0, fill, 0);
-}
-
 void fill() {
     KEYBOARDSCREEN_CONTROL_BLOCK& s = KeyboardScreen;
     S_KeyboardScreen& k = S_KeyboardEntry;
     appHeaderShow(&s.KeyboardScreen_Header, k.gxStrIdCrumb);
     gx_prompt_text_id_set(&s.KeyboardScreen_KeyboardTitleGXPrompt, k.gxStrIdTitle);
     gx_prompt_text_set(&s.KeyboardScreen_KeyboardTitlePrompt, k.p2Title != nullptr ? k.p2Title : "");
-    setTaskPixelmap(&s.KeyboardScreen_TaskBtn0, k.gxPixIdTaskBtn0Bg);
-    setTaskPixelmap(&s.KeyboardScreen_TaskBtn9, k.gxPixIdTaskBtn9Bg);
+    appTaskPromptSet(&s.KeyboardScreen_TaskBtn0, k.gxPixIdTaskBtn0Bg);
+    appTaskPromptSet(&s.KeyboardScreen_TaskBtn9, k.gxPixIdTaskBtn9Bg);
     gx_widget_style_add(gx_widget_of(inputBox()), GX_STYLE_CURSOR_ALWAYS);
     gx_single_line_text_input_buffer_clear(inputBox());
     char start[sizeof(KeyboardScreen_KeyboardInputBox_buffer)];
@@ -199,16 +196,8 @@ UINT KeyboardScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
         gx_single_line_text_input_buffer_clear(inputBox());
         k.CurrentNumChars = 0;
         return GX_SUCCESS;
-    case GX_SIGNAL(IDC_KBS_TASK_BTN_0, GX_EVENT_CLICKED):
-        appScreenFuncCall(k.p2TaskBtn0Func);
-        return GX_SUCCESS;
-    case GX_SIGNAL(IDC_KBS_TASK_BTN_9, GX_EVENT_CLICKED):
-        appScreenFuncCall(k.p2TaskBtn9Func);
-        return GX_SUCCESS;
-    case GX_EVENT_TIMER:
-        appMain();
-        return GX_SUCCESS;
     default:
-        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
+        return appTemplateEvent(window, event_ptr, IDC_KBS_TASK_BTN_0, k.p2TaskBtn0Func, IDC_KBS_TASK_BTN_9,
+                                k.p2TaskBtn9Func);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/EntryRules.h"
+#include "ui/screens/entry/TemplateScreen.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 #include "usb/UsbService.h"
 
@@ -11,26 +12,20 @@ S_SelectFileScreen S_SelectFile;
 
 namespace {
 
-const char* textOrEmpty(const char* text) {
-    return text != nullptr ? text : "";
-}
-
 void fill() {
     SELECTFILESCREEN_CONTROL_BLOCK& s = SelectFileScreen;
     gx_multi_line_text_button_text_id_set(&s.SelectFileScreen_SelectFile_Title_GXPrompt,
                                           S_SelectFile.gxStrIdTitle);
     gx_multi_line_text_button_text_set(&s.SelectFileScreen_SelectFile_Title_Prompt,
-                                       textOrEmpty(S_SelectFile.p2Title));
+                                       appTextOrEmpty(S_SelectFile.p2Title));
     gx_prompt_text_id_set(&s.SelectFileScreen_SelectFile_Intstruction_GXPrompt_1, S_SelectFile.gxStrIdInfo_1);
     gx_prompt_text_id_set(&s.SelectFileScreen_SelectFile_Intstruction_GXPrompt_2, S_SelectFile.gxStrIdInfo_2);
     gx_prompt_text_set(&s.SelectFileScreen_SelectFile_Intstruction_Prompt_1,
-                       textOrEmpty(S_SelectFile.p2Info_1));
+                       appTextOrEmpty(S_SelectFile.p2Info_1));
     gx_prompt_text_set(&s.SelectFileScreen_SelectFile_Intstruction_Prompt_2,
-                       textOrEmpty(S_SelectFile.p2Info_2));
-    gx_pixelmap_button_pixelmap_set(&s.SelectFileScreen_TaskBtn0, S_SelectFile.gxPixIdTaskBtn0Bg,
-                                    S_SelectFile.gxPixIdTaskBtn0Bg, S_SelectFile.gxPixIdTaskBtn0Bg);
-    gx_pixelmap_button_pixelmap_set(&s.SelectFileScreen_TaskBtn9, S_SelectFile.gxPixIdTaskBtn9Bg,
-                                    S_SelectFile.gxPixIdTaskBtn9Bg, S_SelectFile.gxPixIdTaskBtn9Bg);
+                       appTextOrEmpty(S_SelectFile.p2Info_2));
+    appPixelmapButtonSet(&s.SelectFileScreen_TaskBtn0, S_SelectFile.gxPixIdTaskBtn0Bg);
+    appPixelmapButtonSet(&s.SelectFileScreen_TaskBtn9, S_SelectFile.gxPixIdTaskBtn9Bg);
     appFns_DisplayCurrentFileName();
 }
 
@@ -97,16 +92,8 @@ UINT SelectFileScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     case GX_SIGNAL(IDB_SELECT_FILE_DECVAL_BTN, GX_EVENT_CLICKED):
         appFns_IncCurrentFileIndex(); // the left arrow: toward the last name
         return GX_SUCCESS;
-    case GX_SIGNAL(IDB_SELECT_FILE_TASK_BTN_9, GX_EVENT_CLICKED):
-        appScreenFuncCall(S_SelectFile.p2TaskBtn9Func);
-        return GX_SUCCESS;
-    case GX_SIGNAL(IDB_SELECT_FILE_TASK_BTN_0, GX_EVENT_CLICKED):
-        appScreenFuncCall(S_SelectFile.p2TaskBtn0Func);
-        return GX_SUCCESS;
-    case GX_EVENT_TIMER:
-        appMain();
-        return GX_SUCCESS;
     default:
-        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
+        return appTemplateEvent(window, event_ptr, IDB_SELECT_FILE_TASK_BTN_0, S_SelectFile.p2TaskBtn0Func,
+                                IDB_SELECT_FILE_TASK_BTN_9, S_SelectFile.p2TaskBtn9Func);
     }
 }

@@ -2,15 +2,12 @@
 
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/EntryRules.h"
+#include "ui/screens/entry/TemplateScreen.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
 S_SelectFromListScreen S_SelectFromList;
 
 namespace {
-
-const char* textOrEmpty(const char* text) {
-    return text != nullptr ? text : "";
-}
 
 void fill() {
     SELECTFROMLISTSCREEN_CONTROL_BLOCK& s = SelectFromListScreen;
@@ -21,15 +18,13 @@ void fill() {
     gx_prompt_text_id_set(&s.SelectFromListScreen_SelectFromList_Intstruction_GXPrompt_2,
                           S_SelectFromList.gxStrIdInfo_2);
     gx_prompt_text_set(&s.SelectFromListScreen_SelectFromList_Title_Prompt,
-                       textOrEmpty(S_SelectFromList.p2Title));
+                       appTextOrEmpty(S_SelectFromList.p2Title));
     gx_prompt_text_set(&s.SelectFromListScreen_SelectFromList_Intstruction_Prompt_1,
-                       textOrEmpty(S_SelectFromList.p2Info_1));
+                       appTextOrEmpty(S_SelectFromList.p2Info_1));
     gx_prompt_text_set(&s.SelectFromListScreen_SelectFromList_Intstruction_Prompt_2,
-                       textOrEmpty(S_SelectFromList.p2Info_2));
-    gx_pixelmap_button_pixelmap_set(&s.SelectFromListScreen_TaskBtn0, S_SelectFromList.gxPixIdTaskBtn0Bg,
-                                    S_SelectFromList.gxPixIdTaskBtn0Bg, S_SelectFromList.gxPixIdTaskBtn0Bg);
-    gx_pixelmap_button_pixelmap_set(&s.SelectFromListScreen_TaskBtn9, S_SelectFromList.gxPixIdTaskBtn9Bg,
-                                    S_SelectFromList.gxPixIdTaskBtn9Bg, S_SelectFromList.gxPixIdTaskBtn9Bg);
+                       appTextOrEmpty(S_SelectFromList.p2Info_2));
+    appPixelmapButtonSet(&s.SelectFromListScreen_TaskBtn0, S_SelectFromList.gxPixIdTaskBtn0Bg);
+    appPixelmapButtonSet(&s.SelectFromListScreen_TaskBtn9, S_SelectFromList.gxPixIdTaskBtn9Bg);
     sfl_DisplayCurrentString();
 }
 
@@ -94,16 +89,9 @@ UINT SelectFromListScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     case GX_SIGNAL(IDB_SELECT_FROM_LIST_DECVAL_BTN, GX_EVENT_CLICKED):
         sfl_DecCurrentIndex();
         return GX_SUCCESS;
-    case GX_SIGNAL(IDB_SELECT_FROM_LIST_TASK_BTN_0, GX_EVENT_CLICKED):
-        appScreenFuncCall(S_SelectFromList.p2TaskBtn0Func);
-        return GX_SUCCESS;
-    case GX_SIGNAL(IDB_SELECT_FROM_LIST_TASK_BTN_9, GX_EVENT_CLICKED):
-        appScreenFuncCall(S_SelectFromList.p2TaskBtn9Func);
-        return GX_SUCCESS;
-    case GX_EVENT_TIMER:
-        appMain();
-        return GX_SUCCESS;
     default:
-        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
+        return appTemplateEvent(window, event_ptr, IDB_SELECT_FROM_LIST_TASK_BTN_0,
+                                S_SelectFromList.p2TaskBtn0Func, IDB_SELECT_FROM_LIST_TASK_BTN_9,
+                                S_SelectFromList.p2TaskBtn9Func);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/EntryRules.h"
+#include "ui/screens/entry/TemplateScreen.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
@@ -68,18 +69,14 @@ UINT openTenKey(E_ScreenAccess enumAccess) {
                                               0);
 }
 
-void setTaskPixelmap(GX_PIXELMAP_PROMPT* prompt, GX_RESOURCE_ID fill) {
-    gx_pixelmap_prompt_pixelmap_set(prompt, 0, fill, 0, 0, fill, 0);
-}
-
 void fill() {
     TENKEYSCREEN_CONTROL_BLOCK& s = TenKeyScreen;
     appHeaderShow(&s.TenKeyScreen_Header, S_Tenkey.gxStrIdCrumb);
     gx_prompt_text_id_set(&s.TenKeyScreen_TenKeyTitleGXPrompt, S_Tenkey.gxStrIdTitle);
     gx_prompt_text_set(&s.TenKeyScreen_TenKeyTitlePrompt,
                        S_Tenkey.p2Title != nullptr ? S_Tenkey.p2Title : "");
-    setTaskPixelmap(&s.TenKeyScreen_TaskBtn0, S_Tenkey.gxPixIdTaskBtn0Bg);
-    setTaskPixelmap(&s.TenKeyScreen_TaskBtn9, S_Tenkey.gxPixIdTaskBtn9Bg);
+    appTaskPromptSet(&s.TenKeyScreen_TaskBtn0, S_Tenkey.gxPixIdTaskBtn0Bg);
+    appTaskPromptSet(&s.TenKeyScreen_TaskBtn9, S_Tenkey.gxPixIdTaskBtn9Bg);
     gx_multi_line_text_view_text_id_set(&s.TenKeyScreen_AccessCodeMsg, S_Tenkey.Cache.AccessCodeMsg);
     for (const TenKey& key : kKeys) {
         gx_text_button_text_id_set(key.button, key.label);
@@ -194,16 +191,8 @@ UINT TenKeyScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     case GX_SIGNAL(IDC_BTN_TEN_KEY_RIGHT, GX_EVENT_CLICKED):
         gx_single_line_text_input_right_arrow(inputBox());
         return GX_SUCCESS;
-    case GX_SIGNAL(IDC_TKS_TASK_BTN_0, GX_EVENT_CLICKED):
-        appScreenFuncCall(S_Tenkey.p2TaskBtn0Func);
-        return GX_SUCCESS;
-    case GX_SIGNAL(IDC_TKS_TASK_BTN_9, GX_EVENT_CLICKED):
-        appScreenFuncCall(S_Tenkey.p2TaskBtn9Func);
-        return GX_SUCCESS;
-    case GX_EVENT_TIMER:
-        appMain();
-        return GX_SUCCESS;
     default:
-        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
+        return appTemplateEvent(window, event_ptr, IDC_TKS_TASK_BTN_0, S_Tenkey.p2TaskBtn0Func,
+                                IDC_TKS_TASK_BTN_9, S_Tenkey.p2TaskBtn9Func);
     }
 }

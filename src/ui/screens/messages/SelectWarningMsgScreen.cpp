@@ -1,32 +1,25 @@
 #include "ui/screens/messages/SelectWarningMsgScreen.h"
 
 #include "ui/screens/entry/AccessPrompt.h"
+#include "ui/screens/entry/TemplateScreen.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
 S_SelectWarningMsgScreen S_SelectMsg;
 
 namespace {
 
-const char* textOrEmpty(const char* text) {
-    return text != nullptr ? text : "";
-}
-
-void setAllPixelmaps(GX_PIXELMAP_BUTTON* button, GX_RESOURCE_ID pixelmap) {
-    gx_pixelmap_button_pixelmap_set(button, pixelmap, pixelmap, pixelmap);
-}
-
 void fillOnce() {
     SELECTWARNINGMSGSCREEN_CONTROL_BLOCK& s = SelectWarningMsgScreen;
     appHeaderShow(&s.SelectWarningMsgScreen_Header, S_SelectMsg.gxStrIdCrumb);
     gx_multi_line_text_button_text_id_set(&s.SelectWarningMsgScreen_Desc, S_SelectMsg.gxStrIdDesc);
     gx_multi_line_text_view_text_id_set(&s.SelectWarningMsgScreen_MsgGxID, S_SelectMsg.gxStrIdMsg);
-    gx_multi_line_text_view_text_set(&s.SelectWarningMsgScreen_MsgStr, textOrEmpty(S_SelectMsg.p2Msg));
+    gx_multi_line_text_view_text_set(&s.SelectWarningMsgScreen_MsgStr, appTextOrEmpty(S_SelectMsg.p2Msg));
     gx_prompt_text_id_set(&s.SelectWarningMsgScreen_Uom, S_SelectMsg.gxStrIdUom);
-    setAllPixelmaps(&s.SelectWarningMsgScreen_TaskBtn0, S_SelectMsg.gxPixIdTaskBtn0Bg);
-    setAllPixelmaps(&s.SelectWarningMsgScreen_TaskBtn9, S_SelectMsg.gxPixIdTaskBtn9Bg);
-    setAllPixelmaps(&s.SelectWarningMsgScreen_SlctBtnDec, S_SelectMsg.gxPixIdSlctBtnDecBg);
-    setAllPixelmaps(&s.SelectWarningMsgScreen_SlctBtnInc, S_SelectMsg.gxPixIdSlctBtnIncBg);
-    gx_prompt_text_set(&s.SelectWarningMsgScreen_Value, textOrEmpty(S_SelectMsg.p2Value));
+    appPixelmapButtonSet(&s.SelectWarningMsgScreen_TaskBtn0, S_SelectMsg.gxPixIdTaskBtn0Bg);
+    appPixelmapButtonSet(&s.SelectWarningMsgScreen_TaskBtn9, S_SelectMsg.gxPixIdTaskBtn9Bg);
+    appPixelmapButtonSet(&s.SelectWarningMsgScreen_SlctBtnDec, S_SelectMsg.gxPixIdSlctBtnDecBg);
+    appPixelmapButtonSet(&s.SelectWarningMsgScreen_SlctBtnInc, S_SelectMsg.gxPixIdSlctBtnIncBg);
+    gx_prompt_text_set(&s.SelectWarningMsgScreen_Value, appTextOrEmpty(S_SelectMsg.p2Value));
     S_SelectMsg.Cache.screenInit = 1;
 }
 
@@ -66,12 +59,6 @@ UINT SelectWarningMsgScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) 
         fillOnce();
     }
     switch (event_ptr->gx_event_type) {
-    case GX_SIGNAL(IDB_SWM_TASK_BTN_0, GX_EVENT_CLICKED):
-        appScreenFuncCall(S_SelectMsg.p2TaskBtn0Func);
-        return GX_SUCCESS;
-    case GX_SIGNAL(IDB_SWM_TASK_BTN_9, GX_EVENT_CLICKED):
-        appScreenFuncCall(S_SelectMsg.p2TaskBtn9Func);
-        return GX_SUCCESS;
     case GX_SIGNAL(IDB_SWM_SLCT_BTN_DEC, GX_EVENT_CLICKED):
         appScreenFuncCall(S_SelectMsg.p2SlctBtnDecFunc);
         return GX_SUCCESS;
@@ -80,10 +67,8 @@ UINT SelectWarningMsgScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) 
         return GX_SUCCESS;
     case GX_EVENT_FOCUS_GAINED:
         return GX_SUCCESS;
-    case GX_EVENT_TIMER:
-        appMain();
-        return GX_SUCCESS;
     default:
-        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
+        return appTemplateEvent(window, event_ptr, IDB_SWM_TASK_BTN_0, S_SelectMsg.p2TaskBtn0Func,
+                                IDB_SWM_TASK_BTN_9, S_SelectMsg.p2TaskBtn9Func);
     }
 }
