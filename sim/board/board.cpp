@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace sim {
 
@@ -51,9 +52,7 @@ bool Board::power_on(ResetKind kind) {
     ports_.set_hardware_version(config_.hardware_version);
     watchdog_.power_on();
     sd_card_.power_on();
-    if (!sd_card_.present() && !config_.sd_card_image.empty()) {
-        sd_card_.insert(config_.sd_card_image);
-    }
+    power_on_sd_slot();
     power().power_on();
     if (!power_on_memories_and_clock(kind)) {
         return false;
@@ -71,6 +70,27 @@ bool Board::power_on(ResetKind kind) {
     // The file of the current data folder (a test may change folders between boots).
     const std::string flash_path = data_path("dataflash.bin");
     return data_flash_.path() == flash_path || data_flash_.attach(flash_path);
+}
+
+void Board::plug_sd_card(void* board, const PlugAction& action) {
+    SdCard& card = static_cast<Board*>(board)->sd_card_;
+    if (action.image.empty()) {
+        card.remove();
+    } else if (!card.insert(action.image)) {
+        std::fprintf(stderr, "sd: cannot use card image %s\n", action.image.c_str());
+    }
+}
+
+void Board::power_on_sd_slot() {
+    const PlugAction* current = sd_schedule_.power_on(config_.sd_plan, config_.world_time_at_power_on,
+                                                      &Board::plug_sd_card, this, "SD card plug");
+    if (current != nullptr) {
+        if (current->image.empty() || !sd_card_.present() || sd_card_.image() != current->image) {
+            plug_sd_card(this, *current);
+        }
+    } else if (!sd_card_.present() && !config_.sd_card_image.empty()) {
+        sd_card_.insert(config_.sd_card_image);
+    }
 }
 
 bool Board::power_on_door_and_nv_ram() {

@@ -25,6 +25,7 @@
 #include "sim/devices/gpt_timer.h"
 #include "sim/devices/io_ports.h"
 #include "sim/devices/lcd_controller.h"
+#include "sim/devices/plug_plan.h"
 #include "sim/devices/sd_card.h"
 #include "sim/devices/watchdog.h"
 #include "sim/devices/agt_timers.h"
@@ -48,6 +49,9 @@ struct BoardConfig {
     Nanos world_time_at_power_on = 0;
     // Image put into the SD card slot at power-on when the slot is empty (none when empty).
     std::string sd_card_image;
+    // Cards put into and pulled from the SD slot, in the world's time; at a power-on the last
+    // action before it (when there is one) decides what is in the slot, over sd_card_image.
+    std::vector<PlugAction> sd_plan;
     // The serial NOR flash fitted on the QSPI controller.
     QspiNor::Chip qspi_chip = QspiNor::Chip::Issi;
     // When set, the real-time clock's crystal gets this error (in parts per billion) at power-on.
@@ -107,6 +111,8 @@ class Board {
   private:
     bool power_on_memories_and_clock(ResetKind kind);
     bool power_on_door_and_nv_ram();
+    void power_on_sd_slot();
+    static void plug_sd_card(void* board, const PlugAction& action);
 
     BoardConfig config_;
     DataFlash data_flash_;
@@ -116,6 +122,7 @@ class Board {
     IoPorts ports_;
     Watchdog watchdog_;
     SdCard sd_card_;
+    PlugSchedule sd_schedule_;
     QspiNor qspi_nor_;
     QspiController qspi_{qspi_nor_};
     SdramController sdram_;

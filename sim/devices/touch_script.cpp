@@ -23,6 +23,29 @@ void TouchScript::press(Nanos at, int x, int y, Nanos hold) {
     add_stroke({{at, {x, y}}, {at + hold, {x, y}}});
 }
 
+void TouchScript::drag(Nanos at, const std::vector<TouchPosition>& points, Nanos length) {
+    if (points.empty()) {
+        return;
+    }
+    double total = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        total += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    }
+    std::vector<TouchWaypoint> path = {{at, points.front()}};
+    const Nanos moving_from = at + kTapLength;
+    double covered = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) {
+            covered += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+        }
+        const double share = total > 0 ? covered / total : 1.0; // all points at one place
+        path.push_back({moving_from + static_cast<Nanos>(share * static_cast<double>(length)), points[i]});
+    }
+    path.back().at = moving_from + length;
+    path.push_back({moving_from + length + kTapLength, points.back()});
+    add_stroke(std::move(path));
+}
+
 std::optional<TouchPosition> TouchScript::finger_at(Nanos t) const {
     for (const auto& path : strokes_) {
         if (t < path.front().at || t >= path.back().at) {

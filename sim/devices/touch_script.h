@@ -31,6 +31,11 @@ class TouchScript {
     void add_stroke(std::vector<TouchWaypoint> path);
     // A press at one place from `at` for `hold` (kTapLength for a tap).
     void press(Nanos at, int x, int y, Nanos hold = kTapLength);
+    // A drag through `points` (at least one): the finger lands at the first point at `at` and
+    // rests there for kTapLength, moves through the points at a steady speed, reaching the last
+    // `length` later, rests there for kTapLength and lifts. So the panel reports the first point
+    // with the landing and the last one before the lift.
+    void drag(Nanos at, const std::vector<TouchPosition>& points, Nanos length);
     void clear() { strokes_.clear(); }
     bool empty() const { return strokes_.empty(); }
 

@@ -1,6 +1,5 @@
 #include "sim/devices/usb_socket.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace sim {
@@ -21,40 +20,26 @@ void UsbSocket::remove() {
     drive_.close();
 }
 
-void UsbSocket::apply(void* scheduled) {
-    auto* s = static_cast<Scheduled*>(scheduled);
-    if (s->action.image.empty()) {
-        s->socket->remove();
+void UsbSocket::apply(void* socket, const PlugAction& action) {
+    auto* s = static_cast<UsbSocket*>(socket);
+    if (action.image.empty()) {
+        s->remove();
     } else {
-        s->socket->insert(s->action.image);
+        s->insert(action.image);
     }
 }
 
 void UsbSocket::power_on(const std::vector<UsbPlugAction>& plan, Nanos world_at_power_on) {
     port_.power_on();
-    std::vector<UsbPlugAction> ordered = plan;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const UsbPlugAction& a, const UsbPlugAction& b) {
-        return a.world_time < b.world_time;
-    });
-    const UsbPlugAction* current = nullptr;
-    scheduled_.clear();
-    for (const UsbPlugAction& a : ordered) {
-        if (a.world_time <= world_at_power_on) {
-            current = &a;
-        } else {
-            scheduled_.push_back(Scheduled{this, a});
-        }
+    const PlugAction* current =
+        schedule_.power_on(plan, world_at_power_on, &UsbSocket::apply, this, "USB drive plug");
+    if (current == nullptr) {
+        return;
     }
-    if (current != nullptr) {
-        if (current->image.empty()) {
-            remove();
-        } else if (!occupied() || drive_.image() != current->image) {
-            insert(current->image);
-        }
-    }
-    for (Scheduled& s : scheduled_) {
-        clock().schedule_hardware(s.action.world_time - world_at_power_on, 0, &UsbSocket::apply, &s,
-                                  "USB drive plug");
+    if (current->image.empty()) {
+        remove();
+    } else if (!occupied() || drive_.image() != current->image) {
+        insert(current->image);
     }
 }
 

@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "sim/core/virtual_clock.h"
+#include "sim/devices/plug_plan.h"
 #include "sim/devices/usb_drive.h"
 #include "sim/devices/usb_host_port.h"
 
 namespace sim {
 
-struct UsbPlugAction {
-    Nanos world_time = 0; // when it happens, in the world's time (see Board::world_time)
-    std::string image;    // the drive inserted; empty: the drive is removed
-};
+// A drive inserted (its image) or removed (empty image) at a world time.
+using UsbPlugAction = PlugAction;
 
 class UsbSocket {
   public:
@@ -32,15 +31,11 @@ class UsbSocket {
     void power_on(const std::vector<UsbPlugAction>& plan, Nanos world_at_power_on);
 
   private:
-    struct Scheduled {
-        UsbSocket* socket;
-        UsbPlugAction action;
-    };
-    static void apply(void* scheduled);
+    static void apply(void* socket, const PlugAction& action);
 
     UsbHostPort port_;
     UsbDrive drive_;
-    std::vector<Scheduled> scheduled_;
+    PlugSchedule schedule_;
 };
 
 } // namespace sim

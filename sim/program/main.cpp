@@ -113,11 +113,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tlq-sim: cannot create data folder %s\n", config.data_dir.c_str());
         return 2;
     }
+    if (!sim::check_media_images(options.media, error)) {
+        std::fprintf(stderr, "tlq-sim: %s\n", error.c_str());
+        return 2;
+    }
     const std::string default_card = sim::board().data_path("sdcard.img");
-    if (options.sd_card.empty() && access(default_card.c_str(), F_OK) == 0) {
+    if (options.media.sd_card.empty() && access(default_card.c_str(), F_OK) == 0) {
         config.sd_card_image = default_card;
-    } else if (options.sd_card != "none") {
-        config.sd_card_image = options.sd_card;
+    } else if (options.media.sd_card != "none") {
+        config.sd_card_image = options.media.sd_card;
     }
     const std::string world_file = sim::board().data_path("world-time");
     Nanos world = load_world_time(world_file) + options.off_for;
@@ -142,8 +146,11 @@ int main(int argc, char** argv) {
     for (const sim::SimOptions::Screenshot& shot : options.screenshots) {
         sim::board().lcd().plan_screenshot(world + shot.at, shot.file);
     }
-    for (const sim::SimOptions::UsbAction& a : options.usb_actions) {
-        config.usb_plan.push_back(sim::UsbPlugAction{world + a.at, a.image});
+    for (const sim::MediaOptions::Action& a : options.media.usb_actions) {
+        config.usb_plan.push_back(sim::PlugAction{world + a.at, a.image});
+    }
+    for (const sim::MediaOptions::Action& a : options.media.sd_actions) {
+        config.sd_plan.push_back(sim::PlugAction{world + a.at, a.image});
     }
     sim::apply_touch_options(options.touch, world);
     if (!options.trace.empty() && !g_trace.start(options.trace)) {
@@ -173,7 +180,7 @@ int main(int argc, char** argv) {
         run.at_end = [&options] {
             g_progress.finish();
             print_globals(options);
-            if (!options.touch.touches.empty()) {
+            if (options.touch.any()) {
                 sim::print_touch_messages();
             }
         };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sim/devices/door_sensor_unit.h"
+#include "sim/program/scenario.h"
 
 namespace sim {
 namespace {
@@ -19,8 +20,11 @@ constexpr const char* kUsage =
     "  --print SPEC[,SPEC]  print firmware globals at the end as NAME=value; SPEC is NAME or\n"
     "                       NAME+OFFSET:TYPE (TYPE u8..u64, i8..i64, f32, f64, xN, sN)\n"
     "  --hw-version N       hardware-version straps P008..P010 (0..7, default 0)\n"
-    "  --sd-card IMAGE      card image in the SD slot (default DIR/sdcard.img when it exists,\n"
-    "                       \"none\" for an empty slot; tlq-sdcard creates images)\n"
+    "  --sd-card IMAGE      card image in the SD slot at power-on (default DIR/sdcard.img when it\n"
+    "                       exists, \"none\" for an empty slot; tlq-sdcard creates images)\n"
+    "  --sd-card IMAGE@AT   put the card IMAGE into the slot AT into the run (a card in the slot is\n"
+    "                       pulled first); repeatable\n"
+    "  --sd-remove AT       pull the card from the slot AT into the run; repeatable\n"
     "  --qspi-chip CHIP     serial NOR flash fitted: issi (default), cypress or other\n"
     "  --rtc-ppm PPM        error of the real-time clock's crystal, e.g. 50 or -20.5 (kept by the\n"
     "                       unit until changed)\n"
@@ -53,10 +57,27 @@ constexpr const char* kUsage =
     "  --touch AT:X,Y[+HOLD]  a touch on the screen AT into the run at pixel X,Y (0..799, 0..479):\n"
     "                       a tap, or with HOLD a press held that long (repeatable); the touch\n"
     "                       messages that reach the HMI thread are printed at the end\n"
+    "  --drag AT:X1,Y1-X2,Y2[-X3,Y3...][+FOR]  a finger drawn across the screen AT into the run:\n"
+    "                       it lands at the first point, moves through the points in FOR (default\n"
+    "                       500ms, with 120ms at rest at each end) and lifts; repeatable\n"
     "  --touch-chip CHIP    touch controller fitted: gt911 (default), ft5x06 or none\n"
+    "  --scenario FILE      timed actions from FILE, one a line: TIME ACTION [ARGUMENTS], TIME from\n"
+    "                       the start of the run (10s, 2m) or +DURATION after the line above:\n"
+    "                         touch X,Y [for HOLD]        drag X1,Y1 to X2,Y2 [to ...] [for LENGTH]\n"
+    "                         door open [for LENGTH]      door close\n"
+    "                         door-line MODE [for LENGTH] screenshot FILE.png\n"
+    "                         usb-drive IMAGE             usb-remove\n"
+    "                         sd-card IMAGE               sd-remove\n"
+    "                         write NAME[+OFFSET:TYPE]=VALUE   write-bytes NAME[+OFFSET] FILE\n"
+    "                       # starts a comment; files are taken from FILE's folder\n"
+    "                       (docs/simulator.md)\n"
     "  --realtime           pace virtual time to the wall clock\n"
     "  --quiet              no progress line\n"
-    "  --help               this text\n";
+    "  --help               this text\n"
+    "\n"
+    "Exit status: 0 when the run is done; 1 when a boot crashed or a --print or --write failed; 2\n"
+    "for an option or scenario line not understood, or an image given for the SD card or a USB\n"
+    "drive that is missing, empty, not whole 512-byte sectors or cannot be read and written.\n";
 
 void split_list(const std::string& text, std::vector<std::string>& out) {
     std::size_t start = 0;
@@ -179,10 +200,6 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 return false;
             }
             options.hardware_version = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 0)) & 7u;
-        } else if (arg == "--sd-card") {
-            if (!value(options.sd_card)) {
-                return false;
-            }
         } else if (arg == "--qspi-chip") {
             if (!value(options.qspi_chip) || (options.qspi_chip != "issi" && options.qspi_chip != "cypress" &&
                                               options.qspi_chip != "other")) {
@@ -272,25 +289,14 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             }
             shot.file = v.substr(colon + 1);
             options.screenshots.push_back(shot);
-        } else if (arg == "--usb-drive") {
-            if (!value(v)) {
+        } else if (is_media_option(arg)) {
+            if (!value(v) || !parse_media_option(arg, v, options.media, error)) {
                 return false;
             }
-            SimOptions::UsbAction a;
-            const std::size_t at = v.rfind('@');
-            a.image = v.substr(0, at);
-            if (a.image.empty() || (at != std::string::npos && !parse_duration(v.substr(at + 1), a.at))) {
-                error = "bad drive for --usb-drive: " + v;
+        } else if (arg == "--scenario") {
+            if (!value(v) || !load_scenario(v, options, error)) {
                 return false;
             }
-            options.usb_actions.push_back(a);
-        } else if (arg == "--usb-remove") {
-            SimOptions::UsbAction a;
-            if (!value(v) || !parse_duration(v, a.at)) {
-                error = "bad time for --usb-remove: " + v;
-                return false;
-            }
-            options.usb_actions.push_back(a);
         } else if (is_touch_option(arg)) {
             if (!value(v) || !parse_touch_option(arg, v, options.touch, error)) {
                 return false;

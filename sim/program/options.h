@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/core/virtual_clock.h"
+#include "sim/program/media_options.h"
 #include "sim/program/ram_writes.h"
 #include "sim/program/touch_options.h"
 
@@ -15,8 +16,6 @@ struct SimOptions {
     Nanos run_for = 3600 * kSecond;
     std::vector<std::string> prints;
     unsigned hardware_version = 0;
-    // Card image in the SD slot; empty: DIR/sdcard.img when it exists; "none": an empty slot.
-    std::string sd_card;
     // The serial NOR flash fitted ("issi", "cypress" or "other"), and the sub-clock crystal's
     // error in ppm (applied when given).
     std::string qspi_chip = "issi";
@@ -44,12 +43,8 @@ struct SimOptions {
         std::string file;
     };
     std::vector<Screenshot> screenshots;
-    // USB drives: an image inserted, or the drive removed (empty image), `at` into the run.
-    struct UsbAction {
-        Nanos at = 0;
-        std::string image;
-    };
-    std::vector<UsbAction> usb_actions;
+    // The SD card and USB drives: at power-on and put in or pulled during the run.
+    MediaOptions media;
     // The door sensor unit on the door line (unplugged when false) and the line's disturbances,
     // from the start of this run.
     bool door_sensor = true;
@@ -70,6 +65,7 @@ struct SimOptions {
 bool parse_duration(const std::string& text, Nanos& out);
 
 // Returns false with a message in `error` (or an empty message after --help was printed).
+// --scenario files are read here, their actions added to the options.
 bool parse_options(int argc, char** argv, SimOptions& options, std::string& error);
 
 } // namespace sim

@@ -36,16 +36,19 @@ void apply(void* context) {
 
 bool parse_ram_write(const std::string& text, RamWrite& out, std::string& error) {
     std::string left;
-    if (!split_at(text, left, out.at, error)) {
-        return false;
-    }
-    const std::size_t equals = left.find('=');
+    Nanos at = 0;
+    return split_at(text, left, at, error) && parse_ram_write_at(left, at, out, error);
+}
+
+bool parse_ram_write_at(const std::string& text, Nanos at, RamWrite& out, std::string& error) {
+    const std::size_t equals = text.find('=');
     if (equals == std::string::npos) {
-        error = "--write takes NAME[+OFFSET:TYPE]=VALUE@TIME: " + text;
+        error = "a write takes NAME[+OFFSET:TYPE]=VALUE: " + text;
         return false;
     }
-    out.spec = left.substr(0, equals);
-    out.value = left.substr(equals + 1);
+    out.at = at;
+    out.spec = text.substr(0, equals);
+    out.value = text.substr(equals + 1);
     out.raw = false;
     return check_symbol_write(out.spec, out.value, error);
 }
@@ -56,15 +59,21 @@ bool parse_ram_write_bytes(const std::string& text, RamWrite& out, std::string& 
         error = "--write-bytes takes NAME[+OFFSET]@TIME=FILE: " + text;
         return false;
     }
-    if (!split_at(text.substr(0, equals), out.spec, out.at, error)) {
-        return false;
-    }
-    const std::string file = text.substr(equals + 1);
+    std::string spec;
+    Nanos at = 0;
+    return split_at(text.substr(0, equals), spec, at, error) &&
+           parse_ram_write_bytes_at(spec, text.substr(equals + 1), at, out, error);
+}
+
+bool parse_ram_write_bytes_at(const std::string& spec, const std::string& file, Nanos at, RamWrite& out,
+                              std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read " + file;
         return false;
     }
+    out.at = at;
+    out.spec = spec;
     out.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     out.raw = true;
     return check_symbol_bytes(out.spec, out.bytes.size(), error);

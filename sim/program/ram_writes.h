@@ -23,6 +23,10 @@ struct RamWrite {
 bool parse_ram_write(const std::string& text, RamWrite& out, std::string& error);
 // Parses "NAME[+OFFSET]@AT=FILE", reads the file and checks that it fits.
 bool parse_ram_write_bytes(const std::string& text, RamWrite& out, std::string& error);
+// The same with the time given apart: "NAME[+OFFSET:TYPE]=VALUE", and NAME[+OFFSET] with FILE.
+bool parse_ram_write_at(const std::string& text, Nanos at, RamWrite& out, std::string& error);
+bool parse_ram_write_bytes_at(const std::string& spec, const std::string& file, Nanos at, RamWrite& out,
+                              std::string& error);
 
 // Schedules, in a boot that starts `done_before` into the run, the writes that fall in it.
 void schedule_ram_writes(const std::vector<RamWrite>& writes, Nanos done_before);
