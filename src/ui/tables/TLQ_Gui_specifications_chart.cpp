@@ -323,11 +323,18 @@ const GX_STUDIO_WIDGET GraphTempScreen_zAltTaskBar_define = tlqWidget<GX_PIXELMA
     offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_zAltTaskBar),
     &GraphTempScreen_zAltTaskBar_properties);
 
+// The plot: drawn by the chart's own draw function.
+constexpr GX_STUDIO_WIDGET withDrawFunction(GX_STUDIO_WIDGET widget, GX_DRAW_FUNCTION draw) {
+    widget.draw_function = draw;
+    return widget;
+}
 const GX_WINDOW_PROPERTIES GraphTempScreen_ChartWindow_properties = {0};
-const GX_STUDIO_WIDGET GraphTempScreen_ChartWindow_define = tlqWidget<GX_WINDOW>(
-    "ChartWindow", 0, GX_STYLE_TRANSPARENT, {78, 50, 798, 300}, &GraphTempScreen_zAltTaskBar_define, nullptr,
-    offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_ChartWindow),
-    &GraphTempScreen_ChartWindow_properties);
+const GX_STUDIO_WIDGET GraphTempScreen_ChartWindow_define = withDrawFunction(
+    tlqWidget<GX_WINDOW>("ChartWindow", 0, GX_STYLE_TRANSPARENT, {78, 50, 798, 300},
+                         &GraphTempScreen_zAltTaskBar_define, nullptr,
+                         offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_ChartWindow),
+                         &GraphTempScreen_ChartWindow_properties),
+    DrawGraphTemp);
 
 const GX_WINDOW_PROPERTIES GraphTempScreen_properties = {GX_PIXELMAP_ID_S_BG_FDN};
 
