@@ -14,6 +14,7 @@
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // Every column without a value, then the given set points and temperatures in the first columns.
 void columns(const std::vector<std::pair<float, float>>& target_actual) {
@@ -76,6 +77,7 @@ TEST(ChartScale, TheScaleFitsTheValuesShown) {
          {"40.0", "30.0", "20.0", "10.0", "0.0"}},
         {"5.0 is no value", {{5.0f, 37.0f}}, 3, 4, {"37.5", "37.0", "36.5"}},
         {"a reading without a temperature is no value", {{37.0f, kNaN}}, 3, 4, {"37.5", "37.0", "36.5"}},
+        {"an infinite reading is no value", {{37.0f, kInfinity}}, 3, 4, {"37.5", "37.0", "36.5"}},
         {"an over-temperature of 110: each label its own value",
          {{37.0f, 110.0f}},
          6,
@@ -180,6 +182,7 @@ TEST(ChartScale, ValuesBecomeRowsOfThePlot) {
         {"on the top label", 38.0f, 38.0f, 248, {53, 52, 51}, 249, 51},
         {"no value", 5.0f, 0.0f, 0, {299, 299, 299}, 0, 299},
         {"no temperature", 37.0f, kNaN, 218, {83, 82, 81}, 0, 299},
+        {"not finite", kInfinity, -kInfinity, 0, {299, 299, 299}, 0, 299},
     };
     for (const Case& c : cases) {
         columns({{c.target, c.actual}});
