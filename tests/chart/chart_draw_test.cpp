@@ -193,5 +193,30 @@ TEST_F(ChartDraw, TheLabelsNameTheScaleAndTheTimes) {
     }
 }
 
+// An update while the SD Card Thread writes the cache changes neither the scale, nor the labels,
+// nor the picture; the next one after the publication does.
+TEST_F(ChartDraw, AnUpdateWhileTheCacheIsWrittenLeavesTheChartAsItWas) {
+    const bool owner = beginChartCachePublication();
+    const std::uint32_t t = kLo + 5u * 50u;
+    saveFullChartRecord((t - kChartStart) / 5u, t, 0, FILL, 37.0f, 60.0f);
+    GX_DRAW_STATISTICS before = {};
+    gx_system_draw_statistics_get(&before);
+    updateGraphTemp();
+    gx_system_canvas_refresh();
+    GX_DRAW_STATISTICS after = {};
+    gx_system_draw_statistics_get(&after);
+    const GX_CHAR* top = nullptr;
+    gx_prompt_text_get(&GraphTempScreen.GraphTempScreen_Y_Tick_0, &top);
+    EXPECT_STREQ("38.0", top);
+    EXPECT_EQ(before.pixels_written, after.pixels_written) << "nothing drawn";
+    endChartCachePublication(owner);
+
+    updateGraphTemp();
+    gx_system_canvas_refresh();
+    gx_prompt_text_get(&GraphTempScreen.GraphTempScreen_Y_Tick_0, &top);
+    EXPECT_STREQ("70.0", top) << "10 degrees a label from 30";
+    EXPECT_EQ(kGreen, px(130, 113)) << "60.0, 187 pixels up";
+}
+
 } // namespace
 } // namespace tlq::test

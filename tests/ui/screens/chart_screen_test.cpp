@@ -105,6 +105,38 @@ TEST(ChartScreen, OpensAtTheNewestTwelveHoursAndFollowsEachNewRecord) {
     }
 }
 
+// New data while the operator has panned away: the window stays where it is, but the actions are
+// planned again and the buttons shown for them (here pan right, whose button the test had blanked).
+TEST(ChartScreen, NewDataWhilePannedAwayKeepsTheWindowAndPlansAgain) {
+    const std::string r = chart_test::boot(Card::History, 150 * kSecond, [] {
+        chart_test::wait_for_chart_cache();
+        open_chart();
+        wait_ms(300);
+        tap(chart_test::kPanLeft);
+        note_view("panned", view());
+        on_gui([] {
+            tlqGr_ZoomPan[ZOOM_PAN_ACTION_PAN_RIGHT].IsPossible = ZP_NOT_POSSIBLE;
+            gx_pixelmap_button_pixelmap_set(&GraphTempScreen.GraphTempScreen_TaskBtn6, 0, 0, 0);
+        });
+        const std::uint32_t newest = gChartNewestRealJrwTimeStamp;
+        while (gChartNewestRealJrwTimeStamp == newest) {
+            tx_thread_sleep(1);
+        }
+        wait_ms(250);
+        note_view("after_record", view());
+        note("after_record_newest_in_cache", gChartNewestRealJrwTimeStamp);
+        note("pan_right_possible", tlqGr_ZoomPan[ZOOM_PAN_ACTION_PAN_RIGHT].IsPossible);
+        note("pan_right_image", chart_test::button_image(&GraphTempScreen.GraphTempScreen_TaskBtn6));
+    });
+    EXPECT_EQ(reported(r, "panned_follow"), 0) << r;
+    EXPECT_EQ(reported(r, "after_record_lo"), reported(r, "panned_lo"));
+    EXPECT_EQ(reported(r, "after_record_hi"), reported(r, "panned_hi"));
+    EXPECT_EQ(reported(r, "after_record_follow"), 0);
+    EXPECT_EQ(reported(r, "after_record_newest"), reported(r, "after_record_newest_in_cache"));
+    EXPECT_EQ(reported(r, "pan_right_possible"), ZP_IS_POSSIBLE);
+    EXPECT_EQ(reported(r, "pan_right_image"), GX_PIXELMAP_ID_T_BT_PAN_RIGHT);
+}
+
 // Taps on the buttons and the plot areas, as a finger gives them to the touch panel: each zoom
 // level, a zoom into an area, panning away and back to the newest data, and buttons whose action
 // is impossible showing no image and changing nothing.
