@@ -93,6 +93,15 @@ inline void wait_for_chart_cache() {
     }
 }
 
+// Waits until the SD Card Thread has placed the next record in the chart cache; returns its time.
+inline std::uint32_t wait_for_next_record() {
+    const std::uint32_t before = gChartNewestRealJrwTimeStamp;
+    while (gChartNewestRealJrwTimeStamp == before) {
+        tx_thread_sleep(1);
+    }
+    return gChartNewestRealJrwTimeStamp;
+}
+
 // Opens the chart as the home screen's chart button does, once the cache is ready.
 inline void open_chart() {
     bool opened = false;

@@ -62,18 +62,14 @@ TEST(ChartScreen, OpensAtTheNewestTwelveHoursAndFollowsEachNewRecord) {
         // The next records the unit logs: each moves the window within a timer period, and the
         // plot is drawn again.
         for (int i = 0; i < 2; ++i) {
-            const std::uint32_t before = gChartNewestRealJrwTimeStamp;
             std::uint32_t drawn = 0;
             on_gui([&drawn] {
                 GX_DRAW_STATISTICS s = {};
                 gx_system_draw_statistics_get(&s);
                 drawn = s.refresh_passes;
             });
-            while (gChartNewestRealJrwTimeStamp == before) {
-                tx_thread_sleep(1);
-            }
+            const std::uint32_t newest = chart_test::wait_for_next_record();
             const unsigned placed = now_ms();
-            const std::uint32_t newest = gChartNewestRealJrwTimeStamp;
             while (view().hi != newest && now_ms() - placed < 1000) {
                 tx_thread_sleep(1);
             }
@@ -118,10 +114,7 @@ TEST(ChartScreen, NewDataWhilePannedAwayKeepsTheWindowAndPlansAgain) {
             tlqGr_ZoomPan[ZOOM_PAN_ACTION_PAN_RIGHT].IsPossible = ZP_NOT_POSSIBLE;
             gx_pixelmap_button_pixelmap_set(&GraphTempScreen.GraphTempScreen_TaskBtn6, 0, 0, 0);
         });
-        const std::uint32_t newest = gChartNewestRealJrwTimeStamp;
-        while (gChartNewestRealJrwTimeStamp == newest) {
-            tx_thread_sleep(1);
-        }
+        chart_test::wait_for_next_record();
         wait_ms(250);
         note_view("after_record", view());
         note("after_record_newest_in_cache", gChartNewestRealJrwTimeStamp);
@@ -353,10 +346,7 @@ TEST(ChartScreen, TheLegendReturnsToTheSameChart) {
         tap(chart_test::kBack);
         note_view("back", view());
         // It goes on following the newest data.
-        const std::uint32_t newest = gChartNewestRealJrwTimeStamp;
-        while (gChartNewestRealJrwTimeStamp == newest) {
-            tx_thread_sleep(1);
-        }
+        chart_test::wait_for_next_record();
         wait_ms(250);
         note_view("refreshed", view());
         note("refreshed_newest", gChartNewestRealJrwTimeStamp);
