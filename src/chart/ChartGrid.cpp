@@ -5,9 +5,8 @@
 
 #include "chart/ChartColumns.h"
 #include "clock/RtcCalendar.h"
+#include "ui/screens/entry/DateTimePickerScreen.h"
 
-const char* const monthStrings[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 char tlqGr_X_GridLabelText[5][GRAPH_X_TIME_CHARS];
 char tlqGr_X_GridLabelDateText[5][GRAPH_X_DATE_CHARS];
 char tlqGr_X_NewestTimeText[GRAPH_X_TIME_CHARS];
@@ -72,7 +71,7 @@ void fill_X_GridLabelTextArray(void) {
         if (k > 0 && fields.tm_mday == previous_day) {
             tlqGr_X_GridLabelDateText[k][0] = '\0';
         } else {
-            snprintf(tlqGr_X_GridLabelDateText[k], GRAPH_X_DATE_CHARS, "%2u %s",
+            snprintf(tlqGr_X_GridLabelDateText[k], GRAPH_X_DATE_CHARS, "%2u %.3s",
                      static_cast<unsigned>(fields.tm_mday) % 100u,
                      monthStrings[fields.tm_mon >= 0 && fields.tm_mon < 12 ? fields.tm_mon : 0]);
         }

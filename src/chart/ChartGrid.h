@@ -64,10 +64,9 @@ uint32_t graphYMajorRows(uint32_t labels, const int16_t** rows);
 #define GRAPH_X_TIME_CHARS 7u
 #define GRAPH_X_DATE_CHARS 8u
 
-extern const char* const monthStrings[12];
 // The time ("%2d:%02d") and date ("%2d Mon", empty when the day is that of the label before) of
 // each label time tlqGr_X_GridLabelValues (ChartColumns.h), and the time of the window's right
-// edge.
+// edge. The month names are the date picker's (monthStrings).
 extern char tlqGr_X_GridLabelText[5][GRAPH_X_TIME_CHARS];
 extern char tlqGr_X_GridLabelDateText[5][GRAPH_X_DATE_CHARS];
 extern char tlqGr_X_NewestTimeText[GRAPH_X_TIME_CHARS];

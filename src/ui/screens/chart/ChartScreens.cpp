@@ -5,6 +5,7 @@
 #include "chart/ChartZoomPan.h"
 #include "sdcard/SdCardChartCache.h"
 #include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/chart/ChartScreensInternal.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
@@ -124,12 +125,12 @@ void chartScreenTimer(GX_WIDGET* window) {
 
 // ----- opening -----
 
-void newGraphTempScreen(uint32_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
-                        GraphTempButtonFunction fn0, GX_RESOURCE_ID pix0, GraphTempButtonFunction fn2,
-                        GX_RESOURCE_ID pix2, GraphTempButtonFunction fn3, GX_RESOURCE_ID pix3,
-                        GraphTempButtonFunction fn5, GX_RESOURCE_ID pix5, GraphTempButtonFunction fn6,
-                        GX_RESOURCE_ID pix6, GraphTempButtonFunction fn8, GX_RESOURCE_ID pix8,
-                        GraphTempButtonFunction fn9, GX_RESOURCE_ID pix9) {
+void newGraphTempScreen(E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb,
+                        GX_WIDGET* p2gxWidReturnScreen, GraphTempButtonFunction fn0, GX_RESOURCE_ID pix0,
+                        GraphTempButtonFunction fn2, GX_RESOURCE_ID pix2, GraphTempButtonFunction fn3,
+                        GX_RESOURCE_ID pix3, GraphTempButtonFunction fn5, GX_RESOURCE_ID pix5,
+                        GraphTempButtonFunction fn6, GX_RESOURCE_ID pix6, GraphTempButtonFunction fn8,
+                        GX_RESOURCE_ID pix8, GraphTempButtonFunction fn9, GX_RESOURCE_ID pix9) {
     S_GraphTemp.enumAccess = enumAccess;
     S_GraphTemp.gxStrIdCrumb = gxStrIdCrumb;
     S_GraphTemp.p2gxWidReturnScreen = p2gxWidReturnScreen;
@@ -153,12 +154,13 @@ void newGraphTempScreen(uint32_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WID
     S_GraphTemp.Cache.lastRenderedChartSequence = gChartDataSequence;
     S_GraphTemp.Cache.activateExportButton = false;
     S_GraphTemp.Cache.followNewest = true;
-    newScreenWithTimeout(gx_widget_of(chartScreen()), REAL_TIME_UPDATE_TICKS, REAL_TIME_UPDATE_TICKS);
+    appAccessControl_ScreenWithTimeout(enumAccess, gx_widget_of(chartScreen()), REAL_TIME_UPDATE_TICKS,
+                                       REAL_TIME_UPDATE_TICKS);
 }
 
 void appGraphTempOpen(void) {
     initializeGraphTemp();
-    newGraphTempScreen(GRAPH_OPERATOR_ACCESS, GX_STRING_ID_T_DATA_LOGC, gx_widget_of(&MainScreen),
+    newGraphTempScreen(OPERATOR_ACCESS, GX_STRING_ID_T_DATA_LOGC, gx_widget_of(&MainScreen),
                        appGraphTemp_OnBtnReturn, GX_PIXELMAP_ID_T_BT_ARRREV, appGraphTemp_OnBtnZoomOut,
                        GX_PIXELMAP_ID_T_BT_MAG_MINUS, appGraphTemp_OnBtnZoomIn, GX_PIXELMAP_ID_T_BT_MAG_PLUS,
                        appGraphTemp_OnBtnPanLeft, GX_PIXELMAP_ID_T_BT_PAN_LEFT, appGraphTemp_OnBtnPanRight,

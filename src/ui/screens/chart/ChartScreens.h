@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include "gx_api.h"
+#include "ui/access/AccessRules.h"
 
 // ----- the chart review command word -----
 // A debugger writes one of these into gGraphReviewCommand; the screen shown takes it and writes 0.
@@ -39,7 +40,7 @@ typedef struct S_GraphTempScreenCache {
 } S_GraphTempScreenCache;
 
 typedef struct S_GraphTempScreen {
-    uint32_t enumAccess; // the access level the chart opens at (operator)
+    E_ScreenAccess enumAccess; // the access level the chart opens at
     GX_RESOURCE_ID gxStrIdCrumb;
     GX_WIDGET* p2gxWidReturnScreen;
     GraphTempButtonFunction fnTaskBtn0;
@@ -61,21 +62,20 @@ typedef struct S_GraphTempScreen {
 
 extern S_GraphTempScreen S_GraphTemp;
 
-#define GRAPH_OPERATOR_ACCESS 1u
-
 // ----- opening -----
 // The chart's entry: opens the chart screen at the 12 hours ending at the newest data, following
 // it, with the chart's buttons. Call it when the chart cache has loaded and is not being written.
 void appGraphTempOpen(void);
 // The waiting screen while the chart cache loads (its handler tries the chart again).
 void appMainDatalogWait(void);
-// Fills S_GraphTemp and shows the chart screen with its 200 ms timer (10 / 10 ticks).
-void newGraphTempScreen(uint32_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
-                        GraphTempButtonFunction fn0, GX_RESOURCE_ID pix0, GraphTempButtonFunction fn2,
-                        GX_RESOURCE_ID pix2, GraphTempButtonFunction fn3, GX_RESOURCE_ID pix3,
-                        GraphTempButtonFunction fn5, GX_RESOURCE_ID pix5, GraphTempButtonFunction fn6,
-                        GX_RESOURCE_ID pix6, GraphTempButtonFunction fn8, GX_RESOURCE_ID pix8,
-                        GraphTempButtonFunction fn9, GX_RESOURCE_ID pix9);
+// Fills S_GraphTemp and shows the chart screen through the access gate, with its 200 ms timer
+// (10 / 10 ticks).
+void newGraphTempScreen(E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb,
+                        GX_WIDGET* p2gxWidReturnScreen, GraphTempButtonFunction fn0, GX_RESOURCE_ID pix0,
+                        GraphTempButtonFunction fn2, GX_RESOURCE_ID pix2, GraphTempButtonFunction fn3,
+                        GX_RESOURCE_ID pix3, GraphTempButtonFunction fn5, GX_RESOURCE_ID pix5,
+                        GraphTempButtonFunction fn6, GX_RESOURCE_ID pix6, GraphTempButtonFunction fn8,
+                        GX_RESOURCE_ID pix8, GraphTempButtonFunction fn9, GX_RESOURCE_ID pix9);
 // The chart's state as it opens (window, level, colours), its plan and its columns.
 void initializeGraphTemp(void);
 
