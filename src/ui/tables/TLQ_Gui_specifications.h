@@ -773,3 +773,6 @@ UINT SelectFromListScreenEventHandler(GX_WIDGET* widget, GX_EVENT* event_ptr);
 UINT SelectWarningMsgScreenEventHandler(GX_WIDGET* widget, GX_EVENT* event_ptr);
 UINT SplashScreenEventHandler(GX_WIDGET* widget, GX_EVENT* event_ptr);
 UINT TenKeyScreenEventHandler(GX_WIDGET* widget, GX_EVENT* event_ptr);
+
+// ----- draw functions bound by the tables -----
+VOID DrawGraphTemp(GX_WIDGET* window); // the chart's plot window

@@ -201,11 +201,13 @@ const GX_STUDIO_WIDGET GraphTempScreen_X_Tick_120_define =
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_X_Tick_120),
                          &GraphTempScreen_X_Tick_120_properties);
 
+// The labels of the vertical scale start at x 4 (66 pixels wide): room for the value of a label of
+// 100 and above ("100.0").
 const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_250_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_250_define =
     tlqWidget<GX_PROMPT>("Y_Tick_250", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 286, 69, 315}, &GraphTempScreen_X_Tick_120_define, nullptr,
+                         {4, 286, 69, 315}, &GraphTempScreen_X_Tick_120_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_250),
                          &GraphTempScreen_Y_Tick_250_properties);
 
@@ -213,7 +215,7 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_208_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_208_define =
     tlqWidget<GX_PROMPT>("Y_Tick_208", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 244, 69, 273}, &GraphTempScreen_Y_Tick_250_define, nullptr,
+                         {4, 244, 69, 273}, &GraphTempScreen_Y_Tick_250_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_208),
                          &GraphTempScreen_Y_Tick_208_properties);
 
@@ -221,7 +223,7 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_200_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_200_define =
     tlqWidget<GX_PROMPT>("Y_Tick_200", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 236, 69, 265}, &GraphTempScreen_Y_Tick_208_define, nullptr,
+                         {4, 236, 69, 265}, &GraphTempScreen_Y_Tick_208_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_200),
                          &GraphTempScreen_Y_Tick_200_properties);
 
@@ -229,7 +231,7 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_188_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_188_define =
     tlqWidget<GX_PROMPT>("Y_Tick_188", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 224, 69, 253}, &GraphTempScreen_Y_Tick_200_define, nullptr,
+                         {4, 224, 69, 253}, &GraphTempScreen_Y_Tick_200_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_188),
                          &GraphTempScreen_Y_Tick_188_properties);
 
@@ -237,7 +239,7 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_167_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_167_define =
     tlqWidget<GX_PROMPT>("Y_Tick_167", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 203, 69, 232}, &GraphTempScreen_Y_Tick_188_define, nullptr,
+                         {4, 203, 69, 232}, &GraphTempScreen_Y_Tick_188_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_167),
                          &GraphTempScreen_Y_Tick_167_properties);
 
@@ -245,7 +247,7 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_150_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_150_define =
     tlqWidget<GX_PROMPT>("Y_Tick_150", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 186, 69, 215}, &GraphTempScreen_Y_Tick_167_define, nullptr,
+                         {4, 186, 69, 215}, &GraphTempScreen_Y_Tick_167_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_150),
                          &GraphTempScreen_Y_Tick_150_properties);
 
@@ -253,7 +255,7 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_125_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_125_define =
     tlqWidget<GX_PROMPT>("Y_Tick_125", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 161, 69, 190}, &GraphTempScreen_Y_Tick_150_define, nullptr,
+                         {4, 161, 69, 190}, &GraphTempScreen_Y_Tick_150_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_125),
                          &GraphTempScreen_Y_Tick_125_properties);
 
@@ -261,7 +263,7 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_100_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_100_define =
     tlqWidget<GX_PROMPT>("Y_Tick_100", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 136, 69, 165}, &GraphTempScreen_Y_Tick_125_define, nullptr,
+                         {4, 136, 69, 165}, &GraphTempScreen_Y_Tick_125_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_100),
                          &GraphTempScreen_Y_Tick_100_properties);
 
@@ -269,7 +271,7 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_83_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_83_define =
     tlqWidget<GX_PROMPT>("Y_Tick_83", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 119, 69, 148}, &GraphTempScreen_Y_Tick_100_define, nullptr,
+                         {4, 119, 69, 148}, &GraphTempScreen_Y_Tick_100_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_83),
                          &GraphTempScreen_Y_Tick_83_properties);
 
@@ -277,7 +279,7 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_63_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_63_define =
     tlqWidget<GX_PROMPT>("Y_Tick_63", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 99, 69, 128}, &GraphTempScreen_Y_Tick_83_define, nullptr,
+                         {4, 99, 69, 128}, &GraphTempScreen_Y_Tick_83_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_63),
                          &GraphTempScreen_Y_Tick_63_properties);
 
@@ -285,7 +287,7 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_50_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_50_define =
     tlqWidget<GX_PROMPT>("Y_Tick_50", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 86, 69, 115}, &GraphTempScreen_Y_Tick_63_define, nullptr,
+                         {4, 86, 69, 115}, &GraphTempScreen_Y_Tick_63_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_50),
                          &GraphTempScreen_Y_Tick_50_properties);
 
@@ -293,14 +295,14 @@ const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_42_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_42_define =
     tlqWidget<GX_PROMPT>("Y_Tick_42", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT,
-                         {20, 78, 69, 107}, &GraphTempScreen_Y_Tick_50_define, nullptr,
+                         {4, 78, 69, 107}, &GraphTempScreen_Y_Tick_50_define, nullptr,
                          offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_42),
                          &GraphTempScreen_Y_Tick_42_properties);
 
 const GX_PROMPT_PROPERTIES GraphTempScreen_Y_Tick_0_properties =
     tlqTextProperties(GX_STRING_ID_STRING_4, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_WHITE);
 const GX_STUDIO_WIDGET GraphTempScreen_Y_Tick_0_define = tlqWidget<GX_PROMPT>(
-    "Y_Tick_0", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT, {20, 36, 69, 65},
+    "Y_Tick_0", 0, GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT, {4, 36, 69, 65},
     &GraphTempScreen_Y_Tick_42_define, nullptr,
     offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_Y_Tick_0), &GraphTempScreen_Y_Tick_0_properties);
 
@@ -323,11 +325,18 @@ const GX_STUDIO_WIDGET GraphTempScreen_zAltTaskBar_define = tlqWidget<GX_PIXELMA
     offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_zAltTaskBar),
     &GraphTempScreen_zAltTaskBar_properties);
 
+// The plot: drawn by the chart's own draw function.
+constexpr GX_STUDIO_WIDGET withDrawFunction(GX_STUDIO_WIDGET widget, GX_DRAW_FUNCTION draw) {
+    widget.draw_function = draw;
+    return widget;
+}
 const GX_WINDOW_PROPERTIES GraphTempScreen_ChartWindow_properties = {0};
-const GX_STUDIO_WIDGET GraphTempScreen_ChartWindow_define = tlqWidget<GX_WINDOW>(
-    "ChartWindow", 0, GX_STYLE_TRANSPARENT, {78, 50, 798, 300}, &GraphTempScreen_zAltTaskBar_define, nullptr,
-    offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_ChartWindow),
-    &GraphTempScreen_ChartWindow_properties);
+const GX_STUDIO_WIDGET GraphTempScreen_ChartWindow_define = withDrawFunction(
+    tlqWidget<GX_WINDOW>("ChartWindow", 0, GX_STYLE_TRANSPARENT, {78, 50, 798, 300},
+                         &GraphTempScreen_zAltTaskBar_define, nullptr,
+                         offsetof(GRAPHTEMPSCREEN_CONTROL_BLOCK, GraphTempScreen_ChartWindow),
+                         &GraphTempScreen_ChartWindow_properties),
+    DrawGraphTemp);
 
 const GX_WINDOW_PROPERTIES GraphTempScreen_properties = {GX_PIXELMAP_ID_S_BG_FDN};
 

@@ -11,6 +11,7 @@
 
 #include "hmi_scenario.h"
 #include "sim/board/board.h"
+#include "ui/screens/chart/ChartScreens.h"
 
 namespace {
 
@@ -73,7 +74,13 @@ TEST(ScreenPictures, EveryScreenOpensAndIsDrawnAsItsTableDrawsIt) {
         int opened = 0;
         for (const GX_STUDIO_WIDGET_ENTRY* e = TLQ_Gui_widget_table; e->widget != nullptr; ++e) {
             GX_WIDGET* screen = e->widget;
-            on_gui([screen] { newScreenWithTimeout(screen, IDLE_TIME_OUT_TICKS, 0); });
+            on_gui([screen] {
+                if (screen == gx_widget_of(&GraphTempScreen)) {
+                    appGraphTempOpen(); // the chart opens with its window and buttons
+                } else {
+                    newScreenWithTimeout(screen, IDLE_TIME_OUT_TICKS, 0);
+                }
+            });
             wait_ms(100); // the panel takes the new frame at its next frame start
             if (std::string(shown_name()) != e->widget_information->widget_name) {
                 note_text("not_shown", e->widget_information->widget_name);
