@@ -18,7 +18,7 @@
 #include "store/JrwTripleCircular.h"
 
 typedef struct S_JrwLaneFaultDevice {
-    jrw_block_device original; // the device it replaced
+    jrw_block_device original;         // the device it replaced
     uint64_t fail_first[JRW_TC_LANES]; // first block of each lane's failing window
     uint64_t fail_last[JRW_TC_LANES];  // the block after the window
     uint32_t fail_lane_mask;           // bit L: lane L fails

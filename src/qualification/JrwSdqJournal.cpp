@@ -147,7 +147,8 @@ bool jrwSdqJournalStored(void) {
 
 void jrwSdqClearPowerCheckpoint(void) {
     static const uint32_t kZero[JRW_SDQ_POWER_CHECKPOINT_WORDS] = {};
-    jrwSdqWriteConfigWords(&checkpointWords()[JRW_SDQ_POWER_CHECKPOINT_FIRST], kZero, JRW_SDQ_POWER_CHECKPOINT_WORDS);
+    jrwSdqWriteConfigWords(&checkpointWords()[JRW_SDQ_POWER_CHECKPOINT_FIRST], kZero,
+                           JRW_SDQ_POWER_CHECKPOINT_WORDS);
 }
 
 uint32_t jrwSdqPowerCheckpointChecksum(void) {
@@ -160,14 +161,15 @@ uint32_t jrwSdqPowerCheckpointState(uint64_t* expected_sequence, uint32_t* bound
                               w[JRW_SDQ_POWER_CHECKPOINT_SEQ_LO_I];
     const uint32_t armed = w[JRW_SDQ_POWER_CHECKPOINT_BOUNDARY_I];
     const uint32_t state = w[JRW_SDQ_POWER_CHECKPOINT_STATE_I];
-    const bool valid = w[JRW_SDQ_POWER_CHECKPOINT_MAGIC_I] == JRW_SDQ_POWER_CHECKPOINT_MAGIC &&
-                       w[JRW_SDQ_POWER_CHECKPOINT_FORMAT_I] == JRW_SDQ_POWER_CHECKPOINT_FORMAT &&
-                       w[JRW_SDQ_POWER_CHECKPOINT_RUN_I] == status().RunId &&
-                       w[JRW_SDQ_POWER_CHECKPOINT_PROFILE_I] == jrwSdqProfileIdentity() &&
-                       w[JRW_SDQ_POWER_CHECKPOINT_CID_CRC_I] == cidCrc() &&
-                       w[JRW_SDQ_POWER_CHECKPOINT_CRC_I] == jrwSdqPowerCheckpointChecksum() && sequence >= 2 &&
-                       armed >= 1 && armed <= 8 &&
-                       (state == JRW_SDQ_POWER_CHECKPOINT_CUT_READY || state == JRW_SDQ_POWER_CHECKPOINT_RECOVERED);
+    const bool valid =
+        w[JRW_SDQ_POWER_CHECKPOINT_MAGIC_I] == JRW_SDQ_POWER_CHECKPOINT_MAGIC &&
+        w[JRW_SDQ_POWER_CHECKPOINT_FORMAT_I] == JRW_SDQ_POWER_CHECKPOINT_FORMAT &&
+        w[JRW_SDQ_POWER_CHECKPOINT_RUN_I] == status().RunId &&
+        w[JRW_SDQ_POWER_CHECKPOINT_PROFILE_I] == jrwSdqProfileIdentity() &&
+        w[JRW_SDQ_POWER_CHECKPOINT_CID_CRC_I] == cidCrc() &&
+        w[JRW_SDQ_POWER_CHECKPOINT_CRC_I] == jrwSdqPowerCheckpointChecksum() && sequence >= 2 && armed >= 1 &&
+        armed <= 8 &&
+        (state == JRW_SDQ_POWER_CHECKPOINT_CUT_READY || state == JRW_SDQ_POWER_CHECKPOINT_RECOVERED);
     if (!valid) {
         return 0;
     }
@@ -219,8 +221,9 @@ E_JrwSdqSaveOutcome jrwSdqSaveOutcome(uint32_t mark_transaction, uint32_t mark_a
 
 void jrwSdqRequestPersistence(uint32_t state, uint32_t action) {
     S_JrwSdQualificationStatus& s = status();
-    const bool keeps_checkpoint = (state == JRW_SDQ_JOURNAL_STATE_ACTIVE || state == JRW_SDQ_JOURNAL_STATE_PAUSED) &&
-                                  action == JRW_SDQ_PERSIST_POWER_RECOVERED;
+    const bool keeps_checkpoint =
+        (state == JRW_SDQ_JOURNAL_STATE_ACTIVE || state == JRW_SDQ_JOURNAL_STATE_PAUSED) &&
+        action == JRW_SDQ_PERSIST_POWER_RECOVERED;
     if (!keeps_checkpoint) {
         jrwSdqClearPowerCheckpoint();
     }
@@ -305,7 +308,8 @@ void jrwSdqRestoreCompletedResults(void) {
         S_JrwSdQualificationLeafResult& r = s.Result[step];
         memset(&r, 0, sizeof(r));
         r.EvidenceResult = JRW_SDQ_EVIDENCE_INCOMPLETE;
-        if (gJrwSdqFullOrder[step] == JRW_SDQ_LEAF_ENDURANCE && (s.SessionFlags & JRW_SDQ_SESSION_INCLUDE_487) == 0) {
+        if (gJrwSdqFullOrder[step] == JRW_SDQ_LEAF_ENDURANCE &&
+            (s.SessionFlags & JRW_SDQ_SESSION_INCLUDE_487) == 0) {
             r.Reason = JRW_SDQ_REASON_OPERATOR_BYPASS;
         } else {
             r.TechnicalResult = JRW_SDQ_RESULT_PASS;
@@ -350,7 +354,8 @@ void jrwSdqRestore(void) {
         } else {
             s.TerminalReason = JRW_SDQ_REASON_JOURNAL_INVALID;
         }
-    } else if (full_run && s.CurrentLeaf == JRW_SDQ_LEAF_CONTROLLED_RECOVERY && state == JRW_SDQ_JOURNAL_STATE_ACTIVE) {
+    } else if (full_run && s.CurrentLeaf == JRW_SDQ_LEAF_CONTROLLED_RECOVERY &&
+               state == JRW_SDQ_JOURNAL_STATE_ACTIVE) {
         restoreLeafFive();
     } else if (state == JRW_SDQ_JOURNAL_STATE_PAUSED) {
         s.WorkflowState = JRW_SDQ_WORKFLOW_PAUSED;
@@ -369,7 +374,8 @@ void jrwSdqRestore(void) {
 
 bool jrwSdqPersistPowerCheckpointAtBoundary(void) {
     const S_JrwSdQualificationStatus& s = status();
-    if (s.Mode != JRW_SDQ_MODE_FULL_RUN || s.CurrentLeaf != JRW_SDQ_LEAF_CONTROLLED_RECOVERY || !gJrwSdqLeafIssued) {
+    if (s.Mode != JRW_SDQ_MODE_FULL_RUN || s.CurrentLeaf != JRW_SDQ_LEAF_CONTROLLED_RECOVERY ||
+        !gJrwSdqLeafIssued) {
         return true; // a host's run of the diagnostic: no checkpoint
     }
     const S_JrwPowerCutDiagnosticStatus* cut = jrwPowerCutWorkingStatus();
@@ -407,8 +413,8 @@ bool jrwSdqPersistPowerCheckpointAtBoundary(void) {
     words[JRW_SDQ_POWER_CHECKPOINT_CID_CRC_I] = cidCrc();
     words[JRW_SDQ_POWER_CHECKPOINT_STATE_I] = JRW_SDQ_POWER_CHECKPOINT_CUT_READY;
     words[JRW_SDQ_POWER_CHECKPOINT_CRC_I] = checksumOf(words);
-    jrwSdqWriteConfigWords(&checkpointWords()[JRW_SDQ_POWER_CHECKPOINT_FIRST], &words[JRW_SDQ_POWER_CHECKPOINT_FIRST],
-                           JRW_SDQ_POWER_CHECKPOINT_WORDS);
+    jrwSdqWriteConfigWords(&checkpointWords()[JRW_SDQ_POWER_CHECKPOINT_FIRST],
+                           &words[JRW_SDQ_POWER_CHECKPOINT_FIRST], JRW_SDQ_POWER_CHECKPOINT_WORDS);
     uint32_t mark_transaction = 0;
     uint32_t mark_attempt = 0;
     jrwSdqSaveMark(&mark_transaction, &mark_attempt);
@@ -451,7 +457,7 @@ void jrwSdqPersistPowerRecoveryPassed(void) {
     memcpy(words, checkpointWords(), sizeof(words));
     words[JRW_SDQ_POWER_CHECKPOINT_STATE_I] = JRW_SDQ_POWER_CHECKPOINT_RECOVERED;
     words[JRW_SDQ_POWER_CHECKPOINT_CRC_I] = checksumOf(words);
-    jrwSdqWriteConfigWords(&checkpointWords()[JRW_SDQ_POWER_CHECKPOINT_STATE_I], &words[JRW_SDQ_POWER_CHECKPOINT_STATE_I],
-                           2);
+    jrwSdqWriteConfigWords(&checkpointWords()[JRW_SDQ_POWER_CHECKPOINT_STATE_I],
+                           &words[JRW_SDQ_POWER_CHECKPOINT_STATE_I], 2);
     jrwSdqRequestPersistence(JRW_SDQ_JOURNAL_STATE_ACTIVE, JRW_SDQ_PERSIST_POWER_RECOVERED);
 }

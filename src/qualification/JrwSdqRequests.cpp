@@ -52,7 +52,8 @@ struct RequestView {
     uint32_t Mode;
     uint32_t CurrentLeaf;
 };
-static_assert(offsetof(S_JrwSdQualificationStatus, CurrentLeaf) - offsetof(S_JrwSdQualificationStatus, WorkflowState) ==
+static_assert(offsetof(S_JrwSdQualificationStatus, CurrentLeaf) -
+                      offsetof(S_JrwSdQualificationStatus, WorkflowState) ==
                   offsetof(RequestView, CurrentLeaf),
               "the view is a run of the block");
 

@@ -44,7 +44,8 @@ void jrwSdqPublishEnd(void) {
 
 void jrwSdqClearStatus(void) {
     S_JrwSdQualificationStatus& s = gJrwSdQualificationStatus;
-    memset(reinterpret_cast<uint8_t*>(&s) + sizeof(s.PublishSequence), 0, sizeof(s) - sizeof(s.PublishSequence));
+    memset(reinterpret_cast<uint8_t*>(&s) + sizeof(s.PublishSequence), 0,
+           sizeof(s) - sizeof(s.PublishSequence));
     s.AbiVersion = JRW_SDQ_ABI_VERSION;
     s.CatalogVersion = JRW_SDQ_CATALOG_VERSION;
     s.ObjectSize = JRW_SDQ_STATUS_OBJECT_SIZE;

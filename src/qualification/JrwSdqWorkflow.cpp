@@ -317,7 +317,8 @@ void jrwSdqConsumeRequest(void) {
     if (jrwSdqStateOwnsWork(status().WorkflowState)) {
         return; // the request functions refuse this; a run that owns work is never replaced
     }
-    const uint32_t leaf = code == JRW_SDQ_SERVICE_FULL_RUN ? JRW_SDQ_LEAF_IDENTITY : jrwSdqLeafForService(code);
+    const uint32_t leaf =
+        code == JRW_SDQ_SERVICE_FULL_RUN ? JRW_SDQ_LEAF_IDENTITY : jrwSdqLeafForService(code);
     const S_JrwSdQualificationLeafContract* row = jrwSdqContract(leaf);
     if (row == nullptr) {
         refuseRequest(JRW_SDQ_REASON_INVALID_SERVICE);
@@ -442,7 +443,8 @@ void jrwSdqFinishLeaf(uint32_t technical_result, uint32_t reason) {
     result->ElapsedTicks = result->EndTick - result->StartTick;
     if (technical_result == JRW_SDQ_RESULT_PASS) {
         const S_JrwSdQualificationLeafContract* row = jrwSdqContract(s.CurrentLeaf);
-        const bool over_budget = row != nullptr && row->MaximumTicks != 0 && result->ElapsedTicks > row->MaximumTicks;
+        const bool over_budget =
+            row != nullptr && row->MaximumTicks != 0 && result->ElapsedTicks > row->MaximumTicks;
         result->MethodResult = over_budget ? JRW_SDQ_METHOD_MITIGATE : JRW_SDQ_METHOD_ACCEPT;
         if (result->EvidenceResult == JRW_SDQ_EVIDENCE_NONE) {
             result->EvidenceResult = JRW_SDQ_EVIDENCE_INCOMPLETE;
@@ -461,9 +463,10 @@ void jrwSdqFinishLeaf(uint32_t technical_result, uint32_t reason) {
         }
         return;
     }
-    jrwSdqSetTerminal(JRW_SDQ_WORKFLOW_BLOCKED, result->MethodResult == JRW_SDQ_METHOD_MITIGATE
-                                                    ? static_cast<uint32_t>(JRW_SDQ_REASON_METHOD_BUDGET_EXCEEDED)
-                                                    : reason);
+    jrwSdqSetTerminal(JRW_SDQ_WORKFLOW_BLOCKED,
+                      result->MethodResult == JRW_SDQ_METHOD_MITIGATE
+                          ? static_cast<uint32_t>(JRW_SDQ_REASON_METHOD_BUDGET_EXCEEDED)
+                          : reason);
 }
 
 void jrwSdqAdvanceFullRun(void) {
@@ -515,7 +518,8 @@ void jrwSdqServiceAbortRequest(void) {
         sendLeafStop(); // the request stays until the child has stopped
         return;
     }
-    if (s.CurrentLeaf == JRW_SDQ_LEAF_CONTROLLED_RECOVERY && gJrwPowerCutDiagnosticCommand == JRW_SDQ_CHILD_POWER_CUT_CANCEL) {
+    if (s.CurrentLeaf == JRW_SDQ_LEAF_CONTROLLED_RECOVERY &&
+        gJrwPowerCutDiagnosticCommand == JRW_SDQ_CHILD_POWER_CUT_CANCEL) {
         gJrwPowerCutDiagnosticCommand = 0;
     }
     gJrwSdqWaitingForUsbEvidence = false;

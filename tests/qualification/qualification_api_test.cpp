@@ -12,8 +12,8 @@ TEST(QualificationCatalog, RowsAsPublished) {
         std::uint32_t service, leaf, flags, safe_stop, expected, maximum;
     };
     const Row rows[] = {
-        {481, 0, 0x00, 0, 10, 500},       {482, 1, 0x00, 1, 720000, 1800000}, {483, 2, 0x01, 3, 6000, 180000},
-        {484, 3, 0x03, 3, 6000, 60000},   {485, 4, 0x13, 2, 12000, 180000},  {486, 5, 0x0F, 4, 12000, 60000},
+        {481, 0, 0x00, 0, 10, 500},     {482, 1, 0x00, 1, 720000, 1800000}, {483, 2, 0x01, 3, 6000, 180000},
+        {484, 3, 0x03, 3, 6000, 60000}, {485, 4, 0x13, 2, 12000, 180000},   {486, 5, 0x0F, 4, 12000, 60000},
         {487, 6, 0x07, 2, 0, 34560000},
     };
     std::uint32_t count = 0;
@@ -55,7 +55,8 @@ TEST(QualificationStatusBlock, PublicationParityWhateverTheCounterHeld) {
         bool begin;
         std::uint32_t after;
     };
-    const Case cases[] = {{4, true, 5}, {5, true, 7}, {5, false, 6}, {6, false, 8}, {0xFFFFFFFE, true, 0xFFFFFFFF}};
+    const Case cases[] = {
+        {4, true, 5}, {5, true, 7}, {5, false, 6}, {6, false, 8}, {0xFFFFFFFE, true, 0xFFFFFFFF}};
     for (const Case& c : cases) {
         gJrwSdQualificationStatus.PublishSequence = c.before;
         if (c.begin) {
@@ -234,7 +235,8 @@ TEST_F(QualificationRequests, AbortAnswersAndReleasesAHoldingPowerCut) {
     };
     const Case cases[] = {
         {"wrong word", 1, 2, 3, 3, false, 0, JRW_POWER_CUT_DIAGNOSTIC_IDLE, 3, 0},
-        {"single leaf", JRW_SDQ_ABORT_CONFIRMATION, 1, 3, 3, false, 0, JRW_POWER_CUT_DIAGNOSTIC_IDLE, 0x1D, 0},
+        {"single leaf", JRW_SDQ_ABORT_CONFIRMATION, 1, 3, 3, false, 0, JRW_POWER_CUT_DIAGNOSTIC_IDLE, 0x1D,
+         0},
         {"ended", JRW_SDQ_ABORT_CONFIRMATION, 2, 7, 3, false, 0, JRW_POWER_CUT_DIAGNOSTIC_IDLE, 0x1D, 0},
         {"already", JRW_SDQ_ABORT_CONFIRMATION, 2, 3, 3, true, 0, JRW_POWER_CUT_DIAGNOSTIC_IDLE, 0x1D, 0},
         {"lane", JRW_SDQ_ABORT_CONFIRMATION, 2, 3, 3, false, 0, JRW_POWER_CUT_DIAGNOSTIC_IDLE, 0, 0},
@@ -313,11 +315,19 @@ TEST_F(QualificationCheckpoint, OnlyAWholeCheckpointOfThisRunCounts) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {"cut ready", 7, 1, 1, -1, 1},      {"recovered", 7, 8, 2, -1, 2},  {"high sequence", 1ull << 40, 3, 1, -1, 1},
-        {"sequence 1", 1, 1, 1, -1, 0},     {"boundary 0", 7, 0, 1, -1, 0}, {"boundary 9", 7, 9, 1, -1, 0},
-        {"state 3", 7, 1, 3, -1, 0},        {"magic", 7, 1, 1, 3, 0},       {"format", 7, 1, 1, 4, 0},
-        {"another run", 7, 1, 1, 5, 0},     {"another profile", 7, 1, 1, 6, 0},
-        {"another card", 7, 1, 1, 10, 0},   {"checksum", 7, 1, 1, 12, 0},
+        {"cut ready", 7, 1, 1, -1, 1},
+        {"recovered", 7, 8, 2, -1, 2},
+        {"high sequence", 1ull << 40, 3, 1, -1, 1},
+        {"sequence 1", 1, 1, 1, -1, 0},
+        {"boundary 0", 7, 0, 1, -1, 0},
+        {"boundary 9", 7, 9, 1, -1, 0},
+        {"state 3", 7, 1, 3, -1, 0},
+        {"magic", 7, 1, 1, 3, 0},
+        {"format", 7, 1, 1, 4, 0},
+        {"another run", 7, 1, 1, 5, 0},
+        {"another profile", 7, 1, 1, 6, 0},
+        {"another card", 7, 1, 1, 10, 0},
+        {"checksum", 7, 1, 1, 12, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,9 @@ namespace tlq::test {
 // The qualification's status and words, reported from inside a boot under `prefix`.
 inline void report_qualification(const std::string& prefix) {
     const S_JrwSdQualificationStatus& s = gJrwSdQualificationStatus;
-    const auto put = [&prefix](const std::string& key, long long value) { report_value(prefix + key, value); };
+    const auto put = [&prefix](const std::string& key, long long value) {
+        report_value(prefix + key, value);
+    };
     put("workflow", s.WorkflowState);
     put("reason", s.TerminalReason);
     put("run", s.RunId);
@@ -49,7 +51,8 @@ inline StoredConfigWords stored_config_words(const std::string& data_dir, int co
     const std::size_t base = copy == 0 ? 0 : VEEPROM_SIZEOF_STRUCTURE;
     if (flash.size() >= base + sizeof(S_Config)) {
         std::memcpy(w.journal, flash.data() + base + offsetof(S_Config, Log_Spares), sizeof(w.journal));
-        std::memcpy(w.checkpoint, flash.data() + base + offsetof(S_Config, Sys_SystemSpares) + 12, sizeof(w.checkpoint));
+        std::memcpy(w.checkpoint, flash.data() + base + offsetof(S_Config, Sys_SystemSpares) + 12,
+                    sizeof(w.checkpoint));
         std::memcpy(&w.generation, flash.data() + base + offsetof(S_Config, Sys_UpdateCount), 4);
     }
     return w;

@@ -21,7 +21,8 @@ TEST_F(QualificationJournalBoot, RunSurvivesARebootUntilAbandoned) {
     first.before_start = [card] { sim::board().sd_card().insert(card); };
     first.extra_thread = [] {
         wait_for_sd_service();
-        report_value("request", SdCardRequestJrwQualificationSession(JRW_SDQ_SERVICE_FULL_ADDRESS_SCRUB, 0, 0));
+        report_value("request",
+                     SdCardRequestJrwQualificationSession(JRW_SDQ_SERVICE_FULL_ADDRESS_SCRUB, 0, 0));
         report_value("running", wait_for_workflow(JRW_SDQ_WORKFLOW_RUNNING) ? 1 : 0);
     };
     first.at_end = [] { report_qualification("end."); };

@@ -16,7 +16,8 @@ constexpr std::uint32_t kWhy(E_JrwSdqReason r) {
 class QualificationWorkflow : public QualificationUnit {
   public:
     // The scrub takes its word and ends in `state`.
-    static void scrub_ends(E_JrwFullAddressScrubState state, std::uint32_t failed = 0, std::uint32_t retried = 0) {
+    static void scrub_ends(E_JrwFullAddressScrubState state, std::uint32_t failed = 0,
+                           std::uint32_t retried = 0) {
         gJrwFullAddressScrubCommand = 0;
         gJrwFullAddressScrubStatus.State = state;
         gJrwFullAddressScrubStatus.TotalSectors = 1000;
@@ -70,7 +71,8 @@ TEST_F(QualificationWorkflow, RefusedRequestsLeaveThePreviousRunVisible) {
     const Case cases[] = {
         {"full run unconfirmed", 489, 0, 0, true, JRW_SDQ_REASON_DESTRUCTIVE_CONFIRMATION_REQUIRED},
         {"initialize unconfirmed", 483, 7, 0, true, JRW_SDQ_REASON_DESTRUCTIVE_CONFIRMATION_REQUIRED},
-        {"scrub busy", 481, 0, JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND, true, JRW_SDQ_REASON_CONFLICTING_OPERATION},
+        {"scrub busy", 481, 0, JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND, true,
+         JRW_SDQ_REASON_CONFLICTING_OPERATION},
         {"identity lost", 482, 0, 0, false, JRW_SDQ_REASON_IDENTITY_UNAVAILABLE},
     };
     for (const Case& c : cases) {
@@ -122,7 +124,8 @@ TEST_F(QualificationWorkflow, InitializeLeafOnAReadyCardPassesWithoutWork) {
 // its end.
 TEST_F(QualificationWorkflow, InitializeLeafCommissionsABlankCard) {
     blank_card();
-    ASSERT_EQ(static_cast<std::uint32_t>(JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN), static_cast<std::uint32_t>(gJrwMediaStatus.State));
+    ASSERT_EQ(static_cast<std::uint32_t>(JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN),
+              static_cast<std::uint32_t>(gJrwMediaStatus.State));
     ASSERT_EQ(0u, request(JRW_SDQ_SERVICE_INITIALIZE));
     passes(2);
     ASSERT_EQ(kState(JRW_SDQ_WORKFLOW_RUNNING), status().WorkflowState);
@@ -180,7 +183,8 @@ TEST_F(QualificationWorkflow, ScrubStepIsJudgedOnItsOwnRun) {
     EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_BLOCKED), status().WorkflowState);
     EXPECT_EQ(kWhy(JRW_SDQ_REASON_LEAF_FAILED), status().TerminalReason);
     EXPECT_EQ(JRW_SDQ_RESULT_FAIL, status().Result[1].TechnicalResult);
-    EXPECT_EQ(static_cast<std::uint32_t>(JRW_SDQ_DISPOSITION_TECHNICAL_INCOMPLETE), status().FinalDisposition);
+    EXPECT_EQ(static_cast<std::uint32_t>(JRW_SDQ_DISPOSITION_TECHNICAL_INCOMPLETE),
+              status().FinalDisposition);
 }
 
 // The full run through its steps with the children passing, the endurance step bypassed.
@@ -291,9 +295,11 @@ TEST_F(QualificationRestore, JournalsAfterAReboot) {
          JRW_SDQ_REASON_INTERRUPTED_NO_REPLAY, 5},
         {"other firmware", 1, 2, 5, 0x1F, 0, true, false, JRW_SDQ_WORKFLOW_BLOCKED,
          JRW_SDQ_REASON_FIRMWARE_PROFILE_MISMATCH, 4},
-        {"other card", 1, 2, 5, 0x1F, 0, false, true, JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_CID_MISMATCH, 4},
+        {"other card", 1, 2, 5, 0x1F, 0, false, true, JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_CID_MISMATCH,
+         4},
         {"no mode", 1, 0, 1, 0, 0, false, false, JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_JOURNAL_INVALID, 0},
-        {"step 10", 1, 2, 10, 0, 0, false, false, JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_JOURNAL_INVALID, 0},
+        {"step 10", 1, 2, 10, 0, 0, false, false, JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_JOURNAL_INVALID,
+         0},
         {"leaf 7", 1, 1, 7, 0, 0, false, false, JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_JOURNAL_INVALID, 0},
     };
     ready_card();
@@ -314,7 +320,7 @@ TEST_F(QualificationRestore, JournalsAfterAReboot) {
         }
         // A restored run has no disposition until it ends; a blocked one is technically incomplete.
         EXPECT_EQ(c.workflow == JRW_SDQ_WORKFLOW_BLOCKED ? JRW_SDQ_DISPOSITION_TECHNICAL_INCOMPLETE
-                                                        : JRW_SDQ_DISPOSITION_NOT_STARTED,
+                                                         : JRW_SDQ_DISPOSITION_NOT_STARTED,
                   status().FinalDisposition);
         EXPECT_EQ(JRW_SDQ_JOURNAL_MAGIC, gRamConfig.Log_Spares[0]); // the restore never writes the journal
         EXPECT_EQ(0u, gIsSaveConfigToEeprom);
@@ -428,7 +434,8 @@ TEST_F(QualificationRestore, EvidenceIsNotResumedForARunThatCannotResume) {
 // A failed evidence recording while the run waits for its drive ends the run: an I/O failure
 // with room on the drive, a capacity failure without.
 TEST_F(QualificationWorkflow, EvidenceFailureWhileWaitingEndsTheRun) {
-    for (const std::uint32_t free_bytes : {JRW_SDQ_USB_MINIMUM_FREE_BYTES, JRW_SDQ_USB_MINIMUM_FREE_BYTES - 1}) {
+    for (const std::uint32_t free_bytes :
+         {JRW_SDQ_USB_MINIMUM_FREE_BYTES, JRW_SDQ_USB_MINIMUM_FREE_BYTES - 1}) {
         SCOPED_TRACE(free_bytes);
         gJrwSdQualificationStatus.RunId = 5;
         gJrwSdQualificationStatus.Mode = JRW_SDQ_MODE_FULL_RUN;
@@ -445,7 +452,8 @@ TEST_F(QualificationWorkflow, EvidenceFailureWhileWaitingEndsTheRun) {
         EXPECT_EQ(free_bytes >= JRW_SDQ_USB_MINIMUM_FREE_BYTES ? kWhy(JRW_SDQ_REASON_USB_EVIDENCE_IO)
                                                                : kWhy(JRW_SDQ_REASON_USB_EVIDENCE_CAPACITY),
                   status().TerminalReason);
-        EXPECT_EQ(static_cast<std::uint32_t>(JRW_SDQ_DISPOSITION_TECHNICAL_INCOMPLETE), status().FinalDisposition);
+        EXPECT_EQ(static_cast<std::uint32_t>(JRW_SDQ_DISPOSITION_TECHNICAL_INCOMPLETE),
+                  status().FinalDisposition);
     }
 }
 
