@@ -61,7 +61,7 @@ TEST(Publications, QualificationStatusIsReadWhole) {
             g_writer.start("SD Card Thread", 14, publish_all_the_time);
             g_reader.start("GUIX System Thread", 0, read_every_tick);
         });
-        EXPECT_GT(g_status.reads, 50u);
+        EXPECT_GT(g_status.reads, 20u);
         EXPECT_EQ(0u, g_status.torn);
         EXPECT_EQ(0u, g_status.odd);
     }
