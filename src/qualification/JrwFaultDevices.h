@@ -48,10 +48,6 @@ void jrwPowerCutInstall(uint64_t target_block, uint32_t controller_start, uint32
 void jrwPowerCutRemove(void);
 bool jrwPowerCutInstalled(void);
 
-// The run counts of the "Control Thread" and the "HMI Display Thread" (scheduled runs so far).
-uint32_t jrwControllerRunCount(void);
-uint32_t jrwHmiRunCount(void);
-
 // The device operations (context = the device record).
 jrw_status jrwLaneFaultRead(void* context, uint64_t first_block, uint32_t count, uint8_t* destination);
 jrw_status jrwLaneFaultWrite(void* context, uint64_t first_block, uint32_t count, const uint8_t* source);

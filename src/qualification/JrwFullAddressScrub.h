@@ -11,6 +11,7 @@
 #pragma once
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #define JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND 0x4A534352u    // "JSCR"
@@ -51,6 +52,11 @@ typedef struct S_JrwFullAddressScrubStatus {
     uint64_t FirstFailedSector;
     uint64_t LastFailedSector;
 } S_JrwFullAddressScrubStatus;
+// A debugger reads the block in place: its layout is fixed.
+static_assert(sizeof(S_JrwFullAddressScrubStatus) == 104, "scrub status layout");
+static_assert(offsetof(S_JrwFullAddressScrubStatus, IdentityMismatch) == 56, "scrub status layout");
+static_assert(offsetof(S_JrwFullAddressScrubStatus, TotalSectors) == 64, "scrub status layout");
+static_assert(offsetof(S_JrwFullAddressScrubStatus, LastFailedSector) == 96, "scrub status layout");
 
 // Command word of an external host or the qualification workflow (0: none); the scrub clears it
 // when it finishes.

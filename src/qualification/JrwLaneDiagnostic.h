@@ -12,6 +12,7 @@
 #pragma once
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #define JRW_LANE_DIAGNOSTIC_RUN_COMMAND 0x4A4C4401u
@@ -89,6 +90,13 @@ typedef struct S_JrwLaneDiagnosticStatus {
     uint64_t ReadbackLastSequence;
     uint32_t ReadbackTicks;
 } S_JrwLaneDiagnosticStatus;
+// A debugger reads the block in place: its layout is fixed.
+static_assert(sizeof(S_JrwLaneDiagnosticStatus) == 216, "lane status layout");
+static_assert(offsetof(S_JrwLaneDiagnosticStatus, RetiredBefore) == 72, "lane status layout");
+static_assert(offsetof(S_JrwLaneDiagnosticStatus, SingleLaneSequence) == 112, "lane status layout");
+static_assert(offsetof(S_JrwLaneDiagnosticStatus, SdStackFreeBytes) == 156, "lane status layout");
+static_assert(offsetof(S_JrwLaneDiagnosticStatus, ReadbackStatus) == 168, "lane status layout");
+static_assert(offsetof(S_JrwLaneDiagnosticStatus, ReadbackFirstSequence) == 192, "lane status layout");
 
 // Command word of an external host or the qualification workflow (0: none); each diagnostic
 // clears it when it starts.
@@ -106,6 +114,3 @@ void jrwLaneDiagnosticRecord(uint32_t test_bit, bool passed);
 void jrwLaneDiagnosticMax(uint32_t* maximum, uint32_t value);
 // Scans the SD Card Thread's stack for the kernel's fill pattern into the stack fields.
 void jrwLaneDiagnosticStackUsage(void);
-// The stack scan of one thread: the bytes from the lowest address that still hold the fill
-// pattern (0xEFEFEFEF words) are free, the rest used.
-void jrwThreadStackUsage(const void* stack_start, uint32_t stack_size, uint32_t* used, uint32_t* free_bytes);

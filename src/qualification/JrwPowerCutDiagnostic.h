@@ -16,6 +16,7 @@
 #pragma once
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "store/JrwTripleCircular.h"
@@ -102,6 +103,15 @@ typedef struct S_JrwPowerCutDiagnosticStatus {
     uint64_t TargetLogicalBlock;
     uint64_t RecoverySequence;
 } S_JrwPowerCutDiagnosticStatus;
+// A debugger reads the block in place: its layout is fixed.
+static_assert(sizeof(S_JrwPowerCutDiagnosticStatus) == 144, "power-cut status layout");
+static_assert(offsetof(S_JrwPowerCutDiagnosticStatus, JrwStatus) == 4, "power-cut status layout");
+static_assert(offsetof(S_JrwPowerCutDiagnosticStatus, InterruptedRecordAbsent) == 56,
+              "power-cut status layout");
+static_assert(offsetof(S_JrwPowerCutDiagnosticStatus, RecoveryLaneMask) == 80, "power-cut status layout");
+static_assert(offsetof(S_JrwPowerCutDiagnosticStatus, MediaGeneration) == 88, "power-cut status layout");
+static_assert(offsetof(S_JrwPowerCutDiagnosticStatus, InterruptedSequence) == 120, "power-cut status layout");
+static_assert(offsetof(S_JrwPowerCutDiagnosticStatus, RecoverySequence) == 136, "power-cut status layout");
 
 // Command word of an external host or the qualification workflow (0: none).
 extern volatile uint32_t gJrwPowerCutDiagnosticCommand;

@@ -13,6 +13,7 @@
 
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
+#include "qualification/JrwDiagnosticSupport.h"
 #include "qualification/JrwFaultDevices.h"
 #include "qualification/JrwPowerCutDiagnostic.h"
 #include "qualification/JrwSdqInternal.h"

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #define JRW_WRAP_DIAGNOSTIC_RUN_COMMAND 0x4A575250u    // "JWRP"
@@ -80,6 +81,12 @@ typedef struct S_JrwWrapDiagnosticStatus {
     uint32_t FirstTimestamp;
     uint32_t LastTimestamp;
 } S_JrwWrapDiagnosticStatus;
+// A debugger reads the block in place: its layout is fixed.
+static_assert(sizeof(S_JrwWrapDiagnosticStatus) == 208, "wrap status layout");
+static_assert(offsetof(S_JrwWrapDiagnosticStatus, ExportState) == 72, "wrap status layout");
+static_assert(offsetof(S_JrwWrapDiagnosticStatus, SegmentGeneration) == 104, "wrap status layout");
+static_assert(offsetof(S_JrwWrapDiagnosticStatus, OldestRetainedSequence) == 152, "wrap status layout");
+static_assert(offsetof(S_JrwWrapDiagnosticStatus, FirstTimestamp) == 200, "wrap status layout");
 
 // Command word of an external host or the qualification workflow (0: none). It keeps the run
 // command while the diagnostic runs and is 0 at its end.
