@@ -172,7 +172,10 @@ int main(int argc, char** argv) {
         g_progress.done_before = done;
         sim::FirmwareRun run;
         run.run_for = options.run_for - done;
-        run.at_power_on = [&options, done] { sim::schedule_ram_writes(options.writes, done); };
+        run.at_power_on = [&options, done] {
+            sim::schedule_ram_writes(options.writes, done);
+            sim::schedule_power_cut_watches(options.power_cut_watches);
+        };
         run.each_second = [] {
             g_progress.second();
             g_trace.second();

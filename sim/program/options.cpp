@@ -50,6 +50,9 @@ constexpr const char* kUsage =
     "                       repeatable, e.g. gJrwWrapDiagnosticCommand=0x4A575250@30s\n"
     "  --write-bytes NAME[+OFFSET]@TIME=FILE  write the bytes of FILE into a global at TIME,\n"
     "                       e.g. gJrwInitializationCommandMailbox@5s=mailbox.bin; repeatable\n"
+    "  --cut-power-when NAME[+OFFSET:TYPE]=VALUE[+DELAY]  cut the power DELAY after the global holds\n"
+    "                       VALUE (watched every 10 ms; again in each boot), as a person asked\n"
+    "                       to cut it would, e.g. gJrwPowerCutDiagnosticStatus+0:u8=2+5s\n"
     "  --screenshot AT:FILE PNG of the display AT into the run, e.g. 5s:home.png (repeatable)\n"
     "  --usb-drive IMAGE[@AT]  insert a USB drive with the FAT image IMAGE AT into the run\n"
     "                       (default at power-on); repeatable\n"
@@ -279,6 +282,12 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 return false;
             }
             options.writes.push_back(w);
+        } else if (arg == "--cut-power-when") {
+            PowerCutWatch watch;
+            if (!value(v) || !parse_power_cut_watch(v, watch, error)) {
+                return false;
+            }
+            options.power_cut_watches.push_back(watch);
         } else if (arg == "--screenshot") {
             SimOptions::Screenshot shot;
             const std::size_t colon = value(v) ? v.find(':') : std::string::npos;

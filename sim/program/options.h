@@ -6,6 +6,7 @@
 
 #include "sim/core/virtual_clock.h"
 #include "sim/program/media_options.h"
+#include "sim/program/power_watch.h"
 #include "sim/program/ram_writes.h"
 #include "sim/program/touch_options.h"
 
@@ -37,6 +38,8 @@ struct SimOptions {
     std::string trace;
     // Writes into the firmware's RAM at chosen times (--write, --write-bytes).
     std::vector<RamWrite> writes;
+    // Power cuts where a firmware global asks for them (--cut-power-when).
+    std::vector<PowerCutWatch> power_cut_watches;
     // The display.
     struct Screenshot {
         Nanos at = 0; // from the start of this run

@@ -5,6 +5,7 @@
 
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
+#include "qualification/JrwSdqJournal.h"
 #include "sdcard/SdCardChartCache.h"
 #include "sdcard/SdCardCommissioning.h"
 #include "sdcard/SdCardService.h"
@@ -90,6 +91,12 @@ void probeJrwMediaAfterFilexFailure(void) {
         (sdCardCommissioningFailedBefore(&gSdCardIdentity) || !jrwCommissioningProven(&gJrwQualification))) {
         status = JRW_STATUS_CORRUPT;
         content = JRW_MEDIA_CONTENT_STORE_NOT_OPENED;
+    }
+    // The small layout the wrap diagnostic leaves keeps a few minutes of records: it serves the
+    // qualification run that holds the card (its journal is stored), never normal logging.
+    if (status == JRW_STATUS_OK && gJrwQualification.store.qualification_media && !jrwSdqJournalStored()) {
+        status = JRW_STATUS_CORRUPT;
+        content = JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT;
     }
     sdCardStatusWriteBegin();
     copyJrwQualificationStatus(classifyJrwOpenStatus(status), status);

@@ -236,16 +236,19 @@ extern uint32_t gJrwInitializationLastMailboxCommandSequence;
 bool SdCardJrwInitializationEligible(void);
 // The operator's request to initialize the card now in the slot. `confirmation` must be
 // SD_CARD_INITIALIZATION_CONFIRMATION (else 3). 0x1D when the card is not eligible, a conflicting
-// service runs or a request is already armed; 0 when the request is taken: the SD Card Thread
-// publishes it and runs the commissioning in its next pass. Any thread but the SD Card Thread's
-// own job steps.
+// service (endurance run, retired service) runs, a diagnostic of the card is asked for or runs, or
+// a request is already armed; 0 when the request is taken: the SD Card Thread publishes it and
+// runs the commissioning in its next pass. Any thread but the SD Card Thread's own job steps.
 uint32_t SdCardRequestJrwInitialization(uint32_t confirmation);
 // A host's request, checked in order (form, expiry and boot, card, repeat); 0 when armed, else
 // 0x1D. SD Card Thread (the mailbox service).
 uint32_t SdCardRequestHostJrwInitialization(const S_JrwInitializationRequest* request);
 // Reads the mailbox once per loop pass and acknowledges each complete publication.
 void serviceJrwInitializationCommandMailbox(void);
-// Takes an operator request stored since the last pass: publishes it and arms it.
+// Takes an operator request stored since the last pass, checks it again (a diagnostic or an
+// endurance run may have started since the operator's thread checked it) and publishes it and
+// arms it, or publishes its refusal: state FAILED, reason MEDIA_NOT_ELIGIBLE or
+// CONFLICTING_OPERATION, nothing armed, the progress word 900.
 void takeJrwOperatorInitializationRequest(void);
 
 // Publications of a commissioning run (only while a request is active).

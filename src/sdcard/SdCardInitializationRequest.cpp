@@ -57,6 +57,47 @@ bool longServiceHoldsCard(void) {
     return sdRetiredServiceActive() || jrw2EnduranceStartPendingOrActive();
 }
 
+// A diagnostic of the card is asked for or runs (its command word is set, or the scrub runs).
+bool diagnosticBusy(void) {
+    return gJrwFullAddressScrubCommand != 0 || jrwFullAddressScrubRunning() ||
+           gJrwPowerCutDiagnosticCommand != 0 || gJrwWrapDiagnosticCommand != 0 ||
+           gJrwLaneDiagnosticCommand != 0;
+}
+
+// The operator's request as its thread checked it, checked again when the SD Card Thread takes
+// it: a diagnostic or an endurance run started in between is not cut into. The reason of a
+// refusal, or NONE.
+E_JrwInitializationReason operatorRequestRefusal(const S_SdCardStatusSnapshot& s) {
+    if (!eligible(s)) {
+        return JRW_INITIALIZATION_REASON_MEDIA_NOT_ELIGIBLE;
+    }
+    if (longServiceHoldsCard() || diagnosticBusy()) {
+        return JRW_INITIALIZATION_REASON_CONFLICTING_OPERATION;
+    }
+    return JRW_INITIALIZATION_REASON_NONE;
+}
+
+// A request taken and refused ends at once in the status block (the operator's screen follows the
+// progress word to its failure).
+void publishTakenRequestRefused(const uint8_t cid[SD_CARD_CID_RAW_LENGTH], E_JrwInitializationReason reason) {
+    S_JrwInitializationStatus& s = gJrwInitializationStatus;
+    jrwInitializationStatusBegin();
+    const uint32_t heartbeat = s.Heartbeat;
+    uint32_t witness[2] = {s.BootSessionWitness[0], s.BootSessionWitness[1]};
+    memset(reinterpret_cast<uint8_t*>(&s) + sizeof(s.PublishSequence), 0,
+           sizeof(s) - sizeof(s.PublishSequence));
+    s.AbiVersion = JRW_INITIALIZATION_ABI_VERSION;
+    s.State = JRW_INITIALIZATION_FAILED;
+    s.TerminalReason = reason;
+    s.TerminalProof = JRW_INITIALIZATION_TERMINAL_REQUEST_CONSUMED;
+    s.Heartbeat = heartbeat;
+    memcpy(s.BootSessionWitness, witness, sizeof(witness));
+    memcpy(s.CidRaw, cid, SD_CARD_CID_RAW_LENGTH);
+    s.EndTick = static_cast<uint32_t>(tx_time_get());
+    jrwInitializationStatusEnd();
+    gGenericProgressPercent = 900;
+}
+
 // Accepting a request: the status block starts afresh for it (its heartbeat and this boot's
 // witness kept), the media shows the pending initialization, and the request is armed.
 void acceptRequest(const uint32_t request_id[4], const uint32_t operation_id[4],
@@ -104,10 +145,8 @@ bool jrwInitializationBytesAllZero(const uint8_t* bytes, uint32_t count) {
 }
 
 bool jrwInitializationHasConflictingOperation(void) {
-    return longServiceHoldsCard() || gJrwFullAddressScrubCommand != 0 || jrwFullAddressScrubRunning() ||
-           gJrwPowerCutDiagnosticCommand != 0 || gJrwWrapDiagnosticCommand != 0 ||
-           gJrwLaneDiagnosticCommand != 0 || jrwExportInProgress() || gIsNewUsbExportLogProcess != 0 ||
-           gJrwInitializeRequested || mOperatorRequestPending != 0;
+    return longServiceHoldsCard() || diagnosticBusy() || jrwExportInProgress() ||
+           gIsNewUsbExportLogProcess != 0 || gJrwInitializeRequested || mOperatorRequestPending != 0;
 }
 
 bool SdCardJrwInitializationEligible(void) {
@@ -122,7 +161,7 @@ uint32_t SdCardRequestJrwInitialization(uint32_t confirmation) {
     }
     S_SdCardStatusSnapshot snapshot;
     SdCardGetStatusSnapshot(&snapshot);
-    if (!eligible(snapshot) || longServiceHoldsCard() || gJrwInitializeRequested ||
+    if (operatorRequestRefusal(snapshot) != JRW_INITIALIZATION_REASON_NONE || gJrwInitializeRequested ||
         mOperatorRequestPending != 0) {
         return SD_CARD_REQUEST_REFUSED;
     }
@@ -143,6 +182,13 @@ void takeJrwOperatorInitializationRequest(void) {
     // A request armed meanwhile (by the mailbox) is for the card in the slot as well; its run
     // serves both.
     if (gJrwInitializeRequested) {
+        return;
+    }
+    S_SdCardStatusSnapshot snapshot;
+    SdCardGetStatusSnapshot(&snapshot);
+    const E_JrwInitializationReason refusal = operatorRequestRefusal(snapshot);
+    if (refusal != JRW_INITIALIZATION_REASON_NONE) {
+        publishTakenRequestRefused(cid, refusal);
         return;
     }
     static const uint32_t kNoIds[4] = {0, 0, 0, 0};

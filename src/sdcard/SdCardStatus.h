@@ -97,6 +97,9 @@ typedef enum E_JrwMediaContent : uint32_t {
     JRW_MEDIA_CONTENT_STORE_NOT_OPENED = 5, // valid superblock, but the store did not open or is unproven
     JRW_MEDIA_CONTENT_STORE = 6,            // a commissioned, open store
     JRW_MEDIA_CONTENT_UNREADABLE = 7,       // the card could not be read
+    // A store in the small layout the wrap diagnostic leaves (2 x 8 records per lane), held by no
+    // qualification run: not used for logging until the card is initialized again.
+    JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT = 8,
 } E_JrwMediaContent;
 
 typedef struct S_JrwMediaStatus {

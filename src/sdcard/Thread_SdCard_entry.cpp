@@ -69,7 +69,7 @@ void runJobStep(void) {
     } else if (scrub == JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND ||
                scrub == JRW_FULL_ADDRESS_SCRUB_CANCEL_COMMAND || jrwFullAddressScrubRunning()) {
         serviceJrwFullAddressScrub();
-    } else if (jrwPowerCutArmBoundary(power_cut) != 0 || power_cut == JRW_POWER_CUT_RECOVER_COMMAND) {
+    } else if (jrwPowerCutBoundaryForCommand(power_cut) != 0 || power_cut == JRW_POWER_CUT_RECOVER_COMMAND) {
         serviceJrwPowerCutDiagnostic();
     } else if (gJrwWrapDiagnosticCommand == JRW_WRAP_DIAGNOSTIC_RUN_COMMAND) {
         serviceJrwWrapDiagnostic();

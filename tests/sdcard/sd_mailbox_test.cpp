@@ -294,19 +294,21 @@ TEST_F(InitializationMailbox, StatusBlockFollowsTheRunToItsProof) {
     EXPECT_FALSE(gJrwInitializationActiveRequestValid);
 }
 
-// The operator's way in checks no host diagnostics; the host's way in refuses while one is asked
-// for. Both need the confirmation of their own kind.
-TEST_F(InitializationMailbox, OperatorRequestIsNotHeldByAHostDiagnosticWord) {
+// Both ways in refuse while a diagnostic of the card is asked for; each needs the confirmation of
+// its own kind. Once the word is clear, the operator's request is taken in the SD Card Thread's
+// next pass.
+TEST_F(InitializationMailbox, RequestsAreHeldByAHostDiagnosticWord) {
     gJrwFullAddressScrubCommand = JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND;
     publish_and_serve(valid(2, 1));
     EXPECT_EQ(JRW_INITIALIZATION_MAILBOX_REJECT_API, ack().RejectionReason);
     EXPECT_EQ(3u, SdCardRequestJrwInitialization(JRW_INITIALIZATION_SAFE_STATE_CONFIRMATION));
+    EXPECT_EQ(0x1Du, SdCardRequestJrwInitialization(SD_CARD_INITIALIZATION_CONFIRMATION));
+    gJrwFullAddressScrubCommand = 0;
     EXPECT_EQ(0u, SdCardRequestJrwInitialization(SD_CARD_INITIALIZATION_CONFIRMATION));
     EXPECT_FALSE(gJrwInitializeRequested); // the SD Card Thread takes it in its next pass
     takeJrwOperatorInitializationRequest();
     EXPECT_TRUE(gJrwInitializeRequested);
     EXPECT_EQ(0u, gJrwInitializationStatus.RequestId[0]);
-    gJrwFullAddressScrubCommand = 0;
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+// The full qualification run on the whole firmware, started by a test host through its RAM words
+// on a blank card: the identity, the scrub of the whole card, the commissioning, the lane and wrap
+// diagnostics, then the controlled power cut of step 6 (the unit saves its checkpoint and holds;
+// the power is cut where it holds), the reboot that restores the run from its journal and runs
+// the recovery, and the rest of the run to its verdict. The card is read back afterwards.
+#include <map>
+
+#include "qualification/JrwPowerCutDiagnostic.h"
+#include "sim/core/power.h"
+#include "tests/qualification/qualification_boot.h"
+
+namespace tlq::test {
+namespace {
+
+void cut_power(void*) {
+    sim::power().power_cut_now();
+}
+
+bool qualification_ended() {
+    S_JrwSdQualificationStatus s;
+    SdCardGetJrwQualificationStatus(&s);
+    return s.WorkflowState == JRW_SDQ_WORKFLOW_COMPLETE || s.WorkflowState == JRW_SDQ_WORKFLOW_BLOCKED;
+}
+
+class FullRunBoot : public SdServiceBoot {};
+
+TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
+    const std::string card = blank_card("card.img", 0x91);
+
+    FirmwareScenario first;
+    first.run_for = 300 * kS;
+    first.before_start = [card] { sim::board().sd_card().insert(card); };
+    first.extra_thread = [] {
+        wait_for_sd_service();
+        tx_thread_sleep(100);
+        // As a test host does: the flags, then the start word.
+        gJrwSdQualificationSessionFlagsCommand = 0;
+        gJrwSdQualificationSessionStartCommand = JRW_SDQ_SESSION_START_CONFIRMATION;
+        const bool held = wait_until(
+            [] {
+                S_JrwPowerCutDiagnosticStatus p;
+                SdCardGetJrwPowerCutDiagnosticStatus(&p);
+                return p.State == JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER || qualification_ended();
+            },
+            25000);
+        report_value("held", held ? 1 : 0);
+        report_qualification("held.");
+        uint64_t sequence = 0;
+        uint32_t boundary = 0;
+        report_value("held.checkpoint", jrwSdqPowerCheckpointState(&sequence, &boundary));
+        report_value("held.checkpoint_sequence", static_cast<long long>(sequence));
+        report_value("held.checkpoint_boundary", boundary);
+        if (held && !qualification_ended()) {
+            sim::clock().schedule_hardware(sim::clock().now() + 2 * kS, 0, cut_power, nullptr, "power cut");
+        }
+    };
+    ASSERT_EQ(sim::BootEnd::PowerCut, boot(first).end)
+        << "workflow " << value("held.workflow") << " reason " << value("held.reason") << " step "
+        << value("held.step");
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_RUNNING, value("held.workflow"));
+    EXPECT_EQ(6, value("held.step"));
+    EXPECT_EQ(0x3F, value("held.mask"));
+    EXPECT_EQ(JRW_SDQ_POWER_CHECKPOINT_CUT_READY, value("held.checkpoint"));
+    EXPECT_EQ(1, value("held.checkpoint_boundary"));
+    const long long run = value("held.run");
+    // The checkpoint reached the data flash before the unit held.
+    const StoredConfigWords stored = newest_config_words(dir.path());
+    EXPECT_EQ(JRW_SDQ_POWER_CHECKPOINT_MAGIC, stored.checkpoint[0]);
+    EXPECT_EQ(static_cast<std::uint32_t>(run), stored.checkpoint[2]);
+    EXPECT_EQ(JRW_SDQ_POWER_CHECKPOINT_CUT_READY, stored.checkpoint[8]);
+    EXPECT_EQ(JRW_SDQ_JOURNAL_MAGIC, stored.journal[0]);
+
+    FirmwareScenario second;
+    second.run_for = 200 * kS;
+    second.before_start = [card] { sim::board().sd_card().insert(card); };
+    second.extra_thread = [] {
+        wait_for_sd_service();
+        wait_until([] {
+            S_JrwPowerCutDiagnosticStatus p;
+            SdCardGetJrwPowerCutDiagnosticStatus(&p);
+            return p.State == JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_PASSED ||
+                   p.State == JRW_POWER_CUT_DIAGNOSTIC_FAILED;
+        });
+        S_JrwPowerCutDiagnosticStatus p;
+        SdCardGetJrwPowerCutDiagnosticStatus(&p);
+        report_value("recovery", p.State);
+        report_value("recovery.absent", p.InterruptedRecordAbsent);
+        wait_until(qualification_ended, 15000);
+        tx_thread_sleep(50);
+        report_qualification("end.");
+        report_sd_state("end.");
+    };
+    ASSERT_EQ(sim::BootEnd::Deadline, boot(second).end);
+    EXPECT_EQ(JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_PASSED, value("recovery"));
+    EXPECT_EQ(1, value("recovery.absent"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_COMPLETE, value("end.workflow"))
+        << "reason " << value("end.reason") << " step " << value("end.step");
+    EXPECT_EQ(run, value("end.run"));
+    EXPECT_EQ(10, value("end.step"));
+    EXPECT_EQ(0x3FF, value("end.mask"));
+    for (int step = 0; step < 10; ++step) {
+        SCOPED_TRACE(step);
+        if (step == 7) {
+            EXPECT_EQ(JRW_SDQ_RESULT_NOT_RUN, value("end.result7"));
+            EXPECT_EQ(JRW_SDQ_REASON_OPERATOR_BYPASS, value("end.why7"));
+        } else {
+            EXPECT_EQ(JRW_SDQ_RESULT_PASS, value("end.result" + std::to_string(step)));
+        }
+    }
+    EXPECT_EQ(JRW_SDQ_DISPOSITION_EVIDENCE_INCOMPLETE, value("end.disposition"));
+    EXPECT_EQ(0, value("end.journal"));
+    // The card left in the qualification layout is given up for logging.
+    EXPECT_EQ(SD_CARD_STATE_UNAVAILABLE, value("end.card"));
+    EXPECT_EQ(JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT, value("end.content"));
+    for (const int copy : {0, 1}) {
+        const StoredConfigWords words = stored_config_words(dir.path(), copy);
+        EXPECT_EQ(0u, words.journal[0]) << copy;
+        EXPECT_EQ(0u, words.checkpoint[0]) << copy;
+    }
+    // The card holds the qualification layout's records, the last of them the recovery's.
+    std::vector<StoredRecord> records;
+    ASSERT_EQ(JRW_STATUS_OK, read_store(card, records));
+    ASSERT_FALSE(records.empty());
+    S_LogRecord last;
+    std::memcpy(&last, records.back().payload.data(), sizeof(last));
+    EXPECT_EQ(JRW_POWER_CUT_RECOVERY_MARKER, last.Spares[0]);
+}
+
+} // namespace
+} // namespace tlq::test
