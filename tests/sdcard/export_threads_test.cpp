@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "bsp_api.h"
 #include "chart/ChartColumns.h"
@@ -277,8 +278,27 @@ TEST_F(ExportThreads, NoTornStatusAndNoStagedRecordChangedWhilePublished) {
     std::printf("status reads during scans: %u, requests refused: %u\n", reads_while_scanning, refused);
 }
 
-// The chart's columns built while the SD Card Thread loads the history: refused while the window
-// is being written, the history once the load has ended.
+std::uint64_t columns_hash() {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&tlqGr_PixelCol[0]);
+    for (std::size_t i = 0; i < GRAPH_COLUMNS * sizeof(S_GraphColumn); ++i) {
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool columns_blank() {
+    for (std::uint32_t c = 0; c < GRAPH_COLUMNS; ++c) {
+        if (tlqGr_PixelCol[c].EventType != BLNK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The chart's columns built every tick while the SD Card Thread loads the history: refused while
+// the window is being written; every build that succeeds shows the blank window before the load or
+// the history after it, never part of it.
 TEST_F(ExportThreads, TheChartReadsTheWindowOnlyBetweenPublications) {
     const std::string image = blank_card("history.img", 0x32);
     ASSERT_TRUE(make_card(image));
@@ -293,14 +313,25 @@ TEST_F(ExportThreads, TheChartReadsTheWindowOnlyBetweenPublications) {
         tlqGr_LoTime = kHistoryEnd - 86400;
         std::uint32_t refused = 0;
         std::uint32_t built = 0;
+        static std::vector<std::uint64_t> with_history; // builds that were not blank
+        with_history.clear();
         bool loaded_seen = false;
         while (!loaded_seen) {
             loaded_seen = gIsInitialChartLoadComplete != 0 && gLoadChartLogsStatus == LOAD_COMPLETE;
             const bool ok = populateNewGraphData();
             refused += ok ? 0u : 1u;
             built += ok ? 1u : 0u;
+            if (ok && !columns_blank()) {
+                with_history.push_back(columns_hash());
+            }
             tx_thread_sleep(1);
         }
+        while (!populateNewGraphData()) {
+            tx_thread_sleep(1);
+        }
+        const std::uint64_t history = columns_hash(); // after the load
+        report_value("partial", std::count_if(with_history.begin(), with_history.end(),
+                                              [history](std::uint64_t h) { return h != history; }));
         std::uint32_t with_data = 0;
         for (std::uint32_t c = 0; c < GRAPH_COLUMNS; ++c) {
             with_data += tlqGr_PixelCol[c].EventType != BLNK ? 1u : 0u;
@@ -312,6 +343,7 @@ TEST_F(ExportThreads, TheChartReadsTheWindowOnlyBetweenPublications) {
     };
     boot(s);
     EXPECT_GT(value("refused"), 5) << "the load keeps the window's publication open while it reads";
+    EXPECT_EQ(0, value("partial")) << "builds that showed part of the load";
     EXPECT_GE(value("built"), 1);
     EXPECT_EQ(720, value("with_data"));
     EXPECT_GT(value("first_value"), 3500);
