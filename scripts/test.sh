@@ -9,7 +9,8 @@ scripts/deps.sh all
 scripts/format.sh --check
 scripts/target.sh
 jobs=${TLQ_JOBS:-$(nproc)}
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLQ_SANITIZE=ON
+# The benchmarks are built by the clang build below; they run nowhere in CI.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLQ_SANITIZE=ON -DTLQ_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 scripts/explore.sh --ci 20

@@ -18,6 +18,7 @@
 #include "usb/UsbExportWriter.h"
 #include "usb/UsbService.h"
 #include "sim/media/usb_drive_image.h"
+#include "tests/support/exploration.h"
 #include "tests/support/sd_card_images.h"
 
 namespace tlq::test {
@@ -251,13 +252,31 @@ class ExportThreads : public SdServiceBoot {
     }
 };
 
+// The twelve plans in turn; under the schedule exploration, the plans of the run's seeds (one plan
+// per run in the CI subset, which runs twenty seeds).
+std::vector<std::uint32_t> export_plans() {
+    constexpr std::uint32_t kPlans = 12;
+    std::vector<std::uint32_t> plans;
+    if (tx_sim_explore_built()) {
+        for (const std::uint64_t seed : exploration_seeds(kPlans)) {
+            plans.push_back(static_cast<std::uint32_t>((seed - 1u) % kPlans) + 1u);
+        }
+    } else {
+        for (std::uint32_t plan = 1; plan <= kPlans; ++plan) {
+            plans.push_back(plan);
+        }
+    }
+    return plans;
+}
+
 TEST_F(ExportThreads, NoTornStatusAndNoStagedRecordChangedWhilePublished) {
     const std::string image = blank_card("history.img", 0x31);
     ASSERT_TRUE(make_card(image));
     constexpr std::uint32_t kExports = 4;
     std::uint32_t reads_while_scanning = 0;
     std::uint32_t refused = 0;
-    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    const std::vector<std::uint32_t> plans = export_plans();
+    for (const std::uint32_t seed : plans) {
         const Plan plan{seed, 1u + seed % 5u, 2u + seed % 7u, 1u + seed % 3u,
                         (18 + 3 * static_cast<sim::Nanos>(seed % 5)) * sim::kMicrosecond};
         SCOPED_TRACE(seed);
@@ -273,8 +292,9 @@ TEST_F(ExportThreads, NoTornStatusAndNoStagedRecordChangedWhilePublished) {
         refused += f.refused;
     }
     // The screens met the scan in the middle many times, and tried to start another export there.
-    EXPECT_GT(reads_while_scanning, 100u);
-    EXPECT_GT(refused, 100u);
+    const std::size_t least = 100u * plans.size() / 12u;
+    EXPECT_GT(reads_while_scanning, least);
+    EXPECT_GT(refused, least);
     std::printf("status reads during scans: %u, requests refused: %u\n", reads_while_scanning, refused);
 }
 
@@ -309,8 +329,10 @@ TEST_F(ExportThreads, TheChartReadsTheWindowOnlyBetweenPublications) {
     s.extra_thread = [] {
         mCurrentZoom = ZOOM_LEVEL_24_HR;
         setPixInfo();
-        tlqGr_HiTime = kHistoryEnd;
-        tlqGr_LoTime = kHistoryEnd - 86400;
+        // Columns that start half a minute after a record: their first slot is one the load's gap
+        // filling writes last, so a build before the filling shows other values.
+        tlqGr_HiTime = kHistoryEnd + 30;
+        tlqGr_LoTime = kHistoryEnd + 30 - 86400;
         std::uint32_t refused = 0;
         std::uint32_t built = 0;
         static std::vector<std::uint64_t> with_history; // builds that were not blank
