@@ -65,8 +65,8 @@ void check_reading() {
     const S_ChamberTemperature t = ChamberTemperatureGet();
     ++g_chamber.reads;
     const bool valid = t.IsValid == 1u && t.Celsius == kValid && t.RawCelsius == kValidRaw && t.Faults == 0u;
-    const bool invalid = t.IsValid == 0u && t.Celsius == kInvalid && t.RawCelsius == kInvalidRaw &&
-                         t.Faults == kInvalidFaults;
+    const bool invalid =
+        t.IsValid == 0u && t.Celsius == kInvalid && t.RawCelsius == kInvalidRaw && t.Faults == kInvalidFaults;
     if (!valid && !invalid) {
         ++g_chamber.mixed;
     }
@@ -560,8 +560,8 @@ void change_both_readings_every_tick(ULONG) {
         const float value = i % 2u == 0 ? 40.0f : 30.0f;
         const bool owner = beginChartCachePublication();
         for (const std::uint32_t t : {kFirstReading, kSecondReading}) {
-            saveFullChartRecord((t - gChartWindowStartJrwTimeStamp) / CHART_RECORDS_SECONDS_PER_PIXEL, t, 0, FILL,
-                                37.0f, value);
+            saveFullChartRecord((t - gChartWindowStartJrwTimeStamp) / CHART_RECORDS_SECONDS_PER_PIXEL, t, 0,
+                                FILL, 37.0f, value);
         }
         endChartCachePublication(owner);
     }
