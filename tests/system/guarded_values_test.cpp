@@ -399,9 +399,9 @@ TEST(Publications, NvRamGateClosedDuringATransferHoldsEveryWriteUntilItOpens) {
 // The SD Card Thread places a stream of records into the chart window (a reading a minute, and
 // every two hours a power cut of ten minutes, whose span it fills) and moves the window by a day at
 // every midnight, while the chart (on the GUI thread, above it) builds its columns every tick over
-// the hour that ends at the newest record. Every day of the stream is the same, so each successful
-// build must equal the build of the same hour of a day that the final window holds whole; a build
-// from a window in the middle of a change shows other columns.
+// the hour that ends at the newest record or an hour of the oldest day. Every day of the stream is
+// the same, so each successful build must equal the build of the same hour of a day that the final
+// window holds whole; a build from a window in the middle of a change shows other columns.
 
 constexpr std::uint32_t kDay = 86400u;
 constexpr std::uint32_t kChartNow = 301579200u; // 12:00 of a day
@@ -485,13 +485,18 @@ void stream_days(ULONG) {
     g_chart.streaming = false;
 }
 
+// Every other tick the hour that ends at the newest record (where records arrive), else the
+// second hour of the oldest day the window holds (where a roll moves the slots first).
 void build_every_tick(ULONG) {
-    for (;;) {
+    for (std::uint32_t tick = 0;; ++tick) {
         tx_thread_sleep(1);
-        if (gChartHasRealData == 0 || gChartNewestRealJrwTimeStamp < kFirstDay + 3600u) {
+        const std::uint32_t newest = gChartNewestRealJrwTimeStamp;
+        const std::uint32_t oldest_second_hour = gChartLogJrwTimeStamp_Lo + 7200u;
+        const std::uint32_t end = tick % 2u == 0 || oldest_second_hour > newest ? newest : oldest_second_hour;
+        if (gChartHasRealData == 0 || end < kFirstDay + 3600u) {
             continue; // the first hour of the stream has no hour before it
         }
-        set_view(gChartNewestRealJrwTimeStamp);
+        set_view(end);
         const std::uint32_t low = static_cast<std::uint32_t>(tlqGr_LoTime);
         if (populateNewGraphData()) {
             g_chart.builds.push_back(ChartBuild{low, columns_hash()});
