@@ -30,6 +30,12 @@ endfunction()
 # seeded exploration of schedules can preempt it at every function entry and memory access, and
 # its block copies and fills go through the kernel's instrumented versions (docs/ARCHITECTURE.md).
 function(tlq_gather_firmware_memory target)
+    tlq_gather_explored_memory(${target} tlq_fw)
+endfunction()
+
+# The same for a library of the board's own code under another section prefix (the platform's
+# embedded code).
+function(tlq_gather_explored_memory target prefix)
     set(extra)
     if(TLQ_EXPLORE)
         target_compile_options(${target} PRIVATE -fsanitize=thread -mstringop-strategy=libcall)
@@ -37,7 +43,7 @@ function(tlq_gather_firmware_memory target)
             list(APPEND extra --redefine-sym ${fn}=tlq_explore_${fn})
         endforeach()
     endif()
-    tlq_gather_memory(${target} tlq_fw "${extra}")
+    tlq_gather_memory(${target} ${prefix} "${extra}")
 endfunction()
 
 # Renames the writable data of a static library's objects to ${prefix}_data and ${prefix}_bss.
@@ -50,9 +56,11 @@ function(tlq_gather_memory target prefix extra)
         VERBATIM)
 endfunction()
 
-# GCC 12 reports false -Wrestrict and -Wstringop-overread findings inside the standard library at -O3.
+# GCC 12 reports false -Wrestrict and -Wstringop-overread findings inside the standard library at -O3
+# (options clang does not know).
 function(tlq_host_flags target)
-    target_compile_options(${target} PRIVATE ${TLQ_WARNINGS} -Wno-restrict -Wno-stringop-overread)
+    target_compile_options(${target} PRIVATE ${TLQ_WARNINGS}
+        $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict -Wno-stringop-overread>)
 endfunction()
 
 # Sources of a folder tree, found again whenever a file is added.

@@ -46,7 +46,8 @@ bool SciSpiMaster::start(const std::uint8_t* tx, std::uint8_t* rx, std::uint32_t
         aborting_ = true;
         limit_ = count / 2;
     }
-    const Nanos duration = static_cast<Nanos>(limit_) * 8 * kSecond / bitrate_;
+    stretch_ = faults_.stretch > 1 ? static_cast<Nanos>(faults_.stretch) : 1;
+    const Nanos duration = static_cast<Nanos>(limit_) * 8 * kSecond * stretch_ / bitrate_;
     event_ = clock().schedule(
         started_ + duration, 0, level_,
         [](void* self) { static_cast<SciSpiMaster*>(self)->end_of_transfer(); }, this,
@@ -59,7 +60,8 @@ void SciSpiMaster::catch_up() {
         return;
     }
     const Nanos elapsed = clock().now() - started_;
-    std::uint64_t clocked = static_cast<std::uint64_t>(elapsed) * bitrate_ / (8 * kSecond);
+    std::uint64_t clocked =
+        static_cast<std::uint64_t>(elapsed) * bitrate_ / static_cast<std::uint64_t>(8 * kSecond * stretch_);
     if (clocked > limit_) {
         clocked = limit_;
     }

@@ -5,8 +5,9 @@
 // driver's interrupt at its level with "complete" or "aborted".
 //
 // Faults for tests: starts refused (the driver answers busy), transfers that never end (a stalled
-// transfer controller: the channel stays busy until closed) and transfers that end aborted
-// halfway.
+// transfer controller: the channel stays busy until closed), transfers that end aborted halfway
+// and transfers stretched to a multiple of their time (a transfer controller held up by other bus
+// masters: the bytes still go out in order, only later).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ class SciSpiMaster {
         unsigned refuse_starts = 0; // the next n starts are refused
         unsigned hang = 0;          // the next n transfers never end
         unsigned abort = 0;         // the next n transfers end aborted after half their bytes
+        unsigned stretch = 1;       // every transfer takes this many times its bit time
     };
 
     explicit SciSpiMaster(NvRam& device) : device_(device) {}
@@ -64,6 +66,7 @@ class SciSpiMaster {
     std::uint32_t done_ = 0;  // bytes handed to the device
     std::uint32_t limit_ = 0; // bytes this transfer will clock
     Nanos started_ = 0;
+    Nanos stretch_ = 1; // the running transfer's
     bool aborting_ = false;
     int event_ = -1;
     Faults faults_;

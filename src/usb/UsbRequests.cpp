@@ -4,6 +4,8 @@
 
 #include "chamber/PidTuneRecording.h"
 #include "sdcard/SdCardExport.h"
+#include "synergy_gen/Thread_SdCard.h"
+#include "synergy_gen/Thread_Usb.h"
 #include "tx_api.h"
 #include "usb/ImageBackup.h"
 #include "usb/ImxUsbMetrics.h"
@@ -45,6 +47,12 @@ uint32_t usbServeOneRequest(void) {
         gIsWritePidTuningFile = 0;
         savePidTuningRecordsToFile();
     } else if (gIsNewSaveLogRecordsFromSdToUsb == 1u) {
+        // The hand-off is cleared after the job, which has ended the export, so that a new one may
+        // be requested. The SD Card Thread stages the next export and raises the hand-off again,
+        // but only once this thread waits: it runs below this one.
+        static_assert(THREAD_USB_PRIORITY < THREAD_SD_CARD_PRIORITY,
+                      "the USB Thread clears the export hand-off after the job: the SD Card Thread must "
+                      "not be able to raise it again in between");
         copyExportFromSdToUsb();
         gIsNewSaveLogRecordsFromSdToUsb = 0;
     } else {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/AppVariables.h"
+#include "platform/kernel/host/tx_sim.h"
+#include "tests/support/exploration.h"
 #include "chamber/HeaterControl.h"
 #include "sdcard/SdCardService.h"
 #include "sim/board/board.h"
@@ -132,14 +134,21 @@ TEST(ControllerSystem, HeaterFollowsEachPassAndStaysOffWhileTheMeasurementIsInva
     const sim::Nanos phase = r.pulse_start[0] % kSecond;
     EXPECT_LT(phase, 400 * kMillisecond); // the control timer starts early in the first second
     ASSERT_EQ(expected_pulses, r.pulses);
+    // Explored, code costs CPU time: a pass held up by higher threads may start its pulse a
+    // millisecond tick later, and the heater's timer interrupt waits for the end of an interrupt
+    // lock, as on the board.
+    const double latency = tx_sim_explore_built() ? 10.0 * sim::kMicrosecond : 0.0;
+    const double phase_slack = static_cast<double>(tlq::test::code_time_slack()) + latency;
     int pulse = 0;
     for (int s = 2; s <= kSeconds; ++s) {
         if (r.on_time[s] <= 0) {
             continue;
         }
         SCOPED_TRACE(s);
-        EXPECT_EQ(r.on_time[s] * kMillisecond, r.pulse_length[pulse]);
-        EXPECT_EQ(phase, r.pulse_start[pulse] % kSecond);
+        EXPECT_NEAR(static_cast<double>(r.on_time[s] * kMillisecond),
+                    static_cast<double>(r.pulse_length[pulse]), latency);
+        EXPECT_NEAR(static_cast<double>(phase), static_cast<double>(r.pulse_start[pulse] % kSecond),
+                    phase_slack);
         EXPECT_GT(r.pulse_start[pulse], (s - 1) * kSecond);
         EXPECT_LT(r.pulse_start[pulse], s * kSecond);
         ++pulse;

@@ -227,10 +227,10 @@ TEST_F(MiscAudioTest, ASoundRequestedWhileTheFlashIsInCommandModeWaitsForTheJob)
 
 // The job takes the flash while a long clip plays: the clip ends with what was handed over.
 TEST_F(MiscAudioTest, AJobTakingTheFlashMidClipEndsTheClip) {
-    const std::uint32_t three_seconds = 44100 * 2 * 3;
+    constexpr std::uint32_t three_seconds = 44100 * 2 * 3;
     FirmwareScenario s;
     s.run_for = 4 * kSecond;
-    s.before_start = [three_seconds] { place_clip(1, START_ADDR_AUDIO_FILES, three_seconds); };
+    s.before_start = [] { place_clip(1, START_ADDR_AUDIO_FILES, three_seconds); };
     s.extra_thread = [] {
         tx_thread_sleep(150);
         JrwQspiOpen();

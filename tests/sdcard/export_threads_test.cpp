@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "bsp_api.h"
 #include "chart/ChartColumns.h"
@@ -17,6 +18,7 @@
 #include "usb/UsbExportWriter.h"
 #include "usb/UsbService.h"
 #include "sim/media/usb_drive_image.h"
+#include "tests/support/exploration.h"
 #include "tests/support/sd_card_images.h"
 
 namespace tlq::test {
@@ -250,13 +252,31 @@ class ExportThreads : public SdServiceBoot {
     }
 };
 
+// The twelve plans in turn; under the schedule exploration, the plans of the run's seeds (one plan
+// per run in the CI subset, which runs twenty seeds).
+std::vector<std::uint32_t> export_plans() {
+    constexpr std::uint32_t kPlans = 12;
+    std::vector<std::uint32_t> plans;
+    if (tx_sim_explore_built()) {
+        for (const std::uint64_t seed : exploration_seeds(kPlans)) {
+            plans.push_back(static_cast<std::uint32_t>((seed - 1u) % kPlans) + 1u);
+        }
+    } else {
+        for (std::uint32_t plan = 1; plan <= kPlans; ++plan) {
+            plans.push_back(plan);
+        }
+    }
+    return plans;
+}
+
 TEST_F(ExportThreads, NoTornStatusAndNoStagedRecordChangedWhilePublished) {
     const std::string image = blank_card("history.img", 0x31);
     ASSERT_TRUE(make_card(image));
     constexpr std::uint32_t kExports = 4;
     std::uint32_t reads_while_scanning = 0;
     std::uint32_t refused = 0;
-    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    const std::vector<std::uint32_t> plans = export_plans();
+    for (const std::uint32_t seed : plans) {
         const Plan plan{seed, 1u + seed % 5u, 2u + seed % 7u, 1u + seed % 3u,
                         (18 + 3 * static_cast<sim::Nanos>(seed % 5)) * sim::kMicrosecond};
         SCOPED_TRACE(seed);
@@ -272,13 +292,33 @@ TEST_F(ExportThreads, NoTornStatusAndNoStagedRecordChangedWhilePublished) {
         refused += f.refused;
     }
     // The screens met the scan in the middle many times, and tried to start another export there.
-    EXPECT_GT(reads_while_scanning, 100u);
-    EXPECT_GT(refused, 100u);
+    const std::size_t least = 100u * plans.size() / 12u;
+    EXPECT_GT(reads_while_scanning, least);
+    EXPECT_GT(refused, least);
     std::printf("status reads during scans: %u, requests refused: %u\n", reads_while_scanning, refused);
 }
 
-// The chart's columns built while the SD Card Thread loads the history: refused while the window
-// is being written, the history once the load has ended.
+std::uint64_t columns_hash() {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&tlqGr_PixelCol[0]);
+    for (std::size_t i = 0; i < GRAPH_COLUMNS * sizeof(S_GraphColumn); ++i) {
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool columns_blank() {
+    for (std::uint32_t c = 0; c < GRAPH_COLUMNS; ++c) {
+        if (tlqGr_PixelCol[c].EventType != BLNK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The chart's columns built every tick while the SD Card Thread loads the history: refused while
+// the window is being written; every build that succeeds shows the blank window before the load or
+// the history after it, never part of it.
 TEST_F(ExportThreads, TheChartReadsTheWindowOnlyBetweenPublications) {
     const std::string image = blank_card("history.img", 0x32);
     ASSERT_TRUE(make_card(image));
@@ -289,18 +329,31 @@ TEST_F(ExportThreads, TheChartReadsTheWindowOnlyBetweenPublications) {
     s.extra_thread = [] {
         mCurrentZoom = ZOOM_LEVEL_24_HR;
         setPixInfo();
-        tlqGr_HiTime = kHistoryEnd;
-        tlqGr_LoTime = kHistoryEnd - 86400;
+        // Columns that start half a minute after a record: their first slot is one the load's gap
+        // filling writes last, so a build before the filling shows other values.
+        tlqGr_HiTime = kHistoryEnd + 30;
+        tlqGr_LoTime = kHistoryEnd + 30 - 86400;
         std::uint32_t refused = 0;
         std::uint32_t built = 0;
+        static std::vector<std::uint64_t> with_history; // builds that were not blank
+        with_history.clear();
         bool loaded_seen = false;
         while (!loaded_seen) {
             loaded_seen = gIsInitialChartLoadComplete != 0 && gLoadChartLogsStatus == LOAD_COMPLETE;
             const bool ok = populateNewGraphData();
             refused += ok ? 0u : 1u;
             built += ok ? 1u : 0u;
+            if (ok && !columns_blank()) {
+                with_history.push_back(columns_hash());
+            }
             tx_thread_sleep(1);
         }
+        while (!populateNewGraphData()) {
+            tx_thread_sleep(1);
+        }
+        const std::uint64_t history = columns_hash(); // after the load
+        report_value("partial", std::count_if(with_history.begin(), with_history.end(),
+                                              [history](std::uint64_t h) { return h != history; }));
         std::uint32_t with_data = 0;
         for (std::uint32_t c = 0; c < GRAPH_COLUMNS; ++c) {
             with_data += tlqGr_PixelCol[c].EventType != BLNK ? 1u : 0u;
@@ -312,6 +365,7 @@ TEST_F(ExportThreads, TheChartReadsTheWindowOnlyBetweenPublications) {
     };
     boot(s);
     EXPECT_GT(value("refused"), 5) << "the load keeps the window's publication open while it reads";
+    EXPECT_EQ(0, value("partial")) << "builds that showed part of the load";
     EXPECT_GE(value("built"), 1);
     EXPECT_EQ(720, value("with_data"));
     EXPECT_GT(value("first_value"), 3500);

@@ -200,7 +200,6 @@ TEST_F(UpdateFirmwareTest, FailuresBeforeTheHandOverKeepTheRunningFirmware) {
         long long progress;
         bool clips_kept;
     };
-    const std::uint32_t code_bytes = kCodeBytes;
     const Case cases[] = {
         {"drive pulled at the header read", [] { pull_drive_when([] { return gGenericProgressStep == 2; }); },
          GENERIC_PROGRESS_FAILED_CHECK, true},
@@ -214,9 +213,9 @@ TEST_F(UpdateFirmwareTest, FailuresBeforeTheHandOverKeepTheRunningFirmware) {
          [] { pull_drive_when([] { return gGenericProgressStep == 5 && gGenericProgressPercent >= 50; }); },
          GENERIC_PROGRESS_FAILED_CHECK, true},
         {"drive pulled while the sound image is staged",
-         [code_bytes] {
-             pull_drive_when([code_bytes] {
-                 return gGenericProgressStep == 6 && gImxUsbMetrics.StagingReadBytes > code_bytes + 0x8000u;
+         [] {
+             pull_drive_when([] {
+                 return gGenericProgressStep == 6 && gImxUsbMetrics.StagingReadBytes > kCodeBytes + 0x8000u;
              });
          },
          GENERIC_PROGRESS_FAILED_CHECK, false},

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/platform/usb/usb_stack_fixture.h"
+#include "tests/support/exploration.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(UsbTransport, FailuresOfEachPhaseAreRecordedAndFailTheBlockOperation) {
         if (c.quarantined) {
             // Further commands are refused at once, without bus traffic.
             EXPECT_EQ(UX_TRANSFER_TIMEOUT, next_status);
-            EXPECT_EQ(0u, next_took);
+            EXPECT_LE(next_took, tlq::test::code_time_slack()); // the stack's own CPU time only
             EXPECT_GE(bot().ux_host_class_storage_bot_session_blocked_cbw_count, 1u);
         } else if (c.phase == 0 || c.phase == 8) {
             EXPECT_EQ(UX_SUCCESS, next_status); // the drive works again after the failure
