@@ -131,13 +131,16 @@ inline void note_text(const std::string& key, const std::string& value) {
 // ----- in the test -----
 
 // Boots the firmware on a fresh unit with `script` on the extra thread (at the touch panel
-// framework's priority) and returns the boot's report.
+// framework's priority), `at` actions and work before the kernel starts, and returns the boot's
+// report.
 inline std::string boot(sim::Nanos run_for, std::function<void()> script,
-                        std::vector<std::pair<sim::Nanos, std::function<void()>>> at = {}) {
+                        std::vector<std::pair<sim::Nanos, std::function<void()>>> at = {},
+                        std::function<void()> before_start = nullptr) {
     tlq::test::TempDir dir;
     sim::board().config().data_dir = dir.path();
     tlq::test::FirmwareScenario s;
     s.run_for = run_for;
+    s.before_start = std::move(before_start);
     s.extra_thread = std::move(script);
     s.extra_priority = 2;
     s.at = std::move(at);
