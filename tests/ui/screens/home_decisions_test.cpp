@@ -10,6 +10,8 @@
 #include "misc/MiscAudioPlayer.h"
 #include "supervision/AppAlarms.h"
 #include "ui/screens/home/HomeAlarms.h"
+#include "core/AppGlobalDefs.h"
+#include "ui/screens/home/HomeNotices.h"
 #include "ui/screens/home/HomeScreen.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 
@@ -244,6 +246,187 @@ TEST(HomeAlarmPictures, IndicatorsByTheShownAlarmItsStateAndTheBlink) {
         EXPECT_EQ(c.mute, p.Mute);
         EXPECT_EQ(c.clear_error, p.ClearErrorPrompt);
     }
+}
+
+// ----- notices -----
+
+S_SdHomeLook look_of(uint32_t card, E_SdCardDetectionState detection, E_JrwMediaState media) {
+    S_SdHomeLook l = {};
+    l.CardState = card;
+    l.Detection.State = detection;
+    l.Media.State = media;
+    return l;
+}
+
+TEST(HomeNotices, TheSdReasonByCardStateDetectionAndMediaFirstMatchWins) {
+    const struct {
+        uint32_t card;
+        E_SdCardDetectionState detection;
+        E_JrwMediaState media;
+        E_SdHomeWarningReason reason;
+    } cases[] = {
+        {SD_CARD_STATE_READY, SD_CARD_DETECTION_READ_ERROR, JRW_MEDIA_STATE_IO_ERROR, SD_HOME_WARNING_NONE},
+        {SD_CARD_STATE_RAW_JRW, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_JRW_READY, SD_HOME_WARNING_NONE},
+        {SD_CARD_STATE_RAW_JRW, SD_CARD_DETECTION_NO_RESPONSE, JRW_MEDIA_STATE_PROBING, SD_HOME_WARNING_NONE},
+        {SD_CARD_STATE_OPENING, SD_CARD_DETECTION_READ_ERROR, JRW_MEDIA_STATE_INITIALIZING,
+         SD_HOME_WARNING_NONE},
+        {SD_CARD_STATE_OPENING, SD_CARD_DETECTION_CHECKING, JRW_MEDIA_STATE_IO_ERROR, SD_HOME_WARNING_NONE},
+        {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NEEDS_INITIALIZATION, JRW_MEDIA_STATE_IO_ERROR,
+         SD_HOME_WARNING_NEEDS_INITIALIZATION},
+        {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_READ_ERROR, JRW_MEDIA_STATE_UNSUPPORTED,
+         SD_HOME_WARNING_READ_ERROR},
+        {SD_CARD_STATE_IO_ERROR, SD_CARD_DETECTION_NO_RESPONSE, JRW_MEDIA_STATE_UNCHECKED,
+         SD_HOME_WARNING_READ_ERROR},
+        {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_IO_ERROR,
+         SD_HOME_WARNING_READ_ERROR},
+        {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NO_RESPONSE, JRW_MEDIA_STATE_UNCHECKED,
+         SD_HOME_WARNING_NO_RESPONSE},
+        {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_UNSUPPORTED,
+         SD_HOME_WARNING_UNSUPPORTED},
+        {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN,
+         SD_HOME_WARNING_CORRUPT},
+        {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_UNCHECKED, SD_HOME_WARNING_NONE},
+    };
+    for (const auto& c : cases) {
+        const S_SdHomeLook l = look_of(c.card, c.detection, c.media);
+        EXPECT_EQ(c.reason, classifySdHomeWarning(l.CardState, &l.Detection, &l.Media))
+            << c.card << " " << static_cast<int>(c.detection) << " " << static_cast<int>(c.media);
+    }
+}
+
+// A scripted card: each refresh looks once, and a second time when a notice is due.
+std::vector<S_SdHomeLook> g_looks;
+std::size_t g_next_look;
+bool g_operational = true;
+void scripted_look(S_SdHomeLook* out) {
+    *out = g_looks.at(g_next_look < g_looks.size() ? g_next_look++ : g_looks.size() - 1);
+}
+bool scripted_operational() {
+    return g_operational;
+}
+
+TEST(HomeNotices, AnSdReasonIsShownOnItsThirdRefreshOnceUntilTheCardIsReadyAgain) {
+    const S_SdHomeLook ready =
+        look_of(SD_CARD_STATE_RAW_JRW, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_JRW_READY);
+    const S_SdHomeLook read_error =
+        look_of(SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_READ_ERROR, JRW_MEDIA_STATE_UNCHECKED);
+    const S_SdHomeLook no_card =
+        look_of(SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NO_RESPONSE, JRW_MEDIA_STATE_UNCHECKED);
+    const S_SdHomeLook io_state =
+        look_of(SD_CARD_STATE_IO_ERROR, SD_CARD_DETECTION_READ_ERROR, JRW_MEDIA_STATE_UNCHECKED);
+    struct Refresh {
+        std::vector<S_SdHomeLook> looks; // the first, and the second when a notice is due
+        bool operational;
+        E_SdHomeWarningReason shown;
+    };
+    const struct {
+        const char* what;
+        std::vector<Refresh> refreshes;
+    } scripts[] = {
+        {"read errors for two refreshes, then ready: nothing",
+         {{{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{ready}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE}}},
+        {"three refreshes: shown once, not again while the reason stays",
+         {{{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error, read_error}, true, SD_HOME_WARNING_READ_ERROR},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE}}},
+        {"a later different reason is shown at its first refresh (the count stays)",
+         {{{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error, read_error}, true, SD_HOME_WARNING_READ_ERROR},
+          {{no_card, no_card}, true, SD_HOME_WARNING_NO_RESPONSE}}},
+        {"ready in between: the same reason is shown again",
+         {{{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error, read_error}, true, SD_HOME_WARNING_READ_ERROR},
+          {{ready}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error, read_error}, true, SD_HOME_WARNING_READ_ERROR}}},
+        {"the second look disagrees: counted again from the start",
+         {{{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error, no_card}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error, read_error}, true, SD_HOME_WARNING_READ_ERROR}}},
+        {"the card state changes between the looks (same reason): not shown",
+         {{{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error, io_state}, true, SD_HOME_WARNING_NONE}}},
+        {"the configuration stops being operational: not shown",
+         {{{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error}, true, SD_HOME_WARNING_NONE},
+          {{read_error, read_error}, false, SD_HOME_WARNING_NONE}}},
+    };
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.what);
+        mSdWarningReasonShown = 0;
+        mSdMissingHomeRefreshes = 0;
+        for (std::size_t i = 0; i < script.refreshes.size(); ++i) {
+            const Refresh& r = script.refreshes[i];
+            g_looks = r.looks;
+            g_next_look = 0;
+            g_operational = r.operational;
+            EXPECT_EQ(r.shown, sdHomeNoticeDue(scripted_look, scripted_operational)) << "refresh " << i + 1;
+            EXPECT_EQ(r.looks.size(), g_next_look) << "refresh " << i + 1 << ": looks taken";
+        }
+    }
+}
+
+std::vector<S_ConfigPersistenceStatus> g_status;
+std::size_t g_next_status;
+void scripted_status(S_ConfigPersistenceStatus* out) {
+    *out = g_status.at(g_next_status < g_status.size() ? g_next_status++ : g_status.size() - 1);
+}
+
+S_ConfigPersistenceStatus failed(uint32_t sequence, uint32_t transaction, uint32_t state) {
+    S_ConfigPersistenceStatus s = {};
+    s.Sequence = sequence;
+    s.Transaction = transaction;
+    s.State = state;
+    s.Terminal = 1;
+    s.HeatingInhibited = 1;
+    return s;
+}
+
+TEST(HomeNotices, AFailedConfigurationTransactionIsAnnouncedOnceWhenTwoSnapshotsAgree) {
+    S_ConfigPersistenceStatus committed = failed(4, 7, CONFIG_PERSISTENCE_COMMITTED);
+    S_ConfigPersistenceStatus not_terminal = failed(4, 7, CONFIG_PERSISTENCE_FAILED_STORAGE);
+    not_terminal.Terminal = 0;
+    const struct {
+        const char* what;
+        std::vector<S_ConfigPersistenceStatus> snapshots;
+        bool operational;
+        uint32_t announced;
+    } cases[] = {
+        {"validation failed", {failed(4, 7, 4), failed(4, 7, 4)}, false, CONFIG_PERSISTENCE_FAILED_INVALID},
+        {"the same transaction again", {failed(4, 7, 4), failed(4, 7, 4)}, false, 0},
+        {"save failed, a new transaction",
+         {failed(6, 8, 5), failed(6, 8, 5)},
+         false,
+         CONFIG_PERSISTENCE_FAILED_STORAGE},
+        {"the sequence moved between the snapshots", {failed(8, 9, 5), failed(10, 9, 5)}, false, 0},
+        {"the transaction moved", {failed(8, 9, 5), failed(8, 10, 5)}, false, 0},
+        {"operational again meanwhile", {failed(8, 9, 5), failed(8, 9, 5)}, true, 0},
+        {"not a failure", {committed, committed}, false, 0},
+        {"not terminal", {not_terminal, not_terminal}, false, 0},
+    };
+    mConfigWarningTransactionShown = 0;
+    for (const auto& c : cases) {
+        g_status = c.snapshots;
+        g_next_status = 0;
+        g_operational = c.operational;
+        EXPECT_EQ(c.announced, configHomeNoticeDue(scripted_status, scripted_operational)) << c.what;
+    }
+    EXPECT_NE(std::string(configHomeNoticeText(CONFIG_PERSISTENCE_FAILED_INVALID)),
+              configHomeNoticeText(CONFIG_PERSISTENCE_FAILED_STORAGE));
 }
 
 } // namespace
