@@ -8,7 +8,10 @@
 #include "hmi_scenario.h"
 #include "r_ioport_api.h"
 #include "sim/board/board.h"
+#include "ui/screens/home/HomeScreen.h"
 #include "ui/screens/menus/MenuTree.h"
+#include "ui/screens/settings/AboutScreen.h"
+#include "ui/screens/settings/AlarmSettings.h"
 
 namespace {
 
@@ -176,6 +179,47 @@ TEST(Stopwatch, AMarkExpiresAfterItsTimeAcrossTheWrapOfTheMillisecondCounter) {
         EXPECT_EQ(mark, c.mark);
         gUserMsTicks = c.now;
         EXPECT_EQ(releaseTimerExpired(mark, c.wait), c.expired) << c.mark << " " << c.now;
+    }
+}
+
+// Every screen of the operator's menus, settings, messages and entries, opened as its flow opens
+// it and left alone, returns home 240 s later; the home screen then refreshes once a second.
+TEST(ScreenManager, EveryScreenReturnsHomeAfterItsIdleTimeOutAndHomeKeepsRefreshing) {
+    const std::string r = hmi_test::boot(3000 * kSecond, [] {
+        hmi_test::wait_for_home();
+        const struct {
+            const char* name;
+            void (*open)();
+        } screens[] = {
+            {"Menu6Screen", [] { appMenuSettings(); }},
+            {"Menu4Screen", [] { appMenuTempCtrl(); }},
+            {"AlarmSettingScreen", [] { appMenuTempCtrl_AlarmSettings_Temp_Change(); }},
+            {"AboutScreen", [] { appMenuSettings_About(); }},
+        };
+        int index = 0;
+        for (const auto& s : screens) {
+            const std::string tag = "screen" + std::to_string(index++);
+            on_gui(s.open);
+            note_text(tag + "_opened", shown_name());
+            wait_ms(239800);
+            note_text(tag + "_before", shown_name());
+            wait_ms(400);
+            note_text(tag + "_after", shown_name());
+            const uint32_t refreshes = mBlinkCount;
+            wait_ms(5000);
+            note(tag + "_refreshes", mBlinkCount - refreshes);
+            note_text(tag + "_name", s.name);
+        }
+        note("count", index);
+    });
+    ASSERT_GT(reported(r, "count"), 0) << r;
+    for (long long i = 0; i < reported(r, "count"); ++i) {
+        const std::string tag = "screen" + std::to_string(i);
+        SCOPED_TRACE(reported_text(r, tag + "_name"));
+        EXPECT_EQ(reported_text(r, tag + "_opened"), reported_text(r, tag + "_name"));
+        EXPECT_EQ(reported_text(r, tag + "_before"), reported_text(r, tag + "_name"));
+        EXPECT_EQ(reported_text(r, tag + "_after"), "MainScreen");
+        EXPECT_NEAR(reported(r, tag + "_refreshes"), 5, 1);
     }
 }
 
