@@ -99,6 +99,19 @@ void fillScreen() {
     gx_prompt_text_set(&w.AlarmSettingScreen_DelayValue, s.p2DelayValue);
 }
 
+// A button of a threshold row: one step of the edit copy's value, shown in the row.
+void stepThreshold(float* value, char* text, GX_PROMPT* prompt, bool up) {
+    *value = appAlarmThresholdStep(*value, up);
+    formatThreshold(text, *value);
+    gx_prompt_text_set(prompt, text);
+}
+
+void stepDelay(bool up) {
+    S_AlarmSetting.Edit.DelayMin = appAlarmDelayStep(S_AlarmSetting.Edit.DelayMin, up);
+    formatDelay(S_AlarmSetting.Cache.Delay, S_AlarmSetting.Edit.DelayMin);
+    gx_prompt_text_set(&AlarmSettingScreen.AlarmSettingScreen_DelayValue, S_AlarmSetting.Cache.Delay);
+}
+
 void callStored(AppCallback callback) {
     if (callback != nullptr) {
         callback();
@@ -159,39 +172,31 @@ void appAlarmSettings_Temp_StatusCycle(void) {
 }
 
 void appAlarmSettings_Temp_MinDec(void) {
-    S_AlarmSetting.Edit.Below = appAlarmThresholdStep(S_AlarmSetting.Edit.Below, false);
-    formatThreshold(S_AlarmSetting.Cache.Below, S_AlarmSetting.Edit.Below);
-    gx_prompt_text_set(&AlarmSettingScreen.AlarmSettingScreen_MinValue, S_AlarmSetting.Cache.Below);
+    stepThreshold(&S_AlarmSetting.Edit.Below, S_AlarmSetting.Cache.Below,
+                  &AlarmSettingScreen.AlarmSettingScreen_MinValue, false);
 }
 
 void appAlarmSettings_Temp_MinInc(void) {
-    S_AlarmSetting.Edit.Below = appAlarmThresholdStep(S_AlarmSetting.Edit.Below, true);
-    formatThreshold(S_AlarmSetting.Cache.Below, S_AlarmSetting.Edit.Below);
-    gx_prompt_text_set(&AlarmSettingScreen.AlarmSettingScreen_MinValue, S_AlarmSetting.Cache.Below);
+    stepThreshold(&S_AlarmSetting.Edit.Below, S_AlarmSetting.Cache.Below,
+                  &AlarmSettingScreen.AlarmSettingScreen_MinValue, true);
 }
 
 void appAlarmSettings_Temp_MaxDec(void) {
-    S_AlarmSetting.Edit.Above = appAlarmThresholdStep(S_AlarmSetting.Edit.Above, false);
-    formatThreshold(S_AlarmSetting.Cache.Above, S_AlarmSetting.Edit.Above);
-    gx_prompt_text_set(&AlarmSettingScreen.AlarmSettingScreen_MaxValue, S_AlarmSetting.Cache.Above);
+    stepThreshold(&S_AlarmSetting.Edit.Above, S_AlarmSetting.Cache.Above,
+                  &AlarmSettingScreen.AlarmSettingScreen_MaxValue, false);
 }
 
 void appAlarmSettings_Temp_MaxInc(void) {
-    S_AlarmSetting.Edit.Above = appAlarmThresholdStep(S_AlarmSetting.Edit.Above, true);
-    formatThreshold(S_AlarmSetting.Cache.Above, S_AlarmSetting.Edit.Above);
-    gx_prompt_text_set(&AlarmSettingScreen.AlarmSettingScreen_MaxValue, S_AlarmSetting.Cache.Above);
+    stepThreshold(&S_AlarmSetting.Edit.Above, S_AlarmSetting.Cache.Above,
+                  &AlarmSettingScreen.AlarmSettingScreen_MaxValue, true);
 }
 
 void appAlarmSettings_Temp_DelayDec(void) {
-    S_AlarmSetting.Edit.DelayMin = appAlarmDelayStep(S_AlarmSetting.Edit.DelayMin, false);
-    formatDelay(S_AlarmSetting.Cache.Delay, S_AlarmSetting.Edit.DelayMin);
-    gx_prompt_text_set(&AlarmSettingScreen.AlarmSettingScreen_DelayValue, S_AlarmSetting.Cache.Delay);
+    stepDelay(false);
 }
 
 void appAlarmSettings_Temp_DelayInc(void) {
-    S_AlarmSetting.Edit.DelayMin = appAlarmDelayStep(S_AlarmSetting.Edit.DelayMin, true);
-    formatDelay(S_AlarmSetting.Cache.Delay, S_AlarmSetting.Edit.DelayMin);
-    gx_prompt_text_set(&AlarmSettingScreen.AlarmSettingScreen_DelayValue, S_AlarmSetting.Cache.Delay);
+    stepDelay(true);
 }
 
 void newAlarmSettingScreen(
