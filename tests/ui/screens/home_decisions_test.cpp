@@ -298,8 +298,9 @@ TEST(HomeNotices, TheSdReasonByCardStateDetectionAndMediaFirstMatchWins) {
 std::vector<S_SdHomeLook> g_looks;
 std::size_t g_next_look;
 bool g_operational = true;
-void scripted_look(S_SdHomeLook* out) {
+bool scripted_look(S_SdHomeLook* out) {
     *out = g_looks.at(g_next_look < g_looks.size() ? g_next_look++ : g_looks.size() - 1);
+    return true;
 }
 bool scripted_operational() {
     return g_operational;

@@ -1,8 +1,8 @@
 // The home screen on a running unit, one picture each: in normal state, with a door alarm, with an
-// over-temperature alarm and with a USB drive inserted (the diagnostics line a service code
-// switches on shows the drive). Each picture is taken while the alarm's indicator is lit, after
-// the home screen has shown what the test checks. With TLQ_SCREENS_UPDATE=1 they are written to
-// docs/images/home/, otherwise to the test's build folder.
+// over-temperature alarm, with a USB drive inserted (the diagnostics line a service code switches
+// on shows the drive) and, without a card, its SD card notice. Each picture is taken while the alarm's
+// indicator is lit, after the home screen has shown what the test checks. With TLQ_SCREENS_UPDATE=1 they are
+// written to docs/images/home/, otherwise to the test's build folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "hmi_scenario.h"
 #include "sim/board/board.h"
 #include "sim/media/usb_drive_image.h"
+#include "ui/screens/home/HomeNotices.h"
 #include "ui/screens/home/HomeScreen.h"
 #include "usb/UsbService.h"
 
@@ -151,6 +152,39 @@ TEST(HomePictures, UsbDriveInserted) {
     sim::board().config().usb_plan.clear();
     EXPECT_EQ(reported(r, "home-usb-drive_shown"), 1) << r;
     EXPECT_EQ(reported_text(r, "plugs"), "P   1");
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)");
+}
+
+// A unit without its SD card: three refreshes after the home screen came, the notice says so; its
+// OK button goes home, and the same reason is not announced again.
+TEST(HomePictures, SdCardNotice) {
+    warm_unit(22.0);
+    const std::string r = hmi_test::boot(
+        40 * kSecond,
+        [] {
+            hmi_test::wait_for_home();
+            on_gui(show_date_and_time);
+            picture_when(
+                "home-sd-card-notice", [] { return p2AttachedWidget == gx_widget_of(&MsgNavScreen); }, 10000);
+            on_gui([] {
+                note_text("notice", MsgNavScreen.MsgNavScreen_ContentText.gx_multi_line_text_view_text);
+                note("reason", mSdWarningReasonShown);
+            });
+            hmi_test::touch(SF_TOUCH_PANEL_V2_EVENT_DOWN, 759, 439);
+            hmi_test::touch(SF_TOUCH_PANEL_V2_EVENT_UP, 759, 439);
+            wait_ms(500);
+            note_text("after_ok", hmi_test::shown_name());
+            wait_ms(20000);
+            note_text("later", hmi_test::shown_name());
+        },
+        {}, nullptr, false);
+    EXPECT_EQ(reported(r, "home-sd-card-notice_shown"), 1) << r;
+    EXPECT_EQ(reported_text(r, "notice")
+                  .rfind(sdHomeNoticeText(static_cast<E_SdHomeWarningReason>(reported(r, "reason"))), 0),
+              0u);
+    EXPECT_NE(reported(r, "reason"), SD_HOME_WARNING_NONE);
+    EXPECT_EQ(reported_text(r, "after_ok"), "MainScreen");
+    EXPECT_EQ(reported_text(r, "later"), "MainScreen");
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)");
 }
 

@@ -77,6 +77,15 @@ inline std::string shown_text(GX_PROMPT* prompt) {
     return t != nullptr ? t : "";
 }
 
+// Types `digits` on the ten-key screen.
+inline void type_digits(const std::string& digits) {
+    static const int kCentres[10][2] = {{319, 341}, {320, 283}, {399, 283}, {479, 283}, {320, 224},
+                                        {399, 225}, {478, 224}, {319, 166}, {399, 166}, {478, 166}};
+    for (char d : digits) {
+        tap(kCentres[d - '0'][0], kCentres[d - '0'][1]);
+    }
+}
+
 // A tap, then a picture of what it led to.
 inline void tap_and_picture(int x, int y, const std::string& what) {
     tap(x, y);

@@ -8,6 +8,8 @@
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
 #include "operator_flows.h"
+#include "chamber/ChamberTemperature.h"
+#include "supervision/AppAlarms.h"
 #include "ui/screens/settings/AlarmSettings.h"
 
 namespace {
@@ -132,6 +134,121 @@ TEST(OperatorFlows, AboutScreen) {
     EXPECT_EQ(
         reported_text(r, "values").rfind("Not Configured\rNot Configured\r00000000\r00-05-00\r3920447\r", 0),
         0u);
+}
+
+// The home screen's set point button with an operator code configured: the code prompt, the code,
+// the set point editor from 37.0 to 39.0, saved. The live record and both data-flash copies hold
+// 39.0, the temperature alarm waits 900 s for the chamber, and the chamber follows: half an hour
+// later it is at its new set point.
+TEST(OperatorFlows, SetPointWithTheOperatorCodeAndTheChamberFollows) {
+    sim::board().chamber().params().ambient_c = 22.0;
+    sim::board().chamber().reset(37.0);
+    const std::string r = hmi_test::boot(2400 * kSecond, [] {
+        hmi_test::wait_for_home();
+        on_gui([] {
+            gRamConfig.Ui_MainScreenTimeDisplayed = MAIN_TIME_DISPLAY_MMM_DD_HHMM_24;
+            gRamConfig.Ui_AccessCodes.Operator = 2468; // as the operator code service sets it
+            gIsSaveConfigToEeprom = 1;
+        });
+        flows::begin("set-point");
+        wait_ms(1500);
+        flows::picture("home");
+        flows::tap_and_picture(400, 306, "operator-code-prompt");
+        note_shown("prompt");
+        flows::type_digits("2468");
+        flows::picture("code-typed");
+        flows::tap_and_picture(759, 439, "set-point-editor");
+        note_shown("editor");
+        note("raised", flows::tap_until(550, 286, [] {
+                 return flows::shown_text(&DataEntryScreen.DataEntryScreen_ValuePrompt) == "39.0";
+             }));
+        flows::picture("set-point-39.0");
+        flows::tap_and_picture(759, 439, "saved-home");
+        note_shown("after_save");
+        note("hold_off", mSecondsLeftBeforeTempAlarm);
+        wait_ms(2000);
+        note("hold_off_after_2s", mSecondsLeftBeforeTempAlarm);
+        on_gui([] {
+            note("set_point_x10", static_cast<long long>(gRamConfig.MainTemp_SetPoint * 10.0f + 0.5f));
+        });
+        for (uint32_t copy = 0; copy < 2; ++copy) {
+            note("flash" + std::to_string(copy) + "_set_point_x10",
+                 static_cast<long long>(configBlock(copy)->Copy.Record.MainTemp_SetPoint * 10.0f + 0.5f));
+            note("flash" + std::to_string(copy) + "_code",
+                 configBlock(copy)->Copy.Record.Ui_AccessCodes.Operator);
+        }
+        wait_ms(1800000);
+        flows::picture("chamber-at-39-half-an-hour-later");
+        const S_ChamberTemperature t = ChamberTemperatureGet();
+        note("chamber_x10", static_cast<long long>(t.Celsius * 10.0f + 0.5f));
+        note_shown("end");
+    });
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    EXPECT_EQ(reported_text(r, "prompt"), "TenKeyScreen");
+    EXPECT_EQ(reported_text(r, "editor"), "DataEntryScreen");
+    EXPECT_EQ(reported(r, "raised"), 1);
+    EXPECT_EQ(reported_text(r, "after_save"), "MainScreen");
+    EXPECT_EQ(reported(r, "set_point_x10"), 390);
+    EXPECT_EQ(reported(r, "flash0_set_point_x10"), 390);
+    EXPECT_EQ(reported(r, "flash1_set_point_x10"), 390);
+    EXPECT_EQ(reported(r, "flash0_code"), 2468);
+    EXPECT_GE(reported(r, "hold_off_after_2s"), 895); // the alarm waits for the chamber
+    EXPECT_NEAR(reported(r, "chamber_x10"), 390, 3);
+    EXPECT_EQ(reported_text(r, "end"), "MainScreen");
+}
+
+// Settings, Date & Time: the picker with the clock's time (the unit's clock starts at 2026-07-01
+// 00:00), set to 15 September 14:30; saved, the clock runs from 14:30:00 of that day and the
+// configuration in data flash is as it was (the clock keeps the time).
+TEST(OperatorFlows, DateAndTime) {
+    const std::string r = hmi_test::boot(90 * kSecond, [] {
+        hmi_test::wait_for_home();
+        on_gui([] { gRamConfig.Ui_MainScreenTimeDisplayed = MAIN_TIME_DISPLAY_MMM_DD_HHMMSS_24; });
+        flows::begin("date-and-time");
+        wait_ms(1500);
+        flows::picture("home");
+        const uint32_t generation = configBlock(0)->Copy.Record.Sys_UpdateCount;
+        flows::tap_and_picture(759, 441, "settings-menu");
+        flows::tap_and_picture(610, 112, "date-and-time-picker");
+        note_shown("picker");
+        note("month", flows::tap_until(126, 284, [] {
+                 return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditMonthPrompt) ==
+                        "Sep";
+             }));
+        note("day", flows::tap_until(278, 284, [] {
+                 return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditDayPrompt) == "15";
+             }));
+        note("hour", flows::tap_until(592, 284, [] {
+                 return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditHourPrompt) == "14";
+             }));
+        note("minute", flows::tap_until(744, 284, [] {
+                 return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditMinutePrompt) ==
+                        "30";
+             }));
+        flows::picture("september-15-14-30");
+        flows::tap_and_picture(759, 439, "saved-settings-menu");
+        note_shown("after_save");
+        note("clock", sim::board().rtc().seconds());
+        note("system_time", gSeconds2017);
+        flows::tap_and_picture(40, 441, "home-with-the-new-time");
+        wait_ms(2000);
+        note("generation_kept", configBlock(0)->Copy.Record.Sys_UpdateCount == generation);
+        note("flash_valid", configBlockIsValid(0) && configBlockIsValid(1));
+    });
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    EXPECT_EQ(reported_text(r, "picker"), "DateTimePickerScreen");
+    EXPECT_EQ(reported(r, "month"), 1);
+    EXPECT_EQ(reported(r, "day"), 1);
+    EXPECT_EQ(reported(r, "hour"), 1);
+    EXPECT_EQ(reported(r, "minute"), 1);
+    EXPECT_EQ(reported_text(r, "after_save"), "Menu6Screen");
+    // 2026-09-15 14:30:00 UTC, and the second or so the flow took since.
+    EXPECT_GE(reported(r, "clock"), 306253800);
+    EXPECT_LE(reported(r, "clock"), 306253802);
+    EXPECT_GE(reported(r, "system_time"), 306253800);
+    EXPECT_LE(reported(r, "system_time"), 306253802);
+    EXPECT_EQ(reported(r, "generation_kept"), 1);
+    EXPECT_EQ(reported(r, "flash_valid"), 1);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 
 #include "gx_internal.h"
 #include "screen_build.h"
+#include "ui/screens/home/HomeNotices.h"
+#include "ui/screens/messages/TemplateRunTimeTexts.h"
 #include "ui/screens/settings/UnitIdentity.h"
 
 namespace {
@@ -328,6 +330,28 @@ std::vector<RuntimeText> runtime_texts() {
         t.push_back({"about values", w(AboutScreen.AboutScreen_AboutModPartData),
                      std::string("Not Configured\rNot Configured\r4294967295\r00-05-00\rUnknown\r") + storage,
                      0});
+    }
+    // The home notices, in the font they are shown in; the date/time setting's refusal.
+    for (uint32_t reason = SD_HOME_WARNING_NEEDS_INITIALIZATION; reason <= SD_HOME_WARNING_CORRUPT;
+         ++reason) {
+        t.push_back({"SD notice", w(MsgNavScreen.MsgNavScreen_ContentText),
+                     sdHomeNoticeText(static_cast<E_SdHomeWarningReason>(reason)), HOME_NOTICE_FONT});
+    }
+    for (uint32_t state : {CONFIG_PERSISTENCE_FAILED_INVALID, CONFIG_PERSISTENCE_FAILED_STORAGE}) {
+        t.push_back({"configuration notice", w(MsgNavScreen.MsgNavScreen_ContentText),
+                     configHomeNoticeText(state), HOME_NOTICE_FONT});
+    }
+    t.push_back(id_text("date refused", w(MsgNavScreen.MsgNavScreen_ContentByGXID),
+                        GX_STRING_ID_T_INPUT_ERROR, GX_FONT_ID_NS_BOLD_36));
+    // The set point editor.
+    for (const char* v : {"0.0", "37.4", "70.0", "70.1"}) {
+        t.push_back({"set point", w(DataEntryScreen.DataEntryScreen_ValuePrompt), v, 0});
+    }
+    // The template screens' own run-time texts.
+    size_t count = 0;
+    const S_UiRunTimeText* templates = uiTemplateRunTimeTexts(&count);
+    for (size_t i = 0; i < count; ++i) {
+        t.push_back({templates[i].where, templates[i].widget, templates[i].text, templates[i].font});
     }
     return t;
 }

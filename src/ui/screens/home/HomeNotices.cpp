@@ -1,6 +1,10 @@
 #include "ui/screens/home/HomeNotices.h"
 
 #include "core/AppVariables.h"
+#include "sdcard/SdCardPublication.h"
+#include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
 
 uint32_t mSdWarningReasonShown;
 uint32_t mSdMissingHomeRefreshes;
@@ -32,7 +36,47 @@ const char* const kSdTexts[] = {
     "Temperature control remains active.",
 };
 
+void openNotice(const char* text, T_ScreenFunc left, GX_RESOURCE_ID left_pixelmap, T_ScreenFunc right,
+                GX_RESOURCE_ID right_pixelmap) {
+    (void)newMsgNavScreenWithFont(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), left,
+                                  left_pixelmap, right, right_pixelmap, 0, text, HOME_NOTICE_FONT);
+}
+
 } // namespace
+
+bool appSdCardLook(S_SdHomeLook* look) {
+    look->CardState = gSdCardState;
+    const uint32_t before = gSdCardStatusSequence;
+    if ((before & 1u) != 0u ||
+        !sdCardPublicationTryCopy(&look->Detection, &gSdCardDetectionStatus, sizeof(look->Detection),
+                                  &gSdCardStatusSequence) ||
+        !sdCardPublicationTryCopy(&look->Media, &gJrwMediaStatus, sizeof(look->Media),
+                                  &gSdCardStatusSequence)) {
+        return false;
+    }
+    return gSdCardStatusSequence == before;
+}
+
+void serviceSdMissingHomeNotice(void) {
+    const E_SdHomeWarningReason reason = sdHomeNoticeDue(appSdCardLook, AppConfigIsOperational);
+    if (reason == SD_HOME_WARNING_NONE) {
+        return;
+    }
+    if (reason == SD_HOME_WARNING_NEEDS_INITIALIZATION) {
+        // Cancel goes home; the card's initialization dialogue is entered from the SD card service
+        // screens, which are not part of this release yet.
+        openNotice(sdHomeNoticeText(reason), appMain, GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0);
+        return;
+    }
+    openNotice(sdHomeNoticeText(reason), doNothingFunction, 0, appMain, GX_PIXELMAP_ID_T_BT_OK);
+}
+
+void serviceConfigRecoveryHomeNotice(void) {
+    const uint32_t state = configHomeNoticeDue(AppConfigGetPersistenceStatus, AppConfigIsOperational);
+    if (state != 0u) {
+        openNotice(configHomeNoticeText(state), doNothingFunction, 0, appMain, GX_PIXELMAP_ID_T_BT_OK);
+    }
+}
 
 E_SdHomeWarningReason classifySdHomeWarning(uint32_t sdState, const S_SdCardDetectionStatus* detection,
                                             const S_JrwMediaStatus* media) {
@@ -72,7 +116,9 @@ E_SdHomeWarningReason classifySdHomeWarning(uint32_t sdState, const S_SdCardDete
 
 E_SdHomeWarningReason sdHomeNoticeDue(SdHomeLookFn look, OperationalFn operational) {
     S_SdHomeLook first;
-    look(&first);
+    if (!look(&first)) {
+        return SD_HOME_WARNING_NONE;
+    }
     const E_SdHomeWarningReason reason = reasonOf(first);
     if (reason == SD_HOME_WARNING_NONE) {
         if (cardReady(first)) {
@@ -89,7 +135,9 @@ E_SdHomeWarningReason sdHomeNoticeDue(SdHomeLookFn look, OperationalFn operation
         return SD_HOME_WARNING_NONE;
     }
     S_SdHomeLook second;
-    look(&second);
+    if (!look(&second)) {
+        return SD_HOME_WARNING_NONE; // looked at again at the next refresh
+    }
     if (reasonOf(second) != reason || second.CardState != first.CardState || !operational()) {
         mSdMissingHomeRefreshes = 0;
         return SD_HOME_WARNING_NONE;

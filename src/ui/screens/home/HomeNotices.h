@@ -13,6 +13,7 @@
 
 #include "core/AppVeeprom.h"
 #include "sdcard/SdCardStatus.h"
+#include "ui/tables/TLQ_Gui_resources.h"
 
 typedef enum E_SdHomeWarningReason {
     SD_HOME_WARNING_NONE = 0,
@@ -35,14 +36,20 @@ typedef struct S_SdHomeLook {
     S_SdCardDetectionStatus Detection;
     S_JrwMediaStatus Media;
 } S_SdHomeLook;
-typedef void (*SdHomeLookFn)(S_SdHomeLook* look);
+// False when no consistent look could be taken (the SD Card Thread was changing its status).
+typedef bool (*SdHomeLookFn)(S_SdHomeLook* look);
 typedef void (*ConfigStatusFn)(S_ConfigPersistenceStatus* status);
 typedef bool (*OperationalFn)(void);
+
+// The card as the SD card service reports it, in one try (the GUI thread never waits for the SD
+// Card Thread): false while it is changing its status.
+bool appSdCardLook(S_SdHomeLook* look);
 
 E_SdHomeWarningReason classifySdHomeWarning(uint32_t sdState, const S_SdCardDetectionStatus* detection,
                                             const S_JrwMediaStatus* media);
 // One refresh of the SD notice over `look` (called once, and once more when a reason is due):
-// the reason to show now, or SD_HOME_WARNING_NONE.
+// the reason to show now, or SD_HOME_WARNING_NONE. A refresh without a consistent look changes
+// nothing.
 E_SdHomeWarningReason sdHomeNoticeDue(SdHomeLookFn look, OperationalFn operational);
 // One refresh of the configuration notice: the failed state to announce
 // (CONFIG_PERSISTENCE_FAILED_INVALID or _STORAGE), or 0.
@@ -50,3 +57,10 @@ uint32_t configHomeNoticeDue(ConfigStatusFn status, OperationalFn operational);
 // The notice texts.
 const char* sdHomeNoticeText(E_SdHomeWarningReason reason);
 const char* configHomeNoticeText(uint32_t state);
+// The font of the notices' text: the longest needs the smaller one to fit the message screen.
+#define HOME_NOTICE_FONT GX_FONT_ID_NS_BOLD_24
+
+// The home screen's refresh: the SD notice while the configuration is operational, else the
+// configuration notice; each opens the message screen when due.
+void serviceSdMissingHomeNotice(void);
+void serviceConfigRecoveryHomeNotice(void);

@@ -10,11 +10,15 @@
 #include "clock/RtcCalibration.h"
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
+#include "core/AppVeeprom.h"
 #include "sdcard/SdCardChartCache.h"
 #include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/DataEntryScreens.h"
 #include "ui/screens/home/HomeAlarms.h"
+#include "ui/screens/home/HomeNotices.h"
 #include "ui/screens/menus/MenuTree.h"
+#include "ui/screens/menus/SetPointSetting.h"
 #include "ui/screens/settings/AlarmSettings.h"
 #include "ui/screens/settings/UnitIdentity.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
@@ -168,6 +172,12 @@ void showRecordingMarker() {
 }
 
 void oneSecondRefresh() {
+    // A notice replaces the home screen; the refresh still completes.
+    if (AppConfigIsOperational()) {
+        serviceSdMissingHomeNotice();
+    } else {
+        serviceConfigRecoveryHomeNotice();
+    }
     showHeater();
     mBlinkCount = mBlinkCount + 1u;
     showTemperature();
@@ -245,8 +255,13 @@ UINT MainScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     S_DataEntry.Cache.isSetpoint = false;
     PutModelIntoString(S_CurrentHeader.charModel);
     appHeaderModelShow(&MainScreen.MainScreen_Header);
+    // An operator screen opened from here always asks for the operator code when one is set.
+    S_AccessCodeEntrd.Operator = 0;
     showChartButton();
     switch (event_ptr->gx_event_type) {
+    case GX_SIGNAL(IDB_SETPOINT_BUTTON, GX_EVENT_CLICKED):
+        appMain_TemperatureSetpoint_Change();
+        return GX_SUCCESS;
     case GX_SIGNAL(IDB_SETUP_1_BUTTON, GX_EVENT_CLICKED):
         appMenuSettings();
         return GX_SUCCESS;

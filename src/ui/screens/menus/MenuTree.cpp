@@ -1,7 +1,10 @@
 #include "ui/screens/menus/MenuTree.h"
 
 #include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/DataEntryScreens.h"
+#include "ui/screens/menus/DateTimeSetting.h"
+#include "ui/screens/menus/SetPointSetting.h"
 #include "ui/screens/settings/AboutScreen.h"
 #include "ui/screens/settings/AlarmSettings.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
@@ -48,7 +51,7 @@ template <typename Record> void fillMenu(Record& record, const MenuTemplate& t) 
     record.screenInit = 1;
 }
 
-void call(AppCallback callback) {
+void call(T_ScreenFunc callback) {
     if (callback != nullptr) {
         callback();
     }
@@ -85,8 +88,8 @@ UINT menuEventProcess(GX_WIDGET* window, GX_EVENT* event_ptr, Record& record, co
 }
 
 template <typename Record>
-void storeHead(Record& r, uint8_t enumAccess, GX_RESOURCE_ID crumb, GX_WIDGET* return_screen,
-               AppCallback task0, GX_RESOURCE_ID task0_pixelmap, AppCallback task9,
+void storeHead(Record& r, E_ScreenAccess enumAccess, GX_RESOURCE_ID crumb, GX_WIDGET* return_screen,
+               T_ScreenFunc task0, GX_RESOURCE_ID task0_pixelmap, T_ScreenFunc task9,
                GX_RESOURCE_ID task9_pixelmap) {
     r.screenInit = 0;
     r.enumAccess = enumAccess;
@@ -148,23 +151,24 @@ const MenuTemplate kMenu8 = {&Menu8Screen.Menu8Screen_Header,
 
 } // namespace
 
-void newMenu4Screen(uint8_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
-                    AppCallback p2TaskBtn0Func, GX_RESOURCE_ID gxPixIdTaskBtn0Bg, AppCallback p2TaskBtn9Func,
-                    GX_RESOURCE_ID gxPixIdTaskBtn9Bg, S_MenuButton A01, S_MenuButton A02, S_MenuButton B01,
-                    S_MenuButton B02) {
+void newMenu4Screen(E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
+                    T_ScreenFunc p2TaskBtn0Func, GX_RESOURCE_ID gxPixIdTaskBtn0Bg,
+                    T_ScreenFunc p2TaskBtn9Func, GX_RESOURCE_ID gxPixIdTaskBtn9Bg, S_MenuButton A01,
+                    S_MenuButton A02, S_MenuButton B01, S_MenuButton B02) {
     storeHead(S_Menu4, enumAccess, gxStrIdCrumb, p2gxWidReturnScreen, p2TaskBtn0Func, gxPixIdTaskBtn0Bg,
               p2TaskBtn9Func, gxPixIdTaskBtn9Bg);
     S_Menu4.A01 = A01;
     S_Menu4.A02 = A02;
     S_Menu4.B01 = B01;
     S_Menu4.B02 = B02;
-    appSettingsScreenOpen(enumAccess, gx_widget_of(&Menu4Screen));
+    (void)appAccessControl_ScreenWithTimeout(enumAccess, gx_widget_of(&Menu4Screen), IDLE_TIME_OUT_TICKS, 0);
 }
 
-void newMenu6Screen(uint8_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
-                    AppCallback p2TaskBtn0Func, GX_RESOURCE_ID gxPixIdTaskBtn0Bg, AppCallback p2TaskBtn9Func,
-                    GX_RESOURCE_ID gxPixIdTaskBtn9Bg, S_MenuButton A01, S_MenuButton A02, S_MenuButton B01,
-                    S_MenuButton B02, S_MenuButton C01, S_MenuButton C02) {
+void newMenu6Screen(E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
+                    T_ScreenFunc p2TaskBtn0Func, GX_RESOURCE_ID gxPixIdTaskBtn0Bg,
+                    T_ScreenFunc p2TaskBtn9Func, GX_RESOURCE_ID gxPixIdTaskBtn9Bg, S_MenuButton A01,
+                    S_MenuButton A02, S_MenuButton B01, S_MenuButton B02, S_MenuButton C01,
+                    S_MenuButton C02) {
     storeHead(S_Menu6, enumAccess, gxStrIdCrumb, p2gxWidReturnScreen, p2TaskBtn0Func, gxPixIdTaskBtn0Bg,
               p2TaskBtn9Func, gxPixIdTaskBtn9Bg);
     S_Menu6.A01 = A01;
@@ -173,14 +177,14 @@ void newMenu6Screen(uint8_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* 
     S_Menu6.B02 = B02;
     S_Menu6.C01 = C01;
     S_Menu6.C02 = C02;
-    appSettingsScreenOpen(enumAccess, gx_widget_of(&Menu6Screen));
+    (void)appAccessControl_ScreenWithTimeout(enumAccess, gx_widget_of(&Menu6Screen), IDLE_TIME_OUT_TICKS, 0);
 }
 
 void appMenuSettings(void) {
-    newMenu6Screen(SETTINGS_ALL_ACCESS, GX_STRING_ID_T_SETTINGSFUNCT, gx_widget_of(&MainScreen), appMain,
+    newMenu6Screen(ALL_ACCESS, GX_STRING_ID_T_SETTINGSFUNCT, gx_widget_of(&MainScreen), appMain,
                    GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0,
                    {appMenuTempCtrl, GX_STRING_ID_T_TEMP_R_CTRL, GX_PIXELMAP_ID_S_NV_H_CTRL},
-                   {doNothingFunction, GX_STRING_ID_T_DATEANDTIME, GX_PIXELMAP_ID_S_NV_DT},
+                   {appMenuSettings_DateTime_Change, GX_STRING_ID_T_DATEANDTIME, GX_PIXELMAP_ID_S_NV_DT},
                    {doNothingFunction, GX_STRING_ID_T_EXPORT_LOG, GX_PIXELMAP_ID_S_NV_XLOG},
                    {doNothingFunction, GX_STRING_ID_T_UPDATEFIRMWARE, GX_PIXELMAP_ID_S_NV_UPG},
                    {doNothingFunction, GX_STRING_ID_T_SVCFUNCTIONS, GX_PIXELMAP_ID_S_NV_SRV},
@@ -190,7 +194,7 @@ void appMenuSettings(void) {
 void appMenuTempCtrl(void) {
     S_DataEntry.Cache.isSetpoint = false;
     newMenu4Screen(
-        SETTINGS_ALL_ACCESS, GX_STRING_ID_T_TEMP_CONTROL, gx_widget_of(&MenuTempCtrlScreen), appMenuSettings,
+        ALL_ACCESS, GX_STRING_ID_T_TEMP_CONTROL, gx_widget_of(&MenuTempCtrlScreen), appMenuSettings,
         GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0,
         {doNothingFunction, GX_STRING_ID_T_SETPOINT, GX_PIXELMAP_ID_C1_H_NV_SETSP},
         {appMenuTempCtrl_AlarmSettings_Temp_Change, GX_STRING_ID_T_ALARM, GX_PIXELMAP_ID_C1_H_NV_SETALM},

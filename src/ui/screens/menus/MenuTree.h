@@ -13,22 +13,23 @@
 #include <stdint.h>
 
 #include "gx_api.h"
-#include "ui/screens/settings/SettingsScreens.h"
+#include "ui/access/AccessRules.h"
+#include "ui/frame/HMI_MainEventHandler.h"
 
 typedef struct S_MenuButton {
-    AppCallback p2BtnFunc;
+    T_ScreenFunc p2BtnFunc;
     GX_RESOURCE_ID gxStrIdLbl; // label string id, 0 for none
     GX_RESOURCE_ID gxPixIdBtn; // button picture, 0 for none
 } S_MenuButton;
 
 #define MENU_RECORD_HEAD                                                                                     \
     uint32_t screenInit; /* 0 after construction; the handler fills the widgets while it is 0 */             \
-    uint8_t enumAccess;                                                                                      \
+    E_ScreenAccess enumAccess;                                                                               \
     GX_RESOURCE_ID gxStrIdCrumb;                                                                             \
     GX_WIDGET* p2gxWidReturnScreen;                                                                          \
-    AppCallback p2TaskBtn0Func;                                                                              \
+    T_ScreenFunc p2TaskBtn0Func;                                                                             \
     GX_RESOURCE_ID gxPixIdTaskBtn0Bg;                                                                        \
-    AppCallback p2TaskBtn9Func;                                                                              \
+    T_ScreenFunc p2TaskBtn9Func;                                                                             \
     GX_RESOURCE_ID gxPixIdTaskBtn9Bg;
 
 typedef struct Struct_Menu2Screen {
@@ -57,14 +58,14 @@ extern Struct_Menu8Screen S_Menu8;
 
 // Fill the record (screenInit 0) and open the menu at `enumAccess` with the idle time-out, not
 // rescheduled.
-void newMenu4Screen(uint8_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
-                    AppCallback p2TaskBtn0Func, GX_RESOURCE_ID gxPixIdTaskBtn0Bg, AppCallback p2TaskBtn9Func,
-                    GX_RESOURCE_ID gxPixIdTaskBtn9Bg, S_MenuButton A01, S_MenuButton A02, S_MenuButton B01,
-                    S_MenuButton B02);
-void newMenu6Screen(uint8_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
-                    AppCallback p2TaskBtn0Func, GX_RESOURCE_ID gxPixIdTaskBtn0Bg, AppCallback p2TaskBtn9Func,
-                    GX_RESOURCE_ID gxPixIdTaskBtn9Bg, S_MenuButton A01, S_MenuButton A02, S_MenuButton B01,
-                    S_MenuButton B02, S_MenuButton C01, S_MenuButton C02);
+void newMenu4Screen(E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
+                    T_ScreenFunc p2TaskBtn0Func, GX_RESOURCE_ID gxPixIdTaskBtn0Bg,
+                    T_ScreenFunc p2TaskBtn9Func, GX_RESOURCE_ID gxPixIdTaskBtn9Bg, S_MenuButton A01,
+                    S_MenuButton A02, S_MenuButton B01, S_MenuButton B02);
+void newMenu6Screen(E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
+                    T_ScreenFunc p2TaskBtn0Func, GX_RESOURCE_ID gxPixIdTaskBtn0Bg,
+                    T_ScreenFunc p2TaskBtn9Func, GX_RESOURCE_ID gxPixIdTaskBtn9Bg, S_MenuButton A01,
+                    S_MenuButton A02, S_MenuButton B01, S_MenuButton B02, S_MenuButton C01, S_MenuButton C02);
 
 // The Settings and Functions menu (the home screen's settings button; where many flows end).
 void appMenuSettings(void);

@@ -5,7 +5,9 @@
 
 #include "core/AppVariables.h"
 #include "sdcard/SdCardStatus.h"
+#include "ui/screens/home/HomeNotices.h"
 #include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/menus/MenuTree.h"
 #include "ui/screens/settings/UnitIdentity.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
@@ -39,9 +41,11 @@ void setTaskPicture(GX_PIXELMAP_PROMPT* prompt, GX_RESOURCE_ID id) {
 } // namespace
 
 void appAboutLogStorageStatus(char* text, size_t size) {
-    const uint32_t card = gSdCardState;
-    S_SdCardStatusSnapshot s;
-    SdCardGetStatusSnapshot(&s);
+    S_SdHomeLook s;
+    if (!appSdCardLook(&s)) {
+        return; // the SD Card Thread is changing its status: the line stays until the next event
+    }
+    const uint32_t card = s.CardState;
     const E_SdCardDetectionState detection = s.Detection.State;
     const E_JrwMediaState media = s.Media.State;
     const unsigned long last = gSdCardLastStatus;
@@ -91,15 +95,15 @@ void appAboutValueText(char* text, size_t size, const char* model, const char* p
 }
 
 void appMenuSettings_About(void) {
-    newAboutScreen(SETTINGS_ALL_ACCESS, GX_STRING_ID_T_ABOUT, gx_widget_of(&MenuSettingsScreen),
-                   appMenuSettings, GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0, GX_STRING_ID_S_MFG_BY,
-                   "", S_CurrentHeader.charModel, gRamConfig.PartId, gRamConfig.Sys_SerialNumber,
+    newAboutScreen(ALL_ACCESS, GX_STRING_ID_T_ABOUT, gx_widget_of(&MenuSettingsScreen), appMenuSettings,
+                   GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0, GX_STRING_ID_S_MFG_BY, "",
+                   S_CurrentHeader.charModel, gRamConfig.PartId, gRamConfig.Sys_SerialNumber,
                    USB_IMAGE_VERSION_TEXT);
 }
 
-void newAboutScreen(uint8_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
-                    AppCallback p2TaskBtn0Func, GX_RESOURCE_ID gxPixIdSlctBtnDecBg,
-                    AppCallback p2TaskBtn9Func, GX_RESOURCE_ID gxPixIdTaskBtn9Bg,
+void newAboutScreen(E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
+                    T_ScreenFunc p2TaskBtn0Func, GX_RESOURCE_ID gxPixIdSlctBtnDecBg,
+                    T_ScreenFunc p2TaskBtn9Func, GX_RESOURCE_ID gxPixIdTaskBtn9Bg,
                     GX_RESOURCE_ID gxStrIdContentByGXID, const char* p2ContentText, const char* p2Model,
                     const char* p2PartId, uint32_t p2SerialNumber, const char* p2FwVersion) {
     Struct_AboutScreen& s = S_About;
@@ -117,7 +121,7 @@ void newAboutScreen(uint8_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* 
     s.p2PartId = p2PartId;
     s.p2SerialNumber = p2SerialNumber;
     s.p2FwVersion = p2FwVersion;
-    appSettingsScreenOpen(enumAccess, gx_widget_of(&AboutScreen));
+    (void)appAccessControl_ScreenWithTimeout(enumAccess, gx_widget_of(&AboutScreen), IDLE_TIME_OUT_TICKS, 0);
 }
 
 UINT AboutScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {

@@ -5,6 +5,7 @@
 
 #include "core/AppVariables.h"
 #include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/home/HomeAlarms.h"
 #include "ui/screens/menus/MenuTree.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
@@ -33,21 +34,20 @@ bool showsTemperatureAlarm(const S_Alarms* shown) {
 }
 
 // The screen with the edit copy's values; from the menu or from home.
-void openAlarmSettings(GX_WIDGET* return_screen, AppCallback cancel, AppCallback save) {
+void openAlarmSettings(GX_WIDGET* return_screen, T_ScreenFunc cancel, T_ScreenFunc save) {
     S_AlarmSettingCache& c = S_AlarmSetting.Cache;
     const S_AlarmSettingEdit& e = S_AlarmSetting.Edit;
     formatThreshold(c.Below, e.Below);
     formatThreshold(c.Above, e.Above);
     formatDelay(c.Delay, e.DelayMin);
-    newAlarmSettingScreen(SETTINGS_OPERATOR_ACCESS, GX_STRING_ID_T_TEMP_ALARM, return_screen,
-                          GX_STRING_ID_T_SET_TEMP_ALARM_PARAMS, "", cancel, GX_PIXELMAP_ID_T_BT_CANCEL, save,
-                          GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_T_STATUS_R, statusText(e.IsAlarmEnabled),
-                          appAlarmSettings_Temp_StatusCycle, 0, GX_STRING_ID_T_MINIMUM_THRESH, c.Below,
-                          GX_STRING_ID_U_DEGC, appAlarmSettings_Temp_MinDec, 0, appAlarmSettings_Temp_MinInc,
-                          0, GX_STRING_ID_T_MAXIMUM_THRESH, c.Above, GX_STRING_ID_U_DEGC,
-                          appAlarmSettings_Temp_MaxDec, 0, appAlarmSettings_Temp_MaxInc, 0,
-                          GX_STRING_ID_T_DELAY_IN_MIN, c.Delay, appAlarmSettings_Temp_DelayDec, 0,
-                          appAlarmSettings_Temp_DelayInc, 0);
+    newAlarmSettingScreen(
+        OPERATOR_ACCESS, GX_STRING_ID_T_TEMP_ALARM, return_screen, GX_STRING_ID_T_SET_TEMP_ALARM_PARAMS, "",
+        cancel, GX_PIXELMAP_ID_T_BT_CANCEL, save, GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_T_STATUS_R,
+        statusText(e.IsAlarmEnabled), appAlarmSettings_Temp_StatusCycle, 0, GX_STRING_ID_T_MINIMUM_THRESH,
+        c.Below, GX_STRING_ID_U_DEGC, appAlarmSettings_Temp_MinDec, 0, appAlarmSettings_Temp_MinInc, 0,
+        GX_STRING_ID_T_MAXIMUM_THRESH, c.Above, GX_STRING_ID_U_DEGC, appAlarmSettings_Temp_MaxDec, 0,
+        appAlarmSettings_Temp_MaxInc, 0, GX_STRING_ID_T_DELAY_IN_MIN, c.Delay, appAlarmSettings_Temp_DelayDec,
+        0, appAlarmSettings_Temp_DelayInc, 0);
 }
 
 void takeEditCopy() {
@@ -112,7 +112,7 @@ void stepDelay(bool up) {
     gx_prompt_text_set(&AlarmSettingScreen.AlarmSettingScreen_DelayValue, S_AlarmSetting.Cache.Delay);
 }
 
-void callStored(AppCallback callback) {
+void callStored(T_ScreenFunc callback) {
     if (callback != nullptr) {
         callback();
     }
@@ -200,17 +200,17 @@ void appAlarmSettings_Temp_DelayInc(void) {
 }
 
 void newAlarmSettingScreen(
-    uint8_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
-    GX_RESOURCE_ID gxStrIdTitle, const char* p2Title, AppCallback p2TaskBtn0Func,
-    GX_RESOURCE_ID gxPixIdSlctBtnDecBg, AppCallback p2TaskBtn9Func, GX_RESOURCE_ID gxPixIdTaskBtn9Bg,
-    GX_RESOURCE_ID gxStrIdStatusTitle, GX_RESOURCE_ID gxStrIdStatusValue, AppCallback p2StatusBtnFunc,
+    E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
+    GX_RESOURCE_ID gxStrIdTitle, const char* p2Title, T_ScreenFunc p2TaskBtn0Func,
+    GX_RESOURCE_ID gxPixIdSlctBtnDecBg, T_ScreenFunc p2TaskBtn9Func, GX_RESOURCE_ID gxPixIdTaskBtn9Bg,
+    GX_RESOURCE_ID gxStrIdStatusTitle, GX_RESOURCE_ID gxStrIdStatusValue, T_ScreenFunc p2StatusBtnFunc,
     GX_RESOURCE_ID gxPixIdStatusBtn, GX_RESOURCE_ID gxStrIdMinTitle, const char* p2MinValue,
-    GX_RESOURCE_ID gxStrIdMinUOM, AppCallback p2MinBtnLftFunc, GX_RESOURCE_ID gxPixIdMinBtnLft,
-    AppCallback p2MinBtnRgtFunc, GX_RESOURCE_ID gxPixIdMinBtnRgt, GX_RESOURCE_ID gxStrIdMaxTitle,
-    const char* p2MaxValue, GX_RESOURCE_ID gxStrIdMaxUOM, AppCallback p2MaxBtnLftFunc,
-    GX_RESOURCE_ID gxPixIdMaxBtnLft, AppCallback p2MaxBtnRgtFunc, GX_RESOURCE_ID gxPixIdMaxBtnRgt,
-    GX_RESOURCE_ID gxStrIdDelayTitle, const char* p2DelayValue, AppCallback p2DelayBtnLftFunc,
-    GX_RESOURCE_ID gxPixIdDelayBtnLft, AppCallback p2DelayBtnRgtFunc, GX_RESOURCE_ID gxPixIdDelayBtnRgt) {
+    GX_RESOURCE_ID gxStrIdMinUOM, T_ScreenFunc p2MinBtnLftFunc, GX_RESOURCE_ID gxPixIdMinBtnLft,
+    T_ScreenFunc p2MinBtnRgtFunc, GX_RESOURCE_ID gxPixIdMinBtnRgt, GX_RESOURCE_ID gxStrIdMaxTitle,
+    const char* p2MaxValue, GX_RESOURCE_ID gxStrIdMaxUOM, T_ScreenFunc p2MaxBtnLftFunc,
+    GX_RESOURCE_ID gxPixIdMaxBtnLft, T_ScreenFunc p2MaxBtnRgtFunc, GX_RESOURCE_ID gxPixIdMaxBtnRgt,
+    GX_RESOURCE_ID gxStrIdDelayTitle, const char* p2DelayValue, T_ScreenFunc p2DelayBtnLftFunc,
+    GX_RESOURCE_ID gxPixIdDelayBtnLft, T_ScreenFunc p2DelayBtnRgtFunc, GX_RESOURCE_ID gxPixIdDelayBtnRgt) {
     S_AlarmSettingScreen& s = S_AlarmSetting;
     s.screenInit = 0;
     s.enumAccess = enumAccess;
@@ -246,7 +246,8 @@ void newAlarmSettingScreen(
     s.gxPixIdDelayBtnLft = gxPixIdDelayBtnLft;
     s.p2DelayBtnRgtFunc = p2DelayBtnRgtFunc;
     s.gxPixIdDelayBtnRgt = gxPixIdDelayBtnRgt;
-    appSettingsScreenOpen(enumAccess, gx_widget_of(&AlarmSettingScreen));
+    (void)appAccessControl_ScreenWithTimeout(enumAccess, gx_widget_of(&AlarmSettingScreen),
+                                             IDLE_TIME_OUT_TICKS, 0);
 }
 
 UINT AlarmSettingScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {

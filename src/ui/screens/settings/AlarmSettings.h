@@ -9,7 +9,8 @@
 #include <stdint.h>
 
 #include "gx_api.h"
-#include "ui/screens/settings/SettingsScreens.h"
+#include "ui/access/AccessRules.h"
+#include "ui/frame/HMI_MainEventHandler.h"
 
 #define TEMP_MIN_ALARM_SET_POINT 0.2f // each threshold, degrees from the set point
 #define TEMP_MAX_ALARM_SET_POINT 3.0f
@@ -34,38 +35,38 @@ typedef struct S_AlarmSettingEdit {
 
 typedef struct S_AlarmSettingScreen {
     uint32_t screenInit; // 0 until the handler has filled the widgets
-    uint8_t enumAccess;
+    E_ScreenAccess enumAccess;
     GX_RESOURCE_ID gxStrIdCrumb;
     GX_WIDGET* p2gxWidReturnScreen;
     GX_RESOURCE_ID gxStrIdTitle;
     const char* p2Title;
-    AppCallback p2TaskBtn0Func;
+    T_ScreenFunc p2TaskBtn0Func;
     GX_RESOURCE_ID gxPixIdSlctBtnDecBg;
-    AppCallback p2TaskBtn9Func;
+    T_ScreenFunc p2TaskBtn9Func;
     GX_RESOURCE_ID gxPixIdTaskBtn9Bg;
     GX_RESOURCE_ID gxStrIdStatusTitle;
     GX_RESOURCE_ID gxStrIdStatusValue;
-    AppCallback p2StatusBtnFunc;
+    T_ScreenFunc p2StatusBtnFunc;
     GX_RESOURCE_ID gxPixIdStatusBtn;
     GX_RESOURCE_ID gxStrIdMinTitle;
     const char* p2MinValue;
     GX_RESOURCE_ID gxStrIdMinUOM;
-    AppCallback p2MinBtnLftFunc;
+    T_ScreenFunc p2MinBtnLftFunc;
     GX_RESOURCE_ID gxPixIdMinBtnLft;
-    AppCallback p2MinBtnRgtFunc;
+    T_ScreenFunc p2MinBtnRgtFunc;
     GX_RESOURCE_ID gxPixIdMinBtnRgt;
     GX_RESOURCE_ID gxStrIdMaxTitle;
     const char* p2MaxValue;
     GX_RESOURCE_ID gxStrIdMaxUOM;
-    AppCallback p2MaxBtnLftFunc;
+    T_ScreenFunc p2MaxBtnLftFunc;
     GX_RESOURCE_ID gxPixIdMaxBtnLft;
-    AppCallback p2MaxBtnRgtFunc;
+    T_ScreenFunc p2MaxBtnRgtFunc;
     GX_RESOURCE_ID gxPixIdMaxBtnRgt;
     GX_RESOURCE_ID gxStrIdDelayTitle;
     const char* p2DelayValue;
-    AppCallback p2DelayBtnLftFunc;
+    T_ScreenFunc p2DelayBtnLftFunc;
     GX_RESOURCE_ID gxPixIdDelayBtnLft;
-    AppCallback p2DelayBtnRgtFunc;
+    T_ScreenFunc p2DelayBtnRgtFunc;
     GX_RESOURCE_ID gxPixIdDelayBtnRgt;
     S_AlarmSettingCache Cache;
     S_AlarmSettingEdit Edit;
@@ -96,14 +97,14 @@ void appAlarmSettings_Temp_DelayInc(void);
 // Stores the arguments (after screenInit = 0) and opens AlarmSettingScreen at `enumAccess` with
 // the idle time-out.
 void newAlarmSettingScreen(
-    uint8_t enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
-    GX_RESOURCE_ID gxStrIdTitle, const char* p2Title, AppCallback p2TaskBtn0Func,
-    GX_RESOURCE_ID gxPixIdSlctBtnDecBg, AppCallback p2TaskBtn9Func, GX_RESOURCE_ID gxPixIdTaskBtn9Bg,
-    GX_RESOURCE_ID gxStrIdStatusTitle, GX_RESOURCE_ID gxStrIdStatusValue, AppCallback p2StatusBtnFunc,
+    E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_WIDGET* p2gxWidReturnScreen,
+    GX_RESOURCE_ID gxStrIdTitle, const char* p2Title, T_ScreenFunc p2TaskBtn0Func,
+    GX_RESOURCE_ID gxPixIdSlctBtnDecBg, T_ScreenFunc p2TaskBtn9Func, GX_RESOURCE_ID gxPixIdTaskBtn9Bg,
+    GX_RESOURCE_ID gxStrIdStatusTitle, GX_RESOURCE_ID gxStrIdStatusValue, T_ScreenFunc p2StatusBtnFunc,
     GX_RESOURCE_ID gxPixIdStatusBtn, GX_RESOURCE_ID gxStrIdMinTitle, const char* p2MinValue,
-    GX_RESOURCE_ID gxStrIdMinUOM, AppCallback p2MinBtnLftFunc, GX_RESOURCE_ID gxPixIdMinBtnLft,
-    AppCallback p2MinBtnRgtFunc, GX_RESOURCE_ID gxPixIdMinBtnRgt, GX_RESOURCE_ID gxStrIdMaxTitle,
-    const char* p2MaxValue, GX_RESOURCE_ID gxStrIdMaxUOM, AppCallback p2MaxBtnLftFunc,
-    GX_RESOURCE_ID gxPixIdMaxBtnLft, AppCallback p2MaxBtnRgtFunc, GX_RESOURCE_ID gxPixIdMaxBtnRgt,
-    GX_RESOURCE_ID gxStrIdDelayTitle, const char* p2DelayValue, AppCallback p2DelayBtnLftFunc,
-    GX_RESOURCE_ID gxPixIdDelayBtnLft, AppCallback p2DelayBtnRgtFunc, GX_RESOURCE_ID gxPixIdDelayBtnRgt);
+    GX_RESOURCE_ID gxStrIdMinUOM, T_ScreenFunc p2MinBtnLftFunc, GX_RESOURCE_ID gxPixIdMinBtnLft,
+    T_ScreenFunc p2MinBtnRgtFunc, GX_RESOURCE_ID gxPixIdMinBtnRgt, GX_RESOURCE_ID gxStrIdMaxTitle,
+    const char* p2MaxValue, GX_RESOURCE_ID gxStrIdMaxUOM, T_ScreenFunc p2MaxBtnLftFunc,
+    GX_RESOURCE_ID gxPixIdMaxBtnLft, T_ScreenFunc p2MaxBtnRgtFunc, GX_RESOURCE_ID gxPixIdMaxBtnRgt,
+    GX_RESOURCE_ID gxStrIdDelayTitle, const char* p2DelayValue, T_ScreenFunc p2DelayBtnLftFunc,
+    GX_RESOURCE_ID gxPixIdDelayBtnLft, T_ScreenFunc p2DelayBtnRgtFunc, GX_RESOURCE_ID gxPixIdDelayBtnRgt);
