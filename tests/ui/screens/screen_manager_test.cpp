@@ -10,7 +10,16 @@
 #include "sim/board/board.h"
 #include "ui/screens/home/HomeScreen.h"
 #include "ui/screens/menus/MenuTree.h"
+#include "ui/screens/entry/KeyboardScreen.h"
+#include "ui/screens/entry/SelectFileScreen.h"
+#include "ui/screens/entry/SelectFromListScreen.h"
+#include "ui/screens/entry/TenKeyScreen.h"
+#include "ui/screens/menus/DateTimeSetting.h"
+#include "ui/screens/menus/SetPointSetting.h"
+#include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/screens/messages/SelectWarningMsgScreen.h"
 #include "ui/screens/settings/AboutScreen.h"
+#include "ui/screens/settings/UnitIdentity.h"
 #include "ui/screens/settings/AlarmSettings.h"
 
 namespace {
@@ -183,9 +192,11 @@ TEST(Stopwatch, AMarkExpiresAfterItsTimeAcrossTheWrapOfTheMillisecondCounter) {
 }
 
 // Every screen of the operator's menus, settings, messages and entries, opened as its flow opens
-// it and left alone, returns home 240 s later; the home screen then refreshes once a second.
+// it and left alone, returns home 240 s later; the home screen then refreshes once a second. (The
+// progress screen follows its job instead: one that stalls ends in a failure message, whose own
+// time-out then returns home; ProgressScreen's tests.)
 TEST(ScreenManager, EveryScreenReturnsHomeAfterItsIdleTimeOutAndHomeKeepsRefreshing) {
-    const std::string r = hmi_test::boot(3000 * kSecond, [] {
+    const std::string r = hmi_test::boot(3700 * kSecond, [] {
         hmi_test::wait_for_home();
         const struct {
             const char* name;
@@ -193,8 +204,51 @@ TEST(ScreenManager, EveryScreenReturnsHomeAfterItsIdleTimeOutAndHomeKeepsRefresh
         } screens[] = {
             {"Menu6Screen", [] { appMenuSettings(); }},
             {"Menu4Screen", [] { appMenuTempCtrl(); }},
+            {"DataEntryScreen", [] { appMenuTempCtrl_Setpoint_Change(); }},
+            {"DateTimePickerScreen", [] { appMenuSettings_DateTime_Change(); }},
             {"AlarmSettingScreen", [] { appMenuTempCtrl_AlarmSettings_Temp_Change(); }},
             {"AboutScreen", [] { appMenuSettings_About(); }},
+            {"MsgNavScreen",
+             [] {
+                 newMsgNavScreen(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), appMain,
+                                 GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0, GX_STRING_ID_T_INPUT_ERROR,
+                                 "");
+             }},
+            {"SelectWarningMsgScreen",
+             [] {
+                 newSelectWarningMsgScreen(
+                     ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), appMain,
+                     GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD, doNothingFunction,
+                     GX_PIXELMAP_ID_T_BT_MINUS, doNothingFunction, GX_PIXELMAP_ID_T_BT_PLUS,
+                     GX_STRING_ID_S_CAL_IMPORTANT, "", 0, "37.0", GX_STRING_ID_U_DEGC);
+             }},
+            {"TenKeyScreen",
+             [] {
+                 static uint32_t value;
+                 newTenKeyScreen_Uint(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), appMain,
+                                      GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD, 0, "",
+                                      5, 0, 9999, 0, &value);
+             }},
+            {"KeyboardScreen",
+             [] {
+                 newKeyboardScreen(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), appMain,
+                                   GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD, 0, "", "",
+                                   20);
+             }},
+            {"SelectFromListScreen",
+             [] {
+                 static uint32_t chosen;
+                 newSelectFromListScreen(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen),
+                                         appMain, GX_PIXELMAP_ID_T_BT_CANCEL, appMain,
+                                         GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_T_SLCT_MDL_NMBR, "", 0, "",
+                                         0, "", 0, NUM_MODEL_STRINGS - 1, p2ModelStrings, &chosen);
+             }},
+            {"SelectFileScreen",
+             [] {
+                 newSelectFileScreen(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), appMain,
+                                     GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD, 0, "",
+                                     0, "", 0, "", 0, 0, FILE_NAME_TYPE_IMAGE);
+             }},
         };
         int index = 0;
         for (const auto& s : screens) {

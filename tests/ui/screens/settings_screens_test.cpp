@@ -14,7 +14,16 @@
 #include "supervision/AppAlarms.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 #include "ui/screens/home/HomeAlarms.h"
+#include "chamber/HeaterControl.h"
+#include "clock/RtcClock.h"
+#include "sim/board/board.h"
+#include "tests/support/temp_dir.h"
+#include "ui/screens/entry/DataEntryScreens.h"
+#include "ui/screens/entry/DateTimePickerScreen.h"
+#include "ui/screens/menus/DateTimeSetting.h"
 #include "ui/screens/menus/MenuTree.h"
+#include "ui/screens/menus/SetPointSetting.h"
+#include "ui/screens/messages/MsgNavScreen.h"
 #include "ui/screens/settings/AboutScreen.h"
 #include "ui/screens/settings/AlarmSettings.h"
 #include "ui/screens/settings/UnitIdentity.h"
@@ -340,6 +349,86 @@ TEST_F(SettingsScreens, AttachingAReturnScreenRebuildsItsMenu) {
                                                                 : Menu4Screen.Menu4Screen_Header.tplHd_Crumbs;
         EXPECT_EQ(c.crumb, crumb.gx_prompt_text_id);
     }
+}
+
+// ----- set point -----
+
+// The set point editor from the menu and from home: plus stops at 70.0; the save stores the value,
+// asks for a save and recomputes the integral limit (the alarm's hold-off is seen on a boot:
+// OperatorFlows.SetPointWithTheOperatorCodeAndTheChamberFollows); cancel changes nothing. A stored
+// set point outside the limits opens at the default 37.4.
+TEST_F(SettingsScreens, TheSetPointEditorSavesWithItsConsequencesAndCancelChangesNothing) {
+    const struct {
+        const char* what;
+        void (*open)();
+        float stored;
+        const char* opened_at;
+        int pluses;
+        bool save;
+        const char* after;
+        float result;
+    } cases[] = {
+        {"from the menu, saved", appMenuTempCtrl_Setpoint_Change, 69.5f, "69.5", 10, true, "Menu4Screen",
+         70.0f},
+        {"from home, saved", appMain_TemperatureSetpoint_Change, 37.0f, "37.0", 3, true, "MainScreen", 37.3f},
+        {"from home, cancelled", appMain_TemperatureSetpoint_Change, 37.0f, "37.0", 3, false, "MainScreen",
+         37.0f},
+        {"from the menu, cancelled", appMenuTempCtrl_Setpoint_Change, 37.0f, "37.0", 1, false, "Menu4Screen",
+         37.0f},
+        {"stored beyond the limits", appMain_TemperatureSetpoint_Change, 80.0f, "37.4", 0, true, "MainScreen",
+         37.4f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        appMain();
+        gRamConfig.MainTemp_SetPoint = c.stored;
+        gIsSaveConfigToEeprom = 0;
+        main_Ilim = -1.0f; // recomputed only by a save
+        c.open();
+        ASSERT_EQ(gx_widget_of(&DataEntryScreen), shown());
+        send(gx_widget_of(&DataEntryScreen), GX_EVENT_FOCUS_GAINED);
+        EXPECT_EQ(c.opened_at, text(&DataEntryScreen.DataEntryScreen_ValuePrompt));
+        EXPECT_TRUE(S_DataEntry.Cache.isSetpoint);
+        for (int i = 0; i < c.pluses; ++i) {
+            click(gx_widget_of(&DataEntryScreen), IDB_DATAENTRY_INCVAL_BTN);
+        }
+        click(gx_widget_of(&DataEntryScreen), c.save ? IDB_DATAENTRY_TASK_BTN_9 : IDB_DATAENTRY_TASK_BTN_0);
+        EXPECT_EQ(c.after, std::string(shown()->gx_widget_name));
+        EXPECT_NEAR(c.result, gRamConfig.MainTemp_SetPoint, 1e-4f);
+        EXPECT_EQ(c.save ? 1u : 0u, gIsSaveConfigToEeprom);
+        EXPECT_EQ(c.save, main_Ilim != -1.0f);
+        EXPECT_FALSE(S_DataEntry.Cache.isSetpoint);
+    }
+}
+
+// ----- date and time -----
+
+TEST_F(SettingsScreens, TheDateAndTimeSaveAsksForTheMinuteWithSecondsAtZeroAndARefusedTimeIsShown) {
+    tlq::test::TempDir dir;
+    sim::board().config().data_dir = dir.path();
+    ASSERT_TRUE(sim::board().power_on(sim::ResetKind::PowerOn));
+    sim::board().rtc().preset_running(299635200u + 3723u, 0x81, 0); // 2026-07-01 01:02:03
+    appMenuSettings();
+    appMenuSettings_DateTime_Change();
+    ASSERT_EQ(gx_widget_of(&DateTimePickerScreen), shown());
+    EXPECT_EQ(1, mTimeSet.tm_hour);
+    EXPECT_EQ(2, mTimeSet.tm_min);
+    EXPECT_EQ(3, mTimeSet.tm_sec);
+    click(gx_widget_of(&DateTimePickerScreen), IDC_DTPS_TASK_BTN_9);
+    EXPECT_EQ(1u, gIsRtcSetRequested);
+    EXPECT_EQ(299635200u + 3720u, gRtcSetRequestSeconds) << "seconds start at 0";
+    EXPECT_EQ(gx_widget_of(&Menu6Screen), shown());
+
+    gIsRtcSetRequested = 0;
+    mTimeSet = {};
+    mTimeSet.tm_year = 116; // 2016: before the clock's origin
+    mTimeSet.tm_mday = 1;
+    appMenuSettings_DateTime_Save();
+    EXPECT_EQ(0u, gIsRtcSetRequested) << "nothing asked of the clock";
+    ASSERT_EQ(gx_widget_of(&MsgNavScreen), shown());
+    EXPECT_EQ(GX_STRING_ID_T_INPUT_ERROR, S_MsgNav.gxStrIdContentByGXID);
+    click(gx_widget_of(&MsgNavScreen), IDB_GMNS_TASK_BTN_0);
+    EXPECT_EQ(gx_widget_of(&Menu6Screen), shown());
 }
 
 } // namespace
