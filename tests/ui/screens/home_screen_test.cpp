@@ -78,7 +78,8 @@ TEST(HomeScreen, ShowsTheChamberTemperatureWhileItIsValidAndDashesWhenItIsNot) {
 
 // A return to the home screen that does not go through appMain (the message screen's default
 // button opens its return screen with the idle time-out, as every "back to the return screen"
-// does): the home screen restarts its own refresh and keeps refreshing, also long after 240 s.
+// does): the home screen restarts its own refresh and keeps refreshing, also long after 240 s; while
+// another screen is shown it does not refresh.
 TEST(HomeScreen, KeepsRefreshingHoweverItWasOpened) {
     const std::string r = hmi_test::boot(300 * kSecond, [] {
         hmi_test::wait_for_home();
@@ -88,6 +89,12 @@ TEST(HomeScreen, KeepsRefreshingHoweverItWasOpened) {
         const uint32_t start = mBlinkCount;
         wait_ms(10000);
         note("refreshes_in_10s", mBlinkCount - start);
+        // Replaced by a menu, it stops refreshing (its timer goes with it).
+        on_gui([] { appMenuSettings(); });
+        const uint32_t left = mBlinkCount;
+        wait_ms(5000);
+        note("refreshes_while_replaced", mBlinkCount - left);
+        on_gui([] { newScreenWithTimeout(gx_widget_of(&MainScreen), IDLE_TIME_OUT_TICKS, 0); });
         wait_ms(250000);
         const uint32_t later = mBlinkCount;
         wait_ms(10000);
@@ -95,6 +102,7 @@ TEST(HomeScreen, KeepsRefreshingHoweverItWasOpened) {
         note_text("shown", hmi_test::shown_name());
     });
     EXPECT_NEAR(reported(r, "refreshes_in_10s"), 10, 1) << r;
+    EXPECT_EQ(reported(r, "refreshes_while_replaced"), 0);
     EXPECT_NEAR(reported(r, "refreshes_after_260s"), 10, 1);
     EXPECT_EQ(reported_text(r, "shown"), "MainScreen");
 }

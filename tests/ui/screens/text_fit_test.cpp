@@ -16,6 +16,7 @@
 #include "gx_internal.h"
 #include "screen_build.h"
 #include "ui/screens/home/HomeNotices.h"
+#include "ui/screens/home/HomeScreen.h"
 #include "ui/screens/messages/TemplateRunTimeTexts.h"
 #include "ui/screens/settings/UnitIdentity.h"
 
@@ -312,7 +313,7 @@ std::vector<RuntimeText> runtime_texts() {
     }
     t.push_back({"total ticks", w(MainScreen.MainScreen_Main_TotalTicksPrompt), "T-99999", 0});
     t.push_back({"converter counts", w(MainScreen.MainScreen_Main_DecMainTempPrompt), "AD 9999999 9999999",
-                 GX_FONT_ID_NS_BOLD_24});
+                 HOME_COUNTS_FONT});
     t.push_back({"recording marker", w(MainScreen.MainScreen_Main_RecordingPrompt), "-R-", 0});
     // Alarm settings.
     for (GX_RESOURCE_ID id : {GX_STRING_ID_T_ENABLED, GX_STRING_ID_T_DISABLED}) {

@@ -116,7 +116,7 @@ void showSidePrompts() {
         memcpy(tempMainDetailPad, counts, sizeof(tempMainDetailPad) - 1u);
         tempMainDetailPad[sizeof(tempMainDetailPad) - 1u] = '\0';
         // Two seven-digit counts need the smaller font to stay inside the prompt.
-        gx_prompt_font_set(&MainScreen.MainScreen_Main_DecMainTempPrompt, GX_FONT_ID_NS_BOLD_24);
+        gx_prompt_font_set(&MainScreen.MainScreen_Main_DecMainTempPrompt, HOME_COUNTS_FONT);
     } else if (gIsShowUsbMountDiagnostics == 1u) {
         snprintf(msDoorPad, sizeof(msDoorPad), "USB %1lu", (unsigned long)gIsUsbStickMounted);
         snprintf(msRailPad, sizeof(msRailPad), "P %3lu", (unsigned long)gPlugEventCount);

@@ -15,11 +15,15 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "ui/tables/TLQ_Gui_resources.h"
+
 #define MAIN_SCREEN_REFRESH_TIMER 102u // the home screen's own refresh timer
 #define MAIN_SCREEN_REFRESH_EVENTS 10u // timer events per one-second refresh
 #define HEATER_BAR_ACTIVE_TICKS 24     // heater on-time (ms per second) above which the lower bar shows
 #define DATE_TIME_TEXT_CHARS 64
 #define HOME_DIAGNOSTIC_TEXT_CHARS 20
+// The converter counts of the diagnostics line need the smaller font to fit their prompt.
+#define HOME_COUNTS_FONT GX_FONT_ID_NS_BOLD_24
 
 // Timer events since the last one-second refresh, and one-second refreshes so far.
 extern uint32_t mCycleCount;
