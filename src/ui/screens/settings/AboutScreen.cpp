@@ -8,6 +8,7 @@
 #include "ui/screens/home/HomeNotices.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 #include "ui/screens/entry/AccessPrompt.h"
+#include "ui/screens/entry/TemplateScreen.h"
 #include "ui/screens/menus/MenuTree.h"
 #include "ui/screens/settings/UnitIdentity.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
@@ -32,10 +33,6 @@ bool mediaNeedsInitialization(E_JrwMediaState state) {
     return state == JRW_MEDIA_STATE_FAT32_NEEDS_INITIALIZATION ||
            state == JRW_MEDIA_STATE_JRW1_NEEDS_INITIALIZATION ||
            state == JRW_MEDIA_STATE_JRW2_PROTOTYPE_NEEDS_INITIALIZATION;
-}
-
-void setTaskPicture(GX_PIXELMAP_PROMPT* prompt, GX_RESOURCE_ID id) {
-    gx_pixelmap_prompt_pixelmap_set(prompt, 0, id, 0, 0, id, 0);
 }
 
 } // namespace
@@ -132,25 +129,11 @@ UINT AboutScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     appAboutValueText(mAboutValues, sizeof(mAboutValues), s.p2Model, s.p2PartId, s.p2SerialNumber,
                       s.p2FwVersion, GetAssyNumberString(gHardwareVersion), mAboutLogStorage);
     gx_multi_line_text_view_text_set(&AboutScreen.AboutScreen_AboutModPartData, mAboutValues);
-    setTaskPicture(&AboutScreen.AboutScreen_TaskBtn0, s.gxPixIdSlctBtnDecBg);
-    setTaskPicture(&AboutScreen.AboutScreen_TaskBtn9, s.gxPixIdTaskBtn9Bg);
-    switch (event_ptr->gx_event_type) {
-    case GX_SIGNAL(IDB_ABOUT_TASK_BTN_0, GX_EVENT_CLICKED):
-        if (s.p2TaskBtn0Func != nullptr) {
-            s.p2TaskBtn0Func();
-        }
+    appTaskPromptSet(&AboutScreen.AboutScreen_TaskBtn0, s.gxPixIdSlctBtnDecBg);
+    appTaskPromptSet(&AboutScreen.AboutScreen_TaskBtn9, s.gxPixIdTaskBtn9Bg);
+    if (event_ptr->gx_event_type == GX_EVENT_FOCUS_GAINED) {
         return GX_SUCCESS;
-    case GX_SIGNAL(IDB_ABOUT_TASK_BTN_9, GX_EVENT_CLICKED):
-        if (s.p2TaskBtn9Func != nullptr) {
-            s.p2TaskBtn9Func();
-        }
-        return GX_SUCCESS;
-    case GX_EVENT_FOCUS_GAINED:
-        return GX_SUCCESS;
-    case GX_EVENT_TIMER:
-        appMain();
-        return GX_SUCCESS;
-    default:
-        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
     }
+    return appTemplateEvent(window, event_ptr, IDB_ABOUT_TASK_BTN_0, s.p2TaskBtn0Func, IDB_ABOUT_TASK_BTN_9,
+                            s.p2TaskBtn9Func);
 }

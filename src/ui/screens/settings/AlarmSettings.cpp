@@ -6,6 +6,7 @@
 #include "core/AppVariables.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 #include "ui/screens/entry/AccessPrompt.h"
+#include "ui/screens/entry/TemplateScreen.h"
 #include "ui/screens/home/HomeAlarms.h"
 #include "ui/screens/menus/MenuTree.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
@@ -110,12 +111,6 @@ void stepDelay(bool up) {
     S_AlarmSetting.Edit.DelayMin = appAlarmDelayStep(S_AlarmSetting.Edit.DelayMin, up);
     formatDelay(S_AlarmSetting.Cache.Delay, S_AlarmSetting.Edit.DelayMin);
     gx_prompt_text_set(&AlarmSettingScreen.AlarmSettingScreen_DelayValue, S_AlarmSetting.Cache.Delay);
-}
-
-void callStored(T_ScreenFunc callback) {
-    if (callback != nullptr) {
-        callback();
-    }
 }
 
 } // namespace
@@ -258,41 +253,33 @@ UINT AlarmSettingScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     }
     switch (event_ptr->gx_event_type) {
     case GX_SIGNAL(IDB_ALARM_STATUS_BTN, GX_EVENT_CLICKED):
-        callStored(s.p2StatusBtnFunc);
+        appScreenFuncCall(s.p2StatusBtnFunc);
         return GX_SUCCESS;
     case GX_SIGNAL(IDB_ALARM_DELAY_BTN_LFT, GX_EVENT_CLICKED):
-        callStored(s.p2DelayBtnLftFunc);
+        appScreenFuncCall(s.p2DelayBtnLftFunc);
         return GX_SUCCESS;
     case GX_SIGNAL(IDB_ALARM_DELAY_BTN_RGT, GX_EVENT_CLICKED):
-        callStored(s.p2DelayBtnRgtFunc);
+        appScreenFuncCall(s.p2DelayBtnRgtFunc);
         return GX_SUCCESS;
     // The lower threshold's buttons carry each other's ids: the left button (53) calls the
     // increase callback and the right one (54) the decrease. The value is shown as "- n", so the
     // left button moves the limit further down.
     case GX_SIGNAL(IDB_ALARM_MIN_BTN_RGT, GX_EVENT_CLICKED):
-        callStored(s.p2MinBtnRgtFunc);
+        appScreenFuncCall(s.p2MinBtnRgtFunc);
         return GX_SUCCESS;
     case GX_SIGNAL(IDB_ALARM_MIN_BTN_LFT, GX_EVENT_CLICKED):
-        callStored(s.p2MinBtnLftFunc);
+        appScreenFuncCall(s.p2MinBtnLftFunc);
         return GX_SUCCESS;
     case GX_SIGNAL(IDB_ALARM_MAX_BTN_LFT, GX_EVENT_CLICKED):
-        callStored(s.p2MaxBtnLftFunc);
+        appScreenFuncCall(s.p2MaxBtnLftFunc);
         return GX_SUCCESS;
     case GX_SIGNAL(IDB_ALARM_MAX_BTN_RGT, GX_EVENT_CLICKED):
-        callStored(s.p2MaxBtnRgtFunc);
-        return GX_SUCCESS;
-    case GX_SIGNAL(IDB_ALARM_TASK_BTN_0, GX_EVENT_CLICKED):
-        callStored(s.p2TaskBtn0Func);
-        return GX_SUCCESS;
-    case GX_SIGNAL(IDB_ALARM_TASK_BTN_9, GX_EVENT_CLICKED):
-        callStored(s.p2TaskBtn9Func);
+        appScreenFuncCall(s.p2MaxBtnRgtFunc);
         return GX_SUCCESS;
     case GX_EVENT_FOCUS_GAINED:
         return GX_SUCCESS;
-    case GX_EVENT_TIMER:
-        appMain();
-        return GX_SUCCESS;
     default:
-        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
+        return appTemplateEvent(window, event_ptr, IDB_ALARM_TASK_BTN_0, s.p2TaskBtn0Func,
+                                IDB_ALARM_TASK_BTN_9, s.p2TaskBtn9Func);
     }
 }
