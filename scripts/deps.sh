@@ -10,7 +10,7 @@ if [ "$what" != build ]; then
     packages+=(clang-format dosfstools mtools clang libclang-rt-14-dev gnuplot-nox
                gcc-arm-none-eabi libstdc++-arm-none-eabi-newlib libnewlib-arm-none-eabi)
     # The display resource tool (tools/resgen); the firmware builds from its committed output.
-    packages+=(libfreetype-dev libpng-dev fonts-dejavu-core)
+    packages+=(libfreetype-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra)
 fi
 
 missing=()

@@ -1,11 +1,14 @@
 // Audio playback framework: plays buffers of samples through a D/A converter fed by a timer and
-// reports each played buffer. A buffer is handed over as an audio data message taken from the
-// message framework's pool; the framework plays it in place (the caller must not change it until
-// the callback has reported it played) and gives the message buffer back.
+// reports each played buffer. Its lower level is a D/A converter and a timer whose period is the
+// sample rate: open opens and starts both, close stops and closes them. A buffer is handed over as an audio
+// data message taken from the message framework's pool; the framework plays it in place (the caller must not
+// change it until the callback has reported it played) and gives the message buffer back.
 #pragma once
 
 #include <stdint.h>
 
+#include "r_dac_api.h"
+#include "r_timer_api.h"
 #include "sf_message_api.h"
 #include "ssp_err.h"
 #include "tx_api.h"
@@ -28,9 +31,11 @@ typedef struct st_sf_audio_playback_data {
 } sf_audio_playback_data_t;
 
 typedef struct st_sf_audio_playback_cfg {
-    uint8_t priority; // of the framework's thread
-    uint32_t sampling_rate_hz;
-    TX_QUEUE* p_queue; // where the framework reports
+    uint8_t priority;                          // of the framework's thread
+    uint32_t sampling_rate_hz;                 // the timer's frequency
+    timer_instance_t const* p_lower_lvl_timer; // paces the samples
+    dac_instance_t const* p_lower_lvl_dac;     // takes them (16-bit samples, data flush left)
+    TX_QUEUE* p_queue;                         // where the framework reports
     void (*p_callback)(sf_audio_playback_callback_args_t* p_args);
     void const* p_context;
 } sf_audio_playback_cfg_t;

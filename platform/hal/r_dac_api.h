@@ -21,6 +21,7 @@ typedef struct st_dac_cfg {
 typedef struct st_dac_ctrl {
     uint32_t opened;
     uint8_t channel;
+    bool amplifier; // the output amplifier is on
 } dac_ctrl_t;
 
 typedef struct st_dac_api {

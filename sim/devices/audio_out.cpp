@@ -7,7 +7,7 @@ namespace sim {
 void AudioOut::queue(const std::int16_t* samples, std::uint32_t count) {
     queue_.push_back(Buffer{samples, count});
     max_queued_ = std::max(max_queued_, queue_.size());
-    if (!playing_) {
+    if (!playing_ && clock_running_) {
         start_next(clock().now());
     }
 }
@@ -18,6 +18,7 @@ void AudioOut::start_next(Nanos at) {
     current_start_ = at;
     captured_ = 0;
     playing_ = true;
+    paused_ = false;
     Segment s;
     s.start = at;
     s.end = at;
@@ -28,21 +29,25 @@ void AudioOut::start_next(Nanos at) {
 
 void AudioOut::schedule_chunk() {
     const std::uint32_t next = std::min(captured_ + kChunkSamples, current_.count);
-    clock().schedule_hardware(
-        sample_time(current_start_, next), 0, [](void* self) { static_cast<AudioOut*>(self)->chunk(); }, this,
-        "audio DAC");
+    chunk_event_ = clock().schedule_hardware(
+        sample_time(next), 0, [](void* self) { static_cast<AudioOut*>(self)->chunk(); }, this, "audio DAC");
 }
 
 void AudioOut::chunk() {
+    chunk_event_ = -1;
     const std::uint32_t next = std::min(captured_ + kChunkSamples, current_.count);
     Segment& s = segments_.back();
-    s.samples.insert(s.samples.end(), current_.data + captured_, current_.data + next);
+    if (audible()) {
+        s.samples.insert(s.samples.end(), current_.data + captured_, current_.data + next);
+    } else {
+        s.samples.insert(s.samples.end(), next - captured_, std::int16_t{0});
+    }
     captured_ = next;
     if (captured_ < current_.count) {
         schedule_chunk();
         return;
     }
-    const Nanos end = sample_time(current_start_, current_.count);
+    const Nanos end = sample_time(current_.count);
     s.end = end;
     ++buffers_played_;
     if (done_ != nullptr) {
@@ -53,6 +58,48 @@ void AudioOut::chunk() {
     } else {
         playing_ = false;
     }
+}
+
+void AudioOut::start_clock() {
+    if (clock_running_ || period_ <= 0) {
+        return;
+    }
+    clock_running_ = true;
+    const Nanos now = clock().now();
+    if (paused_) {
+        paused_ = false;
+        current_start_ = now - static_cast<Nanos>(captured_) * period_;
+        schedule_chunk();
+    } else if (!playing_ && !queue_.empty()) {
+        start_next(now);
+    }
+}
+
+void AudioOut::stop_clock() {
+    if (!clock_running_) {
+        return;
+    }
+    clock_running_ = false;
+    if (!playing_ || chunk_event_ < 0) {
+        return;
+    }
+    // The samples due until now have been transferred; the rest waits for the timer.
+    clock().cancel(chunk_event_);
+    chunk_event_ = -1;
+    const Nanos now = clock().now();
+    const std::uint64_t due =
+        now > current_start_ ? static_cast<std::uint64_t>((now - current_start_) / period_) : 0;
+    const std::uint32_t upto = static_cast<std::uint32_t>(std::min<std::uint64_t>(due, current_.count));
+    Segment& s = segments_.back();
+    if (upto > captured_) {
+        if (audible()) {
+            s.samples.insert(s.samples.end(), current_.data + captured_, current_.data + upto);
+        } else {
+            s.samples.insert(s.samples.end(), upto - captured_, std::int16_t{0});
+        }
+        captured_ = upto;
+    }
+    paused_ = true;
 }
 
 std::vector<std::int16_t> AudioOut::played() const {
@@ -73,14 +120,30 @@ Nanos AudioOut::gaps() const {
     return total;
 }
 
+std::uint64_t AudioOut::sounding_samples() const {
+    std::uint64_t n = 0;
+    for (const Segment& s : segments_) {
+        n += static_cast<std::uint64_t>(
+            std::count_if(s.samples.begin(), s.samples.end(), [](std::int16_t v) { return v != 0; }));
+    }
+    return n;
+}
+
 void AudioOut::power_on() {
     queue_.clear();
     max_queued_ = 0;
     playing_ = false;
+    paused_ = false;
     current_ = Buffer{nullptr, 0};
+    current_start_ = 0;
     captured_ = 0;
+    chunk_event_ = -1;
     buffers_played_ = 0;
     segments_.clear();
+    period_ = 0;
+    clock_running_ = false;
+    dac_converting_ = false;
+    dac_amplifier_ = false;
     volume_ = 0;
 }
 

@@ -1,9 +1,14 @@
-// The sound output: D/A converter 0 fed at 44100 samples per second by the data-transfer
-// controller from buffers queued by the audio playback layer, and D/A converter 1 setting the
-// volume. Buffers are played in place, in the order queued, each directly after the previous one
-// when it was queued in time; their samples are read from memory while they play (in chunks of
-// 128 samples, 2.9 ms), so a buffer rewritten while queued or playing is heard rewritten. The end
-// of each buffer raises an interrupt. What was played is captured for tests, with its timing.
+// The sound output: D/A converter 0 with its output amplifier, fed by the data-transfer controller
+// at the rate of general-purpose timer 0 from buffers queued by the audio playback layer; D/A
+// converter 1 sets the volume. Buffers are played in place, in the order queued, each directly
+// after the previous one when it was queued in time; their samples are read from memory while they
+// play (in chunks of 128 samples, 2.9 ms at 44100 per second), so a buffer rewritten while queued
+// or playing is heard rewritten. The end of each buffer raises an interrupt.
+//
+// As on the board, nothing moves without the timer: buffers queued while timer 0 is stopped wait,
+// and a buffer playing when it stops pauses until it starts again. The samples reach the speaker
+// only while D/A converter 0 converts with its output amplifier on; otherwise they are heard as
+// silence. What was heard is captured for tests, buffer by buffer, with its timing.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +21,10 @@ namespace sim {
 
 class AudioOut {
   public:
-    static constexpr std::uint32_t kSampleRate = 44100;
     static constexpr std::uint32_t kChunkSamples = 128;
     static constexpr std::uint8_t kInterruptLevel = 6;
 
-    // One buffer as it was played.
+    // One buffer as it was heard.
     struct Segment {
         Nanos start = 0;
         Nanos end = 0;
@@ -41,11 +45,27 @@ class AudioOut {
     std::size_t max_queued() const { return max_queued_; }
     std::uint64_t buffers_played() const { return buffers_played_; }
 
+    // Timer 0, the sample clock: a sample every `period` while started.
+    void set_sample_period(Nanos period) { period_ = period; }
+    Nanos sample_period() const { return period_; }
+    void start_clock();
+    void stop_clock();
+    bool clock_running() const { return clock_running_; }
+
+    // D/A converter 0: converting, and its output amplifier on.
+    void set_dac(bool converting, bool amplifier) {
+        dac_converting_ = converting;
+        dac_amplifier_ = amplifier;
+    }
+    bool audible() const { return dac_converting_ && dac_amplifier_; }
+
     const std::vector<Segment>& segments() const { return segments_; }
-    // Every sample played so far, in order.
+    // Every sample heard so far, in order.
     std::vector<std::int16_t> played() const;
     // Silence inserted between buffers because the next one was queued late (total, in ns).
     Nanos gaps() const;
+    // Samples heard that were not silence.
+    std::uint64_t sounding_samples() const;
 
     void set_volume(std::uint16_t value) { volume_ = value; }
     std::uint16_t volume() const { return volume_; }
@@ -58,7 +78,7 @@ class AudioOut {
         std::uint32_t count;
     };
 
-    static Nanos sample_time(Nanos start, std::uint64_t k) { return start + k * kSecond / kSampleRate; }
+    Nanos sample_time(std::uint64_t k) const { return current_start_ + static_cast<Nanos>(k) * period_; }
     void start_next(Nanos at);
     void schedule_chunk();
     void chunk();
@@ -68,11 +88,17 @@ class AudioOut {
     std::deque<Buffer> queue_;
     std::size_t max_queued_ = 0;
     bool playing_ = false;
+    bool paused_ = false; // a buffer stopped by the timer in its middle
     Buffer current_ = {nullptr, 0};
-    Nanos current_start_ = 0;
+    Nanos current_start_ = 0; // time of the current buffer's sample 0 (moved on by a pause)
     std::uint32_t captured_ = 0;
+    int chunk_event_ = -1;
     std::uint64_t buffers_played_ = 0;
     std::vector<Segment> segments_;
+    Nanos period_ = 0;
+    bool clock_running_ = false;
+    bool dac_converting_ = false;
+    bool dac_amplifier_ = false;
     std::uint16_t volume_ = 0;
 };
 

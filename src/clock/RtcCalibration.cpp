@@ -148,7 +148,8 @@ static void appendDifference(char* p_text, uint32_t reference, int32_t differenc
 
 void RtcAccuracyTestPulse(void) {
     if (gClkRtcSecondsStart == 0u) {
-        SyncClocks();
+        // The system time, which the Misc thread keeps in step with the counter: the test's later
+        // steps read it too.
         gClkRtcSecondsStart = gSeconds2017;
         gClkRefSeconds = 1u;
         gClkRefSecondsMinusgClkRtcSeconds = 0;

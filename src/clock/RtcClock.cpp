@@ -9,6 +9,8 @@
 
 int64_t gUtcSeconds;
 volatile uint32_t gIsClockValid;
+volatile uint32_t gIsRtcSetRequested;
+volatile uint32_t gRtcSetRequestSeconds;
 volatile uint32_t gIsClockInitialized;
 uint8_t dynamic_RCR2_CONTROL_SETTING;
 uint8_t dynamic_RADJ_CONTROL_SETTING;
@@ -51,10 +53,18 @@ static void rtcStartSequence(uint32_t seconds_2017) {
     pollWhileRcr2(R_RTC_RCR2_START, 0u, RTC_START_POLL_LIMIT);
 }
 
+// gSeconds2017 and gUtcSeconds change together, and never between the 1 ms interrupt's read and
+// write of gSeconds2017.
+static void publishTime(uint32_t seconds_2017, uint32_t valid) {
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    gSeconds2017 = seconds_2017;
+    gUtcSeconds = (int64_t)seconds_2017 + RTC_UNIX_SECONDS_AT_2017;
+    gIsClockValid = valid;
+    tx_interrupt_control(posture);
+}
+
 static void setDefaultTime(void) {
-    gSeconds2017 = RTC_DEFAULT_JRW_SECONDS;
-    gUtcSeconds = RTC_DEFAULT_UTC_SECONDS;
-    gIsClockValid = 0;
+    publishTime(RTC_DEFAULT_JRW_SECONDS, 0);
 }
 
 // Gives a running clock the configured trim without touching its counter: the adjustment is
@@ -112,18 +122,24 @@ static uint32_t readCounter(void) {
     return b0 + 256u * b1 + 65536u * b2 + 16777216u * b3;
 }
 
-void SyncClocks(void) {
+uint32_t RtcReadCounter(uint32_t* seconds_2017) {
     uint32_t reads[4];
     for (uint32_t i = 0; i < 4u; ++i) {
         reads[i] = readCounter();
     }
     for (uint32_t i = 0; i < 3u; ++i) {
         if (reads[i] == reads[i + 1u]) {
-            gSeconds2017 = reads[i];
-            gUtcSeconds = (int64_t)reads[i] + RTC_UNIX_SECONDS_AT_2017;
-            gIsClockValid = 1;
-            return;
+            *seconds_2017 = reads[i];
+            return 1;
         }
+    }
+    return 0;
+}
+
+void SyncClocks(void) {
+    uint32_t seconds = 0;
+    if (RtcReadCounter(&seconds) != 0u) {
+        publishTime(seconds, 1);
     }
 }
 
@@ -140,16 +156,46 @@ uint32_t SetTimeDateIntoRtc(struct tm* p_time) {
     }
     const uint32_t count = (uint32_t)(utc - RTC_UNIX_SECONDS_AT_2017);
     rtcStartSequence(count);
-    gSeconds2017 = count;
-    gUtcSeconds = utc;
-    gIsClockValid = 1;
+    publishTime(count, 1);
     (void)FileXSyncSystemClockFromRtc();
     return 1;
 }
 
+uint32_t RtcRequestTimeSet(const struct tm* p_time) {
+    const int64_t utc = RtcCalendarToUtc(p_time);
+    if (utc < RTC_UNIX_SECONDS_AT_2017 || utc - RTC_UNIX_SECONDS_AT_2017 > (int64_t)UINT32_MAX) {
+        return 0;
+    }
+    gRtcSetRequestSeconds = (uint32_t)(utc - RTC_UNIX_SECONDS_AT_2017);
+    gIsRtcSetRequested = 1;
+    return 1;
+}
+
+static uint32_t mLastClockSyncMs;
+
+void RtcClockService(void) {
+    if (gIsRtcSetRequested == 1u) {
+        // The word is cleared before the time is read: a request the screen makes meanwhile is
+        // served at the next pass, never lost.
+        gIsRtcSetRequested = 0;
+        struct tm requested;
+        PopulateTimeDateFromUtc(&requested, (int64_t)gRtcSetRequestSeconds + RTC_UNIX_SECONDS_AT_2017);
+        (void)SetTimeDateIntoRtc(&requested);
+        mLastClockSyncMs = gMsTicks;
+        return;
+    }
+    if ((uint32_t)(gMsTicks - mLastClockSyncMs) >= RTC_SYNC_PERIOD_MS) {
+        mLastClockSyncMs = gMsTicks;
+        SyncClocks();
+    }
+}
+
 void GetTimeDateFromRtc(struct tm* p_time) {
-    SyncClocks();
-    PopulateTimeDateFromUtc(p_time, gUtcSeconds);
+    uint32_t seconds = 0;
+    if (RtcReadCounter(&seconds) == 0u) {
+        seconds = gSeconds2017;
+    }
+    PopulateTimeDateFromUtc(p_time, (int64_t)seconds + RTC_UNIX_SECONDS_AT_2017);
 }
 
 UINT FileXSyncSystemClockFromRtc(void) {

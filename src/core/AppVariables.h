@@ -12,7 +12,7 @@
 // ----- configuration -----
 // The live configuration, read by every thread, edited by the operator interface.
 extern S_Config gRamConfig;
-// Snapshot of the live record taken by the soft factory reset; the settings screens' edit copy.
+// The settings screens' edit copy of the live record (GUI system thread only).
 extern S_Config gRamConfigCache;
 // Request words of the configuration store (served by the Misc thread).
 extern volatile uint32_t gIsSaveConfigToEeprom;     // 1: save gRamConfig

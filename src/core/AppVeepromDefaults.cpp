@@ -61,6 +61,9 @@ void buildResetRecord(const KeptByReset& kept, uint32_t serial_number) {
     }
 }
 
+// The live record as the soft reset found it (Misc thread only).
+S_Config mSoftResetSnapshot;
+
 void copyWithInterruptsDisabled(S_Config* destination, const S_Config* source) {
     const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
     memcpy(destination, source, sizeof(S_Config));
@@ -181,9 +184,13 @@ void InitConfigToFactoryDefaults(uint32_t serial_number) {
 // generation of the live record: a power cut or a failed write at any moment leaves either the
 // previous configuration or the reset one in data flash, never bare defaults without the unit's
 // identity and calibrations. A merged record that does not validate is not written.
+//
+// The live record is kept in a snapshot of the reset's own (the Misc thread's): the settings
+// screens edit copies of theirs on the GUI thread, which preempts this one, so a shared copy could
+// change under the merge.
 void InitConfigToSoftFactoryDefaults(uint32_t serial_number) {
-    copyWithInterruptsDisabled(&gRamConfigCache, &gRamConfig);
-    const S_Config& kept = gRamConfigCache;
+    copyWithInterruptsDisabled(&mSoftResetSnapshot, &gRamConfig);
+    const S_Config& kept = mSoftResetSnapshot;
     buildResetRecord(noteKeptByReset(kept), serial_number);
 
     S_Config& m = mConfigWorkA;

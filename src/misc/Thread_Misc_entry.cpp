@@ -102,6 +102,7 @@ void Thread_Misc_entry(void) {
 
     for (;;) {
         gIsMiscThreadRunning = gIsMiscThreadRunning + 1u;
+        RtcClockService();
         syncFileSystemClock();
         serveConfigurationRequests();
         MiscAudioServeRequest();

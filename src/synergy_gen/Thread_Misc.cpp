@@ -1,6 +1,7 @@
 #include "synergy_gen/Thread_Misc.h"
 
 #include "synergy_gen/common_data.h"
+#include "synergy_gen/hal_data.h"
 #include "synergy_gen/message_data.h"
 
 TX_THREAD Thread_Misc;
@@ -8,8 +9,13 @@ uint8_t Thread_Misc_stack[THREAD_MISC_STACK_BYTES] __attribute__((aligned(8)));
 
 namespace {
 sf_audio_playback_ctrl_t g_sf_audio_playback_ctrl;
-const sf_audio_playback_cfg_t g_sf_audio_playback_cfg = {4, 44100, &Thread_Misc_message_queue,
-                                                         sf_audio_playback_callback, nullptr};
+const sf_audio_playback_cfg_t g_sf_audio_playback_cfg = {4,
+                                                         AUDIO_SAMPLE_RATE_HZ,
+                                                         &g_audio_timer,
+                                                         &g_audio_dac,
+                                                         &Thread_Misc_message_queue,
+                                                         sf_audio_playback_callback,
+                                                         nullptr};
 } // namespace
 
 const sf_audio_playback_instance_t g_sf_audio_playback = {&g_sf_audio_playback_ctrl, &g_sf_audio_playback_cfg,

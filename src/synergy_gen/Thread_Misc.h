@@ -17,8 +17,8 @@ void Thread_Misc_create(void);
 // The thread's body.
 void Thread_Misc_entry(void);
 
-// Audio playback framework: 44100 samples per second, its thread at priority 4, reporting
-// through the Misc thread's message queue.
+// Audio playback framework over g_audio_dac and g_audio_timer: 44100 samples per second, its
+// thread at priority 4, reporting through the Misc thread's message queue.
 extern const sf_audio_playback_instance_t g_sf_audio_playback;
 void sf_audio_playback_callback(sf_audio_playback_callback_args_t* p_args);
 // Opens the audio playback framework (before the thread's entry).

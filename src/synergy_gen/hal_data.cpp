@@ -34,6 +34,21 @@ const timer_cfg_t g_agt_timer_1_cfg = {
     &g_agt_timer_1_extend,
 };
 
+dac_ctrl_t g_audio_dac_ctrl;
+const dac_cfg_t g_audio_dac_cfg = {0, DAC_DATA_FORMAT_FLUSH_LEFT, true};
+
+timer_ctrl_t g_audio_timer_ctrl;
+const timer_cfg_t g_audio_timer_cfg = {
+    TIMER_MODE_PERIODIC,
+    AUDIO_SAMPLE_RATE_HZ,
+    TIMER_UNIT_FREQUENCY_HZ,
+    0,
+    false,
+    AUDIO_TIMER_NO_INTERRUPT,
+    nullptr,
+    nullptr,
+};
+
 dac_ctrl_t g_volume_dac_ctrl;
 const dac_cfg_t g_volume_dac_cfg = {1, DAC_DATA_FORMAT_FLUSH_RIGHT, false};
 
@@ -95,6 +110,8 @@ const timer_instance_t g_ms_timer = {&g_ms_timer_ctrl, &g_ms_timer_cfg, &g_timer
 const timer_instance_t g_control_timer = {&g_control_timer_ctrl, &g_control_timer_cfg, &g_timer_on_gpt};
 const timer_instance_t g_agt_timer_0 = {&g_agt_timer_0_ctrl, &g_agt_timer_0_cfg, &g_timer_on_agt};
 const timer_instance_t g_agt_timer_1 = {&g_agt_timer_1_ctrl, &g_agt_timer_1_cfg, &g_timer_on_agt};
+const dac_instance_t g_audio_dac = {&g_audio_dac_ctrl, &g_audio_dac_cfg, &g_dac_on_dac};
+const timer_instance_t g_audio_timer = {&g_audio_timer_ctrl, &g_audio_timer_cfg, &g_timer_on_gpt};
 const dac_instance_t g_volume_dac = {&g_volume_dac_ctrl, &g_volume_dac_cfg, &g_dac_on_dac};
 const ioport_instance_t g_ioport = {&g_ioport_on_ioport};
 const i2c_master_instance_t g_i2c4 = {&g_i2c4_ctrl, &g_i2c4_cfg, &g_i2c_master_on_sci};

@@ -25,6 +25,11 @@ extern const timer_instance_t g_control_timer;
 extern const timer_instance_t g_agt_timer_0;
 // Low-power timer 1: counts the underflows of timer 0, period 0xFFFF.
 extern const timer_instance_t g_agt_timer_1;
+// D/A converter 0 with its output amplifier, data flush left: the sound output.
+extern const dac_instance_t g_audio_dac;
+// General-purpose timer 0 at AUDIO_SAMPLE_RATE_HZ: each period moves one sample to D/A converter
+// 0 by the data-transfer controller (no interrupt).
+extern const timer_instance_t g_audio_timer;
 // D/A converter 1, right-aligned data: the sound volume.
 extern const dac_instance_t g_volume_dac;
 extern const ioport_instance_t g_ioport;
@@ -49,6 +54,8 @@ extern const external_irq_instance_t g_external_irq7;
 // Pin settings applied at reset.
 extern const ioport_cfg_t g_bsp_pin_cfg;
 
+#define AUDIO_SAMPLE_RATE_HZ 44100u
+#define AUDIO_TIMER_NO_INTERRUPT 0xFFu
 #define MS_TIMER_INTERRUPT_LEVEL 1u
 #define CONTROL_TIMER_INTERRUPT_LEVEL 0u
 #define DOOR_UART_RX_INTERRUPT_LEVEL 7u

@@ -5,7 +5,7 @@
 
 #include "core/AppVariables.h"
 #include "sdcard/SdCardExport.h"
-#include "ui/screens/settings/AlarmSettingsAndAbout.h"
+#include "ui/screens/settings/UnitIdentity.h"
 #include "usb/UsbExportWriter.h"
 #include "usb/UsbService.h"
 

@@ -228,6 +228,65 @@ TEST_F(RtcFirmwareTest, SettingTheTimeRefusesTimesBefore2017AndBeyondTheCounter)
     EXPECT_EQ(0, back.tm_isdst);
 }
 
+// Readers on other threads (the home screen, the USB thread) get the calendar time from the
+// counter itself and change nothing shared: the system time has one writer, the Misc thread.
+TEST_F(RtcFirmwareTest, CalendarReadsTakeTheCounterAndWriteNothingShared) {
+    rtc().preset_running(300000000, 0x81, 0); // 2026-07-05 05:20:00 UTC
+    gSeconds2017 = 42;
+    gUtcSeconds = 7;
+    gIsClockValid = 0;
+    std::tm t = {};
+    GetTimeDateFromRtc(&t);
+    EXPECT_EQ(126, t.tm_year);
+    EXPECT_EQ(6, t.tm_mon);
+    EXPECT_EQ(5, t.tm_mday);
+    EXPECT_EQ(5, t.tm_hour);
+    EXPECT_EQ(20, t.tm_min);
+    EXPECT_EQ(42u, gSeconds2017);
+    EXPECT_EQ(7, gUtcSeconds);
+    EXPECT_EQ(0u, gIsClockValid);
+}
+
+// The date/time screen asks; the Misc thread's pass sets the clock. A time the clock refuses is
+// refused at once and asks nothing. The pass also puts the system time in step with the counter
+// once a second.
+TEST_F(RtcFirmwareTest, TheMiscThreadSetsTheClockAskedForAndKeepsTheSystemTimeInStep) {
+    rtc().preset_running(300000000, 0x81, 0);
+    gIsClockInitialized = 1;
+    std::tm refused = {};
+    refused.tm_year = 116;
+    refused.tm_mon = 11;
+    refused.tm_mday = 31;
+    refused.tm_hour = 23;
+    refused.tm_min = 59;
+    refused.tm_sec = 59;
+    EXPECT_EQ(0u, RtcRequestTimeSet(&refused));
+    EXPECT_EQ(0u, gIsRtcSetRequested);
+
+    std::tm wanted = {};
+    wanted.tm_year = 127; // 2027-03-04 05:06:00
+    wanted.tm_mon = 2;
+    wanted.tm_mday = 4;
+    wanted.tm_hour = 5;
+    wanted.tm_min = 6;
+    gMsTicks = 5000;
+    ASSERT_EQ(1u, RtcRequestTimeSet(&wanted));
+    EXPECT_EQ(300000000u, rtc().seconds()) << "nothing changes before the Misc thread's pass";
+    RtcClockService();
+    EXPECT_EQ(0u, gIsRtcSetRequested);
+    EXPECT_EQ(320907960u, rtc().seconds());
+    EXPECT_EQ(320907960u, gSeconds2017);
+
+    gSeconds2017 = 1000; // drifted
+    gMsTicks = 5999;
+    RtcClockService();
+    EXPECT_EQ(1000u, gSeconds2017) << "not yet a second since the last read";
+    gMsTicks = 6000;
+    RtcClockService();
+    EXPECT_EQ(320907960u, gSeconds2017);
+    EXPECT_EQ(1u, gIsClockValid);
+}
+
 TEST_F(RtcFirmwareTest, FileSystemClockWaitsForTheClockAndReportsFailures) {
     gSeconds2017 = 299635200;
     EXPECT_EQ(RTC_FILEX_CLOCK_NOT_INITIALIZED, FileXSyncSystemClockFromRtc());
@@ -372,11 +431,12 @@ TEST_F(CalibrationPulses, AccuracyTestCountsReferenceSecondsAndMissedPulses) {
     rtc().preset_running(300000000, 0x81, 0);
     gIsClkDisplayAccuracyTestMain = 1;
     gClkRtcSecondsStart = 0;
+    gSeconds2017 = 300000001; // in step with the counter at the first pulse (the Misc thread's sync)
     for (int i = 0; i < 10; ++i) {
         pulse_after(1000);
         gSeconds2017 = gSeconds2017 + 1; // the 1 ms interrupt's second
     }
-    EXPECT_EQ(300000001u, gClkRtcSecondsStart); // read from the clock at the first pulse
+    EXPECT_EQ(300000001u, gClkRtcSecondsStart); // the system time at the first pulse
     EXPECT_EQ(0, gClkRefSecondsMinusgClkRtcSeconds);
     // The first five pulses set the reference to the clock; the text lags one pulse behind.
     EXPECT_STREQ("Current  ::Ref Clk: 8 RTC Clk: 8 Diff: 0", gClkCommentOne);

@@ -179,6 +179,12 @@ S_Config soft_reset_of(const S_Config& unit) {
 // operating settings kept; access codes of the service and factory levels, units, door sensor
 // type, PID gains and loop time, integral factor and journal words back to their defaults.
 TEST_F(FactoryReset, SoftResetCommitsTheMergedRecordOnce) {
+    // The settings screens' edit copy holds something else: the reset neither takes it nor
+    // overwrites it (it keeps its own snapshot of the live record).
+    S_Config screens_copy = unit;
+    screens_copy.MainTemp_SetPoint = 55.5f;
+    screens_copy.Sys_SerialNumber = 4711u;
+    gRamConfigCache = screens_copy;
     InitConfigToSoftFactoryDefaults(0);
     const S_Config expected = soft_reset_of(unit);
     expect_stored_everywhere(expected);
@@ -189,7 +195,7 @@ TEST_F(FactoryReset, SoftResetCommitsTheMergedRecordOnce) {
     EXPECT_EQ(8047u, gRamConfig.Ui_AccessCodes.Factory);
     EXPECT_STREQ("TLQ-170-A", gRamConfig.PartId);
     EXPECT_EQ(10u, gRamConfig.Sys_UpdateCount);
-    EXPECT_TRUE(tlq::test::same_bytes(record_bytes(unit), record_bytes(gRamConfigCache)));
+    EXPECT_TRUE(tlq::test::same_bytes(record_bytes(screens_copy), record_bytes(gRamConfigCache)));
     EXPECT_EQ(CONFIG_EVENT_FACTORY_DEFAULTS, gConfigSemanticStatus.StartupEvents);
     EXPECT_EQ(0u, gConfigSemanticStatus.CommissioningRequired);
     EXPECT_TRUE(AppConfigIsOperational());

@@ -16,6 +16,7 @@
 #include "supervision/Supervision.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
+#include "ui/screens/home/HomeAlarms.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct Second {
     std::uint32_t flags;
     std::uint32_t last_flags;
     bool alarm_pin;
-    std::uint32_t announced; // gIsNewAlarm found set (the test clears it, as the screen does)
+    std::uint32_t announced; // announcements the operator interface took in this second
     std::uint8_t announced_type;
     std::uint8_t temp_state;
     std::uint32_t pid_door_flag;
@@ -43,6 +44,7 @@ struct Second {
 constexpr int kMaxSeconds = 400;
 Second g_seconds[kMaxSeconds];
 int g_count;
+std::uint32_t g_taken_before;
 
 void sample(void*) {
     if (g_count >= kMaxSeconds) {
@@ -56,9 +58,9 @@ void sample(void*) {
     s.flags = gCurrentEventFlags;
     s.last_flags = gLastEventFlags;
     s.alarm_pin = sim::board().ports().read(sim::kPinAlarm);
-    s.announced = gIsNewAlarm;
+    s.announced = mAlarmAnnouncementsTaken - g_taken_before;
+    g_taken_before = mAlarmAnnouncementsTaken;
     s.announced_type = gNewAlarmType;
-    gIsNewAlarm = 0;
     s.temp_state = mMainTempAlarmState;
     s.pid_door_flag = mLastPidStatusFlags & PID_STATUS_DOOR_OPEN;
     s.com_errors = mDoorComErrCount;
@@ -96,6 +98,7 @@ class DoorSystem : public ::testing::Test {
         s.run_for = r.seconds;
         s.before_start = [] {
             g_count = 0;
+            g_taken_before = 0;
             sim::board().ports().watch(sim::kPinAlarm);
             sim::clock().schedule_hardware(900 * kMillisecond, kSecond, &sample, nullptr, "test sample");
         };

@@ -49,8 +49,9 @@ TEST_F(MiscClockTest, ANewUnitStartsAtTheDefaultTimeAndKeepsTimeThroughPowerCycl
     FirmwareScenario first;
     first.run_for = 10 * kSecond;
     std::string r = boot(0, first);
-    // The oscillator had to start (a second to settle); then the clock started at the default.
-    EXPECT_EQ(0, reported(r, "valid"));
+    // The oscillator had to start (a second to settle); then the clock started at the default,
+    // and the Misc thread has read it since.
+    EXPECT_EQ(1, reported(r, "valid"));
     EXPECT_EQ(1, reported(r, "initialized"));
     EXPECT_NEAR(RTC_DEFAULT_JRW_SECONDS + 9, reported(r, "seconds"), 1);
     EXPECT_EQ(0x81, reported(r, "rcr2"));
@@ -63,6 +64,17 @@ TEST_F(MiscClockTest, ANewUnitStartsAtTheDefaultTimeAndKeepsTimeThroughPowerCycl
     EXPECT_EQ(1, reported(r, "valid"));
     EXPECT_NEAR(rtc_at_off + 86400 + 5, reported(r, "seconds"), 1);
     EXPECT_NEAR(rtc_at_off + 86400 + 5, reported(r, "rtc"), 1);
+}
+
+// The system time follows the clock's counter, not the 1 ms interrupt alone: on a unit whose
+// crystal runs 5 % fast the Misc thread's reads keep them within a second of each other.
+TEST_F(MiscClockTest, TheSystemTimeFollowsTheCounterOfAFastCrystal) {
+    FirmwareScenario s;
+    s.run_for = 300 * kSecond;
+    s.before_start = [] { sim::board().rtc().set_crystal_error_ppb(50000000); };
+    const std::string r = boot(0, s);
+    EXPECT_NEAR(static_cast<double>(reported(r, "rtc")), static_cast<double>(reported(r, "seconds")), 1.0);
+    EXPECT_GT(reported(r, "seconds") - RTC_DEFAULT_JRW_SECONDS, 305) << "the counter ran fast";
 }
 
 // The reference is connected, the service function starts the calibration, and 61 pulses later

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
 #include "misc/MiscThread.h"
+#include "clock/RtcCalendar.h"
 #include "clock/RtcClock.h"
 #include "fx_api.h"
 #include "platform/fs/host/fx_system_clock_host.h"
@@ -226,14 +228,20 @@ TEST_F(MiscConfigTest, FileSystemClockFollowsTheSystemTime) {
         report_value(std::string(tag) + ".seconds", gSeconds2017);
     };
     s.at.emplace_back(5 * kSecond, [record] { record("start"); });
-    s.at.emplace_back(50 * kSecond, [record] {
+    // The date/time screen sets the clock: the Misc thread sets it at its next pass.
+    auto set_clock = [](std::int64_t by) {
+        std::tm t = {};
+        PopulateTimeDateFromUtc(&t, static_cast<std::int64_t>(gSeconds2017) + RTC_UNIX_SECONDS_AT_2017 + by);
+        RtcRequestTimeSet(&t);
+    };
+    s.at.emplace_back(50 * kSecond, [record, set_clock] {
         record("before_minute");
-        gSeconds2017 = gSeconds2017 - 7200; // the clock is set back two hours
+        set_clock(-7200); // the clock is set back two hours
     });
-    s.at.emplace_back(50 * kSecond + 20 * kMillisecond, [record] {
+    s.at.emplace_back(50 * kSecond + 20 * kMillisecond, [record, set_clock] {
         record("after_back");
         tlq::host::fx_set_date_fails(true);
-        gSeconds2017 = gSeconds2017 + 3600;
+        set_clock(3600);
     });
     s.at.emplace_back(51 * kSecond, [record] {
         record("failing");

@@ -270,8 +270,9 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     EXPECT_GE(r.seconds2017, RTC_DEFAULT_JRW_SECONDS + 8);
     EXPECT_LE(r.seconds2017, RTC_DEFAULT_JRW_SECONDS + 9);
 
-    // A second power-on loads the saved record and writes nothing.
+    // A second power-on, after the first run, loads the saved record and writes nothing.
     sim::board().config().hardware_version = 5;
+    sim::board().config().world_time_at_power_on = 10 * kSecond;
     ASSERT_EQ(sim::BootEnd::Deadline, boot(10 * kSecond).end);
     r = report();
     EXPECT_TRUE(tlq::test::same_bytes(tlq::test::record_bytes(defaults), tlq::test::record_bytes(r.loaded)));
@@ -282,7 +283,9 @@ TEST_F(Startup, FirstBootOnAnEmptyDataFolderThenASecondBootLoadsTheSavedRecord) 
     EXPECT_EQ(0u, r.erases + r.writes);
     // The 1 ms timer starts after the QSPI and SDRAM start, a fraction of a millisecond in.
     EXPECT_EQ(9999u, r.ms_ticks);
-    EXPECT_GE(r.seconds2017, RTC_DEFAULT_JRW_SECONDS + 8); // read from the real-time clock
+    // The clock ran on from the first run (started a second into it, after its oscillator).
+    EXPECT_GE(r.seconds2017, RTC_DEFAULT_JRW_SECONDS + 17);
+    EXPECT_LE(r.seconds2017, RTC_DEFAULT_JRW_SECONDS + 19);
     EXPECT_EQ(5u, r.hardware_version);
 }
 

@@ -34,9 +34,10 @@ TEST(ResourceRegeneration, ToolWritesTheCommittedDataAgain) {
     GTEST_SKIP() << "tlq-resgen was not built: FreeType or libpng missing (scripts/deps.sh installs them)";
 #else
     if (!fs::exists(fs::path(kFontDir) / "DejaVuSans.ttf") ||
-        !fs::exists(fs::path(kFontDir) / "DejaVuSans-Bold.ttf")) {
+        !fs::exists(fs::path(kFontDir) / "DejaVuSansCondensed-Bold.ttf")) {
         GTEST_SKIP()
-            << "the DejaVu faces are missing (Debian package fonts-dejavu-core; scripts/deps.sh installs it)";
+            << "the DejaVu faces are missing (Debian packages fonts-dejavu-core and fonts-dejavu-extra; "
+               "scripts/deps.sh installs them)";
     }
     const fs::path out = fs::temp_directory_path() / ("tlq-resgen-" + std::to_string(::getpid()));
     fs::remove_all(out);

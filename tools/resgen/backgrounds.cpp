@@ -44,6 +44,15 @@ void panel(Canvas& c, double x0, double y0, double x1, double y1, Rgba fill = kP
            with_alpha(light_blue, 0.8));
 }
 
+// A light plate under dark text, as the selectors' title bands are: the message and about texts
+// are black.
+void light_panel(Canvas& c, double x0, double y0, double x1, double y1) {
+    c.fill(offset(round_rect(x0, y0, x1, y1, 12), 0, 3), rgb(0x000000, 0.4));
+    c.fill(round_rect(x0, y0, x1, y1, 12), vertical(rgb(0xF4F7FB), rgb(0xC9D2DF), y0, y1));
+    c.fill(subtract(round_rect(x0, y0, x1, y1, 12), round_rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, 10)),
+           with_alpha(light_blue, 0.9));
+}
+
 // A dark entry field with a light edge.
 void field(Canvas& c, double x0, double y0, double x1, double y1) {
     c.fill(round_rect(x0, y0, x1, y1, 6), kField);
@@ -209,8 +218,9 @@ void add_backgrounds(std::vector<PixelmapArt>& out) {
     });
     add(out, 39, "GX_PIXELMAP_ID_S_BG_ABOUT", 800, 480, [](Canvas& c, const ArtFonts&) {
         screen(c);
-        panel(c, 20, 60, 780, 390);
-        c.fill(rect(398, 80, 400, 370), with_alpha(light_blue, 0.6));
+        // The labels and values (black) on a light plate, the maker's text (white) below it.
+        light_panel(c, 16, 56, 784, 288);
+        panel(c, 16, 296, 784, 392);
     });
     add(
         out, 40, "GX_PIXELMAP_ID_S_BG_FDN", 800, 480, [](Canvas& c, const ArtFonts&) { screen(c); },
@@ -259,7 +269,7 @@ void add_backgrounds(std::vector<PixelmapArt>& out) {
     });
     add(out, 45, "GX_PIXELMAP_ID_S_BG_MSGLG", 800, 480, [](Canvas& c, const ArtFonts&) {
         screen(c);
-        panel(c, 22, 56, 778, 372);
+        light_panel(c, 22, 56, 778, 372);
     });
     add(out, 46, "GX_PIXELMAP_ID_S_BG_MSGSM", 800, 480, [](Canvas& c, const ArtFonts&) {
         screen(c);

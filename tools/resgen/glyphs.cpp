@@ -20,15 +20,19 @@ std::u32string ascii_printable() {
 std::vector<FontRecipe> font_recipes() {
     const std::u32string ascii = ascii_printable();
     const std::vector<FontPage> latin1 = {{32, 127}, {128, 255}};
+    // The bold sizes: the condensed face at three quarters of the line height at most, narrow
+    // enough for the screens' longest texts in their widgets.
+    const char* bold = "DejaVuSansCondensed-Bold.ttf";
+    constexpr double kBoldSize = 0.75;
     return {
         {"_gx_system_font_8bpp", "DejaVuSans.ttf", 18, 13, {{32, 126}}, ascii},
         // The home screen's temperature: digits, point, minus, "C" and the degree sign.
         {"THEME_1_NS_REG_120", "DejaVuSans.ttf", 87, 86, {{45, 67}, {176, 176}}, U"-.0123456789C\u00b0"},
-        {"THEME_1_NS_BOLD_36", "DejaVuSans-Bold.ttf", 42, 34, latin1, ascii},
-        {"THEME_1_NS_BOLD_40", "DejaVuSans-Bold.ttf", 46, 37, latin1, ascii},
-        {"THEME_1_NS_BOLD_24", "DejaVuSans-Bold.ttf", 28, 23, latin1, ascii},
-        {"THEME_1_NS_BOLD_30", "DejaVuSans-Bold.ttf", 35, 28, latin1, ascii},
-        {"THEME_1_NS_BOLD_50", "DejaVuSans-Bold.ttf", 57, 46, latin1, ascii},
+        {"THEME_1_NS_BOLD_36", bold, 42, 34, latin1, ascii, kBoldSize},
+        {"THEME_1_NS_BOLD_40", bold, 46, 37, latin1, ascii, kBoldSize},
+        {"THEME_1_NS_BOLD_24", bold, 28, 23, latin1, ascii, kBoldSize},
+        {"THEME_1_NS_BOLD_30", bold, 35, 28, latin1, ascii, kBoldSize},
+        {"THEME_1_NS_BOLD_50", bold, 57, 46, latin1, ascii, kBoldSize},
     };
 }
 
@@ -117,7 +121,10 @@ bool rasterise_fonts(const std::string& dir, std::vector<Font>& fonts, std::stri
         }
         Font font;
         font.recipe = recipe;
-        for (int size = recipe.line_height * 2; size >= 4; --size) {
+        const int largest = recipe.max_size_in_line > 0
+                                ? static_cast<int>(recipe.line_height * recipe.max_size_in_line)
+                                : recipe.line_height * 2;
+        for (int size = largest; size >= 4; --size) {
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
             if (fits(face, recipe)) {
                 font.pixel_size = size;

@@ -23,8 +23,8 @@ struct FontPage {
 };
 
 // What a font must be: its face, its line box and the code points it covers. The pixel size is
-// the largest at which every character of `fit` stays inside the line box; other glyphs are cut
-// to the box.
+// the largest at which every character of `fit` stays inside the line box, and at most
+// `max_size_in_line` of the line height when that is set; other glyphs are cut to the box.
 struct FontRecipe {
     std::string symbol; // C++ name of the first page
     std::string face;   // file name of the face
@@ -32,6 +32,7 @@ struct FontRecipe {
     int baseline = 0;
     std::vector<FontPage> pages;
     std::u32string fit;
+    double max_size_in_line = 0;
 };
 
 struct Font {

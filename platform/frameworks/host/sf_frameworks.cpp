@@ -47,12 +47,55 @@ ssp_err_t message_close(sf_message_ctrl_t* p_ctrl) {
     return SSP_SUCCESS;
 }
 
+// The lower level: the D/A converter and the timer that paces it, opened and started together.
+ssp_err_t audio_lower_level_close(sf_audio_playback_cfg_t const* p_cfg) {
+    const timer_instance_t* timer = p_cfg->p_lower_lvl_timer;
+    const dac_instance_t* dac = p_cfg->p_lower_lvl_dac;
+    (void)timer->p_api->stop(timer->p_ctrl);
+    const ssp_err_t timer_err = timer->p_api->close(timer->p_ctrl);
+    (void)dac->p_api->stop(dac->p_ctrl);
+    const ssp_err_t dac_err = dac->p_api->close(dac->p_ctrl);
+    return timer_err != SSP_SUCCESS ? timer_err : dac_err;
+}
+
+ssp_err_t audio_lower_level_open(sf_audio_playback_cfg_t const* p_cfg) {
+    const timer_instance_t* timer = p_cfg->p_lower_lvl_timer;
+    const dac_instance_t* dac = p_cfg->p_lower_lvl_dac;
+    if (timer->p_cfg->unit != TIMER_UNIT_FREQUENCY_HZ || timer->p_cfg->period != p_cfg->sampling_rate_hz ||
+        dac->p_cfg->data_format != DAC_DATA_FORMAT_FLUSH_LEFT) {
+        return SSP_ERR_INVALID_ARGUMENT;
+    }
+    ssp_err_t err = dac->p_api->open(dac->p_ctrl, dac->p_cfg);
+    if (err != SSP_SUCCESS) {
+        return err;
+    }
+    err = timer->p_api->open(timer->p_ctrl, timer->p_cfg);
+    if (err != SSP_SUCCESS) {
+        (void)dac->p_api->close(dac->p_ctrl);
+        return err;
+    }
+    err = dac->p_api->start(dac->p_ctrl);
+    if (err == SSP_SUCCESS) {
+        err = timer->p_api->start(timer->p_ctrl);
+    }
+    if (err != SSP_SUCCESS) {
+        (void)audio_lower_level_close(p_cfg);
+    }
+    return err;
+}
+
 ssp_err_t audio_open(sf_audio_playback_ctrl_t* p_ctrl, sf_audio_playback_cfg_t const* p_cfg) {
     if (const ssp_err_t err = tlq::host::check_can_open(p_ctrl, p_cfg, kOpened); err != SSP_SUCCESS) {
         return err;
     }
+    if (p_cfg->p_lower_lvl_timer == nullptr || p_cfg->p_lower_lvl_dac == nullptr) {
+        return SSP_ERR_ASSERTION;
+    }
     if (g_faults.audio_playback_open_fails) {
         return SSP_ERR_ASSERTION;
+    }
+    if (const ssp_err_t err = audio_lower_level_open(p_cfg); err != SSP_SUCCESS) {
+        return err;
     }
     p_ctrl->p_cfg = p_cfg;
     p_ctrl->opened = kOpened;
@@ -64,7 +107,7 @@ ssp_err_t audio_close(sf_audio_playback_ctrl_t* p_ctrl) {
         return err;
     }
     p_ctrl->opened = 0;
-    return SSP_SUCCESS;
+    return audio_lower_level_close(p_ctrl->p_cfg);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
-// The D/A converters on the simulated board: channel 1 sets the sound output's volume.
+// The D/A converters on the simulated board: channel 0 takes the sound output's samples (paced
+// by timer 0; heard only while it converts with its output amplifier on), channel 1 sets the
+// sound output's volume.
 #include "r_dac_api.h"
 #include "sim/board/board.h"
 #include "platform/hal/host/driver_state.h"
@@ -15,6 +17,7 @@ ssp_err_t dac_open(dac_ctrl_t* p_ctrl, dac_cfg_t const* p_cfg) {
         return SSP_ERR_ALREADY_OPEN;
     }
     p_ctrl->channel = p_cfg->channel;
+    p_ctrl->amplifier = p_cfg->output_amplifier_enabled;
     p_ctrl->opened = kOpened;
     return SSP_SUCCESS;
 }
@@ -22,6 +25,9 @@ ssp_err_t dac_open(dac_ctrl_t* p_ctrl, dac_cfg_t const* p_cfg) {
 ssp_err_t dac_close(dac_ctrl_t* p_ctrl) {
     if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
         return err;
+    }
+    if (p_ctrl->channel == 0) {
+        sim::board().audio().set_dac(false, false);
     }
     p_ctrl->opened = 0;
     return SSP_SUCCESS;
@@ -40,11 +46,21 @@ ssp_err_t dac_write(dac_ctrl_t* p_ctrl, uint16_t value) {
     return SSP_SUCCESS;
 }
 
+// Conversion on and off; channel 0 drives the sound output through its amplifier.
+ssp_err_t dac_convert(dac_ctrl_t* p_ctrl, bool on) {
+    if (const ssp_err_t err = tlq::host::check_open(p_ctrl, kOpened); err != SSP_SUCCESS) {
+        return err;
+    }
+    if (p_ctrl->channel == 0) {
+        sim::board().audio().set_dac(on, p_ctrl->amplifier);
+    }
+    return SSP_SUCCESS;
+}
 ssp_err_t dac_start(dac_ctrl_t* p_ctrl) {
-    return p_ctrl != nullptr && p_ctrl->opened == kOpened ? SSP_SUCCESS : SSP_ERR_NOT_OPEN;
+    return dac_convert(p_ctrl, true);
 }
 ssp_err_t dac_stop(dac_ctrl_t* p_ctrl) {
-    return dac_start(p_ctrl);
+    return dac_convert(p_ctrl, false);
 }
 
 } // namespace

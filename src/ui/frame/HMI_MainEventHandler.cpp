@@ -18,7 +18,8 @@ void newScreenWithTimeout(GX_WIDGET* p2NewScreen, UINT initial_ticks, UINT resch
     mAccelDownCount = 0;
     mAccelUpCount = 0;
     if (p2AttachedWidget != GX_NULL) {
-        gx_system_timer_stop(p2AttachedWidget, TIME_EVENT_TIMER);
+        // Every timer of the screen goes with it (the home screen runs one of its own).
+        gx_system_timer_stop(p2AttachedWidget, 0);
         gx_widget_detach(p2AttachedWidget);
     }
     // Whatever else is attached (the splash screen at the first switch) goes too, with its timers.

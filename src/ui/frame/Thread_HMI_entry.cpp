@@ -9,6 +9,7 @@
 #include "synergy_gen/hal_data.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 #include "ui/frame/HmiTouchBridge.h"
+#include "ui/screens/home/HomeAlarms.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
 namespace {
@@ -33,6 +34,8 @@ void Thread_HMI_entry(void) {
          ++entry) {
         gx_studio_named_widget_create(entry->widget_information->widget_name, GX_NULL, GX_NULL);
     }
+    // The alarm announcements run whatever screen is shown.
+    appAlarmServiceStart();
     gx_widget_attach(gx_widget_of(p_window_root), gx_widget_of(&SplashScreen));
     checkGuiStart(gx_widget_show(gx_widget_of(p_window_root)) == GX_SUCCESS);
     checkGuiStart(gx_system_start() == GX_SUCCESS);

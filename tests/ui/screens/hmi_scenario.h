@@ -11,7 +11,9 @@
 #include "gx_api.h"
 #include "sf_touch_panel_v2_api.h"
 #include "sim/core/boot_harness.h"
+#include "sim/devices/sd_card_image.h"
 #include "tests/support/firmware_scenario.h"
+#include "tests/support/sd_card_images.h"
 #include "tests/support/temp_dir.h"
 #include "tx_api.h"
 #include "ui/frame/HMI_MainEventHandler.h"
@@ -130,19 +132,32 @@ inline void note_text(const std::string& key, const std::string& value) {
 
 // ----- in the test -----
 
-// Boots the firmware on a fresh unit with `script` on the extra thread (at the touch panel
-// framework's priority) and returns the boot's report.
+// Boots the firmware on a fresh unit with its SD card commissioned (or with an empty slot),
+// `script` on the extra thread
+// (at the touch panel framework's priority), `at` actions and work before the kernel starts, and
+// returns the boot's report.
 inline std::string boot(sim::Nanos run_for, std::function<void()> script,
-                        std::vector<std::pair<sim::Nanos, std::function<void()>>> at = {}) {
+                        std::vector<std::pair<sim::Nanos, std::function<void()>>> at = {},
+                        std::function<void()> before_start = nullptr, bool with_sd_card = true) {
     tlq::test::TempDir dir;
     sim::board().config().data_dir = dir.path();
+    // The unit's SD card, commissioned (without one the home screen would show its notice).
+    const std::string card = dir.file("sd-card.img");
+    std::string error;
+    if (with_sd_card &&
+        sim::create_sd_image(card, sim::kSdMinStoreSectors, tlq::test::sd_card_properties(1), error) &&
+        tlq::test::commission_sd_image(card, sim::kSdMinStoreSectors)) {
+        sim::board().config().sd_card_image = card;
+    }
     tlq::test::FirmwareScenario s;
     s.run_for = run_for;
+    s.before_start = std::move(before_start);
     s.extra_thread = std::move(script);
     s.extra_priority = 2;
     s.at = std::move(at);
     sim::BootHarness harness;
     const sim::BootResult r = tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, s);
+    sim::board().config().sd_card_image.clear();
     std::string report = harness.report();
     if (r.end != sim::BootEnd::Deadline) {
         report += "\nboot-end=" + std::string(sim::boot_end_name(r.end));

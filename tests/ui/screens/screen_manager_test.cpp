@@ -8,7 +8,19 @@
 #include "hmi_scenario.h"
 #include "r_ioport_api.h"
 #include "sim/board/board.h"
+#include "ui/screens/home/HomeScreen.h"
 #include "ui/screens/menus/MenuTree.h"
+#include "ui/screens/entry/KeyboardScreen.h"
+#include "ui/screens/entry/SelectFileScreen.h"
+#include "ui/screens/entry/SelectFromListScreen.h"
+#include "ui/screens/entry/TenKeyScreen.h"
+#include "ui/screens/menus/DateTimeSetting.h"
+#include "ui/screens/menus/SetPointSetting.h"
+#include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/screens/messages/SelectWarningMsgScreen.h"
+#include "ui/screens/settings/AboutScreen.h"
+#include "ui/screens/settings/UnitIdentity.h"
+#include "ui/screens/settings/AlarmSettings.h"
 
 namespace {
 
@@ -176,6 +188,92 @@ TEST(Stopwatch, AMarkExpiresAfterItsTimeAcrossTheWrapOfTheMillisecondCounter) {
         EXPECT_EQ(mark, c.mark);
         gUserMsTicks = c.now;
         EXPECT_EQ(releaseTimerExpired(mark, c.wait), c.expired) << c.mark << " " << c.now;
+    }
+}
+
+// Every screen of the operator's menus, settings, messages and entries, opened as its flow opens
+// it and left alone, returns home 240 s later; the home screen then refreshes once a second. (The
+// progress screen follows its job instead: one that stalls ends in a failure message, whose own
+// time-out then returns home; ProgressScreen's tests.)
+TEST(ScreenManager, EveryScreenReturnsHomeAfterItsIdleTimeOutAndHomeKeepsRefreshing) {
+    const std::string r = hmi_test::boot(3700 * kSecond, [] {
+        hmi_test::wait_for_home();
+        const struct {
+            const char* name;
+            void (*open)();
+        } screens[] = {
+            {"Menu6Screen", [] { appMenuSettings(); }},
+            {"Menu4Screen", [] { appMenuTempCtrl(); }},
+            {"DataEntryScreen", [] { appMenuTempCtrl_Setpoint_Change(); }},
+            {"DateTimePickerScreen", [] { appMenuSettings_DateTime_Change(); }},
+            {"AlarmSettingScreen", [] { appMenuTempCtrl_AlarmSettings_Temp_Change(); }},
+            {"AboutScreen", [] { appMenuSettings_About(); }},
+            {"MsgNavScreen",
+             [] {
+                 newMsgNavScreen(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), appMain,
+                                 GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0, GX_STRING_ID_T_INPUT_ERROR,
+                                 "");
+             }},
+            {"SelectWarningMsgScreen",
+             [] {
+                 newSelectWarningMsgScreen(
+                     ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), appMain,
+                     GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD, doNothingFunction,
+                     GX_PIXELMAP_ID_T_BT_MINUS, doNothingFunction, GX_PIXELMAP_ID_T_BT_PLUS,
+                     GX_STRING_ID_S_CAL_IMPORTANT, "", 0, "37.0", GX_STRING_ID_U_DEGC);
+             }},
+            {"TenKeyScreen",
+             [] {
+                 static uint32_t value;
+                 newTenKeyScreen_Uint(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), appMain,
+                                      GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD, 0, "",
+                                      5, 0, 9999, 0, &value);
+             }},
+            {"KeyboardScreen",
+             [] {
+                 newKeyboardScreen(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), appMain,
+                                   GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD, 0, "", "",
+                                   20);
+             }},
+            {"SelectFromListScreen",
+             [] {
+                 static uint32_t chosen;
+                 newSelectFromListScreen(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen),
+                                         appMain, GX_PIXELMAP_ID_T_BT_CANCEL, appMain,
+                                         GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_T_SLCT_MDL_NMBR, "", 0, "",
+                                         0, "", 0, NUM_MODEL_STRINGS - 1, p2ModelStrings, &chosen);
+             }},
+            {"SelectFileScreen",
+             [] {
+                 newSelectFileScreen(ALL_ACCESS, GX_STRING_ID_T_WARNING, gx_widget_of(&MainScreen), appMain,
+                                     GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD, 0, "",
+                                     0, "", 0, "", 0, 0, FILE_NAME_TYPE_IMAGE);
+             }},
+        };
+        int index = 0;
+        for (const auto& s : screens) {
+            const std::string tag = "screen" + std::to_string(index++);
+            on_gui(s.open);
+            note_text(tag + "_opened", shown_name());
+            wait_ms(239800);
+            note_text(tag + "_before", shown_name());
+            wait_ms(400);
+            note_text(tag + "_after", shown_name());
+            const uint32_t refreshes = mBlinkCount;
+            wait_ms(5000);
+            note(tag + "_refreshes", mBlinkCount - refreshes);
+            note_text(tag + "_name", s.name);
+        }
+        note("count", index);
+    });
+    ASSERT_GT(reported(r, "count"), 0) << r;
+    for (long long i = 0; i < reported(r, "count"); ++i) {
+        const std::string tag = "screen" + std::to_string(i);
+        SCOPED_TRACE(reported_text(r, tag + "_name"));
+        EXPECT_EQ(reported_text(r, tag + "_opened"), reported_text(r, tag + "_name"));
+        EXPECT_EQ(reported_text(r, tag + "_before"), reported_text(r, tag + "_name"));
+        EXPECT_EQ(reported_text(r, tag + "_after"), "MainScreen");
+        EXPECT_NEAR(reported(r, tag + "_refreshes"), 5, 1);
     }
 }
 

@@ -64,9 +64,20 @@ TEST(ScreenPictures, PowerOnShowsTheSplashScreenThenTheHomeScreen) {
     EXPECT_NE(reported(r, "splash_hash"), reported(r, "home_hash"));
 }
 
-// Every screen opened in turn with the screen manager: it alone is shown, and the panel shows a
-// picture of it. Only two pairs look alike: the two menu return screens (nothing but the same
-// wallpaper) and the two unused home layouts that repeat one widget tree.
+// The menu a return screen rebuilds when it is attached.
+std::string shown_for(const std::string& screen) {
+    if (screen == "MenuTempCtrlScreen") {
+        return "Menu4Screen";
+    }
+    if (screen == "MenuSettingsScreen") {
+        return "Menu6Screen";
+    }
+    return screen;
+}
+
+// Every screen opened in turn with the screen manager: it alone is shown (a menu return screen
+// shows the menu it rebuilds, filled), and the panel shows a picture of it. Only the two unused
+// home layouts, which repeat one widget tree, look alike.
 TEST(ScreenPictures, EveryScreenOpensAndIsDrawnAsItsTableDrawsIt) {
     const std::string r = hmi_test::boot(30 * kSecond, [] {
         hmi_test::wait_for_home();
@@ -82,7 +93,7 @@ TEST(ScreenPictures, EveryScreenOpensAndIsDrawnAsItsTableDrawsIt) {
                 }
             });
             wait_ms(100); // the panel takes the new frame at its next frame start
-            if (std::string(shown_name()) != e->widget_information->widget_name) {
+            if (std::string(shown_name()) != shown_for(e->widget_information->widget_name)) {
                 note_text("not_shown", e->widget_information->widget_name);
                 continue;
             }
@@ -96,7 +107,7 @@ TEST(ScreenPictures, EveryScreenOpensAndIsDrawnAsItsTableDrawsIt) {
     EXPECT_EQ(reported_text(r, "not_shown"), "(missing)") << r;
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)");
     EXPECT_EQ(reported(r, "opened"), 25);
-    EXPECT_EQ(reported(r, "distinct_pictures"), 23);
+    EXPECT_EQ(reported(r, "distinct_pictures"), 24);
 }
 
 } // namespace

@@ -24,7 +24,7 @@
 #include "ui/screens/messages/MsgNavScreen.h"
 #include "ui/screens/messages/ProgressScreen.h"
 #include "ui/screens/messages/SelectWarningMsgScreen.h"
-#include "ui/screens/settings/AlarmSettingsAndAbout.h"
+#include "ui/screens/settings/UnitIdentity.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 #include "usb/UsbService.h"
 
