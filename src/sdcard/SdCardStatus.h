@@ -92,11 +92,12 @@ typedef enum E_JrwMediaContent : uint32_t {
     JRW_MEDIA_CONTENT_UNCHECKED = 0,
     JRW_MEDIA_CONTENT_NOTHING_RECOGNISED = 1, // blank or unknown data
     JRW_MEDIA_CONTENT_FAT_VOLUME = 2,
-    JRW_MEDIA_CONTENT_LEGACY_STORE = 3,     // the older single-copy record log
-    JRW_MEDIA_CONTENT_PROTOTYPE_STORE = 4,  // triple-circular prototype media
-    JRW_MEDIA_CONTENT_STORE_NOT_OPENED = 5, // valid superblock, but the store did not open or is unproven
-    JRW_MEDIA_CONTENT_STORE = 6,            // a commissioned, open store
-    JRW_MEDIA_CONTENT_UNREADABLE = 7,       // the card could not be read
+    JRW_MEDIA_CONTENT_LEGACY_STORE = 3,        // the older single-copy record log
+    JRW_MEDIA_CONTENT_PROTOTYPE_STORE = 4,     // triple-circular prototype media
+    JRW_MEDIA_CONTENT_STORE_NOT_OPENED = 5,    // valid superblock, but the store did not open or is unproven
+    JRW_MEDIA_CONTENT_STORE = 6,               // a commissioned, open store
+    JRW_MEDIA_CONTENT_UNREADABLE = 7,          // the card could not be read
+    JRW_MEDIA_CONTENT_STORE_WRITE_REFUSED = 8, // a commissioned store on a card that takes no writes
 } E_JrwMediaContent;
 
 typedef struct S_JrwMediaStatus {
