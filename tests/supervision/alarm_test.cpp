@@ -124,11 +124,18 @@ TEST_F(Alarms, ClosingDuringTheWarningClearsEverythingAndTheNextOpeningIsAnnounc
     const Step again = second();
     EXPECT_TRUE(again.announced);
     EXPECT_EQ(1u, again.door_seconds);
-    // A failed door sensor has its own bit, beside the door's.
+    // A failed door sensor has its own bit and its own episode in the door slot (the door is
+    // unknown): the door's episode ends, and a new one begins when the sensor is back.
     gIsDoorSensorFault = 1;
-    EXPECT_EQ(LOG_SYSTEM_EVENT_DOOR_OPEN | LOG_SYSTEM_ERROR_DOOR_SENSOR, second().flags);
+    const Step lost = second();
+    EXPECT_EQ(LOG_SYSTEM_ERROR_DOOR_SENSOR, lost.flags);
+    EXPECT_EQ(ALARM_IN_SHOW_INFO, lost.door_state);
+    EXPECT_TRUE(lost.announced);
     gIsDoorSensorFault = 0;
-    EXPECT_EQ(LOG_SYSTEM_EVENT_DOOR_OPEN, second().flags);
+    const Step back = second();
+    EXPECT_EQ(LOG_SYSTEM_EVENT_DOOR_OPEN, back.flags);
+    EXPECT_TRUE(back.announced);
+    EXPECT_EQ(1u, back.door_seconds);
 }
 
 TEST_F(Alarms, TheStartHoldOffEndsAtOnceInTheBandAndCountsDownOutOfIt) {
