@@ -45,8 +45,7 @@ uint32_t usbServeOneRequest(void) {
         gIsWritePidTuningFile = 0;
         savePidTuningRecordsToFile();
     } else if (gIsNewSaveLogRecordsFromSdToUsb == 1u) {
-        copyExportFromSdToUsb();
-        gIsNewSaveLogRecordsFromSdToUsb = 0;
+        copyExportFromSdToUsb(); // clears the hand-off word itself, before the export ends
     } else {
         return 0;
     }
