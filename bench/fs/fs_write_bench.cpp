@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fx_api.h"
+#include "platform/fs/host/fx_host.h"
 #include "platform/fs/host/fx_ram_media.h"
 
 namespace {
@@ -29,10 +30,14 @@ struct Volume {
         fx_media_format(&target, tlq::host::fx_ram_media_driver, &ram, memory.data(),
                         static_cast<UINT>(memory.size()), "BENCH", 2, 512, 0, sectors, 512, cluster_sectors,
                         1, 1);
+        tlq::host::fx_media_record_end(&target);
         fx_media_open(&media, "bench", tlq::host::fx_ram_media_driver, &ram, memory.data(),
                       static_cast<ULONG>(memory.size()));
     }
-    ~Volume() { fx_media_close(&media); }
+    ~Volume() {
+        fx_media_close(&media);
+        tlq::host::fx_media_record_end(&media);
+    }
 };
 
 void sequential_write(benchmark::State& state, UINT fat, ULONG sectors, UINT cluster_sectors) {

@@ -46,8 +46,9 @@ UINT lock_file(FX_FILE* file);
 void unlock(FX_MEDIA* media);
 // Creates the lock of a media record that has none; false when the kernel refuses.
 bool lock_prepare(FX_MEDIA* media);
-// Takes the lock without looking at the media's state (open, format, close).
-void lock_take(FX_MEDIA* media);
+// Takes the lock without looking at the media's state (open, format, close); false when the kernel
+// refuses it (no lock is then held).
+bool lock_take(FX_MEDIA* media);
 
 // ----- driver requests (fx_io.cpp) -----
 UINT driver_request(FX_MEDIA* media, UINT request);

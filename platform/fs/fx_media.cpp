@@ -22,10 +22,9 @@ UINT media_begin(FX_MEDIA* media, VOID (*driver)(FX_MEDIA* media), VOID* driver_
     if (media == nullptr || driver == nullptr || memory == nullptr) {
         return FX_PTR_ERROR;
     }
-    if (media->fx_media_id == FX_MEDIA_ID || !lock_prepare(media)) {
+    if (media->fx_media_id == FX_MEDIA_ID || !lock_prepare(media) || !lock_take(media)) {
         return FX_PTR_ERROR;
     }
-    lock_take(media);
     if (media->fx_media_id == FX_MEDIA_ID) {
         unlock(media);
         return FX_PTR_ERROR;

@@ -3,6 +3,7 @@
 // calls that do not end on sector boundaries.
 #include <gtest/gtest.h>
 
+#include "platform/fs/host/fx_host.h"
 #include "tests/platform/fs/fat_support.h"
 
 namespace tlq::test {
@@ -35,6 +36,7 @@ TEST(Cache, SequentialWritesCostTheirDataAndFatSectors) {
         ASSERT_EQ(FX_SUCCESS,
                   fx_media_format(&target, host::fx_ram_media_driver, &v.ram, memory, sizeof(memory), nullptr,
                                   2, 512, 0, c.total_sectors, 512, c.cluster_sectors, 1, 1));
+        host::fx_media_record_end(&target);
         ASSERT_EQ(FX_SUCCESS, v.open());
         const std::size_t bytes = 4u << 20;
         const std::string data = pattern(bytes, 1);
