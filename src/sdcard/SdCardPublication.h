@@ -5,6 +5,7 @@
 // blocks: the SD card service's status blocks and the alarm slots use it.
 #pragma once
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -19,3 +20,8 @@ void sdCardPublicationEnd(volatile uint32_t* sequence);
 // (no other thread) the block is copied as it is.
 void sdCardPublicationCopy(void* out, const volatile void* block, size_t size,
                            const volatile uint32_t* sequence);
+// Reader side for a thread that must never wait (the GUI system thread): one try. True with a
+// consistent copy in `out`; false when the writer was in the middle of a change (the caller keeps
+// what it had and tries again later). Checks the counter also before the kernel runs.
+bool sdCardPublicationTryCopy(void* out, const volatile void* block, size_t size,
+                              const volatile uint32_t* sequence);
