@@ -1,7 +1,9 @@
 // Sector writes of a long sequential file write, per MiB written, against the minimum the FAT
 // format allows: every data sector once, and every FAT sector the new chain fills once in each
-// FAT copy. 8 MiB are written in 1 KiB and in 32 KiB calls to a new file on a FAT16 and a FAT32
-// volume in memory (formatted here), with a 16-sector cache; the file is closed at the end.
+// FAT copy. 8 MiB are written in 1 KiB and in 32 KiB calls to a new file on a FAT16 volume of
+// 128 MiB (2 KiB clusters) and a FAT32 volume of 1 GiB (4 KiB clusters) in memory (formatted
+// here; a run stops with an error when the layer makes another type of the geometry), with a
+// 16-sector cache; the file is closed at the end.
 // Counters: writes_per_MiB, minimum_per_MiB, overhead (writes beyond the minimum, per file),
 // and the writes by kind.
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "fx_api.h"
+#include "platform/fs/host/fx_host.h"
 #include "platform/fs/host/fx_ram_media.h"
 
 namespace {
@@ -22,20 +25,28 @@ struct Volume {
     FX_MEDIA media{};
     std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(16 * 512);
 
-    Volume(ULONG sectors, UINT cluster_sectors) : ram(sectors) {
+    Volume(ULONG sectors, UINT cluster_sectors) : ram(tlq::host::FxRamMedia::sparse(sectors)) {
         FX_MEDIA target{};
         fx_media_format(&target, tlq::host::fx_ram_media_driver, &ram, memory.data(),
                         static_cast<UINT>(memory.size()), "BENCH", 2, 512, 0, sectors, 512, cluster_sectors,
                         1, 1);
+        tlq::host::fx_media_record_end(&target);
         fx_media_open(&media, "bench", tlq::host::fx_ram_media_driver, &ram, memory.data(),
                       static_cast<ULONG>(memory.size()));
     }
-    ~Volume() { fx_media_close(&media); }
+    ~Volume() {
+        fx_media_close(&media);
+        tlq::host::fx_media_record_end(&media);
+    }
 };
 
-void sequential_write(benchmark::State& state, ULONG sectors, UINT cluster_sectors) {
+void sequential_write(benchmark::State& state, UINT fat, ULONG sectors, UINT cluster_sectors) {
     const std::size_t piece = static_cast<std::size_t>(state.range(0));
     Volume v(sectors, cluster_sectors);
+    if (v.media.fx_media_fat_type != fat) {
+        state.SkipWithError("the geometry gives another FAT type");
+        return;
+    }
     const std::string data(piece, 'd');
     std::uint64_t writes = 0, data_writes = 0, fat_writes = 0, dir_writes = 0, other_writes = 0, files = 0;
     for (auto _ : state) {
@@ -78,10 +89,10 @@ void sequential_write(benchmark::State& state, ULONG sectors, UINT cluster_secto
 }
 
 void Fat16(benchmark::State& state) {
-    sequential_write(state, 262144, 4); // 128 MiB, 2 KiB clusters
+    sequential_write(state, 16, 262144, 4); // 128 MiB, 2 KiB clusters
 }
 void Fat32(benchmark::State& state) {
-    sequential_write(state, 524288, 8); // 256 MiB, 4 KiB clusters
+    sequential_write(state, 32, 2097152, 8); // 1 GiB, 4 KiB clusters (262,141 clusters)
 }
 
 BENCHMARK(Fat16)->Arg(1024)->Arg(32768)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 // Harness of the FAT fuzz targets.
 #include "fuzz_volume.h"
 
+#include "platform/fs/host/fx_host.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -106,6 +108,7 @@ Base make(int fat_type) {
     b.layout.root_first = fat32 ? data_start : media.fx_media_root_sector_start; // FAT32: root in cluster 2
     b.layout.root_sectors = fat32 ? per_cluster : media.fx_media_root_sectors;
     fx_media_close(&media);
+    tlq::host::fx_media_record_end(&media);
     // "dir" from its entry in the root.
     for (std::uint32_t s = 0; s < b.layout.root_sectors; ++s) {
         const auto& sector = b.device.sector(b.layout.root_first + s);
@@ -183,6 +186,7 @@ void list(FX_MEDIA* media, const char* dir, std::vector<std::string>* names) {
 void exercise(Device& device) {
     FX_MEDIA media{};
     if (fx_media_open(&media, "fuzz", driver, &device, g_memory, sizeof(g_memory)) != FX_SUCCESS) {
+        tlq::host::fx_media_record_end(&media);
         return;
     }
     std::vector<std::string> names;
@@ -216,6 +220,7 @@ void exercise(Device& device) {
     if (fx_media_close(&media) != FX_SUCCESS) {
         fx_media_abort(&media);
     }
+    tlq::host::fx_media_record_end(&media);
 }
 
 } // namespace fxfuzz

@@ -157,24 +157,28 @@ typedef struct FX_MEDIA_STRUCT {
     ULONG fx_media_driver_sector_size;       // set by the driver at init: 0 means 512
 
     // ----- the volume (valid while open) -----
-    UINT fx_media_fat_type;              // 12, 16 or 32
-    ULONG fx_media_hidden_sectors;       // device sector of the volume's boot sector
-    ULONG fx_media_total_sectors;        // sectors of the volume
-    ULONG fx_media_bytes_per_sector;     // 512, 1024, 2048 or 4096
-    ULONG fx_media_sectors_per_cluster;  // 1 to 128
-    ULONG fx_media_reserved_sectors;     // before the first FAT
-    ULONG fx_media_number_of_FATs;       // copies kept
-    ULONG fx_media_active_FAT;           // the copy read (FAT32 without mirroring), else 0
-    UINT fx_media_FAT_mirrored;          // 1: every copy written
-    ULONG fx_media_sectors_per_FAT;      //
-    ULONG fx_media_root_sector_start;    // FAT12/16: first root sector (volume-relative)
-    ULONG fx_media_root_sectors;         // FAT12/16: root sectors (0 on FAT32)
-    ULONG fx_media_root_cluster_32;      // FAT32: first cluster of the root
-    ULONG fx_media_data_sector_start;    // first sector of cluster 2 (volume-relative)
-    ULONG fx_media_total_clusters;       // clusters 2 .. total + 1 exist
-    ULONG fx_media_FSInfo_sector;        // FAT32: volume-relative, 0 when there is none
-    ULONG fx_media_available_clusters;   // free clusters, when known
-    UINT fx_media_available_known;       // 1 once counted
+    UINT fx_media_fat_type;             // 12, 16 or 32
+    ULONG fx_media_hidden_sectors;      // device sector of the volume's boot sector
+    ULONG fx_media_total_sectors;       // sectors of the volume
+    ULONG fx_media_bytes_per_sector;    // 512, 1024, 2048 or 4096
+    ULONG fx_media_sectors_per_cluster; // 1 to 128
+    ULONG fx_media_reserved_sectors;    // before the first FAT
+    ULONG fx_media_number_of_FATs;      // copies kept
+    ULONG fx_media_active_FAT;          // the copy read (FAT32 without mirroring), else 0
+    UINT fx_media_FAT_mirrored;         // 1: every copy written
+    ULONG fx_media_sectors_per_FAT;     //
+    ULONG fx_media_root_sector_start;   // FAT12/16: first root sector (volume-relative)
+    ULONG fx_media_root_sectors;        // FAT12/16: root sectors (0 on FAT32)
+    ULONG fx_media_root_cluster_32;     // FAT32: first cluster of the root
+    ULONG fx_media_data_sector_start;   // first sector of cluster 2 (volume-relative)
+    ULONG fx_media_total_clusters;      // clusters 2 .. total + 1 exist
+    ULONG fx_media_FSInfo_sector;       // FAT32: volume-relative, 0 when there is none
+    ULONG fx_media_available_clusters;  // free clusters, when known
+    UINT fx_media_available_known;      // 1 once counted
+    // FAT32: the FSInfo free count found at open, kept up to date with every allocation and
+    // release; what the next write-back puts back while the session has not counted.
+    ULONG fx_media_fsinfo_free_clusters;
+    UINT fx_media_fsinfo_free_valid;     // 1 when the count found at open was a count (not "unknown")
     ULONG fx_media_cluster_search_start; // where the next allocation looks first
     ULONG fx_media_default_dir_cluster;  // the default directory (0: the root)
     ULONG fx_media_open_generation;      // advanced at every open; files carry theirs

@@ -191,8 +191,8 @@ UINT cache_write_back(FX_MEDIA* media) {
     if (status == FX_SUCCESS) {
         status = write_class(media, FX_DIRECTORY_SECTOR);
     }
-    if (status == FX_SUCCESS && media->fx_media_fsinfo_state != 0 && media->fx_media_available_known) {
-        status = fsinfo_write(media, true);
+    if (status == FX_SUCCESS && media->fx_media_fsinfo_state != 0) {
+        status = fsinfo_write_true_count(media);
     }
     return status;
 }

@@ -423,9 +423,7 @@ UINT fx_directory_create(FX_MEDIA* media, const CHAR* path) {
         }
         if (status != FX_SUCCESS) {
             (void)fat_set(media, cluster, 0);
-            if (media->fx_media_available_known) {
-                ++media->fx_media_available_clusters;
-            }
+            free_counts_add(media, 1);
         }
         const UINT written = cache_write_back(media);
         status = status != FX_SUCCESS ? status : written;

@@ -223,6 +223,9 @@ UINT fat_allocate(FX_MEDIA* media, ULONG* cluster) {
         if (media->fx_media_available_known) {
             media->fx_media_available_clusters = 0;
         }
+        if (media->fx_media_fsinfo_free_valid) {
+            media->fx_media_fsinfo_free_clusters = 0;
+        }
         return FX_NO_MORE_SPACE;
     }
     status = fat_set(media, found, fat_eoc(media));
@@ -231,6 +234,9 @@ UINT fat_allocate(FX_MEDIA* media, ULONG* cluster) {
     }
     if (media->fx_media_available_known && media->fx_media_available_clusters > 0) {
         --media->fx_media_available_clusters;
+    }
+    if (media->fx_media_fsinfo_free_valid && media->fx_media_fsinfo_free_clusters > 0) {
+        --media->fx_media_fsinfo_free_clusters;
     }
     media->fx_media_cluster_search_start = found + 1 <= last ? found + 1 : 2;
     *cluster = found;
@@ -252,9 +258,7 @@ UINT fat_free_chain(FX_MEDIA* media, ULONG first) {
         if (status != FX_SUCCESS) {
             return status;
         }
-        if (media->fx_media_available_known) {
-            ++media->fx_media_available_clusters;
-        }
+        free_counts_add(media, 1);
         // Whatever the cache still holds of the cluster's data is dropped with it.
         cache_discard(media, cluster_sector(media, cluster), media->fx_media_sectors_per_cluster);
         driver_release(media, cluster_sector(media, cluster), media->fx_media_sectors_per_cluster);
@@ -264,6 +268,15 @@ UINT fat_free_chain(FX_MEDIA* media, ULONG first) {
         cluster = value;
     }
     return FX_SUCCESS;
+}
+
+void free_counts_add(FX_MEDIA* media, ULONG clusters) {
+    if (media->fx_media_available_known) {
+        media->fx_media_available_clusters += clusters;
+    }
+    if (media->fx_media_fsinfo_free_valid) {
+        media->fx_media_fsinfo_free_clusters += clusters;
+    }
 }
 
 UINT fat_count_free(FX_MEDIA* media) {
@@ -290,10 +303,28 @@ UINT fsinfo_write(FX_MEDIA* media, bool known) {
         media->fx_media_fsinfo_state = 0;
         return FX_SUCCESS;
     }
-    put32(s + 488, known ? media->fx_media_available_clusters : kFsInfoUnknown);
+    ULONG count = kFsInfoUnknown;
+    if (known) {
+        count = media->fx_media_available_known ? media->fx_media_available_clusters
+                                                : media->fx_media_fsinfo_free_clusters;
+        media->fx_media_fsinfo_free_clusters = count;
+        media->fx_media_fsinfo_free_valid = 1;
+    }
+    put32(s + 488, count);
     put32(s + 492, media->fx_media_cluster_search_start);
     media->fx_media_fsinfo_state = known ? 0 : 1;
     return cache_write_now(media, slot);
+}
+
+UINT fsinfo_write_true_count(FX_MEDIA* media) {
+    if (!media->fx_media_available_known && !media->fx_media_fsinfo_free_valid) {
+        // The count the media had said "unknown" already when it was opened: counted once.
+        const UINT status = fat_count_free(media);
+        if (status != FX_SUCCESS) {
+            return status;
+        }
+    }
+    return fsinfo_write(media, true);
 }
 
 } // namespace fx

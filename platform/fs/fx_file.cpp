@@ -128,6 +128,7 @@ UINT grow(FX_FILE* file, ULONG needed) {
             status = fat_set(media, prev, cluster);
             if (status != FX_SUCCESS) {
                 (void)fat_set(media, cluster, 0);
+                free_counts_add(media, 1);
                 break;
             }
             linked_in_fat = linked_in_fat || first_new == 0;

@@ -46,8 +46,9 @@ UINT lock_file(FX_FILE* file);
 void unlock(FX_MEDIA* media);
 // Creates the lock of a media record that has none; false when the kernel refuses.
 bool lock_prepare(FX_MEDIA* media);
-// Takes the lock without looking at the media's state (open, format, close).
-void lock_take(FX_MEDIA* media);
+// Takes the lock without looking at the media's state (open, format, close); false when the kernel
+// refuses it (no lock is then held).
+bool lock_take(FX_MEDIA* media);
 
 // ----- driver requests (fx_io.cpp) -----
 UINT driver_request(FX_MEDIA* media, UINT request);
@@ -105,8 +106,14 @@ UINT fat_allocate(FX_MEDIA* media, ULONG* cluster);
 // Frees a chain from `first` (stops quietly at a damaged link).
 UINT fat_free_chain(FX_MEDIA* media, ULONG first);
 UINT fat_count_free(FX_MEDIA* media);
-// FAT32: writes the FSInfo free count (`known` false writes "unknown").
+// Clusters given back to the free pool outside fat_free_chain: both free counts follow.
+void free_counts_add(FX_MEDIA* media, ULONG clusters);
+// FAT32: writes the FSInfo free count (`known` false writes "unknown"; `known` writes the counted
+// count, else the one carried on from the FSInfo found at open).
 UINT fsinfo_write(FX_MEDIA* media, bool known);
+// FAT32, at the end of a write-back after the FAT changed: the true free count back on the media
+// (counted first when the session has neither counted nor found a count at open).
+UINT fsinfo_write_true_count(FX_MEDIA* media);
 
 // ----- boot sector (fx_boot.cpp) -----
 struct Geometry {

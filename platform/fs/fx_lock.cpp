@@ -22,22 +22,22 @@ bool lock_prepare(FX_MEDIA* media) {
     return true;
 }
 
-void lock_take(FX_MEDIA* media) {
-    tx_semaphore_get(&media->fx_media_lock, TX_WAIT_FOREVER);
+bool lock_take(FX_MEDIA* media) {
+    return tx_semaphore_get(&media->fx_media_lock, TX_WAIT_FOREVER) == TX_SUCCESS;
 }
 
 void unlock(FX_MEDIA* media) {
-    tx_semaphore_put(&media->fx_media_lock);
+    // A lock this call holds is given back; the kernel refuses only a lock that is no lock.
+    (void)tx_semaphore_put(&media->fx_media_lock);
 }
 
 UINT lock_media(FX_MEDIA* media) {
     if (media == nullptr) {
         return FX_PTR_ERROR;
     }
-    if (media->fx_media_id != FX_MEDIA_ID || media->fx_media_lock_ready != kLockReady) {
+    if (media->fx_media_id != FX_MEDIA_ID || media->fx_media_lock_ready != kLockReady || !lock_take(media)) {
         return FX_MEDIA_NOT_OPEN;
     }
-    lock_take(media);
     // A close may have run while this call waited.
     if (media->fx_media_id != FX_MEDIA_ID) {
         unlock(media);

@@ -22,10 +22,9 @@ UINT media_begin(FX_MEDIA* media, VOID (*driver)(FX_MEDIA* media), VOID* driver_
     if (media == nullptr || driver == nullptr || memory == nullptr) {
         return FX_PTR_ERROR;
     }
-    if (media->fx_media_id == FX_MEDIA_ID || !lock_prepare(media)) {
+    if (media->fx_media_id == FX_MEDIA_ID || !lock_prepare(media) || !lock_take(media)) {
         return FX_PTR_ERROR;
     }
-    lock_take(media);
     if (media->fx_media_id == FX_MEDIA_ID) {
         unlock(media);
         return FX_PTR_ERROR;
@@ -88,7 +87,7 @@ UINT mount(FX_MEDIA* media, ULONG sector_size) {
     ULONG slots = media->fx_media_memory_size / g.bytes_per_sector;
     media->fx_media_cache_slots = slots < FX_MAX_CACHE_SECTORS ? slots : FX_MAX_CACHE_SECTORS;
     if (g.fsinfo_sector != 0) {
-        // Only the hint of where free clusters start is taken; the free count is counted.
+        // The hint of where free clusters start is taken; the free count is counted for queries.
         ULONG slot = 0;
         const UINT status =
             cache_get(media, volume_sector(media, g.fsinfo_sector), FX_BOOT_SECTOR, Fill::Read, &slot);
@@ -100,6 +99,13 @@ UINT mount(FX_MEDIA* media, ULONG sector_size) {
             const ULONG hint = le32(s + 492);
             if (cluster_valid(media, hint)) {
                 media->fx_media_cluster_search_start = hint;
+            }
+            // The free count is carried on as the FSInfo's own (space queries count for
+            // themselves): a volume closed with a true count keeps a true one.
+            const ULONG free_clusters = le32(s + 488);
+            if (free_clusters <= g.total_clusters) {
+                media->fx_media_fsinfo_free_clusters = free_clusters;
+                media->fx_media_fsinfo_free_valid = 1;
             }
         } else {
             media->fx_media_FSInfo_sector = 0;

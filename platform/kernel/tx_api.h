@@ -63,8 +63,8 @@ typedef struct TX_WAIT_LIST {
     ULONG count;
 } TX_WAIT_LIST;
 
-// Every object carries the kernel's id of its kind and the run it was created in; an object of an
-// earlier run (after a reset) counts as not created.
+// Every object carries the kernel's id of its kind and the run it was created in; the kernel keeps
+// its own list of the objects created (an object of an earlier run, after a reset, is not on it).
 typedef struct TX_THREAD {
     ULONG tx_thread_id;
     ULONG tx_thread_run;
@@ -133,6 +133,8 @@ UINT tx_semaphore_create(TX_SEMAPHORE* semaphore, const CHAR* name, ULONG initia
 UINT tx_semaphore_get(TX_SEMAPHORE* semaphore, ULONG wait_option);
 UINT tx_semaphore_put(TX_SEMAPHORE* semaphore);
 UINT tx_semaphore_ceiling_put(TX_SEMAPHORE* semaphore, ULONG ceiling);
+// Deletes a semaphore no thread waits on.
+UINT tx_semaphore_delete(TX_SEMAPHORE* semaphore);
 // Reads the name, count and number of waiters; returns TX_SEMAPHORE_ERROR when it does not exist.
 UINT tx_semaphore_info_get(TX_SEMAPHORE* semaphore, const CHAR** name, ULONG* current_value,
                            TX_THREAD** first_suspended, ULONG* suspended_count, TX_SEMAPHORE** next);
@@ -141,6 +143,8 @@ UINT tx_queue_create(TX_QUEUE* queue, const CHAR* name, UINT message_size, VOID*
                      ULONG queue_size);
 UINT tx_queue_send(TX_QUEUE* queue, const VOID* source, ULONG wait_option);
 UINT tx_queue_receive(TX_QUEUE* queue, VOID* destination, ULONG wait_option);
+// Deletes a queue no thread waits on.
+UINT tx_queue_delete(TX_QUEUE* queue);
 UINT tx_queue_info_get(TX_QUEUE* queue, const CHAR** name, ULONG* enqueued, ULONG* available_storage,
                        TX_THREAD** first_suspended, ULONG* suspended_count, TX_QUEUE** next);
 

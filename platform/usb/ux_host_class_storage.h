@@ -7,7 +7,9 @@
 // (TEST UNIT READY until ready, READ CAPACITY, then the FAT media of the slot is opened over the
 // class's block driver, with the instance as the media's driver information). On removal the
 // instance stops answering at once (every command fails), the removal is reported, and the media
-// is closed.
+// is closed (abandoned when the close cannot write back, as after a pull during a write). The
+// slot's FAT media record and the instance's command semaphore live from the first drive on: a new
+// drive resets the slot's and the instance's other fields only.
 //
 // A block read or write succeeds only when the transport completed, the drive's status wrapper
 // reports success and the whole length was moved: a failed command (status 1, after REQUEST

@@ -281,6 +281,10 @@ int SdCard::write(std::uint64_t session, std::uint32_t sector, const std::uint8_
         io_wait(timing_.command);
         return kWriteProtected;
     }
+    if (faults_.worn_out_status != 0) {
+        io_wait(timing_.command);
+        return faults_.worn_out_status;
+    }
     if (const int fault = take_fault(faults_.write, sector, 1); fault != kOk) {
         io_wait(timing_.command + timing_.write_program);
         return fault;

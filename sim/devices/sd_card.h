@@ -5,7 +5,8 @@
 // The card can be inserted, pulled and swapped at any moment; the host sees a pulled or swapped
 // card only because its commands stop being answered, until it identifies the card again (the
 // slot has no card-detect pin). Faults: a failing identification, per-sector read and write
-// failures, a write that programs wrong data, the card pulled at the k-th write. Every command
+// failures, a card worn out into read-only mode, a write that programs wrong data, the card pulled
+// at the k-th write. Every command
 // takes virtual time (sim::io_wait), and every write the card is about to program asks
 // sim::power() first, so a power cut can end the boot at any write, optionally leaving that write
 // torn (refused writes change nothing and are not counted).
@@ -85,6 +86,9 @@ class SdCard {
         std::map<std::uint32_t, SectorFault> write; // a write of the sector fails, nothing written
         std::int64_t corrupt_write_sector = -1;     // writes of it program one flipped bit
         std::uint64_t pull_at_write = 0;            // the card is pulled at this write command (from 1)
+        // Non-zero: the card is worn out into read-only mode: every write fails with this status,
+        // and the card's status does not report write protection.
+        int worn_out_status = 0;
     };
 
     struct Timing {

@@ -22,21 +22,38 @@ std::string quoted(const std::string& s) {
     return out + "'";
 }
 
+// Runs a tool; its standard error comes back through a pipe and goes to this process's stderr
+// when the tool fails (no file in a shared folder carries it).
 bool run(const std::string& command) {
-    const int status = std::system((command + " >/dev/null 2>/tmp/tlq-usb-drive-tool.err").c_str());
+    FILE* p = popen((command + " 2>&1 >/dev/null").c_str(), "r");
+    if (p == nullptr) {
+        std::fprintf(stderr, "usb drive image: cannot run: %s\n", command.c_str());
+        return false;
+    }
+    std::string errors;
+    char chunk[512];
+    for (std::size_t n = 0; (n = std::fread(chunk, 1, sizeof(chunk), p)) > 0;) {
+        errors.append(chunk, n);
+    }
+    const int status = pclose(p);
     if (status != 0) {
-        std::fprintf(stderr, "usb drive image: failed: %s\n", command.c_str());
+        std::fprintf(stderr, "usb drive image: failed: %s\n%s", command.c_str(), errors.c_str());
     }
     return status == 0;
 }
 
+// A new private file (mkstemp) under TMPDIR, or /tmp without it; empty when none can be made.
 std::string temp_file() {
-    char name[] = "/tmp/tlq-usb-drive-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) {
-        close(fd);
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/tlq-usb-drive-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        std::fprintf(stderr, "usb drive image: no temporary file in %s\n", pattern.c_str());
+        return "";
     }
-    return name;
+    close(fd);
+    return pattern;
 }
 
 } // namespace
@@ -64,6 +81,9 @@ bool usb_drive_get(const std::string& image, const std::string& name, const std:
 
 bool usb_drive_put_bytes(const std::string& image, const std::string& name, const std::string& bytes) {
     const std::string tmp = temp_file();
+    if (tmp.empty()) {
+        return false;
+    }
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out << bytes;

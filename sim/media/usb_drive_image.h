@@ -1,6 +1,7 @@
 // USB drive images for tests and the simulator: FAT volumes made with mkfs.fat, files put on them
 // with mtools, and drives filled to their last cluster. Each helper returns false (with the
-// tool's output on stderr) when the tool fails.
+// tool's error output on stderr) when the tool fails. A file the helpers need for a moment is a
+// private one (mkstemp) under TMPDIR.
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,11 @@ void ControlTimerIsr(timer_callback_args_t* p_args) {
     gControlTicks = static_cast<uint8_t>(gControlTicks + 1u);
     if (gControlTicks > CONTROL_TIMER_TICKS_PER_SECOND - 1u) {
         gControlTicks = 0;
-        tx_semaphore_ceiling_put(&g_system_monitor_semaphore, 1);
+        // The System Monitor creates its semaphore at its own start, which may come after the
+        // first second.
+        if (gSystemMonitorSemaphoreReady == 1u) {
+            tx_semaphore_ceiling_put(&g_system_monitor_semaphore, 1);
+        }
         tx_semaphore_ceiling_put(&g_process_pid_semaphore, 1);
     }
 }

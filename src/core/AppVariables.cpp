@@ -51,6 +51,7 @@ volatile uint32_t gCurrentEventFlags;
 volatile uint32_t gCurrentSystemConfig;
 volatile uint32_t gIsSaveEventLog;
 TX_SEMAPHORE g_system_monitor_semaphore;
+volatile uint32_t gSystemMonitorSemaphoreReady;
 
 void AppPowerOnStatusSet(uint32_t bits) {
     const UINT posture = tx_interrupt_control(TX_INT_DISABLE);

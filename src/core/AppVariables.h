@@ -88,6 +88,9 @@ extern volatile uint32_t gCurrentSystemConfig;
 extern volatile uint32_t gIsSaveEventLog;
 // "SystemMonitorSemaphore": put once a second by the control timer, taken by the System Monitor.
 extern TX_SEMAPHORE g_system_monitor_semaphore;
+// 1 once the System Monitor has created its semaphore: the control timer, started earlier by the
+// control thread, puts it only from then on.
+extern volatile uint32_t gSystemMonitorSemaphoreReady;
 
 // ----- progress of long jobs -----
 // The progress word of the job the progress screen follows (one job at a time): 0 to 99 while it

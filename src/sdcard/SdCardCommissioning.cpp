@@ -100,6 +100,7 @@ void completeJrwInitialization(uint32_t lane_mask) {
     gSdCardState = SD_CARD_STATE_RAW_JRW;
     sdCardStatusWriteEnd();
     sdCardForgetFailedCommissioning(gJrwInitializeApprovedCid);
+    sdCardForgetFailedWrite(&gSdCardIdentity); // the card took the commissioning's writes
     if (gSdLogQueueReady) {
         AppSystemErrorClear(SYS_ERR_BIT_SD_CARD_SYSTEM); // the log store is ready
     }
@@ -126,6 +127,7 @@ jrw_status reopenJrwQualificationStore(void) {
 void initializeJrwWholeCard(void) {
     const uint32_t t = gSeconds2017;
     gJrwInitializeRequested = false;
+    sdCardReleaseHold();
     copyJrwQualificationStatus(JRW_MEDIA_STATE_INITIALIZING, JRW_STATUS_OK);
     enterPhase(JRW_INIT_PHASE_BEGIN, 1, 5);
     gIsSdCardAvailable = 0;

@@ -48,9 +48,41 @@ void refuseProbedCard(jrw_status status) {
     (void)JrwLogQualificationEnd(&gJrwQualification);
 }
 
+// Whether the card with its store open takes writes: 0 when it does, else the platform's status of
+// the refusal. The card's write protection is asked; a card a write failed on before must take
+// one: sector 0 is written back with the bytes it holds (the store keeps a second copy of it at
+// the card's end).
+uint32_t cardRefusesWrites(bool* write_protected) {
+    jrw_log_qualification& s = gJrwQualification;
+    const sf_block_media_instance_t* media = s.adapter.block_media;
+    bool protected_card = false;
+    const ssp_err_t query =
+        media->p_api->ioctl(media->p_ctrl, SSP_COMMAND_GET_WRITE_PROTECTED, &protected_card);
+    *write_protected = query == SSP_SUCCESS && protected_card;
+    if (query != SSP_SUCCESS) {
+        return static_cast<uint32_t>(query);
+    }
+    if (protected_card) {
+        return static_cast<uint32_t>(SSP_ERR_CARD_WRITE_PROTECTED);
+    }
+    if (!sdCardWriteFailedBefore(&gSdCardIdentity)) {
+        return 0;
+    }
+    jrw_status status = readSectorZero();
+    if (status == JRW_STATUS_OK) {
+        status = s.device.write(s.device.context, 0, 1, gSdHealthCheckBuffer);
+    }
+    if (status != JRW_STATUS_OK) {
+        return s.adapter.last_ssp_status != 0 ? s.adapter.last_ssp_status : static_cast<uint32_t>(status);
+    }
+    sdCardForgetFailedWrite(&gSdCardIdentity);
+    return 0;
+}
+
 } // namespace
 
 void detectAndClassifySdCard(void) {
+    sdCardReleaseHold();
     // A session that still holds the card (a failed append, a card pulled while logging) is ended
     // first: the file system's open needs the block media, and a FAT card put in after a failure
     // must be recognised as one.
@@ -59,6 +91,7 @@ void detectAndClassifySdCard(void) {
     }
     if (openSdCardMedia() == FX_SUCCESS) {
         classifySdCardFatVolume();
+        sdCardHoldAsClassified(); // it awaits initialization
         return;
     }
     gSdCardFormatStatus = gSdCardLastStatus;
@@ -86,11 +119,20 @@ void probeJrwMediaAfterFilexFailure(void) {
     }
     E_JrwMediaContent content = classifyJrwMediaContent(status);
     // A store that opens is used only when it carries the proof of a finished commissioning, and
-    // not when this card's last commissioning failed: either is a store that was never proven.
+    // not when this card's last commissioning failed: either is a store that was never proven,
+    // and stays so until the card is commissioned or another card is put in.
+    bool hold = false;
     if (status == JRW_STATUS_OK &&
         (sdCardCommissioningFailedBefore(&gSdCardIdentity) || !jrwCommissioningProven(&gJrwQualification))) {
         status = JRW_STATUS_CORRUPT;
         content = JRW_MEDIA_CONTENT_STORE_NOT_OPENED;
+        hold = true;
+    }
+    bool write_protected = false;
+    const uint32_t write_refusal = status == JRW_STATUS_OK ? cardRefusesWrites(&write_protected) : 0;
+    if (write_refusal != 0) {
+        sdCardRefuseUnwritableCard(JRW_STATUS_IO_ERROR, write_refusal, write_protected);
+        return;
     }
     // The small layout the wrap diagnostic leaves keeps a few minutes of records: it serves the
     // qualification run that holds the card (its journal is stored), never normal logging.
@@ -104,6 +146,12 @@ void probeJrwMediaAfterFilexFailure(void) {
     sdCardStatusWriteEnd();
     if (status != JRW_STATUS_OK) {
         refuseProbedCard(status);
+        // Older and prototype media await initialization like a FAT card.
+        const E_JrwMediaState state = gJrwMediaStatus.State;
+        if (hold || state == JRW_MEDIA_STATE_JRW1_NEEDS_INITIALIZATION ||
+            state == JRW_MEDIA_STATE_JRW2_PROTOTYPE_NEEDS_INITIALIZATION) {
+            sdCardHoldAsClassified();
+        }
         return;
     }
 
@@ -119,6 +167,23 @@ void probeJrwMediaAfterFilexFailure(void) {
     gSdCardState = SD_CARD_STATE_RAW_JRW;
     sdCardStatusWriteEnd();
     chartCacheStoreOpened();
+}
+
+void sdCardRefuseUnwritableCard(jrw_status status, uint32_t driver_status, bool write_protected) {
+    jrw_log_qualification_status& r = gJrwQualification.result;
+    r.last_ssp_status = driver_status;
+    const uint32_t identity = gSdCardIdentity.Available;
+    gIsSdCardAvailable = 0;
+    gSdCardLastStatus = driver_status;
+    sdCardStatusWriteBegin();
+    copyJrwQualificationStatus(classifyJrwOpenStatus(status), status);
+    gJrwMediaStatus.Content = JRW_MEDIA_CONTENT_STORE_WRITE_REFUSED;
+    setSdCardDetectionStatus(SD_CARD_DETECTION_READ_ERROR, identity, gSdCardDetectionStatus.SectorReadValid);
+    gSdCardState = status == JRW_STATUS_IO_ERROR ? SD_CARD_STATE_IO_ERROR : SD_CARD_STATE_UNAVAILABLE;
+    sdCardStatusWriteEnd();
+    AppSystemErrorSet(SYS_ERR_BIT_SD_CARD_SYSTEM);
+    (void)JrwLogQualificationEnd(&gJrwQualification);
+    sdCardHoldWriteRefused(write_protected);
 }
 
 void setSdCardIoError(uint32_t status) {

@@ -56,3 +56,28 @@ void setJrwMediaContent(E_JrwMediaContent content);
 void sdCardRememberFailedCommissioning(const uint8_t cid[SD_CARD_CID_RAW_LENGTH]);
 void sdCardForgetFailedCommissioning(const uint8_t cid[SD_CARD_CID_RAW_LENGTH]);
 bool sdCardCommissioningFailedBefore(const S_SdCardIdentity* identity);
+
+// A card that takes no writes (its write protection is on, or a write to it failed) is out of
+// service with an I/O error that the screens and a host read: card state, detection, media status
+// (`status`, the platform's `driver_status`, what the card holds), gSdCardLastStatus and the SD
+// error bit. The session lets the card go, and the card is held as classified.
+void sdCardRefuseUnwritableCard(jrw_status status, uint32_t driver_status, bool write_protected);
+// A card a write failed on is remembered by its identity and not taken into service again until
+// a write to it succeeds (detection tries one) or a commissioning of it succeeds.
+void sdCardRememberFailedWrite(const S_SdCardIdentity* identity);
+void sdCardForgetFailedWrite(const S_SdCardIdentity* identity);
+bool sdCardWriteFailedBefore(const S_SdCardIdentity* identity);
+
+// Cards held as classified (SdCardHeldCard.cpp): detection is not repeated while the same card
+// stays in the slot with the same write protection and nothing else changed its state.
+typedef enum E_SdCardHoldCheck : uint8_t {
+    SD_CARD_NOT_HELD = 0,
+    SD_CARD_HELD_UNCHANGED = 1, // the card is still there as it was: nothing to detect
+    SD_CARD_HELD_CHANGED = 2,   // the hold ended: detect the card again
+} E_SdCardHoldCheck;
+// Holds the card as detection or a refusal left it.
+void sdCardHoldAsClassified(void);
+void sdCardHoldWriteRefused(bool write_protected);
+void sdCardReleaseHold(void);
+// Identifies the card in the slot anew (no store open, no media read) and compares it.
+E_SdCardHoldCheck sdCardCheckHeldCard(void);

@@ -12,6 +12,7 @@
 #include "sdcard/SdCardStoredRecord.h"
 #include "store/JrwLogStoreQualification.h"
 #include "tx_api.h"
+#include "usb/UsbExportWriter.h"
 
 TLQ_SDRAM_ARRAY(S_LogRecord, gExportDataSdram, EXPORT_DATA_ARRAY_RECORDS, ".tlq_export");
 volatile uint32_t gNumLogRecordsInSdram;
@@ -283,6 +284,12 @@ void beginJrwCustomerExport(void) {
     mWork.RequestedStartTimestamp = gStartTimeJrwSeconds;
     mWork.RequestedEndTimestamp = gEndTimeJrwSeconds;
     mWork.EnteredStartTimestamp = gEnteredStartTimeJrwSeconds;
+    // The USB Thread's job: the drive session of the request, the file name and the range.
+    mWork.UsbSessionGeneration = requested.UsbSessionGeneration;
+    mWork.StartUtcSeconds = gStartTimeUtcSeconds;
+    mWork.EndUtcSeconds = gEndTimeUtcSeconds;
+    memcpy(mWork.FileName, gExportToUsbFileName, sizeof(mWork.FileName));
+    mWork.FileName[sizeof(mWork.FileName) - 1u] = '\0';
     gIsExportingData = 1;
     gGenericProgressPercent = kProgressBegun;
     publish();

@@ -5,14 +5,22 @@
 //
 // The status block gJrwExportStatus has one writer at a time, fixed by its state: the request (any
 // thread, usually the GUIX thread) writes it only while no export is requested, scanning or staged;
-// the SD Card Thread while it is requested or scanning; the USB Thread while it is staged. Each
-// change is a publication of gJrwExportStatusSequence (odd while it is written); every reader
-// copies the block whole with SdCardGetJrwExportStatus.
+// the SD Card Thread while it is requested or scanning; the USB Thread while it is staged (its
+// publication calls, and the failure of a staged export no drive took). Each change is a
+// publication of gJrwExportStatusSequence (odd while it is written) through the firmware's one
+// publication helper (sdcard/SdCardPublication.h); every reader copies the block whole with
+// SdCardGetJrwExportStatus.
 //
 // The staged records: the SD Card Thread writes gExportDataSdram and gNumLogRecordsInSdram only
 // between the begin of an export and its staging, then raises gIsNewSaveLogRecordsFromSdToUsb.
 // Requests are refused while an export is staged, so the records stay as staged until the USB
-// Thread ends the export with SdCardFinishJrwExport.
+// Thread ends the export. The USB Thread clears the hand-off word before it ends the export, so
+// that an export staged after the end keeps its own hand-off.
+//
+// A staged export belongs to the drive session that was committed when it was requested: the USB
+// Thread writes it in that session only, and fails it (USB_IO, no media) when that session has
+// ended; an export requested without a drive is written in the first session committed within
+// JRW_EXPORT_DRIVE_WAIT_TICKS of its staging, and failed after that time.
 #pragma once
 
 #include <stdbool.h>
@@ -43,6 +51,13 @@ extern volatile uint32_t gJrwExportNextRequestId;         // the last id handed 
 extern volatile bool gJrwExportCancelRequested;           // nothing sets it in this release
 
 // ----- the status -----
+// The export file's name with its terminating zero, as the export screens build it.
+#define JRW_EXPORT_FILE_NAME_BYTES 50u
+// A staged export waits this long for a drive when it was requested without one (ticks from its
+// staging).
+#define JRW_EXPORT_DRIVE_WAIT_TICKS 3000u
+// The USB status a staged export fails with when no drive takes it: no media.
+#define JRW_EXPORT_USB_STATUS_NO_MEDIA 0x18u
 typedef enum E_JrwExportState : uint8_t {
     JRW_EXPORT_IDLE = 0,
     JRW_EXPORT_REQUESTED = 1,
@@ -155,6 +170,13 @@ typedef struct S_JrwExportStatus {
     uint32_t RangeIndexFallbacks;
     uint64_t ProofFirstSequence;
     uint64_t ProofEndSequence;
+    // The USB Thread's job as it was staged: the drive session the export is tied to (the one
+    // committed when it was requested; 0: none was), and the file name and the range in Unix
+    // seconds, taken with the range at the begin (what the screens set afterwards changes nothing).
+    uint32_t UsbSessionGeneration;
+    int64_t StartUtcSeconds;
+    int64_t EndUtcSeconds;
+    char FileName[JRW_EXPORT_FILE_NAME_BYTES];
 } S_JrwExportStatus;
 
 extern S_JrwExportStatus gJrwExportStatus;
@@ -174,6 +196,9 @@ void SdCardStartJrwUsbPublication(void);
 void SdCardUpdateJrwUsbPublication(E_JrwExportUsbPhase phase, uint32_t usb_status);
 // Ends the export: published for status 0, else failed (USB_IO); `metrics` may be null.
 void SdCardFinishJrwExport(uint32_t usb_status, const S_JrwUsbPublicationMetrics* metrics);
+// Ends a staged export that no drive takes (USB Thread, before it would take it): failed (USB_IO)
+// with `usb_status`.
+void SdCardFailStagedJrwExport(uint32_t usb_status);
 // The export is requested, scanning or staged.
 bool jrwExportInProgress(void);
 

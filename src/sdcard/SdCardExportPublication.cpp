@@ -8,6 +8,7 @@
 #include "sdcard/SdCardExport.h"
 #include "sdcard/SdCardPublication.h"
 #include "tx_api.h"
+#include "usb/UsbService.h"
 
 S_JrwExportStatus gJrwExportStatus;
 volatile uint32_t gJrwExportStatusSequence;
@@ -52,6 +53,9 @@ bool beginUsbChange(void) {
     return true;
 }
 
+// The end of the USB Thread's publication, inside its change of the block.
+void endUsbPublication(uint32_t usb_status);
+
 void keepFirstUsbFailure(uint32_t usb_status) {
     if (usb_status != 0 && gJrwExportStatus.FirstUsbFailureStatus == 0) {
         gJrwExportStatus.FirstUsbFailureStatus = usb_status;
@@ -76,6 +80,8 @@ uint32_t SdCardRequestJrwCustomerExport(void) {
     memset(&gJrwExportStatus, 0, sizeof(gJrwExportStatus));
     gJrwExportStatus.RequestId = id;
     gJrwExportStatus.State = JRW_EXPORT_REQUESTED;
+    // The drive the operator sees now is the one the export is for.
+    gJrwExportStatus.UsbSessionGeneration = gIsUsbStickMounted == 1u ? gUsbMediaSessionGeneration : 0u;
     sdCardPublicationEnd(&gJrwExportStatusSequence);
     gJrwExportCancelRequested = false;
     gGenericProgressPercent = 0;
@@ -122,10 +128,26 @@ void SdCardFinishJrwExport(uint32_t usb_status, const S_JrwUsbPublicationMetrics
         return;
     }
     S_JrwExportStatus& s = gJrwExportStatus;
-    const uint32_t now = static_cast<uint32_t>(tx_time_get());
     if (metrics != nullptr) {
         s.UsbMetrics = *metrics;
     }
+    endUsbPublication(usb_status);
+    sdCardPublicationEnd(&gJrwExportStatusSequence);
+}
+
+void SdCardFailStagedJrwExport(uint32_t usb_status) {
+    if (!beginUsbChange()) {
+        return;
+    }
+    endUsbPublication(usb_status != 0 ? usb_status : JRW_EXPORT_USB_STATUS_NO_MEDIA);
+    sdCardPublicationEnd(&gJrwExportStatusSequence);
+}
+
+namespace {
+
+void endUsbPublication(uint32_t usb_status) {
+    S_JrwExportStatus& s = gJrwExportStatus;
+    const uint32_t now = static_cast<uint32_t>(tx_time_get());
     s.UsbEndTick = now;
     if (s.UsbTimingValid != 0) {
         s.UsbElapsedTicks = now - s.UsbStartTick;
@@ -143,5 +165,6 @@ void SdCardFinishJrwExport(uint32_t usb_status, const S_JrwUsbPublicationMetrics
         s.Reason = JRW_EXPORT_REASON_USB_IO;
         s.State = JRW_EXPORT_FAILED;
     }
-    sdCardPublicationEnd(&gJrwExportStatusSequence);
 }
+
+} // namespace

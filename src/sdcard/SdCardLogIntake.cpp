@@ -23,16 +23,22 @@ uint32_t appendToStore(const S_LogRecord* record) {
     const jrw_status status =
         JrwLogQualificationAppend(&gJrwQualification, record->JrwTimeStamp, record->Start,
                                   reinterpret_cast<const uint8_t*>(record), sizeof(*record), &sequence);
-    if (status == JRW_STATUS_OK) {
-        if (jrwChartRetainedStartOutdated(&gJrwQualification.store)) {
-            refreshJrwRetainedExportStart();
-        }
-        publishIncrementalJrwChartRecord(record);
-    } else {
-        SdCardCountDroppedLogRecord(); // the record is lost: no store took it
+    if (status != JRW_STATUS_OK) {
+        // The record is lost: no store took it. The card is not shown as logging any longer, and
+        // not taken back until a write to it succeeds.
+        SdCardCountDroppedLogRecord();
+        const uint32_t driver_status = gJrwQualification.result.last_ssp_status;
+        sdCardRememberFailedWrite(&gSdCardIdentity);
+        sdCardRefuseUnwritableCard(status, driver_status,
+                                   driver_status == static_cast<uint32_t>(SSP_ERR_CARD_WRITE_PROTECTED));
+        return SD_LOG_OUTCOME_APPEND_FAILED;
     }
+    if (jrwChartRetainedStartOutdated(&gJrwQualification.store)) {
+        refreshJrwRetainedExportStart();
+    }
+    publishIncrementalJrwChartRecord(record);
     copyJrwQualificationStatus(classifyJrwOpenStatus(status), status);
-    return status == JRW_STATUS_OK ? SD_LOG_OUTCOME_STORED : SD_LOG_OUTCOME_APPEND_FAILED;
+    return SD_LOG_OUTCOME_STORED;
 }
 
 // The card state says a store is open but it is not (the last append failed): the card leaves

@@ -1,7 +1,8 @@
 // Publication of status blocks that one thread writes and other threads copy whole: the writer
 // makes the block's sequence counter odd for the time of a change and even again after it, with
 // memory barriers between the counter and the contents; a reader keeps a copy only when the
-// counter was even before it and unchanged after it.
+// counter was even before it and unchanged after it. The firmware's one helper for sequence-counted
+// blocks: the SD card service's status blocks and the alarm slots use it.
 #pragma once
 
 #include <stdbool.h>

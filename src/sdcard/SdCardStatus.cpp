@@ -131,6 +131,7 @@ bool SdCardMediaHoldsRecognisedStore(const S_JrwMediaStatus* status) {
     case JRW_MEDIA_CONTENT_STORE_NOT_OPENED:
     case JRW_MEDIA_CONTENT_STORE:
     case JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT:
+    case JRW_MEDIA_CONTENT_STORE_WRITE_REFUSED:
         return true;
     default:
         return false;

@@ -100,6 +100,7 @@ typedef enum E_JrwMediaContent : uint32_t {
     // A store in the small layout the wrap diagnostic leaves (2 x 8 records per lane), held by no
     // qualification run: not used for logging until the card is initialized again.
     JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT = 8,
+    JRW_MEDIA_CONTENT_STORE_WRITE_REFUSED = 9, // a commissioned store on a card that takes no writes
 } E_JrwMediaContent;
 
 typedef struct S_JrwMediaStatus {

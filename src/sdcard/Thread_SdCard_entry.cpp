@@ -110,8 +110,10 @@ void runStateWork(void) {
             gGenericProgressPercent = 900;
         }
         if (!jrwFullAddressScrubRunning()) {
-            // A card that awaits initialization stays as classified; any other is probed again.
-            if (!mediaAwaitsInitialization()) {
+            // A card held as classified (it awaits initialization, holds a store never proven, or
+            // takes no writes) is detected again only when it changed; any other is probed again.
+            const E_SdCardHoldCheck held = sdCardCheckHeldCard();
+            if (held == SD_CARD_HELD_CHANGED || (held == SD_CARD_NOT_HELD && !mediaAwaitsInitialization())) {
                 detectAndClassifySdCard();
             }
             tx_thread_sleep(kRedetectSleepTicks);

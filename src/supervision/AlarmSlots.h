@@ -6,6 +6,8 @@
 
 #include "supervision/AppAlarms.h"
 
+// The slots' publication (gAlarmsSequence through the firmware's one publication helper,
+// sdcard/SdCardPublication.h); they nest only as one bracket at a time.
 void alarmsWriteBegin(void);
 void alarmsWriteEnd(void);
 // Slot `type` to `state` with its seconds; ALARM_NO_ALARM also restarts the seconds.
@@ -14,5 +16,6 @@ void alarmSlotMessage(E_AlarmTypes type, const char* text);
 void alarmAnnounce(E_AlarmTypes type);
 void eventFlagsSet(uint32_t bits);
 void eventFlagsClear(uint32_t bits);
-// SetNewTempAlarmDelay's effect, applied now (the System Monitor's own hold-offs).
+// SetNewTempAlarmDelay's effect, applied now (the System Monitor's own hold-offs), inside a change
+// of the slots: a raised temperature alarm ends with it.
 void mainTempAlarmHoldOff(uint32_t seconds);

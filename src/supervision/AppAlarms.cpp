@@ -1,5 +1,6 @@
 // The alarm slots, their publication to the operator interface and the announcement words.
 #include "core/AppVariables.h"
+#include "sdcard/SdCardPublication.h"
 #include "supervision/AlarmSlots.h"
 #include "tx_api.h"
 
@@ -23,34 +24,17 @@ void copyText(char* to, const char* from) {
 } // namespace
 
 void alarmsWriteBegin(void) {
-    gAlarmsSequence = gAlarmsSequence + 1u;
+    sdCardPublicationBegin(&gAlarmsSequence);
 }
 
 void alarmsWriteEnd(void) {
-    gAlarmsSequence = gAlarmsSequence + 1u;
+    sdCardPublicationEnd(&gAlarmsSequence);
 }
 
+// The System Monitor runs at a lower priority than the operator interface: a reader that finds it
+// in the middle of a change gives it a tick to finish.
 void AlarmsCopy(S_Alarms copy[ALARM_NUM_OF_ALARM_TYPES]) {
-    for (;;) {
-        const uint32_t before = gAlarmsSequence;
-        if ((before & 1u) == 0u) {
-            for (uint32_t i = 0; i < ALARM_NUM_OF_ALARM_TYPES; ++i) {
-                const volatile S_Alarms& from = gAlarms[i];
-                copy[i].AlarmType = from.AlarmType;
-                copy[i].AlarmState = from.AlarmState;
-                copy[i].AlarmSeconds = from.AlarmSeconds;
-                for (uint32_t k = 0; k < ALARM_DISPLAY_MSG_BYTES; ++k) {
-                    copy[i].DisplayMsg[k] = from.DisplayMsg[k];
-                }
-            }
-            if (gAlarmsSequence == before) {
-                return;
-            }
-        }
-        // The System Monitor is changing the slots: it runs at a lower priority than the
-        // operator interface, so let it finish.
-        tx_thread_sleep(1);
-    }
+    sdCardPublicationCopy(copy, gAlarms, sizeof(gAlarms), &gAlarmsSequence);
 }
 
 void alarmSlotClear(E_AlarmTypes type) {
@@ -97,7 +81,9 @@ void alarmsStart(void) {
     eraseAllAlarms();
     refreshAlarmMessages();
     mDoorAlarmState = DOOR_ALARM_NO_ALARM;
+    alarmsWriteBegin();
     mainTempAlarmHoldOff(MAIN_TEMP_ALARM_START_HOLD_OFF_SECONDS);
+    alarmsWriteEnd();
 }
 
 bool alarmsAnyInAlarm(void) {

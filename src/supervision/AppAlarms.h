@@ -5,7 +5,9 @@
 // ALARM_IN_ALARM drives the alarm output P703.
 //
 // Door alarm: the door open gives an information at once, a warning 60 s after it was noticed and
-// an alarm 60 s later; closing ends it. A door sensor that has failed sets its own event bit.
+// an alarm 60 s later; closing ends it. A door sensor that has failed (the door unknown) sets its
+// own event bit and goes the same way in the door slot with its own message, until the sensor's
+// frames come back.
 //
 // Temperature alarm: raised when the chamber has been outside the band around the set point (or
 // without a valid measurement) for longer than the configured delay. It follows the side of the
@@ -44,6 +46,7 @@ typedef enum E_DoorAlarmStates {
     DOOR_ALARM_DOOR_JUST_OPENED = 1,
     DOOR_ALARM_IN_WARN_STATE = 2,
     DOOR_ALARM_IN_ALARM_STATE = 3,
+    DOOR_ALARM_SENSOR_LOST = 4, // the door sensor sends no good frame: the door is unknown
 } E_DoorAlarmStates;
 
 // States 3 and 5 are never entered; a state found outside the list returns the machine to 0.
@@ -76,6 +79,7 @@ typedef enum E_MainTempAlarmStates {
 #define ALARM_MSG_UNDER_TEMPERATURE "--- Under Temperature ---"
 #define ALARM_MSG_OVER_TEMPERATURE "--- Over Temperature ---"
 #define ALARM_MSG_TEMPERATURE_SENSOR "--- Temperature Sensor ---"
+#define ALARM_MSG_DOOR_SENSOR "--- Door Sensor ---"
 
 // ----- read by the operator interface -----
 // The two slots (index 0 door, 1 chamber temperature). The System Monitor changes them in place

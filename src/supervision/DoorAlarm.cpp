@@ -1,6 +1,7 @@
 // The door alarm, once a second: information when the door is found open, warning when the
 // counter reaches 61 (60 s later), alarm at 121; the door closed ends it. Only the opening is
-// announced. A failed door sensor has its own event bit.
+// announced. A failed door sensor has its own event bit, and the door slot tells it the same way
+// until the sensor's frames come back.
 #include "core/AppVariables.h"
 #include "door/DoorSensing.h"
 #include "chamber/AppLogRecord.h"
@@ -33,8 +34,38 @@ bool processDoorAlarmSecond(void) {
     return true;
 }
 
+// A lost door sensor leaves the door unknown: the door slot tells it on the door alarm's timeline
+// (information and announcement at once, warning when the counter reaches 61, alarm at 121)
+// until good frames come back, which end it.
+void stepDoorSensorLost(S_Alarms& slot) {
+    if (mDoorAlarmState != DOOR_ALARM_SENSOR_LOST) {
+        eventFlagsClear(kDoorBits); // the door's own episode, if any, ends with what was known
+        slot.AlarmState = ALARM_IN_SHOW_INFO;
+        slot.AlarmSeconds = 1;
+        alarmSlotMessage(ALARM_TYPE_DOOR_OPEN, ALARM_MSG_DOOR_SENSOR);
+        alarmAnnounce(ALARM_TYPE_DOOR_OPEN);
+        mDoorAlarmState = DOOR_ALARM_SENSOR_LOST;
+        return;
+    }
+    slot.AlarmSeconds = slot.AlarmSeconds + 1u;
+    if (slot.AlarmSeconds >= DOOR_ALARM_ALARM_SECONDS) {
+        slot.AlarmState = ALARM_IN_ALARM;
+    } else if (slot.AlarmSeconds >= DOOR_ALARM_WARNING_SECONDS) {
+        slot.AlarmState = ALARM_IN_WARNING;
+    }
+}
+
 void stepDoorAlarm(void) {
     S_Alarms& slot = gAlarms[ALARM_TYPE_DOOR_OPEN];
+    if (gIsDoorSensorFault == 1u) {
+        stepDoorSensorLost(slot);
+        return;
+    }
+    if (mDoorAlarmState == DOOR_ALARM_SENSOR_LOST) {
+        // The sensor is back: its episode ends, and the door it reports is judged at once.
+        alarmSlotMessage(ALARM_TYPE_DOOR_OPEN, ALARM_MSG_DOOR_OPEN);
+        endEpisode();
+    }
     switch (mDoorAlarmState) {
     case DOOR_ALARM_NO_ALARM:
         if (doorOpen()) {

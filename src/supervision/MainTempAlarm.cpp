@@ -145,6 +145,10 @@ void mainTempAlarmHoldOff(uint32_t seconds) {
     if (seconds > mSecondsLeftBeforeTempAlarm) {
         mSecondsLeftBeforeTempAlarm = seconds;
     }
+    // An alarm raised when the hold-off begins ends with it, everywhere at once: its slot (and the
+    // alarm output with it) and its event bits.
+    eventFlagsClear(kTemperatureBits);
+    endEpisode();
     mMainTempAlarmState = MAIN_TEMP_ALARM_DELAY_BEFORE_CHECK;
 }
 
@@ -173,8 +177,8 @@ int isMainTempInRange(void) {
 }
 
 void serviceMainTempAlarmMonitor(void) {
-    takeDelayRequest();
     alarmsWriteBegin();
+    takeDelayRequest();
     stepMainTempAlarm();
     alarmsWriteEnd();
 }

@@ -12,7 +12,9 @@
 volatile uint32_t mUnitInAlarm;
 
 void monitorStartup(void) {
-    tx_semaphore_create(&g_system_monitor_semaphore, "SystemMonitorSemaphore", 0);
+    if (tx_semaphore_create(&g_system_monitor_semaphore, "SystemMonitorSemaphore", 0) == TX_SUCCESS) {
+        gSystemMonitorSemaphoreReady = 1;
+    }
     nvRamStart();
     while (gIsClockInitialized == 0u) {
         tx_thread_sleep(1);

@@ -6,6 +6,7 @@
 #include "synergy_gen/Thread_Usb.h"
 #include "synergy_gen/common_data.h"
 #include "usb/UsbDriveSession.h"
+#include "usb/UsbExportWriter.h"
 #include "usb/UsbFileList.h"
 #include "usb/UsbHostRecovery.h"
 #include "usb/UsbRequests.h"
@@ -19,6 +20,7 @@ constexpr ULONG kAfterSessionTicks = 50;
 
 void waitForDrive(void) {
     while (gIsUsbStickMounted == 0) {
+        usbExpireStagedExport();
         captureUsbHostPortDiagnostic();
         serviceUsbMediaHandoff();
         serviceUsbEnumerationRecovery();
@@ -78,6 +80,7 @@ void Thread_Usb_entry(void) {
         // A removal during a job shows as failing file operations, a quarantine as commands refused
         // at once; either way the session ends after the pass.
         do {
+            usbExpireStagedExport();
             if (serviceUsbBotSessionQuarantine() == 0) {
                 (void)usbServeOneRequest();
                 (void)serviceUsbBotSessionQuarantine();

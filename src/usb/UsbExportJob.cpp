@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "core/AppVariables.h"
+#include "tx_api.h"
 #include "sdcard/SdCardExport.h"
 #include "ui/screens/settings/UnitIdentity.h"
 #include "usb/UsbExportWriter.h"
@@ -13,6 +14,8 @@ char gExportToUsbFileName[USB_EXPORT_FILE_NAME_BYTES];
 volatile int64_t gStartTimeUtcSeconds;
 volatile int64_t gEndTimeUtcSeconds;
 
+static_assert(JRW_EXPORT_FILE_NAME_BYTES == USB_EXPORT_FILE_NAME_BYTES,
+              "the export staged takes the whole file name the screens build");
 static_assert(sizeof(S_UsbExportWriteMetrics) == sizeof(S_JrwUsbPublicationMetrics) &&
                   offsetof(S_UsbExportWriteMetrics, BufferCapacity) ==
                       offsetof(S_JrwUsbPublicationMetrics, BufferCapacity),
@@ -53,6 +56,7 @@ void copyExportFromSdToUsb(void) {
     const bool store = mExportStatus.State == JRW_EXPORT_STAGED && mExportStatus.Complete != 0;
     if (!store && gSdCardState == SD_CARD_STATE_RAW_JRW) {
         // Records of the plain path never come from a card that holds the log store.
+        gIsNewSaveLogRecordsFromSdToUsb = 0;
         gGenericProgressPercent = GENERIC_PROGRESS_FAILED_STORAGE;
         gIsExportingData = 0;
         return;
@@ -62,13 +66,22 @@ void copyExportFromSdToUsb(void) {
     S_UsbExportJob& job = mExportJob;
     memset(&job, 0, sizeof(job));
     job.StorePath = store;
-    job.FileName = gExportToUsbFileName;
     job.Records = gExportDataSdram;
     job.RecordCount = gNumLogRecordsInSdram;
-    job.StartUtc = gStartTimeUtcSeconds;
-    job.EndUtc = gEndTimeUtcSeconds;
-    job.StartJrw = gStartTimeJrwSeconds;
-    job.EndJrw = gEndTimeJrwSeconds;
+    if (store) {
+        // The name and the range staged with the export, not what the screens have set since.
+        job.FileName = mExportStatus.FileName;
+        job.StartUtc = mExportStatus.StartUtcSeconds;
+        job.EndUtc = mExportStatus.EndUtcSeconds;
+        job.StartJrw = mExportStatus.RequestedStartTimestamp;
+        job.EndJrw = mExportStatus.RequestedEndTimestamp;
+    } else {
+        job.FileName = gExportToUsbFileName;
+        job.StartUtc = gStartTimeUtcSeconds;
+        job.EndUtc = gEndTimeUtcSeconds;
+        job.StartJrw = gStartTimeJrwSeconds;
+        job.EndJrw = gEndTimeJrwSeconds;
+    }
     job.Model = mModelText;
     job.SerialNumber = gRamConfig.Sys_SerialNumber;
     takeSummary(mExportStatus, &job.Summary);
@@ -77,10 +90,37 @@ void copyExportFromSdToUsb(void) {
         SdCardStartJrwUsbPublication();
     }
     const UINT status = usbWriteExportJob(&job, &mExportMetrics);
+    // The hand-off word goes before the export ends: a new export staged once it has ended keeps
+    // its own hand-off.
+    gIsNewSaveLogRecordsFromSdToUsb = 0;
     if (store) {
         S_JrwUsbPublicationMetrics metrics;
         memcpy(&metrics, &mExportMetrics, sizeof(metrics));
         SdCardFinishJrwExport(status, &metrics);
     }
+    gIsExportingData = 0;
+}
+
+void usbExpireStagedExport(void) {
+    if (gIsNewSaveLogRecordsFromSdToUsb != 1u) {
+        return;
+    }
+    SdCardGetJrwExportStatus(&mExportStatus);
+    if (mExportStatus.State != JRW_EXPORT_STAGED || mExportStatus.Complete == 0) {
+        return;
+    }
+    const bool mounted = gIsUsbStickMounted == 1u;
+    const uint32_t session = mExportStatus.UsbSessionGeneration;
+    if (session != 0) {
+        if (mounted && gUsbMediaSessionGeneration == session) {
+            return; // its drive is here: the job takes it
+        }
+    } else if (mounted ||
+               static_cast<uint32_t>(tx_time_get()) - mExportStatus.EndTick < JRW_EXPORT_DRIVE_WAIT_TICKS) {
+        return; // requested without a drive: the first one committed in time takes it
+    }
+    gIsNewSaveLogRecordsFromSdToUsb = 0;
+    SdCardFailStagedJrwExport(JRW_EXPORT_USB_STATUS_NO_MEDIA);
+    gGenericProgressPercent = GENERIC_PROGRESS_FAILED_OTHER;
     gIsExportingData = 0;
 }

@@ -71,7 +71,8 @@ typedef struct S_UsbExportJob {
 
 // ----- the export job (USB Thread) -----
 // Written by the export screens before the request: the destination in the root directory and
-// the requested range in Unix seconds, for the range lines.
+// the requested range in Unix seconds, for the range lines. The SD card service takes them with
+// the range at the begin of the export; the job writes what it took (SdCardExport.h).
 #define USB_EXPORT_FILE_NAME_BYTES 50u
 extern char gExportToUsbFileName[USB_EXPORT_FILE_NAME_BYTES];
 extern volatile int64_t gStartTimeUtcSeconds;
@@ -80,6 +81,10 @@ extern volatile int64_t gEndTimeUtcSeconds;
 // export is staged and complete, else the plain path (refused with 900 while the card holds the
 // log store); the staged export is always ended at the SD card service; gIsExportingData = 0.
 void copyExportFromSdToUsb(void);
+// A staged export that no drive will take ends here (USB Thread, before it serves its requests,
+// also while it waits for a drive): failed with no media when the drive session it belongs to has
+// ended, or, requested without a drive, when none was committed in time (SdCardExport.h).
+void usbExpireStagedExport(void);
 
 // Writes the export of `job` on `media`; `metrics` are zeroed first (the plain path records none).
 // Sets gGenericProgressPercent (1000 on success, else 900 or 902) and returns 0 on success, else

@@ -47,14 +47,7 @@ uint32_t usbServeOneRequest(void) {
         gIsWritePidTuningFile = 0;
         savePidTuningRecordsToFile();
     } else if (gIsNewSaveLogRecordsFromSdToUsb == 1u) {
-        // The hand-off is cleared after the job, which has ended the export, so that a new one may
-        // be requested. The SD Card Thread stages the next export and raises the hand-off again,
-        // but only once this thread waits: it runs below this one.
-        static_assert(THREAD_USB_PRIORITY < THREAD_SD_CARD_PRIORITY,
-                      "the USB Thread clears the export hand-off after the job: the SD Card Thread must "
-                      "not be able to raise it again in between");
-        copyExportFromSdToUsb();
-        gIsNewSaveLogRecordsFromSdToUsb = 0;
+        copyExportFromSdToUsb(); // clears the hand-off word itself, before the export ends
     } else {
         return 0;
     }

@@ -16,7 +16,7 @@ ULONG count(TX_SEMAPHORE* semaphore) {
 
 TEST(ControlTimer, EveryHundredthInterruptReleasesOneSecond) {
     ASSERT_EQ(TX_SUCCESS, tx_semaphore_create(&g_process_pid_semaphore, "ProcessPidSemaphore", 0));
-    // The monitor's semaphore does not exist yet: its put fails harmlessly.
+    // The monitor's semaphore does not exist yet: the timer leaves it alone.
     for (int i = 0; i < 99; ++i) {
         ControlTimerIsr(nullptr);
     }
@@ -27,6 +27,7 @@ TEST(ControlTimer, EveryHundredthInterruptReleasesOneSecond) {
     EXPECT_EQ(1u, count(&g_process_pid_semaphore));
 
     ASSERT_EQ(TX_SUCCESS, tx_semaphore_create(&g_system_monitor_semaphore, "SystemMonitorSemaphore", 0));
+    gSystemMonitorSemaphoreReady = 1;
     for (int i = 0; i < 300; ++i) {
         ControlTimerIsr(nullptr);
     }

@@ -85,6 +85,9 @@ TEST(DoorFrame, OpenIsBeyondTheAjarCountsOnTheSideAwayFromClosed) {
 class DoorReceiver : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The door thread creates the semaphore before the UART runs.
+        ASSERT_EQ(TX_SUCCESS,
+                  tx_semaphore_create(&g_process_Door_msg_semaphore, "Recv Door Msg semaphore", 0));
         softResetSer_9();
         std::uint8_t f[DOOR_FRAME_BYTES];
         while (doorRecvTakeFrame(f)) {

@@ -30,6 +30,7 @@ struct Second {
     std::uint32_t sensor_fault;
     std::uint8_t slot_state;
     std::uint32_t slot_seconds;
+    bool sensor_message; // the door slot tells the lost sensor
     std::uint32_t flags;
     std::uint32_t last_flags;
     bool alarm_pin;
@@ -55,6 +56,7 @@ void sample(void*) {
     s.sensor_fault = gIsDoorSensorFault;
     s.slot_state = gAlarms[ALARM_TYPE_DOOR_OPEN].AlarmState;
     s.slot_seconds = gAlarms[ALARM_TYPE_DOOR_OPEN].AlarmSeconds;
+    s.sensor_message = std::strcmp(gAlarms[ALARM_TYPE_DOOR_OPEN].DisplayMsg, ALARM_MSG_DOOR_SENSOR) == 0;
     s.flags = gCurrentEventFlags;
     s.last_flags = gLastEventFlags;
     s.alarm_pin = sim::board().ports().read(sim::kPinAlarm);
@@ -262,7 +264,8 @@ TEST_F(DoorSystem, ANoisyLineStillTellsTheDoor) {
 
 // The sensor goes silent while the door is open: a few seconds later the unit has a door-sensor
 // fault and no longer takes the door as open, so the door alarm ends, the temperature alarm is no
-// longer held and the integral runs; the frames come back and the door is open again.
+// longer held and the integral runs; the door slot tells the lost sensor instead. The frames come
+// back and the door is open again.
 TEST_F(DoorSystem, ASilentSensorIsAFaultThatNoLongerHoldsTheDoorOpen) {
     DoorRun r;
     r.seconds = 120 * kSecond;
@@ -281,19 +284,62 @@ TEST_F(DoorSystem, ASilentSensorIsAFaultThatNoLongerHoldsTheDoorOpen) {
         const Second& x = at(s, t);
         EXPECT_EQ(1u, x.sensor_fault);
         EXPECT_EQ(0u, x.door_open);
-        EXPECT_EQ(ALARM_NO_ALARM, x.slot_state);
+        EXPECT_EQ(ALARM_IN_SHOW_INFO, x.slot_state);
+        EXPECT_TRUE(x.sensor_message);
         EXPECT_EQ(LOG_SYSTEM_ERROR_DOOR_SENSOR, x.flags);
         EXPECT_EQ(x.flags, x.last_flags);
         EXPECT_NE(MAIN_TEMP_ALARM_DOOR_OPEN, x.temp_state);
         EXPECT_EQ(0u, x.pid_door_flag);
     }
-    // Frames again from 70.95 s: a new opening, announced again.
-    ASSERT_EQ(71, first_open(s, 54));
+    // Frames again from 70.95 s: the sensor's episode ends and a new opening is announced.
     EXPECT_EQ(0u, at(s, 71).sensor_fault);
     EXPECT_EQ(0u, at(s, 71).flags & LOG_SYSTEM_ERROR_DOOR_SENSOR);
+    EXPECT_FALSE(at(s, 71).sensor_message);
+    EXPECT_EQ(ALARM_IN_SHOW_INFO, at(s, 71).slot_state);
     EXPECT_EQ(1u, at(s, 71).announced);
     EXPECT_EQ(1u, at(s, 71).slot_seconds);
     EXPECT_EQ(0u, at(s, 101).door_open);
+}
+
+// A door sensor that stays silent for minutes is an alarm of its own, as a lost temperature
+// sensor is: the door slot tells it at once with an announcement, warns when its counter reaches
+// 61 and raises the alarm output at 121, whether the door is open meanwhile or not; the first good
+// frame ends it.
+TEST_F(DoorSystem, ASensorSilentForMinutesRaisesItsOwnAlarm) {
+    DoorRun r;
+    r.seconds = 400 * kSecond;
+    r.openings = {{late(100), late(400)}}; // opened while the sensor is silent: nobody can tell
+    r.line = {{sim::DoorLineMode::Silent, late(20), late(320)}};
+    const std::vector<Second> s = run(r);
+    ASSERT_EQ(400u, s.size());
+    EXPECT_EQ(ALARM_NO_ALARM, at(s, 22).slot_state);
+    const int lost = first_open(s, 20);
+    ASSERT_GE(lost, 23);
+    ASSERT_LE(lost, 24);
+    int announcements = 0;
+    for (int t = lost; t < 320; ++t) {
+        SCOPED_TRACE(t);
+        const Second& x = at(s, t);
+        ASSERT_EQ(1u, x.sensor_fault);
+        EXPECT_TRUE(x.sensor_message);
+        EXPECT_EQ(static_cast<std::uint32_t>(t - lost + 1), x.slot_seconds);
+        const std::uint8_t expected = t - lost + 1 >= 121  ? ALARM_IN_ALARM
+                                      : t - lost + 1 >= 61 ? ALARM_IN_WARNING
+                                                           : ALARM_IN_SHOW_INFO;
+        EXPECT_EQ(expected, x.slot_state);
+        EXPECT_EQ(expected == ALARM_IN_ALARM, x.alarm_pin);
+        EXPECT_EQ(0u, x.flags & kDoorBits);
+        announcements += x.announced != 0 && x.announced_type == ALARM_TYPE_DOOR_OPEN ? 1 : 0;
+    }
+    EXPECT_EQ(1, announcements);
+    EXPECT_EQ(1u, at(s, lost).announced);
+    // Frames again from 320.95 s: the door is found open, a door episode of its own.
+    const Second& back = at(s, 322);
+    EXPECT_EQ(0u, back.sensor_fault);
+    EXPECT_FALSE(back.sensor_message);
+    EXPECT_FALSE(back.alarm_pin);
+    EXPECT_EQ(1u, back.door_open);
+    EXPECT_EQ(ALARM_IN_SHOW_INFO, back.slot_state);
 }
 
 // Every way of sending no good frame is the same fault, and it ends with the first good frame.

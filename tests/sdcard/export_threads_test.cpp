@@ -214,6 +214,31 @@ void screens(std::uint32_t exports) {
 
 class ExportThreads : public SdServiceBoot {
   protected:
+    // A boot with the card of three days of history in the slot, the USB plan `drives` and the
+    // real USB Thread; the screens' stand-in `screens` (priority 2) starts once the chart is
+    // loaded. False when the card could not be made.
+    bool boot_with_history(std::vector<sim::UsbPlugAction> drives, sim::Nanos run_for, void (*screens)()) {
+        const std::string image = blank_card("history.img", 0x33);
+        if (!make_card(image)) {
+            return false;
+        }
+        sim::board().config().usb_plan = std::move(drives);
+        FirmwareScenario s;
+        s.run_for = run_for;
+        s.extra_priority = 2;
+        s.before_start = [image] { sim::board().sd_card().insert(image); };
+        s.at.push_back({2 * kS, [] { complete_startup_by_hand(); }});
+        s.extra_thread = [screens] {
+            if (wait_until([] { return gLoadChartLogsStatus == LOAD_COMPLETE; }, 6000)) {
+                screens();
+            }
+        };
+        boot(s);
+        sim::board().config().usb_plan.clear();
+        sim::board().usb().remove();
+        return true;
+    }
+
     Findings run(const Plan& plan, const std::string& image, std::uint32_t exports) {
         FirmwareScenario s;
         s.run_for = 400 * kS;
@@ -374,19 +399,10 @@ TEST_F(ExportThreads, TheChartReadsTheWindowOnlyBetweenPublications) {
 // The USB Thread itself (no stand-in) with a drive in its port: every staged export it takes ends,
 // published or failed, so that the screens can request the next one.
 TEST_F(ExportThreads, TheUsbThreadEndsEveryExportItTakes) {
-    const std::string image = blank_card("history.img", 0x33);
-    ASSERT_TRUE(make_card(image));
     const std::string drive = dir.file("drive.img");
     ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
-    sim::board().config().usb_plan = {sim::UsbPlugAction{0, drive}};
-    FirmwareScenario s;
-    s.run_for = 120 * kS;
-    s.extra_priority = 2;
-    s.before_start = [image] { sim::board().sd_card().insert(image); };
-    s.at.push_back({2 * kS, [] { complete_startup_by_hand(); }});
-    s.extra_thread = [] {
-        if (!wait_until([] { return gLoadChartLogsStatus == LOAD_COMPLETE && gIsUsbStickMounted == 1u; },
-                        6000)) {
+    ASSERT_TRUE(boot_with_history({sim::UsbPlugAction{0, drive}}, 120 * kS, [] {
+        if (!wait_until([] { return gIsUsbStickMounted == 1u; }, 6000)) {
             return;
         }
         for (std::uint32_t k = 0; k < 2; ++k) {
@@ -409,10 +425,7 @@ TEST_F(ExportThreads, TheUsbThreadEndsEveryExportItTakes) {
             report_value("exporting" + n, gIsExportingData);
             report_value("handoff" + n, gIsNewSaveLogRecordsFromSdToUsb);
         }
-    };
-    boot(s);
-    sim::board().config().usb_plan.clear();
-    sim::board().usb().remove();
+    }));
     for (const std::string n : {"0", "1"}) {
         SCOPED_TRACE(n);
         EXPECT_NE(0, value("id" + n)) << "accepted";
@@ -427,6 +440,164 @@ TEST_F(ExportThreads, TheUsbThreadEndsEveryExportItTakes) {
         EXPECT_EQ(0, value("exporting" + n));
         EXPECT_EQ(0, value("handoff" + n));
     }
+}
+
+// fsck.fat -n of a drive image: 0 when it finds nothing to mend (its output in `output`).
+int fsck_drive(const std::string& image, std::string* output) {
+    std::string command = "LC_ALL=C fsck.fat -n '" + image + "' 2>&1";
+    for (const char* dir : {"/usr/sbin/", "/sbin/"}) {
+        if (access((std::string(dir) + "fsck.fat").c_str(), X_OK) == 0) {
+            command = "LC_ALL=C " + std::string(dir) + "fsck.fat -n '" + image + "' 2>&1";
+        }
+    }
+    FILE* p = popen(command.c_str(), "r");
+    char chunk[256];
+    for (std::size_t n = 0; p != nullptr && (n = std::fread(chunk, 1, sizeof(chunk), p)) > 0;) {
+        output->append(chunk, n);
+    }
+    return p != nullptr ? pclose(p) : -1;
+}
+
+// Requests the export of the `k`-th hour of the history into EXPORT<k>.CSV; reports its id.
+std::uint32_t request_hour(std::uint32_t k) {
+    gStartTimeJrwSeconds = kHistoryFirst + 3600u * k;
+    gEndTimeJrwSeconds = kHistoryFirst + 3600u * (k + 1u);
+    gEnteredStartTimeJrwSeconds = gStartTimeJrwSeconds;
+    gStartTimeUtcSeconds = 1704067200 + 3600 * static_cast<std::int64_t>(k); // 2024-01-01
+    gEndTimeUtcSeconds = gStartTimeUtcSeconds + 3600;
+    std::snprintf(gExportToUsbFileName, sizeof(gExportToUsbFileName), "EXPORT%u.CSV", k);
+    return SdCardRequestJrwCustomerExport();
+}
+
+// Waits until the export is no longer under way; reports its end under `n`.
+void report_export_end(const std::string& n) {
+    S_JrwExportStatus st;
+    wait_until(
+        [&st] {
+            SdCardGetJrwExportStatus(&st);
+            return !jrwExportInProgress();
+        },
+        9000);
+    report_value("state" + n, st.State);
+    report_value("reason" + n, st.Reason);
+    report_value("usb_status" + n, st.UsbStatus);
+    report_value("percent" + n, gGenericProgressPercent);
+    report_value("handoff" + n, gIsNewSaveLogRecordsFromSdToUsb);
+    report_value("exporting" + n, gIsExportingData);
+    report_value("ended_after" + n,
+                 static_cast<long long>(tx_time_get()) - static_cast<long long>(st.EndTick));
+}
+
+// A staged export belongs to the drive the operator saw when asking for it. Pulled before the USB
+// Thread takes the export, swapped for another drive before the export is staged, or no drive at
+// all and none put in within the time limit: the export fails (USB_IO, no media, progress 902)
+// within the limit and is written to no drive; the next export is accepted and written to the
+// next drive, which fsck.fat finds clean.
+struct DriveCase {
+    const char* name;
+    bool drive_at_request;
+    bool swap_at_request;   // another drive goes in right after the first is pulled
+    long long ended_within; // ticks from the staging
+};
+
+void PrintTo(const DriveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StagedExportDrive : public ExportThreads, public ::testing::WithParamInterface<DriveCase> {};
+
+TEST_P(StagedExportDrive, EndsWhenItsDriveIsGoneAndTheNextExportGoesToTheNextDrive) {
+    const DriveCase c = GetParam();
+    static std::string first;
+    static std::string second;
+    first = dir.file("first.img");
+    second = dir.file("second.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(first, 16, 16));
+    ASSERT_TRUE(sim::make_usb_drive_image(second, 64, 32));
+    static DriveCase current;
+    current = c;
+    std::vector<sim::UsbPlugAction> drives;
+    if (c.drive_at_request) {
+        drives.push_back(sim::UsbPlugAction{0, first});
+    }
+    ASSERT_TRUE(boot_with_history(drives, 150 * kS, [] {
+        if (current.drive_at_request && !wait_until([] { return gIsUsbStickMounted == 1u; }, 6000)) {
+            return;
+        }
+        report_value("id0", request_hour(0));
+        if (current.drive_at_request) {
+            sim::board().usb().remove(); // before the SD Card Thread has staged it
+            if (current.swap_at_request) {
+                sim::board().usb().insert(second);
+            }
+        }
+        report_export_end("0");
+        if (!current.swap_at_request) {
+            sim::board().usb().insert(second);
+        }
+        if (!wait_until([] { return gIsUsbStickMounted == 1u; }, 6000)) {
+            return;
+        }
+        report_value("id1", request_hour(1));
+        report_export_end("1");
+    }));
+
+    EXPECT_NE(0, value("id0"));
+    EXPECT_EQ(JRW_EXPORT_FAILED, value("state0"));
+    EXPECT_EQ(JRW_EXPORT_REASON_USB_IO, value("reason0"));
+    EXPECT_EQ(JRW_EXPORT_USB_STATUS_NO_MEDIA, value("usb_status0"));
+    EXPECT_EQ(GENERIC_PROGRESS_FAILED_OTHER, value("percent0"));
+    EXPECT_EQ(0, value("handoff0"));
+    EXPECT_EQ(0, value("exporting0"));
+    EXPECT_LE(value("ended_after0"), c.ended_within);
+    const std::string file = dir.file("export.csv");
+    EXPECT_FALSE(sim::usb_drive_get(first, "/EXPORT0.CSV", file));
+    EXPECT_FALSE(sim::usb_drive_get(second, "/EXPORT0.CSV", file));
+
+    EXPECT_NE(0, value("id1")) << "the next export is accepted";
+    EXPECT_EQ(JRW_EXPORT_PUBLISHED, value("state1")) << "reason " << value("reason1");
+    ASSERT_TRUE(sim::usb_drive_get(second, "/EXPORT1.CSV", file));
+    const std::string csv = TempDir::read(file);
+    const std::string marker = "\r\nExport completion: COMPLETE; records published: 61\r\n";
+    EXPECT_EQ(marker, csv.substr(csv.size() - std::min(csv.size(), marker.size())));
+    std::string checked;
+    EXPECT_EQ(0, fsck_drive(second, &checked)) << checked;
+    EXPECT_EQ(std::string::npos, checked.find("Free cluster summary")) << checked;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, StagedExportDrive,
+    ::testing::Values(DriveCase{"PulledBeforeTheUsbThreadTakesIt", true, false, 100},
+                      DriveCase{"SwappedForAnotherBeforeItIsStaged", true, true, 100},
+                      DriveCase{"NoDriveAndNoneInTime", false, false, JRW_EXPORT_DRIVE_WAIT_TICKS + 100}),
+    [](const ::testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
+
+// The job writes the file name and the range staged with the export: what the screens set once
+// the export was requested reaches neither the name nor the range lines.
+TEST_F(ExportThreads, TheJobWritesTheNameAndRangeStagedWithTheExport) {
+    const std::string drive = dir.file("drive.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
+    ASSERT_TRUE(boot_with_history({sim::UsbPlugAction{0, drive}}, 60 * kS, [] {
+        if (!wait_until([] { return gIsUsbStickMounted == 1u; }, 6000)) {
+            return;
+        }
+        report_value("id0", request_hour(0));
+        // The export begins at the SD Card Thread's next pass; the screens move on long before
+        // the USB Thread writes it.
+        wait_until([] { return gIsNewSaveLogRecordsFromSdToUsb == 1u || !jrwExportInProgress(); });
+        std::snprintf(gExportToUsbFileName, sizeof(gExportToUsbFileName), "CHANGED.CSV");
+        gStartTimeUtcSeconds = 1893456000; // 2030-01-01
+        gEndTimeUtcSeconds = 1893456000 + 3600;
+        report_export_end("0");
+    }));
+    EXPECT_EQ(JRW_EXPORT_PUBLISHED, value("state0")) << "reason " << value("reason0");
+    const std::string file = dir.file("export.csv");
+    EXPECT_FALSE(sim::usb_drive_get(drive, "/CHANGED.CSV", file));
+    ASSERT_TRUE(sim::usb_drive_get(drive, "/EXPORT0.CSV", file));
+    const std::string csv = TempDir::read(file);
+    const std::string head = csv.substr(0, csv.find("Storage:"));
+    EXPECT_NE(std::string::npos, head.find("2024")) << head;
+    EXPECT_EQ(std::string::npos, head.find("2030")) << head;
 }
 
 } // namespace

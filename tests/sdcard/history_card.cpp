@@ -18,8 +18,10 @@
 #include "store/JrwTripleCircular.h"
 #include "store/JrwTripleCircularInternal.h"
 
+// The card is kept in the build folder (never in a folder other users share, where parallel runs
+// of other build folders would race on it and a planted link would be followed).
 #ifndef TLQ_TEST_CACHE_DIR
-#define TLQ_TEST_CACHE_DIR "/tmp"
+#error "TLQ_TEST_CACHE_DIR (the build folder's test cache) must be defined for the history card"
 #endif
 
 namespace tlq::test::history {
@@ -182,7 +184,7 @@ std::string make_cached() {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / kImageName).string();
     const std::string lock_path = path + ".lock";
-    const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
         std::fprintf(stderr, "history card: cannot lock %s\n", lock_path.c_str());
         std::abort();

@@ -69,7 +69,13 @@ TEST_F(LogQueue, SubmissionWithoutARecordOrAQueueIsRefusedAndCounted) {
 
 TEST_F(LogQueue, FailedCreationMarksTheSdCardServiceAndRefusesRecords) {
     ASSERT_EQ(TX_SUCCESS, SdCardCreateLogQueue());
-    EXPECT_NE(TX_SUCCESS, SdCardCreateLogQueue()); // the same queue again
+    // The kernel refuses the queue (here: created again, a fault the test lets pass).
+    static unsigned faults;
+    faults = 0;
+    tx_sim_set_fault_handler([](const char*) { ++faults; });
+    EXPECT_NE(TX_SUCCESS, SdCardCreateLogQueue());
+    tx_sim_set_fault_handler(nullptr);
+    EXPECT_EQ(1u, faults);
     EXPECT_FALSE(gSdLogQueueReady);
     EXPECT_EQ(static_cast<std::uint32_t>(SYS_ERR_BIT_SD_CARD_SYSTEM), gMainSystemErrors);
     const S_LogRecord r = record(1);

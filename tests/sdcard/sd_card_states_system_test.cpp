@@ -49,8 +49,9 @@ class CardStates : public SdServiceBoot {
         EXPECT_EQ(e.identity, value("identity_valid"));
         EXPECT_EQ(e.eligible, value("eligible"));
         EXPECT_EQ(e.holds_store, value("holds_store"));
-        // A card that awaits initialization is detected once; any other unusable card about every
-        // 1.1 s (three or four more times in the 4 s that follow).
+        // A card held as classified (it awaits initialization or holds a store never proven) is
+        // detected once; any other unusable card about every 1.1 s (three or four more times in
+        // the 4 s that follow).
         const long long later = value("attempts") - value("attempts_at_2s");
         if (e.probed_again) {
             EXPECT_GE(later, 3);
@@ -128,12 +129,13 @@ TEST_F(CardStates, StoreThatDoesNotOpenIsToldApartFromNothing) {
 }
 
 // A store that opens but was never commissioned (a host format, or a commissioning cut short) is
-// not taken into service.
+// not taken into service, and not probed again while it stays in the slot (a probe opens the
+// whole store, seconds on a large card).
 TEST_F(CardStates, UncommissionedStoreIsNotTakenIntoService) {
     expect_states(formatted_card("formatted.img", 6),
                   {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NEEDS_INITIALIZATION,
                    JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN, JRW_STATUS_CORRUPT, JRW_MEDIA_CONTENT_STORE_NOT_OPENED,
-                   1, 1, 1, true});
+                   1, 1, 1, false});
 }
 
 TEST_F(CardStates, CommissionedCardIsOpenForLogging) {

@@ -13,30 +13,36 @@ namespace {
 using tlq::test::kUnitNow;
 using tlq::test::SdServiceUnit;
 
-// After an append failure the next record finds no open store: the card leaves the logging state,
-// the record counts as dropped, and the session lets the card go at once, so that the file system
-// (or anything else) can open the block media again.
-TEST_F(SdServiceUnit, LeavingTheLoggingStateEndsTheSessionAndCountsTheRecord) {
+// An append that fails takes the card out of service at once: it is no longer shown as logging,
+// the media status names the failure with the driver's status, the SD error bit is raised, the
+// record counts as dropped, and the session lets the card go, so that the file system (or
+// anything else) can open the block media again. The card is remembered: not taken back until a
+// write to it succeeds.
+TEST_F(SdServiceUnit, AFailedAppendTakesTheCardOutOfServiceAtOnce) {
     commissioned_card_in_slot("card.img", 0x51);
     const std::string image = card().image();
     submit(kUnitNow + 60);
     ASSERT_TRUE(serviceQueuedLogRecord());
     EXPECT_EQ(0u, gSdLogRecordsDropped);
+    EXPECT_FALSE(sdCardWriteFailedBefore(&gSdCardIdentity));
 
     card().remove(); // the card is pulled between two records
     submit(kUnitNow + 120);
     ASSERT_TRUE(serviceQueuedLogRecord());
     EXPECT_EQ(JRW_MEDIA_STATE_IO_ERROR, gJrwMediaStatus.State);
-    EXPECT_EQ(static_cast<std::uint32_t>(SD_CARD_STATE_RAW_JRW), gSdCardState);
+    EXPECT_EQ(static_cast<std::uint32_t>(SSP_ERR_TIMEOUT), gJrwMediaStatus.SspStatus);
+    EXPECT_EQ(static_cast<std::uint32_t>(SD_CARD_STATE_IO_ERROR), gSdCardState);
+    EXPECT_EQ(SD_CARD_DETECTION_READ_ERROR, gSdCardDetectionStatus.State);
+    EXPECT_NE(0u, gMainSystemErrors & SYS_ERR_BIT_SD_CARD_SYSTEM);
     EXPECT_EQ(1u, gSdLogRecordsDropped); // the record whose append failed
-    EXPECT_TRUE(gJrwQualification.block_media_open);
+    EXPECT_FALSE(gJrwQualification.block_media_open);
+    EXPECT_TRUE(sdCardWriteFailedBefore(&gSdCardIdentity));
 
     submit(kUnitNow + 180);
     ASSERT_TRUE(serviceQueuedLogRecord());
-    EXPECT_EQ(static_cast<std::uint32_t>(SD_CARD_STATE_UNAVAILABLE), gSdCardState);
+    EXPECT_EQ(static_cast<std::uint32_t>(SD_CARD_STATE_IO_ERROR), gSdCardState);
     EXPECT_EQ(2u, gSdLogRecordsDropped);
     EXPECT_EQ(3u, gSdLogRecordsCompleted);
-    EXPECT_FALSE(gJrwQualification.block_media_open);
     ASSERT_TRUE(card().insert(image)); // the card is put back: its block media is free to open
     EXPECT_EQ(SSP_SUCCESS, open());
 }

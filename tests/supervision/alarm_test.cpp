@@ -124,11 +124,18 @@ TEST_F(Alarms, ClosingDuringTheWarningClearsEverythingAndTheNextOpeningIsAnnounc
     const Step again = second();
     EXPECT_TRUE(again.announced);
     EXPECT_EQ(1u, again.door_seconds);
-    // A failed door sensor has its own bit, beside the door's.
+    // A failed door sensor has its own bit and its own episode in the door slot (the door is
+    // unknown): the door's episode ends, and a new one begins when the sensor is back.
     gIsDoorSensorFault = 1;
-    EXPECT_EQ(LOG_SYSTEM_EVENT_DOOR_OPEN | LOG_SYSTEM_ERROR_DOOR_SENSOR, second().flags);
+    const Step lost = second();
+    EXPECT_EQ(LOG_SYSTEM_ERROR_DOOR_SENSOR, lost.flags);
+    EXPECT_EQ(ALARM_IN_SHOW_INFO, lost.door_state);
+    EXPECT_TRUE(lost.announced);
     gIsDoorSensorFault = 0;
-    EXPECT_EQ(LOG_SYSTEM_EVENT_DOOR_OPEN, second().flags);
+    const Step back = second();
+    EXPECT_EQ(LOG_SYSTEM_EVENT_DOOR_OPEN, back.flags);
+    EXPECT_TRUE(back.announced);
+    EXPECT_EQ(1u, back.door_seconds);
 }
 
 TEST_F(Alarms, TheStartHoldOffEndsAtOnceInTheBandAndCountsDownOutOfIt) {
@@ -306,6 +313,50 @@ TEST_F(Alarms, DisablingClearsARaisedAlarmAtOnce) {
     EXPECT_EQ(0u, off.flags);
     EXPECT_EQ(MAIN_TEMP_ALARM_NO_ALARM, off.temp_machine);
     EXPECT_EQ(ALARM_NO_ALARM, seconds(200).temp_state);
+}
+
+// A hold-off that begins while the temperature alarm is raised (a set-point change, or the door
+// opened and closed) ends the alarm everywhere at once: its slot, the alarm output and the event
+// bits never disagree, in the second the hold-off begins and in every second after it.
+TEST_F(Alarms, AHoldOffDuringARaisedAlarmEndsItEverywhere) {
+    struct Case {
+        const char* name;
+        void (*hold_off)();
+    };
+    const Case cases[] = {
+        {"set-point change", [] { SetNewTempAlarmDelay(MAIN_TEMP_ALARM_SET_POINT_HOLD_OFF_SECONDS); }},
+        {"door opened and closed",
+         [] {
+             gIsDoorOpen = 1;
+             second();
+             gIsDoorOpen = 0;
+         }},
+    };
+    constexpr std::uint32_t kTemperatureBits =
+        LOG_SYSTEM_ERROR_UNDER_TEMP | LOG_SYSTEM_ERROR_OVER_TEMP | LOG_SYSTEM_ERROR_TEMP_SENSOR;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        end_hold_off();
+        gCurrentMainTemp = 39.0f; // over the band, and stays there
+        ASSERT_EQ(ALARM_IN_ALARM, seconds(62).temp_state);
+        c.hold_off();
+        const Step held = second();
+        EXPECT_EQ(MAIN_TEMP_ALARM_DELAY_BEFORE_CHECK, held.temp_machine);
+        EXPECT_EQ(ALARM_NO_ALARM, held.temp_state);
+        EXPECT_EQ(0u, held.flags & kTemperatureBits);
+        EXPECT_FALSE(held.alarm_output);
+        // Through the hold-off and the alarm raised again after it: one story everywhere.
+        bool raised_again = false;
+        for (int i = 0; i < 1100; ++i) {
+            const Step s = second();
+            const bool slot = s.temp_state == ALARM_IN_ALARM;
+            ASSERT_EQ(slot, (s.flags & kTemperatureBits) != 0) << i;
+            ASSERT_EQ(slot, s.alarm_output) << i;
+            raised_again = raised_again || slot;
+        }
+        EXPECT_TRUE(raised_again);
+    }
 }
 
 // A set-point change asks, from the operator interface's thread, for a hold-off: the monitor

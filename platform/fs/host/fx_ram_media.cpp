@@ -11,7 +11,28 @@ namespace tlq::host {
 FxRamMedia::FxRamMedia(std::uint64_t sectors, std::uint32_t size)
     : sector_size(size), bytes_(sectors * size) {}
 
+FxRamMedia FxRamMedia::sparse(std::uint64_t sectors, std::uint32_t size) {
+    FxRamMedia m(0, size);
+    m.sparse_ = true;
+    m.sparse_sectors_ = sectors;
+    return m;
+}
+
+std::uint8_t* FxRamMedia::sector(std::uint64_t n) {
+    if (!sparse_) {
+        return bytes_.data() + n * sector_size;
+    }
+    std::unique_ptr<std::uint8_t[]>& chunk = chunks_[n / kChunkSectors];
+    if (!chunk) {
+        chunk = std::make_unique<std::uint8_t[]>(kChunkSectors * sector_size); // zeroed
+    }
+    return chunk.get() + (n % kChunkSectors) * sector_size;
+}
+
 bool FxRamMedia::load(const std::string& path) {
+    if (sparse_) {
+        return false;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return false;
@@ -23,6 +44,22 @@ bool FxRamMedia::load(const std::string& path) {
 }
 
 bool FxRamMedia::save(const std::string& path) const {
+    if (sparse_) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            for (const auto& [index, chunk] : chunks_) {
+                out.seekp(static_cast<std::streamoff>(index * kChunkSectors * sector_size));
+                out.write(reinterpret_cast<const char*>(chunk.get()),
+                          static_cast<std::streamsize>(kChunkSectors * sector_size));
+            }
+            if (!out) {
+                return false;
+            }
+        }
+        std::error_code error;
+        std::filesystem::resize_file(path, sparse_sectors_ * sector_size, error);
+        return !error;
+    }
     // Blocks of zeros stay holes of a sparse file: images are mostly empty.
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -63,7 +100,10 @@ UINT transfer(FxRamMedia& m, FX_MEDIA* media, bool write) {
                 return FX_IO_ERROR;
             }
         }
-        std::memcpy(media->fx_media_driver_buffer, m.sector(first), count * m.sector_size);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::memcpy(media->fx_media_driver_buffer + i * m.sector_size, m.sector(first + i),
+                        m.sector_size);
+        }
         m.sector_reads += count;
         return FX_SUCCESS;
     }

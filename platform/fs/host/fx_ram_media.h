@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fx_api.h"
@@ -16,13 +18,16 @@ namespace tlq::host {
 class FxRamMedia {
   public:
     explicit FxRamMedia(std::uint64_t sectors = 0, std::uint32_t sector_size = 512);
+    // A large device whose memory is taken only for the sectors it touches (zeros until written):
+    // gigabyte volumes for tests and benchmarks. bytes() stays empty; load() is not available.
+    static FxRamMedia sparse(std::uint64_t sectors, std::uint32_t sector_size = 512);
 
     bool load(const std::string& path);
     bool save(const std::string& path) const;
     std::vector<std::uint8_t>& bytes() { return bytes_; }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-    std::uint64_t sectors() const { return bytes_.size() / sector_size; }
-    std::uint8_t* sector(std::uint64_t n) { return bytes_.data() + n * sector_size; }
+    std::uint64_t sectors() const { return sparse_ ? sparse_sectors_ : bytes_.size() / sector_size; }
+    std::uint8_t* sector(std::uint64_t n);
 
     std::uint32_t sector_size;
     // What the driver tells the file system at init.
@@ -62,7 +67,11 @@ class FxRamMedia {
     std::vector<Write> write_log;
 
   private:
+    static constexpr std::uint64_t kChunkSectors = 128;
     std::vector<std::uint8_t> bytes_;
+    bool sparse_ = false;
+    std::uint64_t sparse_sectors_ = 0;
+    std::unordered_map<std::uint64_t, std::unique_ptr<std::uint8_t[]>> chunks_;
 };
 
 // The driver; the media's driver information is the FxRamMedia.

@@ -14,6 +14,18 @@ unsigned fx_system_initialize_count() {
 const char* fx_system_initialize_caller() {
     return g_initialize_caller;
 }
+void fx_media_record_end(FX_MEDIA* media) {
+    if (media->fx_media_id == FX_MEDIA_ID) {
+        (void)fx_media_abort(media);
+    }
+    // A lock of an earlier kernel run (the kernel was reset since) is gone already.
+    if (media->fx_media_lock_ready != 0 && tx_semaphore_info_get(&media->fx_media_lock, nullptr, nullptr,
+                                                                 nullptr, nullptr, nullptr) == TX_SUCCESS) {
+        (void)tx_semaphore_delete(&media->fx_media_lock);
+    }
+    media->fx_media_lock_ready = 0;
+}
+
 void fx_host_reset() {
     g_initialize_count = 0;
     g_initialize_caller = "";

@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,6 +45,16 @@ enum ThreadState : UINT {
     kStateQueueSend = 14,
 };
 
+enum class ObjectKind : std::uint8_t { Thread, Semaphore, Queue };
+
+struct RegisteredObject {
+    const void* object;
+    ObjectKind kind;
+    const CHAR* name;
+};
+
+constexpr std::size_t kMaxObjects = 256;
+
 struct HostThread {
     Fiber fiber;
     TX_THREAD* tcb;
@@ -79,6 +90,9 @@ struct Kernel {
     std::uint64_t progress = 0;
     // Ends the run when the start-up runs past the deadline.
     void (*end_in_code)() = nullptr;
+    // The objects created in this run and not deleted (the kernel's own list of them).
+    RegisteredObject objects[kMaxObjects] = {};
+    std::size_t object_count = 0;
 };
 
 Kernel k;
@@ -422,14 +436,99 @@ ULONG run_number() {
     return g_kernel_run;
 }
 
+// ----- the registry of created objects -----
+
+TxFaultFn g_fault_handler = nullptr;
+
+const char* kind_name(ObjectKind kind) {
+    switch (kind) {
+    case ObjectKind::Thread:
+        return "thread";
+    case ObjectKind::Semaphore:
+        return "semaphore";
+    default:
+        return "queue";
+    }
+}
+
+// A misuse of a kernel object: a fault of the firmware. The handler (a test's) may return; the
+// call then answers the object's error code.
+void kernel_fault(const char* what, ObjectKind kind, const void* object, const CHAR* name) {
+    char message[256];
+    std::snprintf(message, sizeof(message), "kernel fault: %s \"%s\" at %p %s", kind_name(kind),
+                  name != nullptr ? name : "", object, what);
+    if (g_fault_handler != nullptr) {
+        g_fault_handler(message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message);
+    std::abort();
+}
+
+int registered(const void* object) {
+    for (std::size_t i = 0; i < k.object_count; ++i) {
+        if (k.objects[i].object == object) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// Enters a new object; false (after the fault) when it exists already or the list is full.
+bool register_object(const void* object, ObjectKind kind, const CHAR* name) {
+    const int i = registered(object);
+    if (i >= 0) {
+        kernel_fault("created again while it exists", k.objects[i].kind, object, k.objects[i].name);
+        return false;
+    }
+    if (k.object_count >= kMaxObjects) {
+        kernel_fault("created beyond the kernel's list of objects", kind, object, name);
+        return false;
+    }
+    k.objects[k.object_count++] = RegisteredObject{object, kind, name};
+    return true;
+}
+
+void unregister_object(const void* object) {
+    const int i = registered(object);
+    if (i >= 0) {
+        k.objects[i] = k.objects[--k.object_count];
+    }
+}
+
+enum class Use : std::uint8_t {
+    Operate, // get, put, send, receive, delete: the object must exist
+    Query,   // reading its information: one never created answers the error code, as on the board
+};
+
+// Whether `object` is a live object of `kind` with `id` in its control block; a misuse is a fault.
+bool object_usable(const void* object, ObjectKind kind, ULONG id_found, ULONG id, Use use) {
+    if (object == nullptr) {
+        return false;
+    }
+    const int i = registered(object);
+    if (i < 0) {
+        if (use == Use::Operate) {
+            kernel_fault("used but never created (or deleted)", kind, object, nullptr);
+        }
+        return false;
+    }
+    if (k.objects[i].kind != kind || id_found != id) {
+        kernel_fault("used after its control block was overwritten", k.objects[i].kind, object,
+                     k.objects[i].name);
+        return false;
+    }
+    return true;
+}
+
 bool thread_valid(const TX_THREAD* t) {
-    return t != nullptr && t->tx_thread_id == kThreadId && t->tx_thread_run == run_number();
+    return t != nullptr && registered(t) >= 0 && t->tx_thread_id == kThreadId;
 }
-bool semaphore_valid(const TX_SEMAPHORE* s) {
-    return s != nullptr && s->tx_semaphore_id == kSemaphoreId && s->tx_semaphore_run == run_number();
+bool semaphore_usable(const TX_SEMAPHORE* s, Use use = Use::Operate) {
+    return object_usable(s, ObjectKind::Semaphore, s != nullptr ? s->tx_semaphore_id : 0, kSemaphoreId, use);
 }
-bool queue_valid(const TX_QUEUE* q) {
-    return q != nullptr && q->tx_queue_id == kQueueId && q->tx_queue_run == run_number();
+bool queue_usable(const TX_QUEUE* q, Use use = Use::Operate) {
+    return object_usable(q, ObjectKind::Queue, q != nullptr ? q->tx_queue_id : 0, kQueueId, use);
 }
 
 bool may_wait(ULONG wait_option) {
@@ -773,6 +872,14 @@ void tx_sim_thread_stall(TX_THREAD* thread) {
     }
 }
 
+void tx_sim_set_fault_handler(TxFaultFn fn) {
+    g_fault_handler = fn;
+}
+
+std::size_t tx_sim_object_count() {
+    return k.object_count;
+}
+
 std::size_t tx_sim_thread_count() {
     return k.thread_count;
 }
@@ -846,7 +953,7 @@ UINT tx_thread_create(TX_THREAD* thread, const CHAR* name, VOID (*entry)(ULONG),
                       ULONG time_slice, UINT auto_start) {
     (void)preempt_threshold;
     (void)time_slice; // no two threads of the system share a priority; slices change nothing
-    if (thread == nullptr || thread_valid(thread)) {
+    if (thread == nullptr) {
         return TX_THREAD_ERROR;
     }
     if (entry == nullptr || stack_start == nullptr) {
@@ -855,13 +962,14 @@ UINT tx_thread_create(TX_THREAD* thread, const CHAR* name, VOID (*entry)(ULONG),
     if (priority >= TX_MAX_PRIORITIES) {
         return TX_PRIORITY_ERROR;
     }
-    if (k.thread_count >= kMaxThreads) {
+    if (k.thread_count >= kMaxThreads || !register_object(thread, ObjectKind::Thread, name)) {
         return TX_THREAD_ERROR;
     }
     std::memset(stack_start, 0xEF, stack_size);
     HostThread& host = k.threads[k.thread_count];
     std::memset(thread, 0, sizeof(*thread));
     if (!tlq::host::fiber_create(host.fiber, kHostStackSize, 0xEF, &thread_main, thread)) {
+        unregister_object(thread);
         return TX_THREAD_ERROR;
     }
     host.tcb = thread;
@@ -914,7 +1022,7 @@ TX_THREAD* tx_thread_identify(VOID) {
 }
 
 UINT tx_semaphore_create(TX_SEMAPHORE* semaphore, const CHAR* name, ULONG initial_count) {
-    if (semaphore == nullptr || semaphore_valid(semaphore)) {
+    if (semaphore == nullptr || !register_object(semaphore, ObjectKind::Semaphore, name)) {
         return TX_SEMAPHORE_ERROR;
     }
     std::memset(semaphore, 0, sizeof(*semaphore));
@@ -926,7 +1034,7 @@ UINT tx_semaphore_create(TX_SEMAPHORE* semaphore, const CHAR* name, ULONG initia
 }
 
 UINT tx_semaphore_get(TX_SEMAPHORE* semaphore, ULONG wait_option) {
-    if (!semaphore_valid(semaphore)) {
+    if (!semaphore_usable(semaphore)) {
         return TX_SEMAPHORE_ERROR;
     }
     if (semaphore->tx_semaphore_count > 0) {
@@ -944,7 +1052,7 @@ UINT tx_semaphore_get(TX_SEMAPHORE* semaphore, ULONG wait_option) {
 }
 
 UINT tx_semaphore_put(TX_SEMAPHORE* semaphore) {
-    if (!semaphore_valid(semaphore)) {
+    if (!semaphore_usable(semaphore)) {
         return TX_SEMAPHORE_ERROR;
     }
     if (TX_THREAD* waiter = wait_pop(semaphore->tx_semaphore_waiters)) {
@@ -957,7 +1065,7 @@ UINT tx_semaphore_put(TX_SEMAPHORE* semaphore) {
 }
 
 UINT tx_semaphore_ceiling_put(TX_SEMAPHORE* semaphore, ULONG ceiling) {
-    if (!semaphore_valid(semaphore)) {
+    if (!semaphore_usable(semaphore)) {
         return TX_SEMAPHORE_ERROR;
     }
     if (ceiling == 0) {
@@ -971,7 +1079,7 @@ UINT tx_semaphore_ceiling_put(TX_SEMAPHORE* semaphore, ULONG ceiling) {
 
 UINT tx_semaphore_info_get(TX_SEMAPHORE* semaphore, const CHAR** name, ULONG* current_value,
                            TX_THREAD** first_suspended, ULONG* suspended_count, TX_SEMAPHORE** next) {
-    if (!semaphore_valid(semaphore)) {
+    if (!semaphore_usable(semaphore, Use::Query)) {
         return TX_SEMAPHORE_ERROR;
     }
     if (name != nullptr) {
@@ -992,9 +1100,23 @@ UINT tx_semaphore_info_get(TX_SEMAPHORE* semaphore, const CHAR** name, ULONG* cu
     return TX_SUCCESS;
 }
 
+UINT tx_semaphore_delete(TX_SEMAPHORE* semaphore) {
+    if (!semaphore_usable(semaphore)) {
+        return TX_SEMAPHORE_ERROR;
+    }
+    if (semaphore->tx_semaphore_waiters.head != nullptr) {
+        kernel_fault("deleted while a thread waits on it", ObjectKind::Semaphore, semaphore,
+                     semaphore->tx_semaphore_name);
+        return TX_SEMAPHORE_ERROR;
+    }
+    unregister_object(semaphore);
+    semaphore->tx_semaphore_id = 0;
+    return TX_SUCCESS;
+}
+
 UINT tx_queue_create(TX_QUEUE* queue, const CHAR* name, UINT message_size, VOID* queue_start,
                      ULONG queue_size) {
-    if (queue == nullptr || queue_valid(queue)) {
+    if (queue == nullptr) {
         return TX_QUEUE_ERROR;
     }
     if (queue_start == nullptr) {
@@ -1003,6 +1125,9 @@ UINT tx_queue_create(TX_QUEUE* queue, const CHAR* name, UINT message_size, VOID*
     const ULONG message_bytes = message_size * sizeof(ULONG);
     if (message_size == 0 || message_size > 16 || queue_size < message_bytes) {
         return TX_SIZE_ERROR;
+    }
+    if (!register_object(queue, ObjectKind::Queue, name)) {
+        return TX_QUEUE_ERROR;
     }
     std::memset(queue, 0, sizeof(*queue));
     queue->tx_queue_name = name;
@@ -1040,7 +1165,7 @@ void queue_take(TX_QUEUE* queue, void* destination) {
 } // namespace
 
 UINT tx_queue_send(TX_QUEUE* queue, const VOID* source, ULONG wait_option) {
-    if (!queue_valid(queue)) {
+    if (!queue_usable(queue)) {
         return TX_QUEUE_ERROR;
     }
     if (source == nullptr) {
@@ -1070,7 +1195,7 @@ UINT tx_queue_send(TX_QUEUE* queue, const VOID* source, ULONG wait_option) {
 }
 
 UINT tx_queue_receive(TX_QUEUE* queue, VOID* destination, ULONG wait_option) {
-    if (!queue_valid(queue)) {
+    if (!queue_usable(queue)) {
         return TX_QUEUE_ERROR;
     }
     if (destination == nullptr) {
@@ -1100,7 +1225,7 @@ UINT tx_queue_receive(TX_QUEUE* queue, VOID* destination, ULONG wait_option) {
 
 UINT tx_queue_info_get(TX_QUEUE* queue, const CHAR** name, ULONG* enqueued, ULONG* available_storage,
                        TX_THREAD** first_suspended, ULONG* suspended_count, TX_QUEUE** next) {
-    if (!queue_valid(queue)) {
+    if (!queue_usable(queue, Use::Query)) {
         return TX_QUEUE_ERROR;
     }
     if (name != nullptr) {
@@ -1121,6 +1246,19 @@ UINT tx_queue_info_get(TX_QUEUE* queue, const CHAR** name, ULONG* enqueued, ULON
     if (next != nullptr) {
         *next = nullptr;
     }
+    return TX_SUCCESS;
+}
+
+UINT tx_queue_delete(TX_QUEUE* queue) {
+    if (!queue_usable(queue)) {
+        return TX_QUEUE_ERROR;
+    }
+    if (queue->tx_queue_waiters.head != nullptr) {
+        kernel_fault("deleted while a thread waits on it", ObjectKind::Queue, queue, queue->tx_queue_name);
+        return TX_QUEUE_ERROR;
+    }
+    unregister_object(queue);
+    queue->tx_queue_id = 0;
     return TX_SUCCESS;
 }
 

@@ -67,6 +67,19 @@ bool tx_sim_in_interrupt();
 // (or now, when it is ready) it is never scheduled again. For tests of the supervision.
 void tx_sim_thread_stall(TX_THREAD* thread);
 
+// ----- strictness: the kernel's list of created objects -----
+//
+// The kernel keeps every thread, semaphore and queue created in the run until it is deleted.
+// Creating an object that exists, using one that was never created or was deleted, using one
+// whose control block was overwritten while it exists (a record cleared over it), and deleting one
+// that a thread waits on are faults of the firmware: the kernel names the object and ends the
+// process, so the test fails. Reading the information of an object that was never created only
+// answers the object's error code, as the board's kernel does. A handler (kernel tests) receives
+// the message instead; the call then answers the error code. Kernel resets clear the list.
+using TxFaultFn = void (*)(const char* message);
+void tx_sim_set_fault_handler(TxFaultFn fn); // nullptr: the default (message on stderr, abort)
+std::size_t tx_sim_object_count();
+
 // Threads in creation order.
 std::size_t tx_sim_thread_count();
 TX_THREAD* tx_sim_thread(std::size_t index);

@@ -14,6 +14,36 @@ constexpr ULONG kNotReadyTicks = 10;
 UX_HOST_CLASS_STORAGE g_storage;
 UX_HOST_CLASS_STORAGE_MEDIA g_media[UX_HOST_CLASS_STORAGE_MAX_MEDIA];
 UX_HOST_CLASS* g_class = nullptr;
+// The instance's command semaphore is created with the first drive and kept for the instance's
+// life, as the slot's FAT media record (with its lock, ready word and open generation) is.
+bool g_storage_semaphore_created = false;
+
+// A new drive in the instance: every field but the command semaphore.
+void reset_instance(UX_HOST_CLASS_STORAGE& s) {
+    s.ux_host_class_storage_state = UX_HOST_CLASS_INSTANCE_FREE;
+    s.ux_host_class_storage_device = nullptr;
+    s.ux_host_class_storage_bulk_in_endpoint = nullptr;
+    s.ux_host_class_storage_bulk_out_endpoint = nullptr;
+    s.ux_host_class_storage_interface_number = 0;
+    std::memset(s.ux_host_class_storage_cbw, 0, sizeof(s.ux_host_class_storage_cbw));
+    std::memset(s.ux_host_class_storage_csw, 0, sizeof(s.ux_host_class_storage_csw));
+    s.ux_host_class_storage_cbw_tag = 0;
+    s.ux_host_class_storage_data_phase_length = 0;
+    s.ux_host_class_storage_sense_code = 0;
+    s.ux_host_class_storage_sector_size = 0;
+    s.ux_host_class_storage_last_sector_number = 0;
+    s.ux_host_class_storage_max_lun = 0;
+}
+
+// A new drive in the slot: every field but the FAT media record, which lives as long as the slot
+// (a thread may still wait on its lock, and file records of the last drive carry its generation).
+void reset_slot(UX_HOST_CLASS_STORAGE_MEDIA& slot) {
+    slot.ux_host_class_storage_media_storage = nullptr;
+    slot.ux_host_class_storage_media_status = UX_HOST_CLASS_STORAGE_MEDIA_FREE;
+    slot.ux_host_class_storage_media_mount_attempts = 0;
+    slot.ux_host_class_storage_media_open_status = 0;
+    slot.ux_host_class_storage_media_retry_tick = 0;
+}
 
 UINT activate(UX_HOST_CLASS_COMMAND* command) {
     UX_DEVICE* device = command->ux_host_class_command_device;
@@ -35,13 +65,14 @@ UINT activate(UX_HOST_CLASS_COMMAND* command) {
     if (in == nullptr || out == nullptr) {
         return UX_NO_CLASS_MATCH;
     }
-    TX_SEMAPHORE lock = g_storage.ux_host_class_storage_semaphore; // kept across drives
-    std::memset(&g_storage, 0, sizeof(g_storage));
-    g_storage.ux_host_class_storage_semaphore = lock;
-    if (tx_semaphore_info_get(&g_storage.ux_host_class_storage_semaphore, nullptr, nullptr, nullptr, nullptr,
-                              nullptr) != TX_SUCCESS) {
-        tx_semaphore_create(&g_storage.ux_host_class_storage_semaphore, "ux_host_class_storage_semaphore", 1);
+    if (!g_storage_semaphore_created) {
+        if (tx_semaphore_create(&g_storage.ux_host_class_storage_semaphore, "ux_host_class_storage_semaphore",
+                                1) != TX_SUCCESS) {
+            return UX_MEMORY_INSUFFICIENT;
+        }
+        g_storage_semaphore_created = true;
     }
+    reset_instance(g_storage);
     g_storage.ux_host_class_storage_device = device;
     g_storage.ux_host_class_storage_bulk_in_endpoint = in;
     g_storage.ux_host_class_storage_bulk_out_endpoint = out;
@@ -57,7 +88,7 @@ UINT activate(UX_HOST_CLASS_COMMAND* command) {
     }
     g_storage.ux_host_class_storage_state = UX_HOST_CLASS_INSTANCE_LIVE;
     UX_HOST_CLASS_STORAGE_MEDIA& slot = g_media[0];
-    std::memset(&slot, 0, sizeof(slot));
+    reset_slot(slot);
     slot.ux_host_class_storage_media_storage = &g_storage;
     slot.ux_host_class_storage_media_status = UX_HOST_CLASS_STORAGE_MEDIA_UNMOUNTED;
     slot.ux_host_class_storage_media.fx_media_driver_info = &g_storage;
@@ -80,8 +111,12 @@ UINT deactivate(UX_HOST_CLASS_COMMAND* command) {
     }
     for (UX_HOST_CLASS_STORAGE_MEDIA& slot : g_media) {
         if (slot.ux_host_class_storage_media_storage == storage) {
-            if (slot.ux_host_class_storage_media_status == UX_HOST_CLASS_STORAGE_MEDIA_MOUNTED) {
-                fx_media_close(&slot.ux_host_class_storage_media);
+            FX_MEDIA* media = &slot.ux_host_class_storage_media;
+            // The drive is gone: a close that cannot write back what the volume still holds (every
+            // pull during a write) leaves the media open, and it is abandoned instead.
+            if (slot.ux_host_class_storage_media_status == UX_HOST_CLASS_STORAGE_MEDIA_MOUNTED &&
+                fx_media_close(media) != FX_SUCCESS && media->fx_media_id == FX_MEDIA_ID) {
+                (void)fx_media_abort(media);
             }
             slot.ux_host_class_storage_media_storage = nullptr;
             slot.ux_host_class_storage_media_status = UX_HOST_CLASS_STORAGE_MEDIA_FREE;
@@ -115,7 +150,11 @@ bool mount(UX_HOST_CLASS_STORAGE_MEDIA& slot) {
         return storage->ux_host_class_storage_state == UX_HOST_CLASS_INSTANCE_LIVE;
     }
     if (storage->ux_host_class_storage_state != UX_HOST_CLASS_INSTANCE_LIVE) {
-        fx_media_close(&slot.ux_host_class_storage_media); // it left while the volume opened
+        // It left while the volume opened.
+        FX_MEDIA* media = &slot.ux_host_class_storage_media;
+        if (fx_media_close(media) != FX_SUCCESS && media->fx_media_id == FX_MEDIA_ID) {
+            (void)fx_media_abort(media);
+        }
         return false;
     }
     slot.ux_host_class_storage_media_status = UX_HOST_CLASS_STORAGE_MEDIA_MOUNTED;
@@ -151,6 +190,7 @@ bool storage_media_poll() {
 void storage_reset() {
     std::memset(&g_storage, 0, sizeof(g_storage));
     std::memset(g_media, 0, sizeof(g_media));
+    g_storage_semaphore_created = false;
     std::memset(&g_ux_host_class_storage_bot_diagnostic, 0, sizeof(g_ux_host_class_storage_bot_diagnostic));
     g_class = nullptr;
 }

@@ -84,7 +84,9 @@ UINT command(UX_HOST_CLASS_STORAGE* storage, const UCHAR* cb, UINT cb_length, UC
         return UX_ERROR;
     }
     const UINT status = command_locked(storage, cb, cb_length, data, length, flags);
-    tx_semaphore_put(&storage->ux_host_class_storage_semaphore);
+    if (tx_semaphore_put(&storage->ux_host_class_storage_semaphore) != TX_SUCCESS) {
+        return UX_ERROR; // the instance's lock is gone: nothing it served can be trusted
+    }
     return status;
 }
 

@@ -4,6 +4,7 @@
 // memory, which the test poisons as soon as the close returns.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,6 +165,37 @@ TEST_F(TwoThreads, ADrivePulledDuringAWriteEndsInIoErrorsThenAnAbort) {
         EXPECT_EQ(FX_MEDIA_NOT_OPEN, writes[i]);
     }
     EXPECT_EQ("close file 17", log.back());
+}
+
+} // namespace
+} // namespace tlq::test
+
+namespace tlq::test {
+namespace {
+
+// A call takes the media's lock before it touches anything: when the kernel refuses the lock (here
+// the lock's control block was cleared behind its back, a kernel fault this test lets pass), the
+// call answers "not open" and the drive sees nothing.
+std::vector<std::string> g_lock_faults;
+
+TEST(MediaLock, ACallWhoseLockTheKernelRefusesTouchesNothing) {
+    g_lock_faults.clear();
+    tx_sim_set_fault_handler([](const char* message) { g_lock_faults.emplace_back(message); });
+    {
+        TempDir dir;
+        const std::string image = dir.file("volume.img");
+        make_image(image, ImageSpec{16, 8192});
+        Volume v;
+        ASSERT_TRUE(v.load(image));
+        ASSERT_EQ(FX_SUCCESS, v.open());
+        const std::uint64_t writes = v.ram.write_requests;
+        std::memset(static_cast<void*>(&v.media()->fx_media_lock), 0, sizeof(v.media()->fx_media_lock));
+        EXPECT_EQ(FX_MEDIA_NOT_OPEN, fx_file_create(v.media(), "\\new.txt"));
+        EXPECT_EQ(writes, v.ram.write_requests);
+        ASSERT_FALSE(g_lock_faults.empty());
+        EXPECT_NE(std::string::npos, g_lock_faults[0].find("\"fx media\"")) << g_lock_faults[0];
+    }
+    tx_sim_set_fault_handler(nullptr);
 }
 
 } // namespace

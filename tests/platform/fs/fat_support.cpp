@@ -1,6 +1,8 @@
 // Test support of the FAT layer.
 #include "tests/platform/fs/fat_support.h"
 
+#include "platform/fs/host/fx_host.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -168,9 +170,7 @@ std::string pattern(std::size_t bytes, unsigned seed) {
 }
 
 Volume::~Volume() {
-    if (media_.fx_media_id == FX_MEDIA_ID) {
-        fx_media_abort(&media_);
-    }
+    host::fx_media_record_end(&media_);
 }
 
 UINT Volume::open() {

@@ -3,6 +3,7 @@
 // root entries, one sector per cluster) included; geometries that fit no FAT type are refused.
 #include <gtest/gtest.h>
 
+#include "platform/fs/host/fx_host.h"
 #include "tests/platform/fs/fat_support.h"
 
 namespace tlq::test {
@@ -22,8 +23,11 @@ struct Geometry {
 UINT format(Volume& v, const Geometry& g, const char* label) {
     static std::uint8_t memory[4096];
     FX_MEDIA target{};
-    return fx_media_format(&target, host::fx_ram_media_driver, &v.ram, memory, sizeof(memory), label, g.fats,
-                           g.root_entries, g.hidden, g.total, 512, g.cluster_sectors, 1, 1);
+    const UINT status =
+        fx_media_format(&target, host::fx_ram_media_driver, &v.ram, memory, sizeof(memory), label, g.fats,
+                        g.root_entries, g.hidden, g.total, 512, g.cluster_sectors, 1, 1);
+    host::fx_media_record_end(&target);
+    return status;
 }
 
 TEST(Format, VolumesMadeHerePassTheToolsAndOpen) {

@@ -26,6 +26,9 @@ class Interop : public ::testing::TestWithParam<ImageSpec> {
         ASSERT_TRUE(volume.save(image));
         const ToolRun r = fsck(image, GetParam());
         EXPECT_EQ(0, r.code) << r.output;
+        // On FAT32 the FSInfo free count is true after the close (neither "uninitialized" nor
+        // wrong).
+        EXPECT_EQ(std::string::npos, r.output.find("Free cluster summary")) << r.output;
     }
     std::string read_back(const std::string& path) {
         int code = -1;
@@ -187,6 +190,51 @@ TEST_P(Interop, TimeStampsComeFromTheFileSystemClock) {
     const ToolRun r = run("mdir " + mtools_image(image, GetParam()) + " ::/");
     EXPECT_NE(std::string::npos, r.output.find("2024-02-29  13:07  stamped.txt")) << r.output;
     EXPECT_NE(std::string::npos, r.output.find("<DIR>     2024-02-29  13:07  stamped dir")) << r.output;
+}
+
+// The FAT32 free count stays true from session to session: carried on from the count found at
+// open, or counted once when the media says "unknown" (a session cut off before its end), through
+// writes, deletes, flushes and closes.
+TEST(FreeCount, Fat32FreeCountIsTrueAfterEveryFlushAndClose) {
+    const ImageSpec spec{32, 40960};
+    for (const bool unknown_at_open : {false, true}) {
+        SCOPED_TRACE(unknown_at_open ? "count unknown at open" : "count found at open");
+        TempDir dir;
+        const std::string image = dir.file("volume.img");
+        make_image(image, spec);
+        const auto check = [&](const char* when) {
+            const ToolRun r = fsck(image, spec);
+            EXPECT_EQ(0, r.code) << when << "\n" << r.output;
+            EXPECT_EQ(std::string::npos, r.output.find("Free cluster summary")) << when << "\n" << r.output;
+        };
+        {
+            Volume v;
+            ASSERT_TRUE(v.load(image));
+            if (unknown_at_open) {
+                std::uint8_t* fsinfo = v.ram.sector(1);
+                for (int i = 0; i < 4; ++i) {
+                    fsinfo[488 + i] = 0xFF;
+                }
+            }
+            ASSERT_EQ(FX_SUCCESS, v.open());
+            ASSERT_EQ(FX_SUCCESS, v.write_file("/first.bin", pattern(300000, 1)));
+            ASSERT_EQ(FX_SUCCESS, fx_directory_create(v.media(), "/dir"));
+            ASSERT_EQ(FX_SUCCESS, fx_media_flush(v.media()));
+            ASSERT_TRUE(v.save(image));
+            check("after a flush");
+            ASSERT_EQ(FX_SUCCESS, v.close());
+            ASSERT_TRUE(v.save(image));
+            check("after the close");
+        }
+        Volume v;
+        ASSERT_TRUE(v.load(image));
+        ASSERT_EQ(FX_SUCCESS, v.open());
+        ASSERT_EQ(FX_SUCCESS, fx_file_delete(v.media(), "/first.bin"));
+        ASSERT_EQ(FX_SUCCESS, v.write_file("/dir/second.bin", pattern(70000, 2)));
+        ASSERT_EQ(FX_SUCCESS, v.close());
+        ASSERT_TRUE(v.save(image));
+        check("after a second session");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, Interop,

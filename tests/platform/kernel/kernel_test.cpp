@@ -1,6 +1,7 @@
 // Scheduling, waiting and timing rules of the simulated kernel that the firmware relies on.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -296,41 +297,130 @@ TEST_F(Kernel, RelinquishYieldsToEqualPriorityOnly) {
     EXPECT_EQ((std::vector<std::string>{"a1@0", "b1@0", "a2@0", "b2@0", "a3@0", "low1@0", "low2@0"}), log);
 }
 
-// Using an object that was never created answers an error code and changes nothing.
-TEST_F(Kernel, UncreatedObjectsAnswerErrors) {
-    TX_SEMAPHORE sem = {};
-    TX_QUEUE queue = {};
-    ULONG message[16] = {};
-    ULONG count = 0;
+// Misuses of kernel objects are faults of the firmware: the kernel keeps its own list of the
+// objects created, and names the object in the fault. (The handler here records the fault; by
+// default the process ends.) Reading the information of an object never created only answers the
+// error code, as the board's kernel does.
+std::vector<std::string> g_faults;
+void record_fault(const char* message) {
+    g_faults.emplace_back(message);
+}
+
+TEST_F(Kernel, MisusedObjectsAreFaults) {
     struct Case {
         const char* what;
-        std::function<UINT()> call;
+        std::function<UINT()> misuse; // run in a thread
         UINT expected;
+        const char* fault; // words the fault names, or nullptr for none
     };
+    static TX_SEMAPHORE sem;
+    static TX_QUEUE queue;
+    static ULONG storage[16];
+    static ULONG message[4];
     const Case cases[] = {
-        {"semaphore get", [&] { return tx_semaphore_get(&sem, TX_NO_WAIT); }, TX_SEMAPHORE_ERROR},
-        {"semaphore get forever", [&] { return tx_semaphore_get(&sem, TX_WAIT_FOREVER); },
-         TX_SEMAPHORE_ERROR},
-        {"semaphore put", [&] { return tx_semaphore_put(&sem); }, TX_SEMAPHORE_ERROR},
-        {"semaphore ceiling put", [&] { return tx_semaphore_ceiling_put(&sem, 1); }, TX_SEMAPHORE_ERROR},
-        {"semaphore info",
-         [&] { return tx_semaphore_info_get(&sem, nullptr, &count, nullptr, nullptr, nullptr); },
-         TX_SEMAPHORE_ERROR},
-        {"null semaphore", [&] { return tx_semaphore_put(nullptr); }, TX_SEMAPHORE_ERROR},
-        {"queue send", [&] { return tx_queue_send(&queue, message, TX_NO_WAIT); }, TX_QUEUE_ERROR},
-        {"queue receive", [&] { return tx_queue_receive(&queue, message, TX_NO_WAIT); }, TX_QUEUE_ERROR},
-        {"queue info",
-         [&] { return tx_queue_info_get(&queue, nullptr, &count, nullptr, nullptr, nullptr, nullptr); },
-         TX_QUEUE_ERROR},
-        {"sleep outside a thread", [&] { return tx_thread_sleep(1); }, TX_CALLER_ERROR},
+        {"semaphore created twice",
+         [] {
+             tx_semaphore_create(&sem, "twice", 0);
+             return tx_semaphore_create(&sem, "twice", 0);
+         },
+         TX_SEMAPHORE_ERROR, "semaphore \"twice\""},
+        {"semaphore get, never created", [] { return tx_semaphore_get(&sem, TX_NO_WAIT); },
+         TX_SEMAPHORE_ERROR, "never created"},
+        {"semaphore put, never created", [] { return tx_semaphore_put(&sem); }, TX_SEMAPHORE_ERROR,
+         "never created"},
+        {"semaphore ceiling put, never created", [] { return tx_semaphore_ceiling_put(&sem, 1); },
+         TX_SEMAPHORE_ERROR, "never created"},
+        {"semaphore deleted, never created", [] { return tx_semaphore_delete(&sem); }, TX_SEMAPHORE_ERROR,
+         "never created"},
+        {"semaphore information, never created",
+         [] { return tx_semaphore_info_get(&sem, nullptr, nullptr, nullptr, nullptr, nullptr); },
+         TX_SEMAPHORE_ERROR, nullptr},
+        {"semaphore used after its deletion",
+         [] {
+             tx_semaphore_create(&sem, "gone", 1);
+             tx_semaphore_delete(&sem);
+             return tx_semaphore_get(&sem, TX_NO_WAIT);
+         },
+         TX_SEMAPHORE_ERROR, "never created (or deleted)"},
+        {"semaphore record cleared while it exists",
+         [] {
+             tx_semaphore_create(&sem, "cleared", 1);
+             std::memset(static_cast<void*>(&sem), 0, sizeof(sem));
+             return tx_semaphore_info_get(&sem, nullptr, nullptr, nullptr, nullptr, nullptr);
+         },
+         TX_SEMAPHORE_ERROR, "\"cleared\" at"},
+        {"queue send, never created", [] { return tx_queue_send(&queue, message, TX_NO_WAIT); },
+         TX_QUEUE_ERROR, "queue"},
+        {"queue receive, never created", [] { return tx_queue_receive(&queue, message, TX_NO_WAIT); },
+         TX_QUEUE_ERROR, "never created"},
+        {"queue created twice",
+         [] {
+             tx_queue_create(&queue, "q", 4, storage, sizeof(storage));
+             return tx_queue_create(&queue, "q", 4, storage, sizeof(storage));
+         },
+         TX_QUEUE_ERROR, "created again"},
+        {"a null semaphore is only an error", [] { return tx_semaphore_put(nullptr); }, TX_SEMAPHORE_ERROR,
+         nullptr},
     };
+    tx_sim_set_fault_handler(&record_fault);
     for (const Case& c : cases) {
-        EXPECT_EQ(c.expected, c.call()) << c.what;
+        SCOPED_TRACE(c.what);
+        tx_sim_reset();
+        sem = TX_SEMAPHORE{};
+        queue = TX_QUEUE{};
+        g_faults.clear();
+        UINT result = TX_SUCCESS;
+        run([&] { thread(0, "t", 5, [&] { result = c.misuse(); }); }, kTick);
+        EXPECT_EQ(c.expected, result);
+        if (c.fault == nullptr) {
+            EXPECT_TRUE(g_faults.empty()) << g_faults.front();
+        } else {
+            ASSERT_EQ(1u, g_faults.size());
+            EXPECT_NE(std::string::npos, g_faults[0].find(c.fault)) << g_faults[0];
+        }
     }
-    EXPECT_EQ(0u, sem.tx_semaphore_count);
+    tx_sim_set_fault_handler(nullptr);
+}
+
+// Deleting an object a thread waits on is a fault; an object of an earlier run of the kernel (a
+// reset of the controller) was never created in this one.
+TEST_F(Kernel, DeletingAWaitedObjectAndObjectsOfAnEarlierRunAreFaults) {
+    static TX_SEMAPHORE sem;
+    tx_sim_set_fault_handler(&record_fault);
+    g_faults.clear();
+    run(
+        [&] {
+            tx_semaphore_create(&sem, "waited on", 0);
+            thread(0, "waiter", 5, [] { tx_semaphore_get(&sem, TX_WAIT_FOREVER); });
+            thread(1, "deleter", 6, [] { EXPECT_EQ(TX_SEMAPHORE_ERROR, tx_semaphore_delete(&sem)); });
+        },
+        kTick);
+    ASSERT_EQ(1u, g_faults.size());
+    EXPECT_NE(std::string::npos, g_faults[0].find("\"waited on\"")) << g_faults[0];
+    EXPECT_NE(std::string::npos, g_faults[0].find("deleted while a thread waits")) << g_faults[0];
+    EXPECT_EQ(1u + 2u, tx_sim_object_count());
+
+    tx_sim_reset();
+    EXPECT_EQ(0u, tx_sim_object_count());
+    g_faults.clear();
+    run([&] { thread(0, "t", 5, [] { EXPECT_EQ(TX_SEMAPHORE_ERROR, tx_semaphore_put(&sem)); }); }, kTick);
+    EXPECT_EQ(1u, g_faults.size());
+    tx_sim_set_fault_handler(nullptr);
+}
+
+// By default a fault ends the process with the fault's message.
+TEST_F(Kernel, AFaultEndsTheProcess) {
+    EXPECT_DEATH(
+        {
+            static TX_SEMAPHORE sem;
+            run([&] { thread(0, "t", 5, [] { tx_semaphore_put(&sem); }); }, kTick);
+        },
+        "kernel fault: semaphore .* never created");
 }
 
 TEST_F(Kernel, ThreadCreationChecksItsArguments) {
+    tx_sim_set_fault_handler(&record_fault);
+    g_faults.clear();
     run(
         [&] {
             thread(0, "t", 5, [] {});
@@ -343,6 +433,9 @@ TEST_F(Kernel, ThreadCreationChecksItsArguments) {
                                                      sizeof(stacks[2]), 5, 5, 1, TX_AUTO_START));
         },
         kTick);
+    ASSERT_EQ(1u, g_faults.size()); // the thread created twice
+    EXPECT_NE(std::string::npos, g_faults[0].find("thread \"t\"")) << g_faults[0];
+    tx_sim_set_fault_handler(nullptr);
 }
 
 // A new thread's stack reads 0xEF from its start for its whole size, and the control block tells

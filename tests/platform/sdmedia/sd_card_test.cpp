@@ -157,6 +157,14 @@ TEST_F(SdCardSlot, InjectedFaultsFailTheCommandsThatTouchTheirSector) {
     EXPECT_TRUE(wp);
     card().set_write_protected(false);
 
+    // Worn out into read-only mode: every write fails, the status does not say protected.
+    card().faults().worn_out_status = 0x66;
+    EXPECT_EQ(0x66, card().write(id.session, 12, data.data()));
+    ASSERT_EQ(SdCard::kOk, card().status(id.session, wp));
+    EXPECT_FALSE(wp);
+    EXPECT_EQ(std::vector<std::uint8_t>(512, 0), peek(12));
+    card().faults().worn_out_status = 0;
+
     EXPECT_EQ(SdCard::kOutOfRange, card().read(id.session, 4095, 2, buffer.data()));
     EXPECT_EQ(SdCard::kOutOfRange, card().write(id.session, 4096, data.data()));
 

@@ -1,0 +1,78 @@
+// The alarm slots between the System Monitor, which changes them, and the operator interface, which
+// copies them at a higher priority: a copy is always one whole state of both slots, also when the
+// reader preempts the monitor in the middle of a change (tests/support/exploration.h).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/AppVariables.h"
+#include "core/AppVeeprom.h"
+#include "door/DoorSensing.h"
+#include "supervision/AppAlarms.h"
+#include "tests/support/exploration.h"
+
+namespace {
+
+using tlq::test::ScenarioThread;
+
+ScenarioThread g_monitor;
+ScenarioThread g_screen;
+
+struct AlarmCopies {
+    unsigned copies;
+    unsigned torn;
+    unsigned mid_change; // copies begun while the monitor was in the middle of a change
+};
+AlarmCopies g_copies;
+
+// The door opens and closes at every step: the door slot goes between "just opened" (information,
+// one second) and no alarm (no seconds).
+void step_the_door_alarm_all_the_time(ULONG) {
+    for (std::uint32_t i = 0;; ++i) {
+        gIsDoorOpen = i % 2u == 0 ? 1u : 0u;
+        serviceDoorAlarmMonitor();
+        tlq::test::spend_loop_time();
+    }
+}
+
+void copy_the_slots_every_tick(ULONG) {
+    for (;;) {
+        tx_thread_sleep(1);
+        g_copies.mid_change += (gAlarmsSequence & 1u) != 0 ? 1 : 0;
+        S_Alarms copy[ALARM_NUM_OF_ALARM_TYPES];
+        AlarmsCopy(copy);
+        ++g_copies.copies;
+        const S_Alarms& door = copy[ALARM_TYPE_DOOR_OPEN];
+        const bool whole = door.AlarmType == ALARM_TYPE_DOOR_OPEN &&
+                           ((door.AlarmState == ALARM_NO_ALARM && door.AlarmSeconds == 0) ||
+                            (door.AlarmState == ALARM_IN_SHOW_INFO && door.AlarmSeconds == 1));
+        g_copies.torn += whole ? 0 : 1;
+    }
+}
+
+TEST(Publications, AlarmSlotsAreCopiedWholeWhenTheReaderPreemptsAChange) {
+    // The default model offers only the platform's own interrupt points, where few ticks fall:
+    // a few seeds (a few CPU speeds) give the reader its chances there.
+    std::vector<std::uint64_t> seeds = tlq::test::exploration_seeds();
+    while (!tx_sim_explore_built() && seeds.size() < 6) {
+        seeds.push_back(seeds.back() + 1);
+    }
+    unsigned mid_change = 0;
+    for (const std::uint64_t seed : seeds) {
+        SCOPED_TRACE(seed);
+        g_copies = {};
+        tlq::test::run_on_threads(seed, 2 * sim::kSecond, [](void*) {
+            AppConfigBuildFactoryDefaults(&gRamConfig, 0);
+            alarmsStart();
+            g_monitor.start("System Monitor Thread", 8, step_the_door_alarm_all_the_time);
+            g_screen.start("HMI Display Thread", 5, copy_the_slots_every_tick);
+        });
+        EXPECT_GE(g_copies.copies, 150u);
+        EXPECT_EQ(0u, g_copies.torn);
+        mid_change += g_copies.mid_change;
+    }
+    // The protection was put to the test: the reader came in during a change, and waited.
+    EXPECT_GT(mid_change, 0u);
+}
+
+} // namespace
