@@ -77,22 +77,29 @@ E_JrwInitializationReason operatorRequestRefusal(const S_SdCardStatusSnapshot& s
     return JRW_INITIALIZATION_REASON_NONE;
 }
 
-// A request taken and refused ends at once in the status block (the operator's screen follows the
-// progress word to its failure).
-void publishTakenRequestRefused(const uint8_t cid[SD_CARD_CID_RAW_LENGTH], E_JrwInitializationReason reason) {
+// The status block afresh for a request (inside its publication): its heartbeat and this boot's
+// witness kept, the rest cleared, then the state and the card.
+void restartStatusBlock(uint32_t state, const uint8_t cid[SD_CARD_CID_RAW_LENGTH]) {
     S_JrwInitializationStatus& s = gJrwInitializationStatus;
-    jrwInitializationStatusBegin();
     const uint32_t heartbeat = s.Heartbeat;
     uint32_t witness[2] = {s.BootSessionWitness[0], s.BootSessionWitness[1]};
     memset(reinterpret_cast<uint8_t*>(&s) + sizeof(s.PublishSequence), 0,
            sizeof(s) - sizeof(s.PublishSequence));
     s.AbiVersion = JRW_INITIALIZATION_ABI_VERSION;
-    s.State = JRW_INITIALIZATION_FAILED;
-    s.TerminalReason = reason;
-    s.TerminalProof = JRW_INITIALIZATION_TERMINAL_REQUEST_CONSUMED;
+    s.State = state;
     s.Heartbeat = heartbeat;
     memcpy(s.BootSessionWitness, witness, sizeof(witness));
     memcpy(s.CidRaw, cid, SD_CARD_CID_RAW_LENGTH);
+}
+
+// A request taken and refused ends at once in the status block (the operator's screen follows the
+// progress word to its failure).
+void publishTakenRequestRefused(const uint8_t cid[SD_CARD_CID_RAW_LENGTH], E_JrwInitializationReason reason) {
+    S_JrwInitializationStatus& s = gJrwInitializationStatus;
+    jrwInitializationStatusBegin();
+    restartStatusBlock(JRW_INITIALIZATION_FAILED, cid);
+    s.TerminalReason = reason;
+    s.TerminalProof = JRW_INITIALIZATION_TERMINAL_REQUEST_CONSUMED;
     s.EndTick = static_cast<uint32_t>(tx_time_get());
     jrwInitializationStatusEnd();
     gGenericProgressPercent = 900;
@@ -106,17 +113,9 @@ void acceptRequest(const uint32_t request_id[4], const uint32_t operation_id[4],
     memcpy(gJrwInitializeApprovedCid, cid, SD_CARD_CID_RAW_LENGTH);
     S_JrwInitializationStatus& s = gJrwInitializationStatus;
     jrwInitializationStatusBegin();
-    const uint32_t heartbeat = s.Heartbeat;
-    uint32_t witness[2] = {s.BootSessionWitness[0], s.BootSessionWitness[1]};
-    memset(reinterpret_cast<uint8_t*>(&s) + sizeof(s.PublishSequence), 0,
-           sizeof(s) - sizeof(s.PublishSequence));
-    s.AbiVersion = JRW_INITIALIZATION_ABI_VERSION;
-    s.State = JRW_INITIALIZATION_REQUEST_PENDING;
-    s.Heartbeat = heartbeat;
-    memcpy(s.BootSessionWitness, witness, sizeof(witness));
+    restartStatusBlock(JRW_INITIALIZATION_REQUEST_PENDING, cid);
     memcpy(s.RequestId, request_id, sizeof(s.RequestId));
     memcpy(s.OperationId, operation_id, sizeof(s.OperationId));
-    memcpy(s.CidRaw, cid, SD_CARD_CID_RAW_LENGTH);
     sdCardStatusWriteBegin();
     gJrwMediaStatus.State = JRW_MEDIA_STATE_INITIALIZE_PENDING;
     sdCardStatusWriteEnd();

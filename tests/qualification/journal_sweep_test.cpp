@@ -210,6 +210,17 @@ class JournalSweep : public SdServiceBoot {
     int checked = 0;
 };
 
+// The next boot loses its power at the data flash's operation `k` (counted from its start),
+// tearing that operation or cutting before it.
+void arm_data_flash_cut(std::uint64_t k, bool torn) {
+    sim::PowerCutPlan plan;
+    plan.armed = true;
+    plan.device = sim::NvDevice::DataFlash;
+    plan.at_operation = k;
+    plan.tear = torn;
+    sim::power().set_plan(plan);
+}
+
 TEST_F(JournalSweep, CutsDuringTheCheckpointCommit) {
     const std::string card = blank_card("card.img", 0xA1);
     const std::string blank = dir.file("blank.img");
@@ -230,12 +241,7 @@ TEST_F(JournalSweep, CutsDuringTheCheckpointCommit) {
             const std::string what = "cut at operation " + std::to_string(k) + (torn ? ", torn" : "");
             copy_folder(empty, data);
             copy_card(blank, card);
-            sim::PowerCutPlan plan;
-            plan.armed = true;
-            plan.device = sim::NvDevice::DataFlash;
-            plan.at_operation = k;
-            plan.tear = torn;
-            sim::power().set_plan(plan);
+            arm_data_flash_cut(k, torn);
             ASSERT_EQ(sim::BootEnd::PowerCut, boot(full_run_to_the_hold(card)).end) << what;
             check_power_on_after_cut(card, what);
             if (HasFatalFailure()) {
@@ -268,12 +274,7 @@ TEST_F(JournalSweep, CutsAfterTheControlledPowerCut) {
             const std::string what = "cut at operation " + std::to_string(k) + (torn ? ", torn" : "");
             copy_folder(snapshot_data, data);
             copy_card(snapshot_card, card);
-            sim::PowerCutPlan plan;
-            plan.armed = true;
-            plan.device = sim::NvDevice::DataFlash;
-            plan.at_operation = k;
-            plan.tear = torn;
-            sim::power().set_plan(plan);
+            arm_data_flash_cut(k, torn);
             ASSERT_EQ(sim::BootEnd::PowerCut, boot(continuation(card)).end) << what;
             check_power_on_after_cut(card, what);
             if (HasFatalFailure()) {
