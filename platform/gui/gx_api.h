@@ -396,11 +396,12 @@ UINT gx_system_focus_owner_get(GX_WIDGET** owner);
 UINT gx_system_string_get(GX_RESOURCE_ID string_id, GX_CONST GX_CHAR** text);
 
 // Drawing statistics since gx_system_initialize: pixels written into the canvas, drawing passes
-// and presentations.
+// and presentations, and the packets of compressed pixelmaps read while drawing.
 typedef struct GX_DRAW_STATISTICS {
     ULONG pixels_written;
     ULONG refresh_passes;
     ULONG presentations;
+    ULONG pixelmap_packets_read;
 } GX_DRAW_STATISTICS;
 UINT gx_system_draw_statistics_get(GX_DRAW_STATISTICS* statistics);
 

@@ -236,11 +236,21 @@ void draw_pixelmap(int x, int y, GX_CONST GX_PIXELMAP* map) {
         }
         return;
     }
-    // Packets run over the whole pixel stream; rows below the clip end the walk early.
+    // Packets run over the whole pixel stream; rows below the clip end the walk early. A draw
+    // that begins rows down starts from the row mark above its first row, not the first packet.
     const long stop = (long)(r.gx_rectangle_bottom - y + 1) * map->gx_pixelmap_width;
     const long first_needed = (long)(r.gx_rectangle_top - y) * map->gx_pixelmap_width;
     long pos = 0;
     const GX_UBYTE* p = data;
+    if (r.gx_rectangle_top - y >= (int)kPixelmapRowsPerMark) {
+        if (const PixelmapRowMarks* marks = pixelmap_row_marks(map)) {
+            unsigned m = (unsigned)(r.gx_rectangle_top - y) / marks->rows_per_mark;
+            m = m < marks->count ? m : marks->count - 1;
+            p = data + (marks->mark[m] & 0x00FFFFFFu);
+            pos =
+                (long)m * (long)marks->rows_per_mark * map->gx_pixelmap_width - (long)(marks->mark[m] >> 24);
+        }
+    }
     while (pos < total && pos < stop && p < end) {
         const GX_UBYTE header = *p++;
         long count;
@@ -261,6 +271,7 @@ void draw_pixelmap(int x, int y, GX_CONST GX_PIXELMAP* map) {
         if (pos + count > total) {
             count = total - pos;
         }
+        g_system.statistics.pixelmap_packets_read++;
         if (pos + count > first_needed) {
             put_run(c, map, x, y, pos, count, p, bpp, repeat);
         }

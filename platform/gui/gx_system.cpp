@@ -164,6 +164,7 @@ UINT gx_system_initialize(VOID) {
     g_system.in_refresh = false;
     g_system.context_depth = 0;
     memset(&g_system.statistics, 0, sizeof(g_system.statistics));
+    pixelmap_facts_reset();
     timers_reset();
     // A fresh start: the system thread of an earlier start is gone with its kernel.
     memset(&g_system.wake, 0, sizeof(g_system.wake));
