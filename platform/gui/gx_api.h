@@ -369,6 +369,16 @@ typedef VOID (*GX_DRAW_FUNCTION)(GX_WIDGET* widget);
 extern "C" {
 #endif
 
+// ----- limits that hold the GUI system thread's stack -----
+// Widgets nest at most GX_MAX_WIDGET_DEPTH deep, the root window counting as one: an attach (or a
+// create under a parent) that would go deeper is refused (GX_INVALID_WIDGET). Events handed on
+// synchronously (a click bubbling up to the parents, a show passed down to the children, a screen
+// switched inside a handler) nest at most GX_MAX_EVENT_NESTING deep: one deeper is not delivered
+// (GX_FAILURE). The board build's stack check counts the recursion of the toolkit to these bounds
+// (tools/target/platform_stack.txt).
+#define GX_MAX_WIDGET_DEPTH 8u
+#define GX_MAX_EVENT_NESTING 16u
+
 // ----- system -----
 // Resets the whole GUI layer: no widgets linked, no timers, empty event queue.
 UINT gx_system_initialize(VOID);

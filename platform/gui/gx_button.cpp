@@ -151,8 +151,7 @@ UINT gx_button_create(GX_BUTTON* button, GX_CONST GX_CHAR* name, GX_WIDGET* pare
         return status;
     }
     widget_init(button, GX_TYPE_BUTTON, name, style, id, size, button_event_process, button_draw);
-    widget_link_created(button, parent);
-    return GX_SUCCESS;
+    return widget_link_created(button, parent);
 }
 
 UINT gx_button_event_process(GX_BUTTON* button, GX_EVENT* event) {
@@ -232,8 +231,7 @@ UINT gx_text_button_create(GX_TEXT_BUTTON* button, GX_CONST GX_CHAR* name, GX_WI
     }
     widget_init(button, GX_TYPE_TEXT_BUTTON, name, style, id, size, button_event_process, text_button_draw);
     text_button_init(button, text_id);
-    widget_link_created(button, parent);
-    return GX_SUCCESS;
+    return widget_link_created(button, parent);
 }
 
 UINT gx_text_button_text_set(GX_TEXT_BUTTON* button, GX_CONST GX_CHAR* text) {
@@ -321,8 +319,7 @@ UINT gx_multi_line_text_button_create(GX_MULTI_LINE_TEXT_BUTTON* button, GX_CONS
     widget_init(button, GX_TYPE_MULTI_LINE_TEXT_BUTTON, name, style, id, size, button_event_process,
                 multi_line_text_button_draw);
     text_button_init(&button->base, text_id);
-    widget_link_created(button, parent);
-    return GX_SUCCESS;
+    return widget_link_created(button, parent);
 }
 
 UINT gx_multi_line_text_button_text_set(GX_MULTI_LINE_TEXT_BUTTON* button, GX_CONST GX_CHAR* text) {
@@ -384,8 +381,7 @@ UINT gx_pixelmap_button_create(GX_PIXELMAP_BUTTON* button, GX_CONST GX_CHAR* nam
     button->gx_pixelmap_button_normal_id = normal_id;
     button->gx_pixelmap_button_selected_id = selected_id;
     button->gx_pixelmap_button_disabled_id = disabled_id;
-    widget_link_created(button, parent);
-    return GX_SUCCESS;
+    return widget_link_created(button, parent);
 }
 
 UINT gx_pixelmap_button_pixelmap_set(GX_PIXELMAP_BUTTON* button, GX_RESOURCE_ID normal_id,

@@ -99,6 +99,7 @@ struct System {
 
     Context contexts[kMaxContexts];
     unsigned context_depth;
+    unsigned event_nesting; // deliveries running inside one another
 
     GX_DRAW_STATISTICS statistics;
 
@@ -120,8 +121,8 @@ inline UINT create_check(const void* widget, const GX_WIDGET* parent) {
     }
     return parent != nullptr && !valid(parent) ? GX_INVALID_WIDGET : GX_SUCCESS;
 }
-// Links a freshly created widget under `parent` (when given) like an attach.
-void widget_link_created(GX_WIDGET* widget, GX_WIDGET* parent);
+// Links a freshly created widget under `parent` (when given) like an attach; its status.
+UINT widget_link_created(GX_WIDGET* widget, GX_WIDGET* parent);
 bool widget_visible(const GX_WIDGET* widget);
 // The widget's rectangle clipped by every ancestor and the display; false when nothing shows.
 bool widget_visible_area(const GX_WIDGET* widget, GX_RECTANGLE* area);
@@ -305,8 +306,8 @@ void widget_init(T* widget, USHORT type, GX_CONST GX_CHAR* name, ULONG style, US
                  GX_DRAW_FUNCTION draw_function) {
     widget_init(W(widget), type, name, style, id, size, event_function, draw_function);
 }
-template <typename T> void widget_link_created(T* widget, GX_WIDGET* parent) {
-    widget_link_created(W(widget), parent);
+template <typename T> UINT widget_link_created(T* widget, GX_WIDGET* parent) {
+    return widget_link_created(W(widget), parent);
 }
 // The public calls on GX_WIDGET* for any kind of widget.
 template <typename T> VOID gx_widget_background_draw(T* widget) {

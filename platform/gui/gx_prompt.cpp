@@ -119,8 +119,7 @@ UINT gx_prompt_create(GX_PROMPT* prompt, GX_CONST GX_CHAR* name, GX_WIDGET* pare
     }
     widget_init(prompt, GX_TYPE_PROMPT, name, style, id, size, prompt_event_process, prompt_draw);
     prompt_init(prompt, text_id);
-    widget_link_created(prompt, parent);
-    return GX_SUCCESS;
+    return widget_link_created(prompt, parent);
 }
 
 UINT gx_prompt_text_set(GX_PROMPT* prompt, GX_CONST GX_CHAR* text) {
@@ -217,8 +216,7 @@ UINT gx_pixelmap_prompt_create(GX_PIXELMAP_PROMPT* prompt, GX_CONST GX_CHAR* nam
     prompt->gx_selected_left_pixelmap_id = GX_PIXELMAP_NULL;
     prompt->gx_selected_fill_pixelmap_id = fill_pixelmap_id;
     prompt->gx_selected_right_pixelmap_id = GX_PIXELMAP_NULL;
-    widget_link_created(prompt, parent);
-    return GX_SUCCESS;
+    return widget_link_created(prompt, parent);
 }
 
 UINT gx_pixelmap_prompt_pixelmap_set(GX_PIXELMAP_PROMPT* prompt, GX_RESOURCE_ID normal_left,

@@ -119,8 +119,7 @@ UINT gx_window_create(GX_WINDOW* window, GX_CONST GX_CHAR* name, GX_WIDGET* pare
     W(window)->gx_widget_selected_fill_color = GX_COLOR_ID_WINDOW_FILL;
     W(window)->gx_widget_disabled_fill_color = GX_COLOR_ID_WINDOW_FILL;
     window->gx_window_wallpaper = GX_PIXELMAP_NULL;
-    widget_link_created(window, parent);
-    return GX_SUCCESS;
+    return widget_link_created(window, parent);
 }
 
 UINT gx_window_wallpaper_set(GX_WINDOW* window, GX_RESOURCE_ID wallpaper_id, GX_BOOL tile) {
