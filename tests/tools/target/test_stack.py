@@ -230,7 +230,7 @@ class WorstCaseTest(unittest.TestCase):
             f.write("typedef int (*Fn)(int);\n"
                     "int stored(int x) { return x + 1; }\n"
                     "static int local(int x) { return x * 3; }\n"
-                    "int called(int x) { return x - 1; }\n"
+                    "__attribute__((noinline)) int called(int x) { return x - 1; }\n"
                     "extern int elsewhere(int);\n"
                     "Fn table[] = {stored, elsewhere};\n"
                     "Fn pick(int k) { return k ? local : table[k]; }\n"
