@@ -42,19 +42,6 @@ inline uint16_t* row_of(const Context* c, int y) {
     return c->canvas->gx_canvas_memory + (long)y * c->canvas->gx_canvas_x_resolution;
 }
 
-unsigned bytes_per_pixel(GX_UBYTE format) {
-    switch (format) {
-    case GX_COLOR_FORMAT_32ARGB:
-        return 4;
-    case GX_COLOR_FORMAT_565RGB:
-        return 2;
-    case GX_COLOR_FORMAT_8BIT_ALPHAMAP:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 // Writes one source pixel (raw bytes of the map's format) at (x, y), already clipped.
 inline void put_source_pixel(const Context* c, GX_CONST GX_PIXELMAP* map, const GX_UBYTE* p, int x, int y) {
     uint16_t* dst = row_of(c, y) + x;
@@ -136,6 +123,19 @@ void put_run(const Context* c, GX_CONST GX_PIXELMAP* map, int x0, int y0, long p
 }
 
 } // namespace
+
+unsigned bytes_per_pixel(GX_UBYTE format) {
+    switch (format) {
+    case GX_COLOR_FORMAT_32ARGB:
+        return 4;
+    case GX_COLOR_FORMAT_565RGB:
+        return 2;
+    case GX_COLOR_FORMAT_8BIT_ALPHAMAP:
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 Context* context() {
     return g_system.context_depth == 0 ? nullptr : &g_system.contexts[g_system.context_depth - 1];

@@ -338,4 +338,7 @@ template <typename T> bool is_pen_owner(const T* widget) {
     return g_system.pen_owner == W(widget);
 }
 
+// Bytes a pixel of `format` takes in a pixelmap's data (0 for formats the layer does not draw).
+unsigned bytes_per_pixel(GX_UBYTE format);
+
 } // namespace gx

@@ -32,19 +32,6 @@ Store g_store;
 int16_t g_row_left[kPixelmapMaxLearntRows];
 int16_t g_row_right[kPixelmapMaxLearntRows];
 
-unsigned pixel_bytes(GX_UBYTE format) {
-    switch (format) {
-    case GX_COLOR_FORMAT_32ARGB:
-        return 4;
-    case GX_COLOR_FORMAT_565RGB:
-        return 2;
-    case GX_COLOR_FORMAT_8BIT_ALPHAMAP:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 // Whether the source pixel at `p` covers what lies below it.
 bool pixel_opaque(GX_CONST GX_PIXELMAP* map, const GX_UBYTE* p) {
     switch (map->gx_pixelmap_format) {
@@ -135,7 +122,7 @@ struct RowOpacity {
 // One walk over the map's data; false when the data is short of the map's pixels. Marks are kept
 // in `marks` when it is given.
 bool learn(GX_CONST GX_PIXELMAP* map, PixelmapFacts* f, PixelmapRowMarks* marks) {
-    const unsigned bpp = pixel_bytes(map->gx_pixelmap_format);
+    const unsigned bpp = bytes_per_pixel(map->gx_pixelmap_format);
     const long width = map->gx_pixelmap_width;
     const long total = width * map->gx_pixelmap_height;
     *f = PixelmapFacts{};
