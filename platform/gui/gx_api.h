@@ -193,6 +193,9 @@ struct GX_DISPLAY;
 typedef struct GX_DISPLAY_DRIVER {
     VOID (*gx_display_driver_buffer_toggle)(struct GX_CANVAS* canvas, GX_CONST GX_RECTANGLE* dirty);
     VOID* gx_display_driver_data;
+    // Set by a driver whose display shows nothing (the simulator's display switched off to measure
+    // what drawing costs): refresh passes take the marked areas and draw and present nothing.
+    GX_BOOL gx_display_driver_dark;
 } GX_DISPLAY_DRIVER;
 
 typedef struct GX_DISPLAY {

@@ -208,6 +208,11 @@ void refresh() {
     if (canvas == nullptr || canvas->gx_canvas_memory == nullptr || !widget_visible(root)) {
         return; // kept until there is something to draw on
     }
+    GX_DISPLAY* display = canvas->gx_canvas_display;
+    if (display != nullptr && display->gx_display_driver.gx_display_driver_dark) {
+        g_system.dirty_count = 0;
+        return;
+    }
     // Areas marked while drawing belong to the next pass.
     GX_RECTANGLE areas[kMaxDirtyAreas];
     const unsigned count = g_system.dirty_count;
@@ -223,7 +228,6 @@ void refresh() {
     }
     g_system.in_refresh = false;
     g_system.statistics.refresh_passes++;
-    GX_DISPLAY* display = canvas->gx_canvas_display;
     if (display != nullptr && display->gx_display_driver.gx_display_driver_buffer_toggle != nullptr) {
         display->gx_display_driver.gx_display_driver_buffer_toggle(canvas, &drawn);
         g_system.statistics.presentations++;

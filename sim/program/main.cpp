@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     sim::BoardConfig& config = sim::board().config();
     config.data_dir = options.data_dir;
     config.hardware_version = options.hardware_version;
+    config.display_drawn = options.display_drawn;
     config.qspi_chip = options.qspi_chip == "cypress" ? sim::QspiNor::Chip::Cypress
                        : options.qspi_chip == "other" ? sim::QspiNor::Chip::Other
                                                       : sim::QspiNor::Chip::Issi;

@@ -52,6 +52,8 @@ constexpr const char* kUsage =
     "  --write-bytes NAME[+OFFSET]@TIME=FILE  write the bytes of FILE into a global at TIME,\n"
     "                       e.g. gJrwInitializationCommandMailbox@5s=mailbox.bin; repeatable\n"
     "  --screenshot AT:FILE PNG of the display AT into the run, e.g. 5s:home.png (repeatable)\n"
+    "  --display on|off     off: the display stays dark and the GUI draws nothing, to see what\n"
+    "                       drawing costs (default on)\n"
     "  --usb-drive IMAGE[@AT]  insert a USB drive with the FAT image IMAGE AT into the run\n"
     "                       (default at power-on); repeatable\n"
     "  --usb-remove AT      pull the USB drive AT into the run; repeatable\n"
@@ -303,6 +305,12 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             if (!value(v) || !parse_touch_option(arg, v, options.touch, error)) {
                 return false;
             }
+        } else if (arg == "--display") {
+            if (!value(v) || (v != "on" && v != "off")) {
+                error = "--display takes on or off";
+                return false;
+            }
+            options.display_drawn = v == "on";
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {
