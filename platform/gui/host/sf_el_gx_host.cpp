@@ -109,7 +109,8 @@ UINT el_setup(GX_DISPLAY* p_display) {
     }
     p_display->gx_display_driver.gx_display_driver_buffer_toggle = &buffer_toggle;
     p_display->gx_display_driver.gx_display_driver_data = g_opened;
-    p_display->gx_display_driver.gx_display_driver_dark = sim::board().config().display_drawn ? GX_FALSE : GX_TRUE;
+    p_display->gx_display_driver.gx_display_driver_dark =
+        sim::board().config().display_drawn ? GX_FALSE : GX_TRUE;
     g_opened->p_display = p_display;
     return GX_SUCCESS;
 }
