@@ -9,7 +9,8 @@
 
 namespace tlq::test {
 
-inline bool parse_sim_command_line(std::vector<std::string> args, sim::SimOptions& options, std::string& error) {
+inline bool parse_sim_command_line(std::vector<std::string> args, sim::SimOptions& options,
+                                   std::string& error) {
     std::vector<char*> argv = {const_cast<char*>("tlq-sim")};
     for (std::string& a : args) {
         argv.push_back(a.data());
