@@ -14,6 +14,11 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(TLQ_TARGET_OBJECT_LIST ${CMAKE_BINARY_DIR}/tlq_firmware_objects.txt)
 file(GENERATE OUTPUT ${TLQ_TARGET_OBJECT_LIST}
     CONTENT "$<JOIN:$<TARGET_OBJECTS:tlq_firmware>,\n>\n")
+# The platform's own board code; the GUI toolkit's joins the check, since the GUI system thread
+# runs the firmware's screen handlers, draw functions and timer actions on its stack.
+set(TLQ_TARGET_PLATFORM_OBJECT_LIST ${CMAKE_BINARY_DIR}/tlq_platform_objects.txt)
+file(GENERATE OUTPUT ${TLQ_TARGET_PLATFORM_OBJECT_LIST}
+    CONTENT "$<JOIN:$<TARGET_OBJECTS:tlq_platform_embedded>,\n>\n")
 
 file(GLOB TLQ_TARGET_TOOL_FILES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tools/target/*.py
@@ -34,11 +39,14 @@ add_custom_command(
         --source-dir ${PROJECT_SOURCE_DIR}
         --build-dir ${CMAKE_BINARY_DIR}
         --objects ${TLQ_TARGET_OBJECT_LIST}
+        --platform-objects ${TLQ_TARGET_PLATFORM_OBJECT_LIST}
+        --platform-code gui
         --compile-commands ${CMAKE_BINARY_DIR}/compile_commands.json
         --tool-prefix arm-none-eabi-
         "--cpu-flags=${TLQ_TARGET_CPU_FLAGS}"
         --check
-    DEPENDS tlq_firmware ${TLQ_TARGET_OBJECT_LIST} ${TLQ_TARGET_TOOL_FILES} ${TLQ_TARGET_HEADERS}
+    DEPENDS tlq_firmware tlq_platform_embedded ${TLQ_TARGET_OBJECT_LIST} ${TLQ_TARGET_PLATFORM_OBJECT_LIST}
+        ${TLQ_TARGET_TOOL_FILES} ${TLQ_TARGET_HEADERS}
         ${CMAKE_BINARY_DIR}/tlq_target_headers.txt
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     COMMENT "Firmware fitness for the board: heap, exceptions, memories, thread stacks"

@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTLQ_BUILD_TESTS=OFF -DTLQ_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target tlq-sim
+cmake --build build/release --target tlq-sim tlq-sdcard
 exec build/release/sim/program/tlq-sim "$@"

@@ -88,7 +88,9 @@ BENCHMARK(BM_FirmwareVirtualSecondsPerWallSecond)
 // The unit as it runs for days: start-up complete, a "Strt" record a minute stored on the card,
 // the door sensor's frames (25 a second) and an opening of the door every hour, the NV RAM written
 // every second. Each iteration is a boot of `range(0)` virtual seconds that continues the world's
-// time of the one before; the first boot (the data folder's files made) is not timed.
+// time of the one before; the first boot (the data folder's files made) is not timed. A virtual day
+// on the home screen, with the display drawn and dark (the simulator's --display off), shows what
+// drawing costs.
 void BM_LoggingUnitWithTheDoorLine(benchmark::State& state) {
     const sim::Nanos run_for = static_cast<sim::Nanos>(state.range(0)) * sim::kSecond;
     tlq::test::TempDir dir;
@@ -103,6 +105,7 @@ void BM_LoggingUnitWithTheDoorLine(benchmark::State& state) {
         return;
     }
     config.sd_card_image = card;
+    config.display_drawn = state.range(1) != 0;
     sim::BootHarness harness{64 * 1024};
     static sim::Nanos g_run_for;
     g_run_for = 60 * sim::kSecond;
@@ -141,6 +144,7 @@ void BM_LoggingUnitWithTheDoorLine(benchmark::State& state) {
         stored += n;
     }
     config.sd_card_image.clear();
+    config.display_drawn = true;
     sim::board().chamber().door_plan().clear();
     state.counters["virtual_s_per_wall_s"] =
         benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
@@ -149,7 +153,9 @@ void BM_LoggingUnitWithTheDoorLine(benchmark::State& state) {
         static_cast<double>(stored) / static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
 }
 BENCHMARK(BM_LoggingUnitWithTheDoorLine)
-    ->Arg(6 * 3600)
+    ->ArgNames({"virtual_s", "display"})
+    ->Args({86400, 1})
+    ->Args({86400, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

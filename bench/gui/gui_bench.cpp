@@ -1,13 +1,16 @@
 // Drawing cost of the GUI layer on the host, with the display's own resources: a full-screen
-// redraw of a screen with a full-screen wallpaper and about thirty widgets, and the typical
-// dirty-area redraws of the home screen's refresh (a transparent prompt's text over the wallpaper,
-// the large temperature digits). Counters: pixels written into the canvas per redraw.
+// redraw of a screen with a full-screen wallpaper and about thirty widgets, full redraws of the
+// firmware's own 25 screens, and the typical dirty-area redraws of the home screen's refresh (a
+// transparent prompt's text over the wallpaper, the large temperature digits, a status line near
+// the bottom of the wallpaper). Counters: pixels written into the canvas per redraw, and as
+// screens' worth (384,000 pixels); packets of compressed images read per redraw.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
 #include "gx_api.h"
 #include "gx_studio.h"
+#include "tests/ui/screens/screen_build.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 
 namespace {
@@ -23,6 +26,7 @@ GX_STUDIO_DISPLAY_INFO g_table[1];
 
 GX_WINDOW g_screen;
 GX_PROMPT g_prompts[12];
+GX_PROMPT g_status; // a status line near the bottom
 GX_PROMPT g_temperature;
 GX_PIXELMAP_BUTTON g_buttons[10];
 GX_MULTI_LINE_TEXT_VIEW g_view;
@@ -69,6 +73,12 @@ void build() {
         gx_prompt_text_color_set(&g_prompts[i], GX_COLOR_ID_A_KRV_WHITE, GX_COLOR_ID_A_KRV_WHITE,
                                  GX_COLOR_ID_A_KRV_WHITE);
     }
+    r = GX_RECTANGLE{180, 350, 620, 389};
+    gx_prompt_create(&g_status, "status", s, 0,
+                     GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_CENTER, 0, &r);
+    gx_prompt_font_set(&g_status, GX_FONT_ID_NS_BOLD_24);
+    gx_prompt_text_color_set(&g_status, GX_COLOR_ID_A_KRV_WHITE, GX_COLOR_ID_A_KRV_WHITE,
+                             GX_COLOR_ID_A_KRV_WHITE);
     r = GX_RECTANGLE{202, 200, 457, 388};
     gx_prompt_create(&g_temperature, "temperature", s, 0,
                      GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT, 0, &r);
@@ -95,48 +105,53 @@ void build() {
     gx_system_canvas_refresh();
 }
 
-ULONG pixels_written() {
+GX_DRAW_STATISTICS statistics() {
     GX_DRAW_STATISTICS s = {};
     gx_system_draw_statistics_get(&s);
-    return s.pixels_written;
+    return s;
 }
 
-void report(benchmark::State& state, ULONG pixels) {
-    state.counters["pixels"] =
-        benchmark::Counter(static_cast<double>(pixels) / static_cast<double>(state.iterations()));
-    state.counters["pixels_per_s"] =
-        benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
+constexpr double kScreenPixels = 800.0 * 480.0;
+
+void report(benchmark::State& state, const GX_DRAW_STATISTICS& before) {
+    const GX_DRAW_STATISTICS after = statistics();
+    const double n = static_cast<double>(state.iterations());
+    const double pixels = static_cast<double>(after.pixels_written - before.pixels_written);
+    state.counters["pixels"] = benchmark::Counter(pixels / n);
+    state.counters["screens"] = benchmark::Counter(pixels / n / kScreenPixels);
+    state.counters["packets"] = benchmark::Counter(
+        static_cast<double>(after.pixelmap_packets_read - before.pixelmap_packets_read) / n);
 }
 
 void BM_FullScreenRedraw(benchmark::State& state) {
     build();
-    const ULONG before = pixels_written();
+    const GX_DRAW_STATISTICS before = statistics();
     for (auto _ : state) {
         gx_system_dirty_mark(gx_widget_of(&g_root));
         gx_system_canvas_refresh();
     }
-    report(state, pixels_written() - before);
+    report(state, before);
 }
 BENCHMARK(BM_FullScreenRedraw)->Unit(benchmark::kMicrosecond);
 
 // A status line of the home screen changes: a transparent prompt over the wallpaper.
 void BM_DirtyAreaPromptText(benchmark::State& state) {
     build();
-    const ULONG before = pixels_written();
+    const GX_DRAW_STATISTICS before = statistics();
     bool flip = false;
     for (auto _ : state) {
         gx_prompt_text_set(&g_prompts[4], flip ? "Door open" : "Door closed");
         flip = !flip;
         gx_system_canvas_refresh();
     }
-    report(state, pixels_written() - before);
+    report(state, before);
 }
 BENCHMARK(BM_DirtyAreaPromptText)->Unit(benchmark::kMicrosecond);
 
 // The home screen's one-second refresh of the large temperature digits.
 void BM_DirtyAreaTemperature(benchmark::State& state) {
     build();
-    const ULONG before = pixels_written();
+    const GX_DRAW_STATISTICS before = statistics();
     int tenths = 370;
     for (auto _ : state) {
         char text[24];
@@ -145,8 +160,47 @@ void BM_DirtyAreaTemperature(benchmark::State& state) {
         gx_prompt_text_set(&g_temperature, text);
         gx_system_canvas_refresh();
     }
-    report(state, pixels_written() - before);
+    report(state, before);
 }
 BENCHMARK(BM_DirtyAreaTemperature)->Unit(benchmark::kMicrosecond);
+
+// A status line near the bottom of the screen changes: the redraw starts 350 rows down the
+// wallpaper.
+void BM_DirtyAreaBottomStatus(benchmark::State& state) {
+    build();
+    const GX_DRAW_STATISTICS before = statistics();
+    bool flip = false;
+    for (auto _ : state) {
+        gx_prompt_text_set(&g_status, flip ? "Door open" : "Door closed");
+        flip = !flip;
+        gx_system_canvas_refresh();
+    }
+    report(state, before);
+}
+BENCHMARK(BM_DirtyAreaBottomStatus)->Unit(benchmark::kMicrosecond);
+
+// Full redraws of the firmware's 25 screens as their tables build them (one screen per
+// iteration, in table order); "worst" is the largest share of a screen's pixels written.
+void BM_FullRedrawOfEachScreen(benchmark::State& state) {
+    tlq::test::build_all_screens();
+    std::size_t next = 0;
+    double worst = 0;
+    const GX_DRAW_STATISTICS before = statistics();
+    for (auto _ : state) {
+        const GX_STUDIO_WIDGET_ENTRY& e = TLQ_Gui_widget_table[next];
+        next = TLQ_Gui_widget_table[next + 1].widget_information != nullptr ? next + 1 : 0;
+        state.PauseTiming();
+        tlq::test::draw_screen(e.widget);
+        const ULONG start = statistics().pixels_written;
+        state.ResumeTiming();
+        gx_system_dirty_mark(gx_widget_of(tlq::test::screen_root()));
+        gx_system_canvas_refresh();
+        const double share = static_cast<double>(statistics().pixels_written - start) / kScreenPixels;
+        worst = share > worst ? share : worst;
+    }
+    state.counters["worst"] = benchmark::Counter(worst);
+    (void)before;
+}
+BENCHMARK(BM_FullRedrawOfEachScreen)->Unit(benchmark::kMicrosecond);
 
 } // namespace

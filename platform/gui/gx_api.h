@@ -193,6 +193,9 @@ struct GX_DISPLAY;
 typedef struct GX_DISPLAY_DRIVER {
     VOID (*gx_display_driver_buffer_toggle)(struct GX_CANVAS* canvas, GX_CONST GX_RECTANGLE* dirty);
     VOID* gx_display_driver_data;
+    // Set by a driver whose display shows nothing (the simulator's display switched off to measure
+    // what drawing costs): refresh passes take the marked areas and draw and present nothing.
+    GX_BOOL gx_display_driver_dark;
 } GX_DISPLAY_DRIVER;
 
 typedef struct GX_DISPLAY {
@@ -369,6 +372,16 @@ typedef VOID (*GX_DRAW_FUNCTION)(GX_WIDGET* widget);
 extern "C" {
 #endif
 
+// ----- limits that hold the GUI system thread's stack -----
+// Widgets nest at most GX_MAX_WIDGET_DEPTH deep, the root window counting as one: an attach (or a
+// create under a parent) that would go deeper is refused (GX_INVALID_WIDGET). Events handed on
+// synchronously (a click bubbling up to the parents, a show passed down to the children, a screen
+// switched inside a handler) nest at most GX_MAX_EVENT_NESTING deep: one deeper is not delivered
+// (GX_FAILURE). The board build's stack check counts the recursion of the toolkit to these bounds
+// (tools/target/platform_stack.txt).
+#define GX_MAX_WIDGET_DEPTH 8u
+#define GX_MAX_EVENT_NESTING 16u
+
 // ----- system -----
 // Resets the whole GUI layer: no widgets linked, no timers, empty event queue.
 UINT gx_system_initialize(VOID);
@@ -396,11 +409,12 @@ UINT gx_system_focus_owner_get(GX_WIDGET** owner);
 UINT gx_system_string_get(GX_RESOURCE_ID string_id, GX_CONST GX_CHAR** text);
 
 // Drawing statistics since gx_system_initialize: pixels written into the canvas, drawing passes
-// and presentations.
+// and presentations, and the packets of compressed pixelmaps read while drawing.
 typedef struct GX_DRAW_STATISTICS {
     ULONG pixels_written;
     ULONG refresh_passes;
     ULONG presentations;
+    ULONG pixelmap_packets_read;
 } GX_DRAW_STATISTICS;
 UINT gx_system_draw_statistics_get(GX_DRAW_STATISTICS* statistics);
 

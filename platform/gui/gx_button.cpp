@@ -35,6 +35,36 @@ VOID pixelmap_button_draw(GX_WIDGET* widget) {
     gx_pixelmap_button_draw(reinterpret_cast<GX_PIXELMAP_BUTTON*>(widget));
 }
 
+// The image a pixelmap button shows in its state, and where its top-left lies (by the alignment
+// styles); null when it has none.
+GX_CONST GX_PIXELMAP* button_image(const GX_PIXELMAP_BUTTON* button, int* x, int* y) {
+    GX_RESOURCE_ID id = button->gx_pixelmap_button_normal_id;
+    if (!enabled(button) && button->gx_pixelmap_button_disabled_id != GX_PIXELMAP_NULL) {
+        id = button->gx_pixelmap_button_disabled_id;
+    } else if (pushed(button) && button->gx_pixelmap_button_selected_id != GX_PIXELMAP_NULL) {
+        id = button->gx_pixelmap_button_selected_id;
+    }
+    GX_CONST GX_PIXELMAP* map = pixelmap(id);
+    if (map == nullptr) {
+        return nullptr;
+    }
+    const GX_RECTANGLE client = client_area(button);
+    const ULONG style = W(button)->gx_widget_style;
+    *x = client.gx_rectangle_left;
+    *y = client.gx_rectangle_top;
+    if ((style & GX_STYLE_HALIGN_CENTER) != 0) {
+        *x += (rect_width(client) - map->gx_pixelmap_width) / 2;
+    } else if ((style & GX_STYLE_HALIGN_RIGHT) != 0) {
+        *x = client.gx_rectangle_right + 1 - map->gx_pixelmap_width;
+    }
+    if ((style & GX_STYLE_VALIGN_CENTER) != 0) {
+        *y += (rect_height(client) - map->gx_pixelmap_height) / 2;
+    } else if ((style & GX_STYLE_VALIGN_BOTTOM) != 0) {
+        *y = client.gx_rectangle_bottom + 1 - map->gx_pixelmap_height;
+    }
+    return map;
+}
+
 template <typename T> bool repeats(const T* widget) {
     const GX_WIDGET* w = W(widget);
     return (W(w)->gx_widget_style & GX_STYLE_BUTTON_REPEAT) != 0;
@@ -90,6 +120,24 @@ uint16_t button_text_color(const GX_TEXT_BUTTON* button) {
 }
 
 } // namespace
+
+bool pixelmap_button_opaque_part(const GX_WIDGET* widget, GX_RECTANGLE* part) {
+    if (widget->gx_widget_type != GX_TYPE_PIXELMAP_BUTTON ||
+        widget->gx_widget_draw_function != pixelmap_button_draw) {
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    GX_CONST GX_PIXELMAP* map = button_image(reinterpret_cast<const GX_PIXELMAP_BUTTON*>(widget), &x, &y);
+    const PixelmapFacts* facts = pixelmap_facts(map);
+    if (facts == nullptr || rect_empty(facts->opaque_part)) {
+        return false;
+    }
+    const GX_RECTANGLE& o = facts->opaque_part;
+    const GX_RECTANGLE placed = {(GX_VALUE)(x + o.gx_rectangle_left), (GX_VALUE)(y + o.gx_rectangle_top),
+                                 (GX_VALUE)(x + o.gx_rectangle_right), (GX_VALUE)(y + o.gx_rectangle_bottom)};
+    return rect_intersect(placed, widget->gx_widget_size, part);
+}
 } // namespace gx
 
 using namespace gx;
@@ -103,8 +151,7 @@ UINT gx_button_create(GX_BUTTON* button, GX_CONST GX_CHAR* name, GX_WIDGET* pare
         return status;
     }
     widget_init(button, GX_TYPE_BUTTON, name, style, id, size, button_event_process, button_draw);
-    widget_link_created(button, parent);
-    return GX_SUCCESS;
+    return widget_link_created(button, parent);
 }
 
 UINT gx_button_event_process(GX_BUTTON* button, GX_EVENT* event) {
@@ -184,8 +231,7 @@ UINT gx_text_button_create(GX_TEXT_BUTTON* button, GX_CONST GX_CHAR* name, GX_WI
     }
     widget_init(button, GX_TYPE_TEXT_BUTTON, name, style, id, size, button_event_process, text_button_draw);
     text_button_init(button, text_id);
-    widget_link_created(button, parent);
-    return GX_SUCCESS;
+    return widget_link_created(button, parent);
 }
 
 UINT gx_text_button_text_set(GX_TEXT_BUTTON* button, GX_CONST GX_CHAR* text) {
@@ -273,8 +319,7 @@ UINT gx_multi_line_text_button_create(GX_MULTI_LINE_TEXT_BUTTON* button, GX_CONS
     widget_init(button, GX_TYPE_MULTI_LINE_TEXT_BUTTON, name, style, id, size, button_event_process,
                 multi_line_text_button_draw);
     text_button_init(&button->base, text_id);
-    widget_link_created(button, parent);
-    return GX_SUCCESS;
+    return widget_link_created(button, parent);
 }
 
 UINT gx_multi_line_text_button_text_set(GX_MULTI_LINE_TEXT_BUTTON* button, GX_CONST GX_CHAR* text) {
@@ -336,8 +381,7 @@ UINT gx_pixelmap_button_create(GX_PIXELMAP_BUTTON* button, GX_CONST GX_CHAR* nam
     button->gx_pixelmap_button_normal_id = normal_id;
     button->gx_pixelmap_button_selected_id = selected_id;
     button->gx_pixelmap_button_disabled_id = disabled_id;
-    widget_link_created(button, parent);
-    return GX_SUCCESS;
+    return widget_link_created(button, parent);
 }
 
 UINT gx_pixelmap_button_pixelmap_set(GX_PIXELMAP_BUTTON* button, GX_RESOURCE_ID normal_id,
@@ -367,30 +411,12 @@ VOID gx_pixelmap_button_draw(GX_PIXELMAP_BUTTON* button) {
     if (!valid(button)) {
         return;
     }
-    GX_RESOURCE_ID id = button->gx_pixelmap_button_normal_id;
-    if (!enabled(button) && button->gx_pixelmap_button_disabled_id != GX_PIXELMAP_NULL) {
-        id = button->gx_pixelmap_button_disabled_id;
-    } else if (pushed(button) && button->gx_pixelmap_button_selected_id != GX_PIXELMAP_NULL) {
-        id = button->gx_pixelmap_button_selected_id;
-    }
-    GX_CONST GX_PIXELMAP* map = pixelmap(id);
+    int x = 0;
+    int y = 0;
+    GX_CONST GX_PIXELMAP* map = button_image(button, &x, &y);
     if (map == nullptr) {
         gx_widget_background_draw(button);
     } else {
-        const GX_RECTANGLE client = client_area(button);
-        const ULONG style = W(button)->gx_widget_style;
-        int x = client.gx_rectangle_left;
-        int y = client.gx_rectangle_top;
-        if ((style & GX_STYLE_HALIGN_CENTER) != 0) {
-            x += (rect_width(client) - map->gx_pixelmap_width) / 2;
-        } else if ((style & GX_STYLE_HALIGN_RIGHT) != 0) {
-            x = client.gx_rectangle_right + 1 - map->gx_pixelmap_width;
-        }
-        if ((style & GX_STYLE_VALIGN_CENTER) != 0) {
-            y += (rect_height(client) - map->gx_pixelmap_height) / 2;
-        } else if ((style & GX_STYLE_VALIGN_BOTTOM) != 0) {
-            y = client.gx_rectangle_bottom + 1 - map->gx_pixelmap_height;
-        }
         Context* c = context();
         GX_RECTANGLE clip;
         if (c != nullptr && rect_intersect(W(button)->gx_widget_size, c->clip, &clip)) {

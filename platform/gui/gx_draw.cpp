@@ -42,19 +42,6 @@ inline uint16_t* row_of(const Context* c, int y) {
     return c->canvas->gx_canvas_memory + (long)y * c->canvas->gx_canvas_x_resolution;
 }
 
-unsigned bytes_per_pixel(GX_UBYTE format) {
-    switch (format) {
-    case GX_COLOR_FORMAT_32ARGB:
-        return 4;
-    case GX_COLOR_FORMAT_565RGB:
-        return 2;
-    case GX_COLOR_FORMAT_8BIT_ALPHAMAP:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 // Writes one source pixel (raw bytes of the map's format) at (x, y), already clipped.
 inline void put_source_pixel(const Context* c, GX_CONST GX_PIXELMAP* map, const GX_UBYTE* p, int x, int y) {
     uint16_t* dst = row_of(c, y) + x;
@@ -136,6 +123,19 @@ void put_run(const Context* c, GX_CONST GX_PIXELMAP* map, int x0, int y0, long p
 }
 
 } // namespace
+
+unsigned bytes_per_pixel(GX_UBYTE format) {
+    switch (format) {
+    case GX_COLOR_FORMAT_32ARGB:
+        return 4;
+    case GX_COLOR_FORMAT_565RGB:
+        return 2;
+    case GX_COLOR_FORMAT_8BIT_ALPHAMAP:
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 Context* context() {
     return g_system.context_depth == 0 ? nullptr : &g_system.contexts[g_system.context_depth - 1];
@@ -236,11 +236,21 @@ void draw_pixelmap(int x, int y, GX_CONST GX_PIXELMAP* map) {
         }
         return;
     }
-    // Packets run over the whole pixel stream; rows below the clip end the walk early.
+    // Packets run over the whole pixel stream; rows below the clip end the walk early. A draw
+    // that begins rows down starts from the row mark above its first row, not the first packet.
     const long stop = (long)(r.gx_rectangle_bottom - y + 1) * map->gx_pixelmap_width;
     const long first_needed = (long)(r.gx_rectangle_top - y) * map->gx_pixelmap_width;
     long pos = 0;
     const GX_UBYTE* p = data;
+    if (r.gx_rectangle_top - y >= (int)kPixelmapRowsPerMark) {
+        if (const PixelmapRowMarks* marks = pixelmap_row_marks(map)) {
+            unsigned m = (unsigned)(r.gx_rectangle_top - y) / marks->rows_per_mark;
+            m = m < marks->count ? m : marks->count - 1;
+            p = data + (marks->mark[m] & 0x00FFFFFFu);
+            pos =
+                (long)m * (long)marks->rows_per_mark * map->gx_pixelmap_width - (long)(marks->mark[m] >> 24);
+        }
+    }
     while (pos < total && pos < stop && p < end) {
         const GX_UBYTE header = *p++;
         long count;
@@ -261,6 +271,7 @@ void draw_pixelmap(int x, int y, GX_CONST GX_PIXELMAP* map) {
         if (pos + count > total) {
             count = total - pos;
         }
+        g_system.statistics.pixelmap_packets_read++;
         if (pos + count > first_needed) {
             put_run(c, map, x, y, pos, count, p, bpp, repeat);
         }

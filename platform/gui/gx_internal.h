@@ -21,7 +21,15 @@ constexpr unsigned kEventQueueSize = 48;
 constexpr unsigned kMaxTimers = 24;
 constexpr unsigned kMaxDirtyAreas = 16;
 constexpr unsigned kMaxContexts = 4;
+constexpr unsigned kMaxRedrawPieces = 32; // pieces a dirty area is cut into around opaque widgets
 constexpr ULONG kSystemThreadStackBytes = 8192;
+// Pixelmaps whose facts are kept (gx_pixelmap_facts.cpp); tall compressed ones whose row marks
+// are kept, at most kPixelmapMaxMarks a map, one every kPixelmapRowsPerMark rows or more.
+constexpr unsigned kPixelmapFactSlots = 48;
+constexpr unsigned kPixelmapMarkSlots = 6;
+constexpr unsigned kPixelmapMaxMarks = 64;
+constexpr unsigned kPixelmapRowsPerMark = 8;
+constexpr unsigned kPixelmapMaxLearntRows = 480;
 
 // ----- rectangles -----
 inline bool rect_empty(const GX_RECTANGLE& r) {
@@ -91,6 +99,7 @@ struct System {
 
     Context contexts[kMaxContexts];
     unsigned context_depth;
+    unsigned event_nesting; // deliveries running inside one another
 
     GX_DRAW_STATISTICS statistics;
 
@@ -112,8 +121,8 @@ inline UINT create_check(const void* widget, const GX_WIDGET* parent) {
     }
     return parent != nullptr && !valid(parent) ? GX_INVALID_WIDGET : GX_SUCCESS;
 }
-// Links a freshly created widget under `parent` (when given) like an attach.
-void widget_link_created(GX_WIDGET* widget, GX_WIDGET* parent);
+// Links a freshly created widget under `parent` (when given) like an attach; its status.
+UINT widget_link_created(GX_WIDGET* widget, GX_WIDGET* parent);
 bool widget_visible(const GX_WIDGET* widget);
 // The widget's rectangle clipped by every ancestor and the display; false when nothing shows.
 bool widget_visible_area(const GX_WIDGET* widget, GX_RECTANGLE* area);
@@ -166,6 +175,41 @@ void context_pop();
 void fill_rect(const GX_RECTANGLE& rect, uint16_t color565);
 void blend_pixel(int x, int y, uint16_t color565, unsigned alpha);
 void draw_pixelmap(int x, int y, GX_CONST GX_PIXELMAP* map);
+// ----- pixelmap facts (gx_pixelmap_facts.cpp) -----
+// Learnt by one walk over a pixelmap's data and kept for the pixelmaps drawn last.
+struct PixelmapFacts {
+    bool valid;  // the data holds all the map's pixels
+    bool opaque; // every pixel covers what lies below it
+    // The largest rectangle of opaque pixels, relative to the map's top-left (empty: none). Only
+    // the first kPixelmapMaxLearntRows rows are looked at.
+    GX_RECTANGLE opaque_part;
+};
+// Where row m x rows_per_mark begins in a compressed pixel stream: the byte offset of the packet
+// holding its first pixel (low 24 bits) and how many of that packet's pixels lie before the row
+// (high 8 bits).
+struct PixelmapRowMarks {
+    unsigned rows_per_mark;
+    unsigned count;
+    uint32_t mark[kPixelmapMaxMarks];
+};
+// The facts of `map` (null when its data is short of its pixels); learnt at its first use.
+const PixelmapFacts* pixelmap_facts(GX_CONST GX_PIXELMAP* map);
+bool pixelmap_opaque(GX_CONST GX_PIXELMAP* map);
+// The row marks of a compressed map at least 2 x kPixelmapRowsPerMark rows tall, else null.
+const PixelmapRowMarks* pixelmap_row_marks(GX_CONST GX_PIXELMAP* map);
+void pixelmap_facts_reset();
+// The part of its visible area that a widget's own drawing paints over everything below it: all
+// of it for a kind that fills its rectangle, a window's opaque wallpaper, the opaque rectangle of
+// a pixelmap button's image or of a pixelmap prompt's fill image. False when there is none (transparent,
+// drawn by a function of its own).
+bool widget_opaque_part(const GX_WIDGET* widget, GX_RECTANGLE* part);
+// The part of a window that its opaque wallpaper paints (false when there is none).
+bool window_wallpaper_part(const GX_WIDGET* window, GX_RECTANGLE* part);
+// The part of a pixelmap button that the opaque rectangle of its image paints (false when there
+// is none, or when the button draws by a function of its own).
+bool pixelmap_button_opaque_part(const GX_WIDGET* button, GX_RECTANGLE* part);
+// The part of a pixelmap prompt that its fill image paints opaquely (false likewise).
+bool pixelmap_prompt_opaque_part(const GX_WIDGET* prompt, GX_RECTANGLE* part);
 // Pixelmap tiled over `area` from its top-left corner (clipped to it).
 void draw_pixelmap_tiled(const GX_RECTANGLE& area, GX_CONST GX_PIXELMAP* map);
 void draw_line(int x0, int y0, int x1, int y1, uint16_t color565, unsigned width);
@@ -262,8 +306,8 @@ void widget_init(T* widget, USHORT type, GX_CONST GX_CHAR* name, ULONG style, US
                  GX_DRAW_FUNCTION draw_function) {
     widget_init(W(widget), type, name, style, id, size, event_function, draw_function);
 }
-template <typename T> void widget_link_created(T* widget, GX_WIDGET* parent) {
-    widget_link_created(W(widget), parent);
+template <typename T> UINT widget_link_created(T* widget, GX_WIDGET* parent) {
+    return widget_link_created(W(widget), parent);
 }
 // The public calls on GX_WIDGET* for any kind of widget.
 template <typename T> VOID gx_widget_background_draw(T* widget) {
@@ -293,5 +337,8 @@ template <typename T> UINT gx_system_timer_stop(T* owner, UINT id) {
 template <typename T> bool is_pen_owner(const T* widget) {
     return g_system.pen_owner == W(widget);
 }
+
+// Bytes a pixel of `format` takes in a pixelmap's data (0 for formats the layer does not draw).
+unsigned bytes_per_pixel(GX_UBYTE format);
 
 } // namespace gx

@@ -84,8 +84,7 @@ UINT gx_progress_bar_create(GX_PROGRESS_BAR* bar, GX_CONST GX_CHAR* name, GX_WID
         i.gx_progress_bar_info_max_val = i.gx_progress_bar_info_min_val;
     }
     i.gx_progress_bar_info_current_val = clamp(i, i.gx_progress_bar_info_current_val);
-    widget_link_created(bar, parent);
-    return GX_SUCCESS;
+    return widget_link_created(bar, parent);
 }
 
 UINT gx_progress_bar_value_set(GX_PROGRESS_BAR* bar, INT value) {

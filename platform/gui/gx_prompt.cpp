@@ -24,7 +24,58 @@ template <typename T> bool selected(const T* kind) {
            (W(widget)->gx_widget_status & GX_STATUS_HAS_FOCUS) != 0;
 }
 
+// The left, fill and right images a pixelmap prompt shows in its state (the normal ones when the
+// selected state has none).
+void prompt_images(const GX_PIXELMAP_PROMPT* prompt, GX_CONST GX_PIXELMAP** left, GX_CONST GX_PIXELMAP** fill,
+                   GX_CONST GX_PIXELMAP** right) {
+    const bool sel = selected(prompt);
+    *left = pixelmap(sel ? prompt->gx_selected_left_pixelmap_id : prompt->gx_normal_left_pixelmap_id);
+    *fill = pixelmap(sel ? prompt->gx_selected_fill_pixelmap_id : prompt->gx_normal_fill_pixelmap_id);
+    *right = pixelmap(sel ? prompt->gx_selected_right_pixelmap_id : prompt->gx_normal_right_pixelmap_id);
+    if (sel && *left == nullptr && *fill == nullptr && *right == nullptr) {
+        *left = pixelmap(prompt->gx_normal_left_pixelmap_id);
+        *fill = pixelmap(prompt->gx_normal_fill_pixelmap_id);
+        *right = pixelmap(prompt->gx_normal_right_pixelmap_id);
+    }
+}
+
 } // namespace
+
+bool pixelmap_prompt_opaque_part(const GX_WIDGET* widget, GX_RECTANGLE* part) {
+    if (widget->gx_widget_type != GX_TYPE_PIXELMAP_PROMPT ||
+        widget->gx_widget_draw_function != pixelmap_prompt_draw) {
+        return false;
+    }
+    GX_CONST GX_PIXELMAP* left = nullptr;
+    GX_CONST GX_PIXELMAP* fill = nullptr;
+    GX_CONST GX_PIXELMAP* right = nullptr;
+    prompt_images(reinterpret_cast<const GX_PIXELMAP_PROMPT*>(widget), &left, &fill, &right);
+    const PixelmapFacts* facts = pixelmap_facts(fill);
+    if (facts == nullptr || rect_empty(facts->opaque_part)) {
+        return false;
+    }
+    // The fill image lies tiled from the top-left of the middle, one row of tiles high.
+    const GX_RECTANGLE& r = widget->gx_widget_size;
+    GX_RECTANGLE middle = r;
+    middle.gx_rectangle_left =
+        (GX_VALUE)(middle.gx_rectangle_left + (left != nullptr ? left->gx_pixelmap_width : 0));
+    middle.gx_rectangle_right =
+        (GX_VALUE)(middle.gx_rectangle_right - (right != nullptr ? right->gx_pixelmap_width : 0));
+    GX_RECTANGLE painted;
+    if (facts->opaque) {
+        painted = GX_RECTANGLE{middle.gx_rectangle_left, r.gx_rectangle_top, middle.gx_rectangle_right,
+                               (GX_VALUE)(r.gx_rectangle_top + fill->gx_pixelmap_height - 1)};
+    } else if (fill->gx_pixelmap_width >= rect_width(middle)) {
+        const GX_RECTANGLE& o = facts->opaque_part;
+        painted = GX_RECTANGLE{(GX_VALUE)(middle.gx_rectangle_left + o.gx_rectangle_left),
+                               (GX_VALUE)(r.gx_rectangle_top + o.gx_rectangle_top),
+                               (GX_VALUE)(middle.gx_rectangle_left + o.gx_rectangle_right),
+                               (GX_VALUE)(r.gx_rectangle_top + o.gx_rectangle_bottom)};
+    } else {
+        return false; // tiles of an image with see-through pixels
+    }
+    return rect_intersect(painted, middle, part);
+}
 
 void prompt_init(GX_PROMPT* prompt, GX_RESOURCE_ID text_id) {
     prompt->gx_prompt_font_id = GX_FONT_ID_PROMPT;
@@ -68,8 +119,7 @@ UINT gx_prompt_create(GX_PROMPT* prompt, GX_CONST GX_CHAR* name, GX_WIDGET* pare
     }
     widget_init(prompt, GX_TYPE_PROMPT, name, style, id, size, prompt_event_process, prompt_draw);
     prompt_init(prompt, text_id);
-    widget_link_created(prompt, parent);
-    return GX_SUCCESS;
+    return widget_link_created(prompt, parent);
 }
 
 UINT gx_prompt_text_set(GX_PROMPT* prompt, GX_CONST GX_CHAR* text) {
@@ -166,8 +216,7 @@ UINT gx_pixelmap_prompt_create(GX_PIXELMAP_PROMPT* prompt, GX_CONST GX_CHAR* nam
     prompt->gx_selected_left_pixelmap_id = GX_PIXELMAP_NULL;
     prompt->gx_selected_fill_pixelmap_id = fill_pixelmap_id;
     prompt->gx_selected_right_pixelmap_id = GX_PIXELMAP_NULL;
-    widget_link_created(prompt, parent);
-    return GX_SUCCESS;
+    return widget_link_created(prompt, parent);
 }
 
 UINT gx_pixelmap_prompt_pixelmap_set(GX_PIXELMAP_PROMPT* prompt, GX_RESOURCE_ID normal_left,
@@ -203,18 +252,10 @@ VOID gx_pixelmap_prompt_draw(GX_PIXELMAP_PROMPT* prompt) {
     if (!valid(prompt)) {
         return;
     }
-    const bool sel = selected(prompt);
-    GX_CONST GX_PIXELMAP* left =
-        pixelmap(sel ? prompt->gx_selected_left_pixelmap_id : prompt->gx_normal_left_pixelmap_id);
-    GX_CONST GX_PIXELMAP* fill =
-        pixelmap(sel ? prompt->gx_selected_fill_pixelmap_id : prompt->gx_normal_fill_pixelmap_id);
-    GX_CONST GX_PIXELMAP* right =
-        pixelmap(sel ? prompt->gx_selected_right_pixelmap_id : prompt->gx_normal_right_pixelmap_id);
-    if (sel && left == nullptr && fill == nullptr && right == nullptr) {
-        left = pixelmap(prompt->gx_normal_left_pixelmap_id);
-        fill = pixelmap(prompt->gx_normal_fill_pixelmap_id);
-        right = pixelmap(prompt->gx_normal_right_pixelmap_id);
-    }
+    GX_CONST GX_PIXELMAP* left = nullptr;
+    GX_CONST GX_PIXELMAP* fill = nullptr;
+    GX_CONST GX_PIXELMAP* right = nullptr;
+    prompt_images(prompt, &left, &fill, &right);
     const GX_RECTANGLE r = W(prompt)->gx_widget_size;
     if (left == nullptr && fill == nullptr && right == nullptr) {
         gx_widget_background_draw(prompt);

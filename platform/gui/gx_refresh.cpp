@@ -57,12 +57,23 @@ void draw_tree(GX_WIDGET* widget, GX_CANVAS* canvas) {
     context_pop();
 }
 
-bool covers(const GX_WIDGET* w, const GX_RECTANGLE& area) {
-    GX_RECTANGLE visible;
-    return widget_visible_area(w, &visible) && visible.gx_rectangle_left <= area.gx_rectangle_left &&
-           visible.gx_rectangle_top <= area.gx_rectangle_top &&
-           visible.gx_rectangle_right >= area.gx_rectangle_right &&
-           visible.gx_rectangle_bottom >= area.gx_rectangle_bottom;
+bool inside(const GX_RECTANGLE& inner, const GX_RECTANGLE& outer) {
+    return outer.gx_rectangle_left <= inner.gx_rectangle_left &&
+           outer.gx_rectangle_top <= inner.gx_rectangle_top &&
+           outer.gx_rectangle_right >= inner.gx_rectangle_right &&
+           outer.gx_rectangle_bottom >= inner.gx_rectangle_bottom;
+}
+
+// The topmost shown child of `parent` that reaches into `area`, or null.
+GX_WIDGET* topmost_child_in(GX_WIDGET* parent, const GX_RECTANGLE& area) {
+    for (GX_WIDGET* c = parent->gx_widget_last_child; c != nullptr; c = c->gx_widget_previous) {
+        GX_RECTANGLE visible;
+        GX_RECTANGLE unused;
+        if (widget_visible_area(c, &visible) && rect_intersect(visible, area, &unused)) {
+            return c;
+        }
+    }
+    return nullptr;
 }
 
 // Where the redraw of `area` can start: the deepest widget that paints all of the area itself
@@ -70,20 +81,80 @@ bool covers(const GX_WIDGET* w, const GX_RECTANGLE& area) {
 GX_WIDGET* redraw_start(GX_WIDGET* root, const GX_RECTANGLE& area) {
     GX_WIDGET* start = root;
     for (;;) {
-        GX_WIDGET* top = nullptr;
-        for (GX_WIDGET* c = start->gx_widget_last_child; c != nullptr; c = c->gx_widget_previous) {
-            GX_RECTANGLE visible;
-            GX_RECTANGLE unused;
-            if (widget_visible_area(c, &visible) && rect_intersect(visible, area, &unused)) {
-                top = c;
-                break;
-            }
-        }
-        if (top == nullptr || (top->gx_widget_status & GX_STATUS_OPAQUE_DRAW) == 0 ||
-            (top->gx_widget_style & GX_STYLE_TRANSPARENT) != 0 || !covers(top, area)) {
+        GX_WIDGET* top = topmost_child_in(start, area);
+        GX_RECTANGLE painted;
+        if (top == nullptr || !widget_opaque_part(top, &painted) || !inside(area, painted)) {
             return start;
         }
         start = top;
+    }
+}
+
+bool reaches_into(const GX_WIDGET* w, const GX_RECTANGLE& area) {
+    GX_RECTANGLE visible;
+    GX_RECTANGLE unused;
+    return widget_visible_area(w, &visible) && rect_intersect(visible, area, &unused);
+}
+
+// A child of `parent` whose own drawing paints a part of `area` with nothing drawn over that part
+// (no later sibling reaches into it): the topmost such child, with the part; or null.
+GX_WIDGET* occluding_child(GX_WIDGET* parent, const GX_RECTANGLE& area, GX_RECTANGLE* part) {
+    for (GX_WIDGET* c = parent->gx_widget_last_child; c != nullptr; c = c->gx_widget_previous) {
+        GX_RECTANGLE painted;
+        if (!reaches_into(c, area) || !widget_opaque_part(c, &painted) ||
+            !rect_intersect(painted, area, part)) {
+            continue;
+        }
+        bool covered = false;
+        for (const GX_WIDGET* above = c->gx_widget_next; above != nullptr && !covered;
+             above = above->gx_widget_next) {
+            covered = reaches_into(above, *part);
+        }
+        if (!covered) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+// Pieces of dirty areas waiting to be drawn (on the GUI system thread only).
+struct Pieces {
+    GX_RECTANGLE piece[kMaxRedrawPieces];
+    unsigned count;
+};
+Pieces g_pieces;
+
+void push_piece(const GX_RECTANGLE& r) {
+    if (!rect_empty(r)) {
+        g_pieces.piece[g_pieces.count++] = r;
+    }
+}
+
+// Draws `area`: where a widget with nothing over it paints part of the area by itself (an opaque
+// screen, wallpaper, filled widget or button image), that part is drawn from that widget down and
+// the rest around it apart, so nothing below the opaque part is drawn only to be painted over.
+void redraw_area(GX_WIDGET* root, const GX_RECTANGLE& area, GX_CANVAS* canvas) {
+    g_pieces.count = 0;
+    push_piece(area);
+    while (g_pieces.count > 0) {
+        const GX_RECTANGLE r = g_pieces.piece[--g_pieces.count];
+        GX_WIDGET* start = redraw_start(root, r);
+        GX_RECTANGLE part;
+        if (g_pieces.count + 5 <= kMaxRedrawPieces && occluding_child(start, r, &part) != nullptr) {
+            push_piece(part); // drawn from the occluding child down
+            // The rest of r around the part: the bands above and below it, then its sides.
+            push_piece(GX_RECTANGLE{r.gx_rectangle_left, r.gx_rectangle_top, r.gx_rectangle_right,
+                                    (GX_VALUE)(part.gx_rectangle_top - 1)});
+            push_piece(GX_RECTANGLE{r.gx_rectangle_left, (GX_VALUE)(part.gx_rectangle_bottom + 1),
+                                    r.gx_rectangle_right, r.gx_rectangle_bottom});
+            push_piece(GX_RECTANGLE{r.gx_rectangle_left, part.gx_rectangle_top,
+                                    (GX_VALUE)(part.gx_rectangle_left - 1), part.gx_rectangle_bottom});
+            push_piece(GX_RECTANGLE{(GX_VALUE)(part.gx_rectangle_right + 1), part.gx_rectangle_top,
+                                    r.gx_rectangle_right, part.gx_rectangle_bottom});
+            continue;
+        }
+        g_system.refresh_area = r;
+        draw_tree(start, canvas);
     }
 }
 
@@ -137,6 +208,11 @@ void refresh() {
     if (canvas == nullptr || canvas->gx_canvas_memory == nullptr || !widget_visible(root)) {
         return; // kept until there is something to draw on
     }
+    GX_DISPLAY* display = canvas->gx_canvas_display;
+    if (display != nullptr && display->gx_display_driver.gx_display_driver_dark) {
+        g_system.dirty_count = 0;
+        return;
+    }
     // Areas marked while drawing belong to the next pass.
     GX_RECTANGLE areas[kMaxDirtyAreas];
     const unsigned count = g_system.dirty_count;
@@ -147,13 +223,11 @@ void refresh() {
     g_system.in_refresh = true;
     GX_RECTANGLE drawn = {0, 0, -1, -1};
     for (unsigned i = 0; i < count; ++i) {
-        g_system.refresh_area = areas[i];
         drawn = rect_union(drawn, areas[i]);
-        draw_tree(redraw_start(W(root), areas[i]), canvas);
+        redraw_area(W(root), areas[i], canvas);
     }
     g_system.in_refresh = false;
     g_system.statistics.refresh_passes++;
-    GX_DISPLAY* display = canvas->gx_canvas_display;
     if (display != nullptr && display->gx_display_driver.gx_display_driver_buffer_toggle != nullptr) {
         display->gx_display_driver.gx_display_driver_buffer_toggle(canvas, &drawn);
         g_system.statistics.presentations++;

@@ -132,7 +132,13 @@ UINT deliver(GX_WIDGET* widget, GX_EVENT* event) {
     if (!valid(widget) || widget->gx_widget_event_process_function == nullptr) {
         return GX_INVALID_WIDGET;
     }
-    return widget->gx_widget_event_process_function(widget, event);
+    if (g_system.event_nesting == GX_MAX_EVENT_NESTING) {
+        return GX_FAILURE; // the stack holds this many deliveries inside one another, no more
+    }
+    g_system.event_nesting++;
+    const UINT status = widget->gx_widget_event_process_function(widget, event);
+    g_system.event_nesting--;
+    return status;
 }
 
 void pen_capture(GX_WIDGET* widget) {
@@ -163,7 +169,9 @@ UINT gx_system_initialize(VOID) {
     g_system.dirty_count = 0;
     g_system.in_refresh = false;
     g_system.context_depth = 0;
+    g_system.event_nesting = 0;
     memset(&g_system.statistics, 0, sizeof(g_system.statistics));
+    pixelmap_facts_reset();
     timers_reset();
     // A fresh start: the system thread of an earlier start is gone with its kernel.
     memset(&g_system.wake, 0, sizeof(g_system.wake));
@@ -183,7 +191,7 @@ UINT gx_system_start(VOID) {
     }
     memset(&g_system.thread, 0, sizeof(g_system.thread));
     if (tx_thread_create(&g_system.thread, (CHAR*)"GUI System Thread", system_thread_entry, 0, g_system.stack,
-                         sizeof(g_system.stack), 0, 0, TX_NO_TIME_SLICE, TX_AUTO_START) != TX_SUCCESS) {
+                         kSystemThreadStackBytes, 0, 0, TX_NO_TIME_SLICE, TX_AUTO_START) != TX_SUCCESS) {
         return GX_FAILURE;
     }
     g_system.started = true;

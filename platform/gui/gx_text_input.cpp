@@ -94,8 +94,7 @@ UINT gx_single_line_text_input_create(GX_SINGLE_LINE_TEXT_INPUT* input, GX_CONST
     buffer[buffer_size - 1] = '\0';
     input->gx_single_line_text_input_string_size = (UINT)strlen(buffer);
     input->gx_single_line_text_input_insert_pos = input->gx_single_line_text_input_string_size;
-    widget_link_created(input, parent);
-    return GX_SUCCESS;
+    return widget_link_created(input, parent);
 }
 
 UINT gx_single_line_text_input_buffer_clear(GX_SINGLE_LINE_TEXT_INPUT* input) {

@@ -46,8 +46,7 @@ UINT gx_multi_line_text_view_create(GX_MULTI_LINE_TEXT_VIEW* view, GX_CONST GX_C
     view->gx_multi_line_text_view_whitespace = 0;
     view->gx_multi_line_text_view_line_space = 0;
     view->gx_multi_line_text_view_text[0] = '\0';
-    widget_link_created(view, parent);
-    return GX_SUCCESS;
+    return widget_link_created(view, parent);
 }
 
 UINT gx_multi_line_text_view_text_set(GX_MULTI_LINE_TEXT_VIEW* view, GX_CONST GX_CHAR* text) {

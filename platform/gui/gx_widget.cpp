@@ -58,6 +58,37 @@ void link_last(GX_WIDGET* parent, GX_WIDGET* w) {
     parent->gx_widget_last_child = w;
 }
 
+// How deep the widget lies: 1 for a widget without a parent.
+unsigned depth_of(const GX_WIDGET* w) {
+    unsigned depth = 0;
+    for (; w != nullptr; w = w->gx_widget_parent) {
+        ++depth;
+    }
+    return depth;
+}
+
+// The levels of the subtree under w, w included (walked without recursion).
+unsigned levels_of(const GX_WIDGET* top) {
+    unsigned deepest = 1;
+    unsigned depth = 1;
+    const GX_WIDGET* w = top;
+    for (;;) {
+        if (w->gx_widget_first_child != nullptr) {
+            w = w->gx_widget_first_child;
+            deepest = ++depth > deepest ? depth : deepest;
+            continue;
+        }
+        while (w != top && w->gx_widget_next == nullptr) {
+            w = w->gx_widget_parent;
+            --depth;
+        }
+        if (w == top) {
+            return deepest;
+        }
+        w = w->gx_widget_next;
+    }
+}
+
 void mark_visible(GX_WIDGET* w) {
     w->gx_widget_status |= GX_STATUS_VISIBLE;
     for (GX_WIDGET* c = w->gx_widget_first_child; c != nullptr; c = c->gx_widget_next) {
@@ -160,10 +191,8 @@ void widget_init(GX_WIDGET* widget, USHORT type, GX_CONST GX_CHAR* name, ULONG s
     widget->gx_widget_created = kCreatedMark;
 }
 
-void widget_link_created(GX_WIDGET* widget, GX_WIDGET* parent) {
-    if (parent != nullptr) {
-        gx_widget_attach(parent, widget);
-    }
+UINT widget_link_created(GX_WIDGET* widget, GX_WIDGET* parent) {
+    return parent != nullptr ? gx_widget_attach(parent, widget) : GX_SUCCESS;
 }
 
 UINT to_parent(GX_WIDGET* widget, GX_EVENT* event) {
@@ -251,8 +280,7 @@ UINT gx_widget_create(GX_WIDGET* widget, GX_CONST GX_CHAR* name, GX_WIDGET* pare
         return status;
     }
     widget_init(widget, GX_TYPE_WIDGET, name, style, id, size, gx_widget_event_process, gx_widget_draw);
-    widget_link_created(widget, parent);
-    return GX_SUCCESS;
+    return widget_link_created(widget, parent);
 }
 
 UINT gx_widget_attach(GX_WIDGET* parent, GX_WIDGET* child) {
@@ -263,6 +291,9 @@ UINT gx_widget_attach(GX_WIDGET* parent, GX_WIDGET* child) {
         if (p == child) {
             return GX_INVALID_WIDGET; // would make a loop
         }
+    }
+    if (depth_of(parent) + levels_of(child) > GX_MAX_WIDGET_DEPTH) {
+        return GX_INVALID_WIDGET; // deeper than the stack of the GUI system thread is sized for
     }
     if (child->gx_widget_parent != nullptr) {
         gx_widget_detach(child);

@@ -13,11 +13,64 @@ VOID window_draw(GX_WIDGET* widget) {
     gx_window_draw(reinterpret_cast<GX_WINDOW*>(widget));
 }
 
+// Where the wallpaper lies: at the top-left of the client area.
+GX_RECTANGLE wallpaper_area(const GX_RECTANGLE& client, GX_CONST GX_PIXELMAP* wallpaper) {
+    return GX_RECTANGLE{client.gx_rectangle_left, client.gx_rectangle_top,
+                        (GX_VALUE)(client.gx_rectangle_left + wallpaper->gx_pixelmap_width - 1),
+                        (GX_VALUE)(client.gx_rectangle_top + wallpaper->gx_pixelmap_height - 1)};
+}
+
+bool inside(const GX_RECTANGLE& inner, const GX_RECTANGLE& outer) {
+    return outer.gx_rectangle_left <= inner.gx_rectangle_left &&
+           outer.gx_rectangle_top <= inner.gx_rectangle_top &&
+           outer.gx_rectangle_right >= inner.gx_rectangle_right &&
+           outer.gx_rectangle_bottom >= inner.gx_rectangle_bottom;
+}
+
+// Whether an opaque wallpaper covers all that is being drawn of the window (its border
+// included): then the window's fill would only be painted over.
+bool wallpaper_hides_fill(const GX_RECTANGLE& client, GX_CONST GX_PIXELMAP* wallpaper) {
+    const Context* c = context();
+    return c != nullptr && wallpaper != nullptr && inside(c->clip, wallpaper_area(client, wallpaper)) &&
+           pixelmap_opaque(wallpaper);
+}
+
 bool is_window(const GX_WIDGET* widget) {
     return W(widget)->gx_widget_type == GX_TYPE_WINDOW || W(widget)->gx_widget_type == GX_TYPE_ROOT_WINDOW;
 }
 
 } // namespace
+
+bool window_wallpaper_part(const GX_WIDGET* widget, GX_RECTANGLE* part) {
+    if (!is_window(widget)) {
+        return false;
+    }
+    GX_CONST GX_PIXELMAP* wallpaper =
+        pixelmap(reinterpret_cast<const GX_WINDOW*>(widget)->gx_window_wallpaper);
+    if (wallpaper == nullptr || !pixelmap_opaque(wallpaper)) {
+        return false;
+    }
+    *part = wallpaper_area(client_area(widget), wallpaper);
+    return true;
+}
+
+bool widget_opaque_part(const GX_WIDGET* widget, GX_RECTANGLE* part) {
+    GX_RECTANGLE visible;
+    if (!widget_visible_area(widget, &visible)) {
+        return false;
+    }
+    GX_RECTANGLE painted;
+    if ((widget->gx_widget_status & GX_STATUS_OPAQUE_DRAW) != 0) {
+        if ((widget->gx_widget_style & GX_STYLE_TRANSPARENT) == 0) {
+            *part = visible;
+            return true;
+        }
+        return window_wallpaper_part(widget, &painted) && rect_intersect(painted, visible, part);
+    }
+    return (pixelmap_button_opaque_part(widget, &painted) || pixelmap_prompt_opaque_part(widget, &painted)) &&
+           rect_intersect(painted, visible, part);
+}
+
 } // namespace gx
 
 using namespace gx;
@@ -66,8 +119,7 @@ UINT gx_window_create(GX_WINDOW* window, GX_CONST GX_CHAR* name, GX_WIDGET* pare
     W(window)->gx_widget_selected_fill_color = GX_COLOR_ID_WINDOW_FILL;
     W(window)->gx_widget_disabled_fill_color = GX_COLOR_ID_WINDOW_FILL;
     window->gx_window_wallpaper = GX_PIXELMAP_NULL;
-    widget_link_created(window, parent);
-    return GX_SUCCESS;
+    return widget_link_created(window, parent);
 }
 
 UINT gx_window_wallpaper_set(GX_WINDOW* window, GX_RESOURCE_ID wallpaper_id, GX_BOOL tile) {
@@ -101,9 +153,11 @@ VOID gx_window_draw(GX_WINDOW* window) {
     if (!valid(window)) {
         return;
     }
-    gx_widget_background_draw(window);
     const GX_RECTANGLE client = client_area(window);
     GX_CONST GX_PIXELMAP* wallpaper = pixelmap(window->gx_window_wallpaper);
+    if (!wallpaper_hides_fill(client, wallpaper)) {
+        gx_widget_background_draw(window);
+    }
     if (wallpaper != nullptr) {
         Context* c = context();
         GX_RECTANGLE clip;

@@ -61,6 +61,8 @@ struct BoardConfig {
     std::vector<UsbPlugAction> usb_plan;
     // The touch panel's controller chip.
     TouchChip touch_chip = TouchChip::Gt911;
+    // False: the display stays dark and the GUI draws nothing (to measure what drawing costs).
+    bool display_drawn = true;
 };
 
 class Board {

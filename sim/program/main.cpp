@@ -16,6 +16,7 @@
 #include "sim/core/boot_harness.h"
 #include "sim/program/chamber_trace.h"
 #include "sim/program/options.h"
+#include "sim/program/run_summary.h"
 #include "sim/program/symbols.h"
 
 namespace {
@@ -73,6 +74,7 @@ struct Progress {
 
 Progress g_progress;
 sim::ChamberTrace g_trace;
+sim::RunSummary g_summary;
 
 void print_globals(const sim::SimOptions& options) {
     for (const std::string& spec : options.prints) {
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
     sim::BoardConfig& config = sim::board().config();
     config.data_dir = options.data_dir;
     config.hardware_version = options.hardware_version;
+    config.display_drawn = options.display_drawn;
     config.qspi_chip = options.qspi_chip == "cypress" ? sim::QspiNor::Chip::Cypress
                        : options.qspi_chip == "other" ? sim::QspiNor::Chip::Other
                                                       : sim::QspiNor::Chip::Issi;
@@ -117,9 +120,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tlq-sim: %s\n", error.c_str());
         return 2;
     }
-    const std::string default_card = sim::board().data_path("sdcard.img");
-    if (options.media.sd_card.empty() && access(default_card.c_str(), F_OK) == 0) {
-        config.sd_card_image = default_card;
+    if (options.media.sd_card.empty()) {
+        // The data folder's card: a new unit gets one as the factory delivers it.
+        config.sd_card_image = sim::board().data_path("sdcard.img");
+        if (!sim::provide_delivered_card(config.sd_card_image, options.progress, error)) {
+            std::fprintf(stderr, "tlq-sim: %s\n", error.c_str());
+            return 2;
+        }
     } else if (options.media.sd_card != "none") {
         config.sd_card_image = options.media.sd_card;
     }
@@ -158,6 +165,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::vector<std::string> cards;
+    if (!config.sd_card_image.empty()) {
+        cards.push_back(config.sd_card_image);
+    }
+    for (const sim::MediaOptions::Action& a : options.media.sd_actions) {
+        if (!a.image.empty()) {
+            cards.push_back(a.image);
+        }
+    }
+    if (!g_summary.start(cards)) {
+        std::fprintf(stderr, "tlq-sim: cannot map the run's shared summary\n");
+        return 2;
+    }
+
     g_progress.options = &options;
     g_progress.wall_start = WallClock::now();
     g_progress.terminal = options.progress && isatty(STDERR_FILENO);
@@ -176,9 +197,10 @@ int main(int argc, char** argv) {
             sim::schedule_ram_writes(options.writes, done);
             sim::schedule_power_cut_watches(options.power_cut_watches);
         };
-        run.each_second = [] {
+        run.each_second = [done] {
             g_progress.second();
             g_trace.second();
+            g_summary.second(done + sim::clock().now());
         };
         run.at_end = [&options] {
             g_progress.finish();
@@ -191,6 +213,7 @@ int main(int argc, char** argv) {
         ++boots;
         world += result.virtual_time;
         done += result.virtual_time;
+        g_summary.boot_ended(done, result.end != sim::BootEnd::Deadline && done < options.run_for);
         save_world_time(world_file, world);
         print_failed = print_failed || harness.report().find("print-error") != std::string::npos ||
                        harness.report().find("write-error") != std::string::npos;
@@ -213,8 +236,11 @@ int main(int argc, char** argv) {
         kind = warm ? sim::ResetKind::Warm : sim::ResetKind::PowerOn;
         sim::board().watchdog().set_reset_by_watchdog(result.end == sim::BootEnd::WatchdogReset);
     }
-    const double wall = std::chrono::duration<double>(WallClock::now() - g_progress.wall_start).count();
-    std::printf("tlq-sim: virtual=%.3fs wall=%.3fs speed=%.0fx boots=%u data=%s\n", seconds(done), wall,
-                wall > 0 ? seconds(done) / wall : 0.0, boots, config.data_dir.c_str());
+    sim::RunFigures figures;
+    figures.virtual_time = done;
+    figures.wall_seconds = std::chrono::duration<double>(WallClock::now() - g_progress.wall_start).count();
+    figures.boots = boots;
+    figures.data_dir = config.data_dir;
+    g_summary.print(stdout, figures, !options.progress);
     return print_failed ? 1 : 0;
 }

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 
+#include "sim/devices/sd_card_image.h"
+#include "sim/media/sd_card_store.h"
 #include "sim/program/options.h"
 
 namespace sim {
@@ -98,6 +101,24 @@ bool check_medium_image(const std::string& image, const std::string& what, std::
     if (got != static_cast<ssize_t>(sizeof(sector))) {
         error = name + "cannot be read (" + (got < 0 ? std::strerror(read_errno) : "short read") + ")";
         return false;
+    }
+    return true;
+}
+
+bool provide_delivered_card(const std::string& image, bool tell, std::string& error) {
+    if (access(image.c_str(), F_OK) == 0) {
+        return check_medium_image(image, "the data folder's card", error);
+    }
+    const SdCardProperties properties{default_sd_cid(), SdCardKind::SdMemory, false};
+    if (!create_sd_image(image, kSdMinStoreSectors, properties, error) ||
+        !format_sd_store(image, kSdMinStoreSectors, true, 0, error)) {
+        error = "cannot make the data folder's card " + image + ": " + error;
+        return false;
+    }
+    if (tell) {
+        std::fprintf(stderr,
+                     "tlq-sim: a new unit: its SD card %s is formatted and commissioned, as delivered\n",
+                     image.c_str());
     }
     return true;
 }

@@ -31,6 +31,11 @@ bool parse_media_option(const std::string& arg, const std::string& value, MediaO
 // and written, holds at least one 512-byte sector and a whole number of them. `what` names the
 // option in the message, e.g. "--sd-card".
 bool check_medium_image(const std::string& image, const std::string& what, std::string& error);
+// The data folder's card `image`: checked when it exists; otherwise made as the factory delivers a
+// unit's card (the smallest card the log store takes, formatted and commissioned, as
+// `tlq-sdcard create IMAGE --size min --commission` makes it), told on stderr when `tell`.
+bool provide_delivered_card(const std::string& image, bool tell, std::string& error);
+
 // Checks every image the options name (the power-on card, unless it is "none", and every medium
 // put in during the run).
 bool check_media_images(const MediaOptions& options, std::string& error);

@@ -20,8 +20,9 @@ constexpr const char* kUsage =
     "  --print SPEC[,SPEC]  print firmware globals at the end as NAME=value; SPEC is NAME or\n"
     "                       NAME+OFFSET:TYPE (TYPE u8..u64, i8..i64, f32, f64, xN, sN)\n"
     "  --hw-version N       hardware-version straps P008..P010 (0..7, default 0)\n"
-    "  --sd-card IMAGE      card image in the SD slot at power-on (default DIR/sdcard.img when it\n"
-    "                       exists, \"none\" for an empty slot; tlq-sdcard creates images)\n"
+    "  --sd-card IMAGE      card image in the SD slot at power-on (default DIR/sdcard.img, made\n"
+    "                       formatted and commissioned when missing; \"none\" for an empty slot;\n"
+    "                       tlq-sdcard creates and reads images)\n"
     "  --sd-card IMAGE@AT   put the card IMAGE into the slot AT into the run (a card in the slot is\n"
     "                       pulled first); repeatable\n"
     "  --sd-remove AT       pull the card from the slot AT into the run; repeatable\n"
@@ -54,6 +55,8 @@ constexpr const char* kUsage =
     "                       VALUE (watched every 10 ms; again in each boot), as a person asked\n"
     "                       to cut it would, e.g. gJrwPowerCutDiagnosticStatus+0:u8=2+5s\n"
     "  --screenshot AT:FILE PNG of the display AT into the run, e.g. 5s:home.png (repeatable)\n"
+    "  --display on|off     off: the display stays dark and the GUI draws nothing, to see what\n"
+    "                       drawing costs (default on)\n"
     "  --usb-drive IMAGE[@AT]  insert a USB drive with the FAT image IMAGE AT into the run\n"
     "                       (default at power-on); repeatable\n"
     "  --usb-remove AT      pull the USB drive AT into the run; repeatable\n"
@@ -75,7 +78,8 @@ constexpr const char* kUsage =
     "                       # starts a comment; files are taken from FILE's folder\n"
     "                       (docs/simulator.md)\n"
     "  --realtime           pace virtual time to the wall clock\n"
-    "  --quiet              no progress line\n"
+    "  --quiet              no progress line, and at the end only the line of figures (not what\n"
+    "                       the unit did)\n"
     "  --help               this text\n"
     "\n"
     "Exit status: 0 when the run is done; 1 when a boot crashed or a --print or --write failed; 2\n"
@@ -310,6 +314,12 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
             if (!value(v) || !parse_touch_option(arg, v, options.touch, error)) {
                 return false;
             }
+        } else if (arg == "--display") {
+            if (!value(v) || (v != "on" && v != "off")) {
+                error = "--display takes on or off";
+                return false;
+            }
+            options.display_drawn = v == "on";
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

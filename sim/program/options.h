@@ -46,6 +46,7 @@ struct SimOptions {
         std::string file;
     };
     std::vector<Screenshot> screenshots;
+    bool display_drawn = true; // --display off: dark, the GUI draws nothing
     // The SD card and USB drives: at power-on and put in or pulled during the run.
     MediaOptions media;
     // The door sensor unit on the door line (unplugged when false) and the line's disturbances,

@@ -19,11 +19,21 @@
 
 S_UsbVbusDiagnosticStatus gUsbVbusDiagnosticStatus;
 S_UsbWriteSizeDiagnosticStatus gUsbWriteSizeDiagnosticStatus;
+volatile uint32_t gUsbJobsBegun[USB_JOB_KINDS];
+
+namespace {
+
+void countJob(E_UsbJobKind kind) {
+    gUsbJobsBegun[kind] = gUsbJobsBegun[kind] + 1u;
+}
+
+} // namespace
 
 uint32_t usbServeVbusDiagnostic(void) {
     if (gUsbVbusDiagnosticCommand == 0) {
         return 0;
     }
+    countJob(USB_JOB_VBUS_DIAGNOSTIC);
     serviceUsbVbusDiagnostic();
     return 1;
 }
@@ -33,20 +43,26 @@ uint32_t usbServeOneRequest(void) {
         return 1;
     }
     if (gUsbWriteSizeDiagnosticCommand != 0) {
+        countJob(USB_JOB_WRITE_SIZE_DIAGNOSTIC);
         serviceUsbWriteSizeDiagnostic();
     } else if (gIsSaveCodeImage == 1u) {
         gIsSaveCodeImage = 0;
+        countJob(USB_JOB_IMAGE_BACKUP);
         saveUpdateImageToUSB();
     } else if (gIsUpdateCode == 1u) {
         gIsUpdateCode = 0;
+        countJob(USB_JOB_FIRMWARE_UPDATE);
         updateFirmware();
     } else if (gIsLoadAudioFiles == 1u) {
         gIsLoadAudioFiles = 0;
+        countJob(USB_JOB_SOUND_CLIPS);
         readAndSaveAudioFiles();
     } else if (gIsWritePidTuningFile == 1u) {
         gIsWritePidTuningFile = 0;
+        countJob(USB_JOB_PID_TUNING_FILE);
         savePidTuningRecordsToFile();
     } else if (gIsNewSaveLogRecordsFromSdToUsb == 1u) {
+        countJob(USB_JOB_LOG_EXPORT);
         copyExportFromSdToUsb(); // clears the hand-off word itself, before the export ends
     } else {
         return 0;

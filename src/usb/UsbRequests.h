@@ -72,6 +72,20 @@ typedef struct S_UsbWriteSizeDiagnosticStatus {
 extern S_UsbVbusDiagnosticStatus gUsbVbusDiagnosticStatus;
 extern S_UsbWriteSizeDiagnosticStatus gUsbWriteSizeDiagnosticStatus;
 
+// The jobs of the table above, counted as the USB Thread begins each one (since start-up; the
+// counters wrap). Only the USB Thread writes them; a debugger or a test host reads them.
+typedef enum E_UsbJobKind {
+    USB_JOB_VBUS_DIAGNOSTIC = 0,
+    USB_JOB_WRITE_SIZE_DIAGNOSTIC = 1,
+    USB_JOB_IMAGE_BACKUP = 2,
+    USB_JOB_FIRMWARE_UPDATE = 3,
+    USB_JOB_SOUND_CLIPS = 4,
+    USB_JOB_PID_TUNING_FILE = 5,
+    USB_JOB_LOG_EXPORT = 6,
+    USB_JOB_KINDS = 7,
+} E_UsbJobKind;
+extern volatile uint32_t gUsbJobsBegun[USB_JOB_KINDS];
+
 // The VBUS diagnostic, served also while no drive is committed. Returns 1 when it ran.
 uint32_t usbServeVbusDiagnostic(void);
 // Serves the first request of the table that is set, and only that one; 1 when one was served.

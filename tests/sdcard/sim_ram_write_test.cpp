@@ -3,6 +3,7 @@
 // the event queue, in the boot that runs at that instant.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "qualification/JrwLaneDiagnostic.h"
@@ -11,6 +12,7 @@
 #include "sim/board/firmware_boot.h"
 #include "sim/program/options.h"
 #include "tests/support/firmware_scenario.h"
+#include "tests/support/sim_command_line.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -19,11 +21,7 @@ using sim::kMillisecond;
 using sim::kSecond;
 
 bool parse(std::vector<std::string> args, sim::SimOptions& options, std::string& error) {
-    std::vector<char*> argv = {const_cast<char*>("tlq-sim")};
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    return sim::parse_options(static_cast<int>(argv.size()), argv.data(), options, error);
+    return tlq::test::parse_sim_command_line(std::move(args), options, error);
 }
 
 TEST(RamWriteOptions, ParsedAndCheckedAgainstTheGlobals) {

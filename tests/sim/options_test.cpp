@@ -50,7 +50,11 @@ TEST(SimOptions, CommandLine) {
     EXPECT_EQ("cypress", options.qspi_chip);
     EXPECT_TRUE(options.set_rtc_ppm);
     EXPECT_DOUBLE_EQ(-20.5, options.rtc_ppm);
-    for (const char* wrong : {"--qspi-chip=intel", "--rtc-ppm=fast"}) {
+    EXPECT_TRUE(options.display_drawn);
+    const char* dark[] = {"tlq-sim", "--display", "off"};
+    ASSERT_TRUE(sim::parse_options(3, const_cast<char**>(dark), options, error)) << error;
+    EXPECT_FALSE(options.display_drawn);
+    for (const char* wrong : {"--qspi-chip=intel", "--rtc-ppm=fast", "--display=dim"}) {
         const std::string text(wrong);
         const std::string name = text.substr(0, text.find('='));
         const std::string val = text.substr(text.find('=') + 1);

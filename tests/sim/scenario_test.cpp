@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "sim/program/options.h"
 #include "sim/program/scenario.h"
+#include "tests/support/sim_command_line.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -15,11 +18,7 @@ using sim::kNever;
 using sim::kSecond;
 
 bool parse(std::vector<std::string> args, sim::SimOptions& options, std::string& error) {
-    std::vector<char*> argv = {const_cast<char*>("tlq-sim")};
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    return sim::parse_options(static_cast<int>(argv.size()), argv.data(), options, error);
+    return tlq::test::parse_sim_command_line(std::move(args), options, error);
 }
 
 // Every action of the format, with absolute and relative times, comments and blank lines.

@@ -11,6 +11,7 @@
 #include "sdcard/SdCardCommissioning.h"
 #include "sim/devices/sd_card.h"
 #include "sim/media/file_block_device.h"
+#include "sim/media/sd_card_store.h"
 #include "store/JrwTripleCircular.h"
 
 namespace tlq::test {
@@ -37,43 +38,12 @@ inline bool commission_sd_image(const std::string& image, std::uint64_t sectors)
 }
 
 // A record as the store holds it.
-struct StoredRecord {
-    std::uint64_t sequence;
-    std::uint64_t timestamp;
-    std::uint32_t type;
-    std::vector<std::uint8_t> payload;
-};
+using StoredRecord = sim::SdStoredRecord;
 
 // Reads the whole store of a card image, as a new process would after the run. Returns the
 // store's open status; the records in `out`.
 inline jrw_status read_store(const std::string& image, std::vector<StoredRecord>& out) {
-    out.clear();
-    sim::SdCard card;
-    if (!card.insert(image)) {
-        return JRW_STATUS_INVALID_ARGUMENT;
-    }
-    const std::uint32_t sectors = card.sector_count();
-    card.remove();
-    sim::FileBlockDevice file(image, sectors);
-    const jrw_block_device device = file.device();
-    auto store = std::make_unique<jrw_tc_store>();
-    const jrw_status status = JrwTripleCircularOpenQualification(&device, store.get());
-    if (status != JRW_STATUS_OK) {
-        return status;
-    }
-    auto iterator = std::make_unique<jrw_tc_iterator>();
-    JrwTripleCircularIteratorBegin(store.get(), iterator.get());
-    std::vector<std::uint8_t> payload(JRW_TC_RECORD_PAYLOAD_MAX);
-    jrw_tc_record record{};
-    jrw_status next;
-    while ((next = JrwTripleCircularIteratorNext(iterator.get(), &record, payload.data(),
-                                                 static_cast<std::uint32_t>(payload.size()))) ==
-           JRW_STATUS_OK) {
-        out.push_back(StoredRecord{
-            record.view.sequence, record.view.timestamp, record.view.type,
-            std::vector<std::uint8_t>(payload.begin(), payload.begin() + record.view.payload_length)});
-    }
-    return next == JRW_STATUS_END ? JRW_STATUS_OK : next;
+    return sim::read_sd_store_records(image, out);
 }
 
 } // namespace tlq::test

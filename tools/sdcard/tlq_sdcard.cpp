@@ -16,6 +16,8 @@
 #include "sim/devices/sd_card_image.h"
 #include "sim/media/file_block_device.h"
 #include "sim/media/legacy_log_image.h"
+#include "sim/media/sd_card_store.h"
+#include "tools/sdcard/record_text.h"
 
 namespace {
 
@@ -40,8 +42,9 @@ constexpr const char* kUsage =
     "      --legacy RECORDS       write an older single-copy record log with RECORDS records\n"
     "      --force                any size\n"
     "  set IMAGE [--cid HEX] [--serial N] [--write-protect on|off] [--emmc|--sd]\n"
-    "  info IMAGE                 size, identity, what the first and last sectors hold, and the\n"
-    "                             log store or record log on the card\n"
+    "  info IMAGE                 size, identity, what the first and last sectors hold, the log\n"
+    "                             store or record log on the card, and its last records\n"
+    "  records IMAGE [--last N]   every record of the card's log store (or the last N), one a line\n"
     "  dump IMAGE SECTOR [COUNT]  hex dump of sectors\n"
     "  mailbox IMAGE FILE --witness W0,W1 --sequence N [--publish P] [--expires SECONDS]\n"
     "                             writes FILE: a 256-byte publication of the unit's initialization\n"
@@ -66,7 +69,7 @@ std::string printable(const std::uint8_t* bytes, int count) {
 struct Args {
     std::vector<std::string> positional;
     std::string size, cid, serial, random, random_span, write_protect, legacy;
-    std::string witness, sequence, publish, expires;
+    std::string witness, sequence, publish, expires, last;
     bool emmc = false, sd = false, force = false, write_protect_flag = false, format = false,
          commission = false;
 };
@@ -111,6 +114,8 @@ bool parse(int argc, char** argv, Args& a, std::string& error) {
             ok = value(a.sequence);
         } else if (arg == "--publish") {
             ok = value(a.publish);
+        } else if (arg == "--last") {
+            ok = value(a.last);
         } else if (arg == "--expires") {
             ok = value(a.expires);
         } else if (arg == "--emmc") {
@@ -183,24 +188,8 @@ int create(const std::string& image, const Args& a) {
             return fail(error);
         }
     }
-    if (a.format || a.commission) {
-        sim::FileBlockDevice file(image, sectors);
-        const jrw_block_device device = file.device();
-        auto store = std::make_unique<jrw_tc_store>();
-        jrw_status status = JrwTripleCircularFormat(&device, store.get());
-        if (status == JRW_STATUS_OK && a.commission) {
-            std::uint64_t sequence = 0;
-            jrw_tc_health health;
-            status = JrwTripleCircularOpenQualification(&device, store.get());
-            if (status == JRW_STATUS_OK) {
-                status = JrwTripleCircularAppend(store.get(), 0, JRW_COMMISSIONING_RECORD_TYPE,
-                                                 gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH,
-                                                 &sequence, &health);
-            }
-        }
-        if (status != JRW_STATUS_OK) {
-            return fail("format failed with store status " + std::to_string(status));
-        }
+    if ((a.format || a.commission) && !sim::format_sd_store(image, sectors, a.commission, 0, error)) {
+        return fail(error);
     }
     if (!a.legacy.empty()) {
         sim::FileBlockDevice file(image, sectors);
@@ -298,6 +287,34 @@ int info(const std::string& image) {
         }
     }
     describe_log(image, n);
+    std::vector<sim::SdStoredRecord> records;
+    if (sim::read_sd_store_records(image, records) == JRW_STATUS_OK) {
+        std::fputs(tlq::sdcard::records_overview(records).c_str(), stdout);
+        const std::size_t shown = records.size() < 5 ? records.size() : 5;
+        if (shown != 0) {
+            std::printf("  the last %zu (tlq-sdcard records IMAGE lists them all):\n", shown);
+        }
+        for (std::size_t i = records.size() - shown; i < records.size(); ++i) {
+            std::printf("  %s\n", tlq::sdcard::record_line(records[i]).c_str());
+        }
+    }
+    return 0;
+}
+
+int records(const std::string& image, const Args& a) {
+    std::vector<sim::SdStoredRecord> all;
+    const jrw_status status = sim::read_sd_store_records(image, all);
+    if (status != JRW_STATUS_OK) {
+        return fail(image + ": no log store to read (store status " + status_name(status) + ")");
+    }
+    std::size_t from = 0;
+    if (!a.last.empty()) {
+        const std::size_t last = std::strtoull(a.last.c_str(), nullptr, 10);
+        from = last < all.size() ? all.size() - last : 0;
+    }
+    for (std::size_t i = from; i < all.size(); ++i) {
+        std::printf("%s\n", tlq::sdcard::record_line(all[i]).c_str());
+    }
     return 0;
 }
 
@@ -401,6 +418,9 @@ int main(int argc, char** argv) {
     }
     if (command == "info") {
         return info(image);
+    }
+    if (command == "records") {
+        return records(image, a);
     }
     if (command == "dump") {
         return dump(image, a);

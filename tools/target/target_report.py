@@ -37,6 +37,10 @@ def parse_args(argv):
     p.add_argument("--source-dir", required=True)
     p.add_argument("--build-dir", required=True)
     p.add_argument("--objects", required=True, help="file listing the firmware object files, one a line")
+    p.add_argument("--platform-objects", help="file listing the objects of the platform's board code")
+    p.add_argument("--platform-code", action="append", default=[],
+                   help="platform interface whose board code joins the check (its objects from "
+                        "--platform-objects), e.g. gui; repeatable")
     p.add_argument("--compile-commands", required=True)
     p.add_argument("--tool-prefix", default="arm-none-eabi-")
     p.add_argument("--cpu-flags", default="-mcpu=cortex-m4 -mthumb -mfpu=fpv4-sp-d16 -mfloat-abi=hard")
@@ -80,6 +84,24 @@ def library_archives(prefix, cpu_flags, libc):
     return found
 
 
+def platform_objects(args, build_dir, source_dir, commands):
+    """The objects of --platform-objects compiled from a source of a --platform-code interface."""
+    if not args.platform_objects or not args.platform_code:
+        return []
+    folders = [os.path.join(source_dir, "platform", iface) + os.sep for iface in args.platform_code]
+    with open(args.platform_objects, encoding="utf-8") as f:
+        listed = [os.path.realpath(os.path.join(build_dir, line.strip())) for line in f if line.strip()]
+    chosen = []
+    for obj in listed:
+        entry = commands.get(obj)
+        source = entry["file"] if entry else ""
+        if entry and not os.path.isabs(source):
+            source = os.path.join(entry.get("directory", "."), source)
+        if any(os.path.realpath(source).startswith(folder) for folder in folders):
+            chosen.append(obj)
+    return chosen
+
+
 def compiler_version(prefix):
     run = subprocess.run([prefix + "g++", "-dumpfullversion"], capture_output=True, text=True)
     return run.stdout.strip() if run.returncode == 0 else "?"
@@ -102,6 +124,7 @@ def main(argv):
     with open(args.objects, encoding="utf-8") as f:
         objects = [os.path.realpath(os.path.join(build_dir, line.strip())) for line in f if line.strip()]
     commands = load_compile_commands(args.compile_commands)
+    objects += platform_objects(args, build_dir, source_dir, commands)
 
     # One relocatable object: proves the objects link together, and its undefined symbols are
     # what the platform and the C library must provide.
@@ -149,7 +172,9 @@ def main(argv):
         if os.path.exists(ci):
             ci_files.append(ci)
         else:
-            report.warn(f"no call graph file for {os.path.relpath(source, source_dir)} ({ci})")
+            # Without it the functions of that source drop out of the stack check unseen.
+            report.fail("stack", f"no call graph file for {os.path.relpath(source, source_dir)} ({ci}): "
+                                 "its functions would not be in the stack check")
     graph = callgraph.read_ci_files(ci_files)
 
     # Heap and exception machinery: every reference from firmware objects, with the calling
@@ -181,7 +206,11 @@ def main(argv):
         report.warn("C library archives not found: library calls count the stated library allowance")
     thread_only = allowances_mod.read_thread_only(args.thread_only) if os.path.exists(args.thread_only) else {}
     classifier, sources = stack.Classifier(source_dir), stack.SourceLines()
-    analysis = stack.StackAnalysis(graph, classifier, allowances, demangle, lib, hints, sources=sources)
+    taken = set()
+    for obj, _, _ in parsed:
+        taken |= elf.address_taken(obj)
+    analysis = stack.StackAnalysis(graph, classifier, allowances, demangle, lib, hints, sources=sources,
+                                   address_taken=taken)
 
     # Thread table.
     symbol_sizes = {}
@@ -234,7 +263,11 @@ def main(argv):
             report.warn(f"thread \"{c.name}\": entry {c.entry} is not in the firmware yet")
             continue
         cut = {f: f"runs on the {t} only" for f, t in thread_only.items() if t != c.name}
-        per_thread = stack.StackAnalysis(graph, classifier, allowances, demangle, lib, hints, cut, sources)
+        # A thread of the platform's own code (the GUI system thread) is measured through it; an
+        # application thread counts the interface's allowance for its calls into the library.
+        own = any(classifier.platform_interface(graph.nodes[t]) for t in titles)
+        per_thread = stack.StackAnalysis(graph, classifier, allowances, demangle, lib, hints, cut, sources,
+                                         address_taken=taken, into_platform_code=own)
         worst = max((per_thread.worst(t) for t in titles), key=lambda w: w.bytes)
         rows.append((c, worst))
         total = worst.bytes + allowances.context

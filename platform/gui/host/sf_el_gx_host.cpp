@@ -1,7 +1,8 @@
 // The GUI layer's display adaptation on the simulated board: the LCD controller model scans out
 // one frame buffer while the GUI layer draws into the other. A presentation hands the drawn
 // buffer to the controller, waits for the frame start at which the controller switches to it
-// (the controller's vertical blanking interrupt), then copies the area just drawn into the other
+// (the controller's vertical blanking interrupt), never drawing into the buffer the controller
+// scans, then copies the area just drawn into the other
 // buffer, which becomes the one to draw into.
 #include <string.h>
 
@@ -37,10 +38,11 @@ void buffer_toggle(GX_CANVAS* canvas, const GX_RECTANGLE* dirty) {
     uint16_t* other = frame_buffer(ctrl, ctrl->drawing_index ^ 1u);
     lcd.set_next_frame(drawn);
     if (tx_sim_in_thread()) {
-        while (lcd.shown() != drawn) {
+        // The other buffer is drawn into next, so the controller must have left it: a frame start
+        // not seen in time is counted, and the wait goes on.
+        while (lcd.running() && lcd.shown() != drawn) {
             if (tx_semaphore_get(&g_vsync, kVsyncWaitTicks) != TX_SUCCESS) {
                 ctrl->vsync_timeouts++;
-                break;
             }
         }
     }
@@ -107,6 +109,8 @@ UINT el_setup(GX_DISPLAY* p_display) {
     }
     p_display->gx_display_driver.gx_display_driver_buffer_toggle = &buffer_toggle;
     p_display->gx_display_driver.gx_display_driver_data = g_opened;
+    p_display->gx_display_driver.gx_display_driver_dark =
+        sim::board().config().display_drawn ? GX_FALSE : GX_TRUE;
     g_opened->p_display = p_display;
     return GX_SUCCESS;
 }

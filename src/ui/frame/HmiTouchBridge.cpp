@@ -24,12 +24,16 @@ void penUpSend() {
 }
 
 void penEventForward(GX_EVENT* event) {
-    mPen.lastPoint = event->gx_event_payload.gx_event_pointdata;
     if (event->gx_event_type == GX_EVENT_PEN_UP) {
+        if (!mPen.isDown) {
+            return; // sent already, from the panel's last report
+        }
+        mPen.lastPoint = event->gx_event_payload.gx_event_pointdata;
         mPen.isDown = false;
         penUpSend();
         return;
     }
+    mPen.lastPoint = event->gx_event_payload.gx_event_pointdata;
     if (mPen.isUpPending) {
         penUpSend();
     }
@@ -37,11 +41,26 @@ void penEventForward(GX_EVENT* event) {
     gx_system_event_send(event);
 }
 
+// The queue stayed silent for a report period while the pen is down: the panel's last report
+// tells whether the finger is still there.
+void penSilenceCheck() {
+    hmi_touch_last_report_t last = {};
+    HmiTouchLastReportGet(&last);
+    if (last.count != 0u && last.payload.event_type == SF_TOUCH_PANEL_V2_EVENT_UP) {
+        mPen.lastPoint.gx_point_x = last.payload.x;
+        mPen.lastPoint.gx_point_y = last.payload.y;
+    } else if (last.count != 0u && tx_time_get() - last.tick < HMI_PEN_UP_GAP_TICKS) {
+        return; // still down, its reports dropped
+    }
+    mPen.isDown = false;
+    penUpSend();
+}
+
 ULONG pendWait() {
     if (mPen.isUpPending) {
         return 1u;
     }
-    return mPen.isDown ? HMI_PEN_UP_GAP_TICKS : TX_WAIT_FOREVER;
+    return mPen.isDown ? HMI_PEN_CHECK_TICKS : TX_WAIT_FOREVER;
 }
 
 } // namespace
@@ -78,9 +97,7 @@ void hmiTouchBridgeRun(void) {
         const ssp_err_t status = HmiTouchMessagePend(&message, pendWait());
         if (status == SSP_ERR_TIMEOUT) {
             if (mPen.isDown) {
-                // No report for five report periods while the pen is down: its pen-up was lost.
-                mPen.isDown = false;
-                penUpSend();
+                penSilenceCheck();
             }
             continue;
         }

@@ -3,9 +3,35 @@
 #include "synergy_gen/Thread_HMI.h"
 #include "synergy_gen/message_data.h"
 
+namespace {
+
+hmi_touch_last_report_t gTouchLastReport; // under an interrupt lock
+
+// INVALID and NONE reports carry nothing and leave the last report as it was.
+void lastReportSet(const sf_touch_panel_v2_payload_t& payload) {
+    if (payload.event_type == SF_TOUCH_PANEL_V2_EVENT_INVALID ||
+        payload.event_type == SF_TOUCH_PANEL_V2_EVENT_NONE) {
+        return;
+    }
+    const ULONG tick = tx_time_get();
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    gTouchLastReport.payload = payload;
+    gTouchLastReport.tick = tick;
+    ++gTouchLastReport.count;
+    tx_interrupt_control(posture);
+}
+
+} // namespace
+
+void HmiTouchLastReportGet(hmi_touch_last_report_t* p_report) {
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    *p_report = gTouchLastReport;
+    tx_interrupt_control(posture);
+}
+
 void touch_panel_0_callback(sf_touch_panel_v2_callback_args_t* p_args) {
-    const bool must_arrive = p_args->payload.event_type == SF_TOUCH_PANEL_V2_EVENT_UP;
-    const UINT wait = must_arrive ? TX_WAIT_FOREVER : TOUCH_MESSAGE_WAIT_TICKS;
+    lastReportSet(p_args->payload);
+    const UINT wait = TOUCH_MESSAGE_WAIT_TICKS;
     sf_message_header_t* p_header = NULL;
     const sf_message_acquire_cfg_t acquire = {false};
     if (g_sf_message.p_api->bufferAcquire(g_sf_message.p_ctrl, &p_header, &acquire, wait) != SSP_SUCCESS) {

@@ -8,7 +8,8 @@
 // second), UP when it lifts, and INVALID or NONE, which carry nothing. The pen events the GUI
 // gets are made from these (DOWN a pen down, HOLD and MOVE a pen drag, UP a pen up).
 //
-// Only the touch panel framework's thread posts, only the HMI thread pends.
+// Only the touch panel framework's thread posts, only the HMI thread pends. The panel's last report
+// is written by the touch panel framework's thread and read by the HMI thread.
 #pragma once
 
 #include <stddef.h>
@@ -33,9 +34,21 @@ static_assert(offsetof(sf_touch_panel_v2_payload_t, y) == 2 &&
 static_assert(sizeof(touch_payload_t) <= 24, "a touch message fits a message buffer");
 
 // Waiting for a message buffer and for room in the queue, in ticks: a report that finds neither
-// in this time is dropped. An UP report waits as long as it takes instead: a lifted finger must
-// reach the GUI, or a held repeat button would go on repeating.
+// in this time is dropped, an UP report as well, so the touch panel's thread never hangs on a pool
+// that other threads keep busy. What a dropped report said is not lost: the panel's last report
+// (below) tells the HMI thread.
 #define TOUCH_MESSAGE_WAIT_TICKS 10u
+
+// The touch panel's last DOWN, UP, HOLD or MOVE report as the callback got it, whether or not its message
+// reached the queue, with the tick it came at and the number of reports so far (0: none yet). The callback
+// writes it before it posts, under an interrupt lock; HmiTouchLastReportGet copies it under one.
+typedef struct st_hmi_touch_last_report {
+    sf_touch_panel_v2_payload_t payload;
+    ULONG tick;
+    ULONG count;
+} hmi_touch_last_report_t;
+
+void HmiTouchLastReportGet(hmi_touch_last_report_t* p_report);
 
 typedef struct st_hmi_touch_message {
     bool is_touch; // a touch message with a new report; anything else was only released

@@ -153,6 +153,14 @@ void make_maps() {
     set_map(kMapIconPushed, 10, 10, GX_COLOR_FORMAT_32ARGB, GX_PIXELMAP_ALPHA, blue);
     set_map(kMapHalfWhite, 70, 70, GX_COLOR_FORMAT_32ARGB, GX_PIXELMAP_ALPHA | GX_PIXELMAP_COMPRESSED,
             compress32(filled(70, 70, 0x80FFFFFFu)));
+    std::vector<std::uint32_t> stripes;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            stripes.push_back(stripes_argb(x, y));
+        }
+    }
+    set_map(kMapStripes, 37, 40, GX_COLOR_FORMAT_32ARGB, GX_PIXELMAP_ALPHA | GX_PIXELMAP_COMPRESSED,
+            compress32(stripes));
 }
 
 // ----- strings, theme, display -----
@@ -190,6 +198,13 @@ std::uint16_t wallpaper_color(int x, int y) {
     // Bands of 100 x 60 pixels in four colours.
     static const std::uint16_t kBands[4] = {0x8010, 0x0410, 0x4208, 0x2945};
     return kBands[(x / 100 + y / 60) % 4];
+}
+
+std::uint32_t stripes_argb(int x, int y) {
+    static const std::uint32_t kRuns[5] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu};
+    static const std::uint32_t kChanging[3] = {0xFF808080u, 0xFFFFFFFFu, 0xFF400040u};
+    const int i = y * 37 + x;
+    return i % 50 < 30 ? kRuns[(i / 50) % 5] : kChanging[i % 3];
 }
 
 std::uint16_t rgb565(unsigned r, unsigned g, unsigned b) {

@@ -40,6 +40,7 @@ enum Maps : GX_RESOURCE_ID {
     kMapIcon = 6,       // 10 x 10 opaque, 0xFFFFFF (white)
     kMapIconPushed = 7, // 10 x 10 opaque, 0x0000FF (blue)
     kMapHalfWhite = 8,  // 70 x 70 white at alpha 128, compressed
+    kMapStripes = 9,    // 37 x 40 opaque, compressed: stripes_argb(x, y), packets across rows
     kMapCount
 };
 
@@ -47,6 +48,9 @@ enum Maps : GX_RESOURCE_ID {
 // bottom row white at alpha 64, opaque black, white at alpha 255, transparent black.
 extern const std::uint32_t kArgbPixels[8];
 std::uint16_t wallpaper_color(int x, int y);
+// Pixels of kMapStripes: over the pixel stream, runs of 30 of one colour and stretches of 20
+// that change at every pixel, so that packets of both kinds run on from row to row.
+std::uint32_t stripes_argb(int x, int y);
 
 // String ids of the test language.
 enum Strings : GX_RESOURCE_ID {

@@ -107,6 +107,10 @@ void report_touch_path() {
     report_value("failed_reads", tlq::host::touch_framework_counts().failed_reads);
     report_value("post_failures", tlq::host::message_post_failures());
     report_value("buffers_in_use", tlq::host::message_buffers_in_use());
+    hmi_touch_last_report_t last = {};
+    HmiTouchLastReportGet(&last);
+    report_value("last_event", last.payload.event_type);
+    report_value("last_x", last.payload.x);
 }
 
 std::vector<Arrived> arrived_of(const std::string& report) {
@@ -293,9 +297,10 @@ TEST_F(TouchPath, AFailedTransferDuringTheLiftLosesNoPenUp) {
 }
 
 // The HMI thread is kept from running for three seconds while a press is held and lifted: the
-// queue fills, the reports that find it full are dropped, but the pen-up waits for room and
-// arrives; no message buffer is left behind.
-TEST_F(TouchPath, AFullQueueDropsReportsButNeverThePenUp) {
+// queue fills and the reports that find it full are dropped, the lift's as well (the touch panel's
+// thread never waits on it for ever), but the panel's last report, which the HMI thread reads when
+// its queue stays silent, is the lift; no message buffer is left behind.
+TEST_F(TouchPath, AFullQueueDropsReportsButThePanelsLastReportIsTheLift) {
     for (sim::TouchChip chip : kChips) {
         SCOPED_TRACE(sim::touch_chip_name(chip));
         sim::board().touch().script().clear();
@@ -313,10 +318,13 @@ TEST_F(TouchPath, AFullQueueDropsReportsButNeverThePenUp) {
         };
         const std::vector<Arrived> arrived = run(chip, scenario);
         EXPECT_GT(value("post_failures"), 0);
-        EXPECT_TRUE(presses(pens(arrived)) == 1) << pens(arrived);
-        EXPECT_GT(arrived.size(), THREAD_MESSAGE_QUEUE_MESSAGES); // a full queue, then the pen-up
-        EXPECT_EQ(20, arrived.back().x);
-        EXPECT_GE(arrived.back().time, 4 * kSecond); // once the HMI thread ran again
+        const std::string p = pens(arrived);
+        EXPECT_GT(p.size(), THREAD_MESSAGE_QUEUE_MESSAGES); // a full queue (the HMI thread took one)
+        EXPECT_EQ('D', p.front());
+        EXPECT_EQ(std::string::npos, p.find_first_not_of('G', 1)) << p;
+        EXPECT_LT(arrived.back().time, 3 * kSecond);
+        EXPECT_EQ(SF_TOUCH_PANEL_V2_EVENT_UP, value("last_event"));
+        EXPECT_EQ(20, value("last_x"));
         EXPECT_EQ(0, value("buffers_in_use"));
     }
 }

@@ -143,6 +143,27 @@ class BoardBuildTest(unittest.TestCase):
         t = self.thread(report, "Control Thread")
         self.assertEqual(t["missing"], ["control_loop"])
 
+    def test_an_object_without_its_call_graph_fails(self):
+        # A compiler cache that keeps objects but not the call-graph files would leave their
+        # functions out of the stack check; the check fails instead.
+        build = os.path.join(self.root, "build")
+        real_run = subprocess.run
+
+        def compile_then_lose_graph(args, **kwargs):
+            result = real_run(args, **kwargs)
+            if args and args[0] == CXX and args[-1].endswith("control.cpp"):
+                os.remove(os.path.join(build, "src", "control.cpp.ci"))
+            return result
+
+        subprocess.run = compile_then_lose_graph
+        try:
+            status, report = self.build({"src/synergy_gen/threads.cpp": THREADS, "src/control.cpp": FITS})
+        finally:
+            subprocess.run = real_run
+        self.assertEqual(status, 1)
+        messages = [f["message"] for f in report["failures"] if f["category"] == "stack"]
+        self.assertTrue(any("no call graph file for src/control.cpp" in m for m in messages), messages)
+
     def test_header_without_its_board_form_is_reported(self):
         with open(os.path.join(self.root, "platform/hal/host_only.h"), "w") as f:
             f.write("#pragma once\n#include <string>\ninline std::string host_name() { return \"sim\"; }\n"

@@ -39,12 +39,17 @@ class Lib:
         return Depth(300, ["snprintf", "_malloc_r"]) if name == "snprintf" else None
 
 
-def analyse(*ci_texts, hints=None, cut=None):
+def analyse(*ci_texts, hints=None, cut=None, rules=ALLOWANCES, taken=None, into_platform_code=True):
     graph = callgraph.CallGraph()
     for i, text in enumerate(ci_texts):
         callgraph.parse_ci('graph: { title: "x"\n' + text + "\n}\n", graph, f"unit{i}.ci")
     demangle = names.Demangler()
-    return stack.StackAnalysis(graph, stack.Classifier("/repo"), ALLOWANCES, demangle, Lib(), hints, cut)
+    return stack.StackAnalysis(graph, stack.Classifier("/repo"), rules, demangle, Lib(), hints, cut,
+                               address_taken=taken, into_platform_code=into_platform_code)
+
+
+POINTER = 'node: { title: "__indirect_call" label: "Indirect Call Placeholder" shape : ellipse }'
+
 
 
 class WorstCaseTest(unittest.TestCase):
@@ -162,6 +167,82 @@ class WorstCaseTest(unittest.TestCase):
     def test_run_time_sized_frames_are_reported(self):
         a = analyse(defined("vla", 8, "dynamic"))
         self.assertEqual(a.worst("vla").findings.dynamic, {("vla", "dynamic")})
+
+
+    def test_typed_hints_take_every_function_of_the_type_whose_address_is_taken(self):
+        # deliver calls event functions through a pointer; two handlers of that type are stored
+        # in tables (address taken), a third function of the same type is only called.
+        handler_a = "_Z8handlerAP9GX_WIDGETP8GX_EVENT"
+        handler_b = "_Z8handlerBP9GX_WIDGETP8GX_EVENT"
+        helper = "_Z6helperP9GX_WIDGETP8GX_EVENT"
+        draw = "_Z4drawP9GX_WIDGET"
+        text = "\n".join([defined("deliver", 16), defined(handler_a, 40), defined(handler_b, 400),
+                          defined(helper, 4000), defined(draw, 2000), POINTER,
+                          edge("deliver", "__indirect_call")])
+        hints = allowances.parse_hints("deliver: %GX_WIDGET*,GX_EVENT*")
+        a = analyse(text, hints=hints, taken={handler_a, handler_b, draw})
+        w = a.worst("deliver")
+        self.assertEqual(w.bytes, 16 + 400)
+        self.assertEqual([s.name for s in w.chain], ["deliver", "handlerB"])
+        self.assertEqual(w.findings.pointer_calls, set())
+        a = analyse(text, hints=hints, taken={draw})
+        self.assertIn("%GX_WIDGET*,GX_EVENT* (pointer target of deliver)", a.worst("deliver").findings.missing)
+
+    def test_stated_recursion_bounds_count_each_nesting(self):
+        # deliver -> handler -> to_parent -> deliver: a signal bubbling up; and an unbounded cycle.
+        handler = "_Z7handlerP9GX_WIDGETP8GX_EVENT"
+        text = "\n".join([defined("deliver", 16), defined(handler, 40), defined("to_parent", 8),
+                          defined("leaf", 100), defined("loop", 24), POINTER,
+                          edge("deliver", "__indirect_call"), edge(handler, "to_parent"), edge(handler, "leaf"),
+                          edge("to_parent", "deliver"), edge("deliver", "loop"), edge("loop", "loop")])
+        hints = allowances.parse_hints("deliver: %GX_WIDGET*,GX_EVENT*")
+        for bound in (1, 3, 16):
+            with self.subTest(bound=bound):
+                rules = allowances.parse("context 208\npointer 256\nlibrary 100\nrecursion deliver %d" % bound)
+                w = analyse(text, hints=hints, rules=rules, taken={handler}).worst("deliver")
+                # Each nesting: deliver 16 + handler 40 + to_parent 8; the innermost ends in leaf.
+                self.assertEqual(w.bytes, bound * (16 + 40) + (bound - 1) * 8 + 100)
+                self.assertEqual(w.findings.bounded, {("deliver", bound)})
+                self.assertEqual(w.findings.recursion, {"loop"})
+
+    def test_application_threads_count_the_allowance_for_platform_code(self):
+        # The firmware calls a GUI library function that is in the build (platform/gui).
+        text = "\n".join([defined("app", 16), defined("gx_show", 3000, path="/repo/platform/gui/gx_widget.cpp"),
+                          declared("tx_thread_sleep", "/repo/platform/kernel/tx_api.h"),
+                          edge("app", "gx_show"), edge("gx_show", "tx_thread_sleep")])
+        self.assertEqual(analyse(text).worst("app").bytes, 16 + 3000 + 128)
+        w = analyse(text, into_platform_code=False).worst("app")
+        self.assertEqual(w.bytes, 16 + 512)
+        self.assertEqual(w.findings.platform, {"gui": {"gx_show"}})
+
+    def test_the_functions_whose_address_an_object_takes(self):
+        import os
+        import shutil
+        import subprocess
+        import tempfile
+        if not shutil.which("arm-none-eabi-g++"):
+            self.skipTest("arm-none-eabi toolchain not installed")
+        from tlqtarget import elf
+        d = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, d)
+        src = os.path.join(d, "t.cpp")
+        with open(src, "w") as f:
+            f.write("typedef int (*Fn)(int);\n"
+                    "int stored(int x) { return x + 1; }\n"
+                    "static int local(int x) { return x * 3; }\n"
+                    "__attribute__((noinline)) int called(int x) { return x - 1; }\n"
+                    "extern int elsewhere(int);\n"
+                    "Fn table[] = {stored, elsewhere};\n"
+                    "Fn pick(int k) { return k ? local : table[k]; }\n"
+                    "int use(int k) { return called(k) + pick(k)(k); }\n")
+        obj = os.path.join(d, "t.o")
+        subprocess.run(["arm-none-eabi-g++", "-mcpu=cortex-m4", "-mthumb", "-Os", "-ffunction-sections",
+                        "-fdata-sections", "-c", src, "-o", obj], check=True)
+        taken = elf.address_taken(elf.read_elf(obj))
+        self.assertIn("_Z6storedi", taken)
+        self.assertIn("_Z9elsewherei", taken)
+        self.assertIn("_ZL5locali", taken)
+        self.assertNotIn("_Z6calledi", taken)
 
 
 class AllowanceFileTest(unittest.TestCase):

@@ -18,6 +18,7 @@
 #include "tx_api.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 #include "synergy_gen/Thread_HMI.h"
+#include "synergy_gen/display_data.h"
 #include "ui/frame/HmiTouchBridge.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
@@ -155,6 +156,10 @@ inline std::string boot(sim::Nanos run_for, std::function<void()> script,
     s.extra_thread = std::move(script);
     s.extra_priority = 2;
     s.at = std::move(at);
+    s.at_end = [] {
+        note("frames_shown", g_sf_el_gx.p_ctrl->frames_shown);
+        note("vsync_timeouts", g_sf_el_gx.p_ctrl->vsync_timeouts);
+    };
     sim::BootHarness harness;
     const sim::BootResult r = tlq::test::boot_firmware(harness, sim::ResetKind::PowerOn, s);
     sim::board().config().sd_card_image.clear();

@@ -3,12 +3,15 @@
 // and to the screen handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "hmi_scenario.h"
 #include "platform/frameworks/host/sf_message_host.h"
 #include "sim/board/board.h"
+#include "synergy_gen/message_data.h"
+#include "ui/frame/HmiTouchMessages.h"
 
 namespace {
 
@@ -23,6 +26,41 @@ using hmi_test::wait_ms;
 using sim::kMillisecond;
 using sim::kSecond;
 using tlq::test::reported;
+
+// In the boot: takes every free message buffer of the shared pool, as threads that keep the pool
+// busy would; gives them back.
+std::vector<sf_message_header_t*> pool_take_all() {
+    std::vector<sf_message_header_t*> held;
+    const sf_message_acquire_cfg_t keep = {false};
+    sf_message_header_t* p = nullptr;
+    while (g_sf_message.p_api->bufferAcquire(g_sf_message.p_ctrl, &p, &keep, TX_NO_WAIT) == SSP_SUCCESS) {
+        held.push_back(p);
+    }
+    return held;
+}
+
+void pool_give_back(std::vector<sf_message_header_t*>& held) {
+    for (sf_message_header_t* p : held) {
+        g_sf_message.p_api->bufferRelease(g_sf_message.p_ctrl, p, SF_MESSAGE_RELEASE_OPTION_NONE);
+    }
+    held.clear();
+}
+
+// The pen events the watched screen got: 'D' down, 'G' drag, 'U' up, each with its time.
+std::string pen_events_with_times() {
+    std::string seen;
+    for (const auto& e : hmi_test::g_log.events) {
+        const ULONG t = e.second.gx_event_type;
+        const char c = t == GX_EVENT_PEN_DOWN   ? 'D'
+                       : t == GX_EVENT_PEN_DRAG ? 'G'
+                       : t == GX_EVENT_PEN_UP   ? 'U'
+                                                : 0;
+        if (c != 0) {
+            seen += std::string(1, c) + std::to_string(e.first) + " ";
+        }
+    }
+    return seen;
+}
 
 class TouchBridge : public ::testing::Test {
   protected:
@@ -194,6 +232,114 @@ TEST_F(TouchBridge, AHeldRepeatButtonStopsWhenTheFingerLiftsEvenIfTheLiftIsNotRe
             EXPECT_LE(reported(r, "last_click_ms"), 7100);
         }
     }
+}
+
+// A lift whose report finds no message buffer: the callback gives up after its wait (it never
+// waits for ever on the shared pool), and the pen-up still reaches the screen, from the panel's
+// last report, at the HMI thread's next look, a report period after the last report it took.
+TEST_F(TouchBridge, ALiftThatFindsNoMessageBufferStillReachesTheScreen) {
+    struct Case {
+        const char* name;
+        bool lift_with_hold; // a report period after a hold, or a tick after the touch's DOWN
+        const char* pens;    // pen events at the screen, without their times
+    };
+    const Case cases[] = {
+        {"lift a report period after a hold", true, "DGU"},
+        {"lift a tick after the touch", false, "DU"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::board().config().touch_chip = sim::TouchChip::None;
+        const std::string r = hmi_test::boot(8 * kSecond, [c] {
+            hmi_test::wait_for_home();
+            hmi_test::watch(gx_widget_of(&MainScreen));
+            touch(SF_TOUCH_PANEL_V2_EVENT_DOWN, 700, 300);
+            if (c.lift_with_hold) {
+                wait_ms(100);
+                touch(SF_TOUCH_PANEL_V2_EVENT_HOLD, 700, 300);
+                wait_ms(100);
+            } else {
+                wait_ms(10);
+            }
+            std::vector<sf_message_header_t*> held = pool_take_all();
+            const unsigned lift_ms = now_ms();
+            touch(SF_TOUCH_PANEL_V2_EVENT_UP, 705, 300);
+            note("callback_ms", now_ms() - lift_ms);
+            note("lift_ms", lift_ms);
+            wait_ms(1000);
+            pool_give_back(held);
+            note_text("pens", pen_events_with_times());
+            note("buffers_in_use", tlq::host::message_buffers_in_use());
+        });
+        EXPECT_LE(reported(r, "callback_ms"), 10 * TOUCH_MESSAGE_WAIT_TICKS) << r;
+        const std::string pens = reported_text(r, "pens");
+        std::string kinds;
+        long long first_up_ms = -1;
+        for (std::size_t i = 0; i < pens.size(); ++i) {
+            if (pens[i] == 'D' || pens[i] == 'G' || pens[i] == 'U') {
+                kinds += pens[i];
+                if (pens[i] == 'U' && first_up_ms < 0) {
+                    first_up_ms = std::stoll(pens.substr(i + 1));
+                }
+            }
+        }
+        EXPECT_EQ(kinds, c.pens) << pens;
+        EXPECT_GE(first_up_ms, reported(r, "lift_ms"));
+        EXPECT_LE(first_up_ms, reported(r, "lift_ms") + 10 * TOUCH_MESSAGE_WAIT_TICKS + 100) << pens;
+        EXPECT_EQ(reported(r, "buffers_in_use"), 0);
+        EXPECT_GT(reported(r, "frames_shown"), 0);
+        EXPECT_EQ(reported(r, "vsync_timeouts"), 0); // every presentation saw its frame start
+    }
+}
+
+// A finger held on the data-entry screen's plus button (a repeat button) while, for a second, its
+// reports find no message buffer: the HMI thread hears nothing, but the panel's last report says
+// the finger is down, so the button goes on repeating until the finger lifts.
+TEST_F(TouchBridge, AHeldButtonIsNotLetGoWhileThePanelStillReportsTheFinger) {
+    sim::board().config().touch_chip = sim::TouchChip::None;
+    const std::string r = hmi_test::boot(10 * kSecond, [] {
+        hmi_test::wait_for_home();
+        on_gui([] { newScreenWithTimeout(gx_widget_of(&DataEntryScreen), IDLE_TIME_OUT_TICKS, 0); });
+        hmi_test::watch(gx_widget_of(&DataEntryScreen));
+        const unsigned down_ms = now_ms();
+        touch(SF_TOUCH_PANEL_V2_EVENT_DOWN, 550, 286);
+        std::vector<sf_message_header_t*> held;
+        // Ten reports a second for 2.5 s; from 0.5 s to 1.5 s none of them finds a buffer.
+        for (unsigned t = 100; t < 2500; t += 100) {
+            wait_ms(down_ms + t - now_ms());
+            if (t == 500) {
+                held = pool_take_all();
+            }
+            if (t == 1500) {
+                pool_give_back(held);
+            }
+            touch(SF_TOUCH_PANEL_V2_EVENT_HOLD, 550, 286);
+        }
+        wait_ms(down_ms + 2500 - now_ms());
+        touch(SF_TOUCH_PANEL_V2_EVENT_UP, 550, 286);
+        note("up_ms", now_ms());
+        wait_ms(1000);
+        const auto clicks = hmi_test::times_of(GX_SIGNAL(IDB_DATAENTRY_INCVAL_BTN, GX_EVENT_CLICKED));
+        std::string all;
+        for (unsigned t : clicks) {
+            all += std::to_string(t) + " ";
+        }
+        note_text("click_times", all);
+        note("click_count", static_cast<long long>(clicks.size()));
+        unsigned longest_gap = 0; // after the first repeat's longer delay
+        for (std::size_t i = 2; i < clicks.size(); ++i) {
+            longest_gap = std::max(longest_gap, clicks[i] - clicks[i - 1]);
+        }
+        note("longest_gap_ms", longest_gap);
+        note("last_click_ms", clicks.empty() ? -1 : static_cast<long long>(clicks.back()));
+    });
+    // The repeat goes on every 100 ms through the silent second and stops at the lift.
+    EXPECT_GE(reported(r, "click_count"), 24);
+    EXPECT_LE(reported(r, "longest_gap_ms"), 110) << r;
+    EXPECT_GE(reported(r, "last_click_ms"), reported(r, "up_ms") - 110);
+    EXPECT_LE(reported(r, "last_click_ms"), reported(r, "up_ms") + 10);
+    EXPECT_GT(reported(r, "frames_shown"), 0);
+    EXPECT_EQ(reported(r, "vsync_timeouts"), 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@ class Allowances:
     library_pointer: int = 0
     interfaces: dict = field(default_factory=dict)  # interface -> bytes
     prefixes: list = field(default_factory=list)  # (name prefix, bytes), longest first
+    recursion: dict = field(default_factory=dict)  # function base name -> times it may nest
     source: str = ""
 
     def platform(self, interface, name):
@@ -30,7 +31,8 @@ class AllowanceError(Exception):
 
 def parse(text, source="<memory>"):
     """Lines: 'context N', 'pointer N', 'library N', 'library_pointer N', 'interface NAME N' ('*'
-    for any other interface), 'function PREFIX N'; '#' starts a comment."""
+    for any other interface), 'function PREFIX N', 'recursion FUNCTION N' (the function nests at
+    most N times on one stack); '#' starts a comment."""
     a = Allowances(source=source)
     for number, raw in enumerate(text.splitlines(), 1):
         line = raw.split("#", 1)[0].strip()
@@ -44,6 +46,9 @@ def parse(text, source="<memory>"):
                 a.interfaces[words[1]] = int(words[2], 0)
             elif words[0] == "function" and len(words) == 3 and re.match(r"^[A-Za-z_]\w*$", words[1]):
                 a.prefixes.append((words[1], int(words[2], 0)))
+            elif words[0] == "recursion" and len(words) == 3 and re.match(r"^[A-Za-z_]\w*$", words[1]) \
+                    and int(words[2], 0) >= 1:
+                a.recursion[words[1]] = int(words[2], 0)
             else:
                 raise ValueError
         except ValueError:
@@ -59,8 +64,9 @@ def read(path):
 
 def parse_hints(text, source="<memory>"):
     """Targets of pointer calls: lines 'caller: target target ...', where a name may be given with
-    its source file ('log_store.cpp:read_block') to tell apart functions of the same name.
-    Returns {caller: [targets]}."""
+    its source file ('log_store.cpp:read_block') to tell apart functions of the same name, '@iface'
+    counts a platform interface's allowance and '%TYPE,TYPE' names every function with that
+    parameter list whose address is taken ('%GX_WIDGET*,GX_EVENT*'). Returns {caller: [targets]}."""
     hints = {}
     for number, raw in enumerate(text.splitlines(), 1):
         line = raw.split("#", 1)[0].strip()

@@ -11,6 +11,7 @@ SHF_EXECINSTR = 0x4
 SHN_UNDEF = 0
 SHN_ABS = 0xFFF1
 SHN_COMMON = 0xFFF2
+STT_NOTYPE = 0
 STT_OBJECT = 1
 STT_FUNC = 2
 STT_SECTION = 3
@@ -107,3 +108,34 @@ def parse_elf(data, path="<memory>"):
                 rels.append(Relocation(offset, info >> 8, info & 0xFF))
             obj.relocations.setdefault(sec.info, []).extend(rels)
     return obj
+
+
+# Relocations of branches and calls: they use a function, they do not take its address.
+_CALL_RELOCATIONS = {1, 10, 27, 28, 29, 30, 51, 102, 103}
+
+
+def address_taken(obj):
+    """Names of the functions whose address the object takes (loads into a register or stores in
+    data), from its relocations. Calls, unwinding tables and debug information do not count.
+    Symbols the object does not define are named too (they may be functions of other objects)."""
+    funcs_in_section = {}
+    for s in obj.symbols:
+        if s.type == STT_FUNC and s.defined and s.shndx < len(obj.sections):
+            funcs_in_section.setdefault(s.shndx, []).append(s.name)
+    taken = set()
+    for index, rels in obj.relocations.items():
+        if index >= len(obj.sections):
+            continue
+        target_section = obj.sections[index]
+        if not target_section.flags & SHF_ALLOC or target_section.name.startswith((".ARM.exidx", ".ARM.extab")):
+            continue
+        for r in rels:
+            if r.type in _CALL_RELOCATIONS or r.symbol >= len(obj.symbols):
+                continue
+            sym = obj.symbols[r.symbol]
+            if sym.type == STT_FUNC or (sym.type == STT_NOTYPE and not sym.defined and sym.name):
+                taken.add(sym.name)  # a function of this object, or one defined elsewhere
+            elif sym.type == STT_SECTION and sym.shndx < len(obj.sections) and \
+                    obj.sections[sym.shndx].flags & SHF_EXECINSTR:
+                taken.update(funcs_in_section.get(sym.shndx, []))
+    return taken

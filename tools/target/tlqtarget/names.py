@@ -41,6 +41,29 @@ def strip_params(demangled):
     return text
 
 
+def parameters(demangled):
+    """'ns::f<int>(GX_WIDGET*, int) const' -> 'GX_WIDGET*, int' ('' when there is no list)."""
+    text = demangled.replace("(anonymous namespace)", "{anonymous}")
+    depth, start = 0, None
+    for i, ch in enumerate(text):
+        if ch == "<":
+            depth += 1
+        elif ch == ">":
+            depth = max(0, depth - 1)
+        elif ch == "(" and depth == 0 and i > 0 and not text[:i].endswith("operator") and start is None:
+            start = i + 1
+            depth_paren = 1
+            for j in range(start, len(text)):
+                if text[j] == "(":
+                    depth_paren += 1
+                elif text[j] == ")":
+                    depth_paren -= 1
+                    if depth_paren == 0:
+                        return text[start:j]
+            return text[start:]
+    return ""
+
+
 def base_name(display):
     """'{anonymous}::Foo::bar<int>' -> 'bar'."""
     depth = 0

@@ -111,6 +111,7 @@ class Report:
                          "context": allowances.context,
                          "chain": [{"function": s.name, "bytes": s.bytes, "note": s.note} for s in worst.chain],
                          "missing": sorted(f.missing), "recursion": sorted(f.recursion),
+                         "bounded": sorted(f"{n} {b}" for n, b in f.bounded),
                          "pointer_calls": sorted(f"{a} at {self.rel(b)}" for a, b in f.pointer_calls),
                          "platform": {k: sorted(v) for k, v in f.platform.items()},
                          "library": sorted(f.library), "library_heap": f.library_heap,
@@ -129,6 +130,9 @@ class Report:
                                f"{allowances.pointer} bytes counted")
             if f.recursion:
                 details.append(f"- recursion (one pass counted, depth unbounded): {', '.join(sorted(f.recursion))}")
+            if f.bounded:
+                details.append("- recursion counted to its stated bound: "
+                               + ", ".join(f"{n} nested {b} times" for n, b in sorted(f.bounded)))
             if f.dynamic:
                 details.append("- frames sized at run time: " + ", ".join(f"{n} ({q})" for n, q in sorted(f.dynamic)))
             if f.missing:

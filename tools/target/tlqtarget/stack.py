@@ -66,6 +66,7 @@ class Step:
 @dataclass
 class Findings:
     recursion: set = field(default_factory=set)  # display names of functions on a call cycle
+    bounded: set = field(default_factory=set)  # (display name, bound) of recursion counted to its bound
     pointer_calls: set = field(default_factory=set)  # (caller display, call site) not resolved by hints
     missing: set = field(default_factory=set)  # firmware functions declared but not in the build
     dynamic: set = field(default_factory=set)  # (function display, qualifier)
@@ -77,6 +78,7 @@ class Findings:
 
     def merge(self, other):
         self.recursion |= other.recursion
+        self.bounded |= other.bounded
         self.pointer_calls |= other.pointer_calls
         self.missing |= other.missing
         self.dynamic |= other.dynamic
@@ -103,6 +105,14 @@ class Classifier:
         self.firmware_roots = firmware_roots
         self.platform_root = platform_root
 
+    def platform_interface(self, node):
+        """The platform interface of a function defined in the platform's board code, else None."""
+        path = location_path(node.location) if node.defined else None
+        if path is None:
+            return None
+        parts = os.path.relpath(os.path.realpath(path), self.source_dir).split(os.sep)
+        return parts[1] if parts[0] == self.platform_root and len(parts) > 2 else None
+
     def kind(self, node):
         """('firmware'|'platform'|'library'|'missing'|'pointer', interface or None)."""
         if node.defined:
@@ -123,8 +133,13 @@ class Classifier:
 
 class StackAnalysis:
     def __init__(self, graph, classifier, allowances, demangle, library=None, hints=None, cut=None,
-                 sources=None):
-        """cut: {function base name: why} for functions not counted on the thread analysed."""
+                 sources=None, address_taken=None, into_platform_code=True):
+        """cut: {function base name: why} for functions not counted on the thread analysed.
+        address_taken: symbols of the functions whose address the code takes (for typed hints).
+        into_platform_code: follow calls from firmware into the platform's board code in the build
+        (the GUI toolkit) and measure them; when false such calls count their interface's
+        allowance, as every other platform call (application threads calling the library)."""
+        self.into_platform_code = into_platform_code
         self.cut = cut or {}
         self.sources = sources or SourceLines()
         self.graph = graph
@@ -133,9 +148,12 @@ class StackAnalysis:
         self.demangle = demangle
         self.library = library
         self.hints = hints or {}
+        self.address_taken = address_taken or set()
+        self.bounds = dict(getattr(allowances, "recursion", {}) or {})
         self._memo = {}
         self._active = set()
         self._by_base = None
+        self._by_type = {}
         demangle.prime(names.symbol_of_title(t) for t in graph.nodes)
 
     def display(self, title):
@@ -162,55 +180,86 @@ class StackAnalysis:
                     self._by_base.setdefault(names.base_name(self.display(title)), []).append(title)
         return self._by_base.get(base, [])
 
+    def defined_by_type(self, params):
+        """Defined functions whose address is taken and whose parameter list, without spaces, is
+        params ('GX_WIDGET*,GX_EVENT*')."""
+        if params not in self._by_type:
+            found = []
+            for title, node in self.graph.nodes.items():
+                symbol = names.symbol_of_title(title)
+                if node.defined and symbol in self.address_taken and \
+                        names.parameters(self.demangle(symbol)).replace(" ", "") == params:
+                    found.append(title)
+            self._by_type[params] = sorted(found)
+        return self._by_type[params]
+
     def worst(self, title):
         old = sys.getrecursionlimit()
         sys.setrecursionlimit(max(old, 20000))
         try:
-            total, findings = self._visit(title)
-            return WorstCase(total, self._chain(title), findings)
+            total, findings = self._visit(title, ())
+            return WorstCase(total, self._chain((title, ())), findings)
         finally:
             sys.setrecursionlimit(old)
 
-    # Each memo entry: (bytes, Findings, next step: ('node', title) or ('ext', Step) or None).
-    def _visit(self, title):
-        if title in self._memo:
-            m = self._memo[title]
+    # The state of a path: how many times each bounded function is on it, as sorted pairs.
+    @staticmethod
+    def _entered(state, base):
+        counts = dict(state)
+        counts[base] = counts.get(base, 0) + 1
+        return tuple(sorted(counts.items()))
+
+    # Each memo entry: (bytes, Findings, next step: ('node', (title, state)) or ('ext', Step) or None).
+    def _visit(self, title, state):
+        key = (title, state)
+        if key in self._memo:
+            m = self._memo[key]
             return m[0], m[1]
         node = self.graph.nodes[title]
         findings = Findings()
-        if title in self._active:
-            findings.recursion.add(self.display(title))
-            return 0, findings
-        self._active.add(title)
         me = self.display(title)
+        base = names.base_name(me)
+        bound = self.bounds.get(base)
+        if bound is not None:
+            if dict(state).get(base, 0) >= bound:
+                findings.bounded.add((me, bound))
+                return 0, findings
+            state = self._entered(state, base)
+        elif key in self._active:
+            findings.recursion.add(me)
+            return 0, findings
+        self._active.add(key)
         if node.qualifier.startswith("dynamic"):
             findings.dynamic.add((me, node.qualifier))
         best, best_next = 0, None
         for edge in self.graph.edges.get(title, []):
-            for cost, nxt, f in self._callee(title, me, edge):
+            for cost, nxt, f in self._callee(title, me, edge, state):
                 findings.merge(f)
                 if cost > best or best_next is None:
                     best, best_next = cost, nxt
-        self._active.discard(title)
-        if findings.recursion and me in findings.recursion:
-            pass  # reported already; one pass of the cycle is counted
+        self._active.discard(key)
         total = node.frame + best
-        self._memo[title] = (total, findings, best_next)
+        self._memo[key] = (total, findings, best_next)
         return total, findings
 
-    def _callee(self, caller_title, caller, edge):
-        """Yields (bytes, next step, Findings) for each possible target of one call."""
+    def _callee(self, caller_title, caller, edge, state):
+        """Yields (bytes, next step, Findings) for each possible target of one call on a path in
+        `state`."""
         target = self.graph.nodes.get(edge.target)
         kind, iface = self.classifier.kind(target)
         f = Findings()
+        if kind == "firmware" and not self.into_platform_code:
+            iface = self.classifier.platform_interface(target)
+            if iface and not self.classifier.platform_interface(self.graph.nodes[caller_title]):
+                kind = "platform"
         if kind == "firmware":
             why = self.cut.get(names.base_name(self.display(edge.target)))
             if why:
                 f.elsewhere.add(f"{self.display(edge.target)} ({why})")
                 yield 0, None, f
                 return
-            cost, sub = self._visit(edge.target)
-            yield cost, ("node", edge.target), sub
+            cost, sub = self._visit(edge.target, state)
+            yield cost, ("node", (edge.target, state)), sub
             return
         name = self.display(edge.target)
         if kind == "pointer":
@@ -229,13 +278,13 @@ class StackAnalysis:
                         f.platform.setdefault(base[1:], set()).add(f"(pointer call in {caller})")
                         yield cost, ("ext", Step(f"(pointer call into {base[1:]})", cost, f"{base[1:]} allowance")), f
                         continue
-                    titles = self.defined_by_base(base)
+                    titles = self.defined_by_type(base[1:]) if base.startswith("%") else self.defined_by_base(base)
                     if not titles:
                         f.missing.add(f"{base} (pointer target of {caller})")
                         yield 0, None, f
                     for t in titles:
-                        cost, sub = self._visit(t)
-                        yield cost, ("node", t), sub
+                        cost, sub = self._visit(t, state)
+                        yield cost, ("node", (t, state)), sub
                 return
             f.pointer_calls.add((caller, edge.site))
             cost = self.allowances.pointer
@@ -262,17 +311,17 @@ class StackAnalysis:
         f.missing.add(name)
         yield 0, ("ext", Step(name, 0, "not in the firmware yet")), f
 
-    def _chain(self, title):
+    def _chain(self, start):
         steps, seen = [], set()
-        cur = ("node", title)
+        cur = ("node", start)
         while cur is not None:
             if cur[0] == "ext":
                 steps.append(cur[1])
                 break
-            t = cur[1]
-            if t in seen or t not in self._memo:
+            key = cur[1]
+            if key in seen or key not in self._memo:
                 break
-            seen.add(t)
-            steps.append(Step(self.display(t), self.graph.nodes[t].frame))
-            cur = self._memo[t][2]
+            seen.add(key)
+            steps.append(Step(self.display(key[0]), self.graph.nodes[key[0]].frame))
+            cur = self._memo[key][2]
         return steps
