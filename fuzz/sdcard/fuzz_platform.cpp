@@ -1,13 +1,34 @@
 // The little of the platform and the firmware that the mailbox code reaches, for the fuzz target
 // alone (the replay in the tests links the real ones): one thread-less CPU, a tick counter, the
-// system time, the progress word and an idle store session.
+// system time, the progress word, an idle store session and idle card diagnostics.
 #include "core/AppVariables.h"
+#include "legacy/SdRetiredServices.h"
+#include "qualification/Jrw2Endurance.h"
+#include "qualification/JrwFullAddressScrub.h"
+#include "qualification/JrwLaneDiagnostic.h"
+#include "qualification/JrwPowerCutDiagnostic.h"
+#include "qualification/JrwWrapDiagnostic.h"
 #include "store/JrwLogStoreQualification.h"
 #include "tx_api.h"
 
 volatile uint32_t gSeconds2017;
 volatile uint32_t gGenericProgressPercent;
 jrw_log_qualification gJrwQualification;
+
+// No diagnostic, endurance run or retired service is asked for or running.
+volatile uint32_t gJrwFullAddressScrubCommand;
+volatile uint32_t gJrwLaneDiagnosticCommand;
+volatile uint32_t gJrwPowerCutDiagnosticCommand;
+volatile uint32_t gJrwWrapDiagnosticCommand;
+bool jrwFullAddressScrubRunning(void) {
+    return false;
+}
+bool jrw2EnduranceStartPendingOrActive(void) {
+    return false;
+}
+bool sdRetiredServiceActive(void) {
+    return false;
+}
 
 extern "C" {
 
