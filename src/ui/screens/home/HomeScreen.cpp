@@ -209,10 +209,8 @@ void refreshTimerEvent() {
 }
 
 // The chart button works once the first chart load has completed; until then it shows its
-// disabled picture and takes no touch.
+// disabled picture (T_NV_GRF_DISABLED, from the screen's table) and takes no touch.
 void showChartButton() {
-    gx_pixelmap_button_pixelmap_set(&MainScreen.MainScreen_MainGraphButton, GX_PIXELMAP_ID_T_NV_GRF,
-                                    GX_PIXELMAP_ID_T_NV_GRF, GX_PIXELMAP_ID_T_NV_GRF_DISABLED);
     GX_WIDGET* button = gx_widget_of(&MainScreen.MainScreen_MainGraphButton);
     if (gIsInitialChartLoadComplete == 1u) {
         gx_widget_style_add(button, GX_STYLE_ENABLED);
