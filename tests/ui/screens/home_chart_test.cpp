@@ -25,6 +25,8 @@ using sim::kSecond;
 using tlq::test::reported;
 
 constexpr Point kChartButton{681, 442};
+// Home is shown about 5 s after power-on; the card goes in just after.
+constexpr sim::Nanos kCardInsertedAt = 6 * kSecond;
 
 // Waits (in kernel ticks) until `name` is the screen shown or `limit_ms` have passed; returns the
 // milliseconds waited.
@@ -65,6 +67,39 @@ TEST(HomeChart, TheChartButtonOpensTheChartOnceTheCacheHasLoaded) {
     EXPECT_EQ(reported_text(r, "screen"), "GraphTempScreen");
     EXPECT_EQ(reported(r, "level"), ZOOM_LEVEL_12_HR);
     EXPECT_EQ(reported(r, "at_newest"), 1);
+}
+
+// A card put in after power-on is loaded into the chart cache: until that load has ended the
+// button is disabled, shows its disabled picture and a tap does nothing; then it opens the chart.
+TEST(HomeChart, TheChartButtonIsDisabledUntilTheFirstLoadHasEnded) {
+    tlq::test::TempDir card_dir;
+    const std::string image = tlq::test::history::copy_card(card_dir.path());
+    const std::string r = hmi_test::boot(
+        30 * kSecond,
+        [] {
+            hmi_test::wait_for_home();
+            while (gIsInitialChartLoadComplete != 0) { // the card's load has begun
+                tx_thread_sleep(1);
+            }
+            wait_ms(100);
+            note_chart_button("loading");
+            chart_test::tap(kChartButton);
+            note_text("loading_tap", shown_name());
+            note("still_loading", gIsInitialChartLoadComplete == 0);
+            chart_test::wait_for_chart_cache();
+            wait_ms(200);
+            note_chart_button("loaded");
+            chart_test::tap(kChartButton);
+            note_text("loaded_tap", shown_name());
+        },
+        {{kCardInsertedAt, [image] { sim::board().sd_card().insert(image); }}}, nullptr,
+        /*with_sd_card=*/false);
+    EXPECT_EQ(reported(r, "loading_enabled"), 0) << r;
+    EXPECT_EQ(reported(r, "loading_disabled"), GX_PIXELMAP_ID_T_NV_GRF_DISABLED);
+    EXPECT_EQ(reported_text(r, "loading_tap"), "MainScreen");
+    EXPECT_EQ(reported(r, "still_loading"), 1);
+    EXPECT_EQ(reported(r, "loaded_enabled"), 1);
+    EXPECT_EQ(reported_text(r, "loaded_tap"), "GraphTempScreen");
 }
 
 // While the cache is being written (odd publication counter; here the script holds a publication
