@@ -13,12 +13,15 @@
 #include "core/AppVeeprom.h"
 #include "sdcard/SdCardChartCache.h"
 #include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/screens/chart/ChartScreens.h"
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/DataEntryScreens.h"
 #include "ui/screens/home/HomeAlarms.h"
 #include "ui/screens/home/HomeNotices.h"
+#include "ui/screens/menus/DateTimeSetting.h"
 #include "ui/screens/menus/MenuTree.h"
 #include "ui/screens/menus/SetPointSetting.h"
+#include "ui/screens/messages/MsgNavScreen.h"
 #include "ui/screens/settings/AlarmSettings.h"
 #include "ui/screens/settings/UnitIdentity.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
@@ -189,7 +192,14 @@ void oneSecondRefresh() {
     showRecordingMarker();
 }
 
+// Every timer event: the review command word's "open the chart" first (the screen is then
+// replaced), else the count towards the one-second refresh.
 void refreshTimerEvent() {
+    if (gGraphReviewCommand == GRAPH_REVIEW_COMMAND_OPEN) {
+        gGraphReviewCommand = 0;
+        appGraphTemp();
+        return;
+    }
     mCycleCount = mCycleCount + 1u;
     if (mCycleCount < MAIN_SCREEN_REFRESH_EVENTS) {
         return;
@@ -198,7 +208,8 @@ void refreshTimerEvent() {
     oneSecondRefresh();
 }
 
-// The chart button works once the first chart load has completed.
+// The chart button works once the first chart load has completed; until then it shows its
+// disabled picture (T_NV_GRF_DISABLED, from the screen's table) and takes no touch.
 void showChartButton() {
     GX_WIDGET* button = gx_widget_of(&MainScreen.MainScreen_MainGraphButton);
     if (gIsInitialChartLoadComplete == 1u) {
@@ -265,6 +276,9 @@ UINT MainScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     case GX_SIGNAL(IDB_SETUP_1_BUTTON, GX_EVENT_CLICKED):
         appMenuSettings();
         return GX_SUCCESS;
+    case GX_SIGNAL(IDB_MAIN_GRAPH_BUTTON, GX_EVENT_CLICKED):
+        appGraphTemp();
+        return GX_SUCCESS;
     case GX_SIGNAL(IDB_MAIN_MUTE_BTN, GX_EVENT_CLICKED):
         appAlarmMute();
         return GX_SUCCESS;
@@ -295,6 +309,36 @@ UINT MainTmpScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     return appScreenDefaultEventProcess(window, event_ptr, &MainTmpScreen.MainTmpScreen_Header);
 }
 
+bool chartCacheReadyToShow(void) {
+    return gIsInitialChartLoadComplete == 1u && gLoadChartLogsStatus == LOAD_COMPLETE &&
+           (gChartDataSequence & 1u) == 0u;
+}
+
+void appGraphTemp(void) {
+    GetTimeDateFromRtc(&mTimeSet);
+    if (chartCacheReadyToShow()) {
+        appGraphTempOpen();
+    } else if (gLoadChartLogsStatus == LOAD_ERROR) {
+        (void)newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_DATA_LOGC, gx_widget_of(&MainScreen),
+                              appOnMsgNavScreenDefaultFunction, GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction,
+                              0, GX_STRING_ID_T_ERR_XLOG_SD, GX_NULL);
+    } else {
+        appMainDatalogWait();
+    }
+}
+
+// The loading screen tries the chart again on each of its timer events (every 100 ms once its
+// opener has restarted the timer) until the cache is ready or its load has failed.
 UINT LoadGrphDataMsgEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
-    return appScreenDefaultEventProcess(window, event_ptr, &LoadGrphDataMsg.LoadGrphDataMsg_Header);
+    appHeaderModelShow(&LoadGrphDataMsg.LoadGrphDataMsg_Header);
+    switch (event_ptr->gx_event_type) {
+    case GX_EVENT_SHOW:
+        gx_system_timer_start(window, TIME_EVENT_TIMER, LOAD_GRAPH_DATA_FIRST_TICKS, 0);
+        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
+    case GX_EVENT_TIMER:
+        appGraphTemp();
+        return GX_SUCCESS;
+    default:
+        return gx_window_event_process(reinterpret_cast<GX_WINDOW*>(window), event_ptr);
+    }
 }

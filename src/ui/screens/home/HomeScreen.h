@@ -3,6 +3,12 @@
 // clock calibration's status lines, the diagnostics line and the recording marker; its buttons
 // open the set point, the settings menu, the alarm settings and the chart.
 //
+// The chart button is enabled once the chart cache's first load has ended. appGraphTemp, behind
+// the button, the review command word's GRAPH_REVIEW_COMMAND_OPEN (taken on the next 100 ms timer
+// event and cleared) and the loading screen's timer, opens the chart when the cache is loaded and
+// not being written (even publication counter), the load error message when the load failed, and
+// the loading screen otherwise.
+//
 // The screen refreshes once a second from a timer of its own (MAIN_SCREEN_REFRESH_TIMER, every 5
 // ticks, each tenth event a refresh), which it starts whenever it is attached: however it was
 // opened (appMain's 5 / 5, or a message's return with the idle time-out) it keeps refreshing, and
@@ -22,6 +28,7 @@
 #define HEATER_BAR_ACTIVE_TICKS 24     // heater on-time (ms per second) above which the lower bar shows
 #define DATE_TIME_TEXT_CHARS 64
 #define HOME_DIAGNOSTIC_TEXT_CHARS 20
+#define LOAD_GRAPH_DATA_FIRST_TICKS 50 // the loading screen's first try (its opener restarts it at 5 / 5)
 // The converter counts of the diagnostics line need the smaller font to fit their prompt.
 #define HOME_COUNTS_FONT GX_FONT_ID_NS_BOLD_24
 
@@ -40,3 +47,8 @@ void homeTemperatureText(char* text, size_t size, float celsius);
 void buildDateTimeDisplayVal(char* text, size_t size);
 // The same for a given calendar time and format (empty for "none" and unknown formats).
 void homeDateTimeText(char* text, size_t size, uint32_t format, const struct tm* time);
+
+// The chart button: the chart, the load error message or the loading screen (see above).
+void appGraphTemp(void);
+// True when the chart may open now: first load ended, complete, cache not being written.
+bool chartCacheReadyToShow(void);
