@@ -41,6 +41,10 @@ std::unique_ptr<sim::RamBlockDevice> g_card;
 jrw_block_device g_card_device;
 
 constexpr sim::Nanos kWakePeriod = 250;
+// Exports staged at most: as many as the fastest CPU of the exploration stages in the staging time
+// (in the default model the jobs take no time, and planning each export on the store would make
+// the run long for nothing).
+constexpr std::uint32_t kMostExports = 600;
 constexpr std::uint32_t kStagingEndsAtTick = 17;
 constexpr std::uint32_t kLookAtTick = 19;
 
@@ -78,7 +82,7 @@ void stage_when_ended(ULONG) {
         }
         // A look at the block in no time (this code is the test's): the firmware's request
         // below comes only once the old export has ended and no change of the block is under way.
-        if (now >= kStagingEndsAtTick || inProgress(gJrwExportStatus.State) ||
+        if (now >= kStagingEndsAtTick || g_run.staged == kMostExports || inProgress(gJrwExportStatus.State) ||
             (gJrwExportStatusSequence & 1u) != 0) {
             continue;
         }
