@@ -5,8 +5,9 @@
 //   4 gIsUpdateCode                   firmware update (exactly 1; cleared before the job)
 //   5 gIsLoadAudioFiles               sound clip loading (exactly 1; cleared before the job)
 //   6 gIsWritePidTuningFile           PID tuning file (exactly 1; cleared before the job)
-//   7 gIsNewSaveLogRecordsFromSdToUsb CSV log export (exactly 1; cleared after the job, so the SD
-//                                     Card Thread sees its staged records as taken only then)
+//   7 gIsNewSaveLogRecordsFromSdToUsb CSV log export (exactly 1; the job clears it once the file
+//                                     is written, before it ends the export, so that an export
+//                                     staged after the end keeps its own hand-off)
 // A job that is not built into this release ends its request as a failure: the diagnostics
 // report state 3 (failed) in their records, the operator's jobs end with progress 902, the tuning
 // file's save is counted as failed and its buffer freed.
