@@ -67,7 +67,9 @@ TEST(Publications, AlarmSlotsAreCopiedWholeWhenTheReaderPreemptsAChange) {
             g_monitor.start("System Monitor Thread", 8, step_the_door_alarm_all_the_time);
             g_screen.start("HMI Display Thread", 5, copy_the_slots_every_tick);
         });
-        EXPECT_GE(g_copies.copies, 150u);
+        // The reader waits a tick whenever it comes in during a change; the monitor changes the slots
+        // all the time, for longer when exploring, where its code costs CPU time.
+        EXPECT_GE(g_copies.copies, tx_sim_explore_built() ? 20u : 150u);
         EXPECT_EQ(0u, g_copies.torn);
         mid_change += g_copies.mid_change;
     }

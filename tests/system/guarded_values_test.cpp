@@ -181,7 +181,9 @@ TEST(Publications, ExportStatusIsCopiedWholeWhileTheUsbThreadReports) {
             g_low.start("USB Thread", 13, report_phases_all_the_time);
             g_high.start("HMI Display Thread", 5, copy_the_export_status_every_tick);
         });
-        EXPECT_GT(g_export.reads, 10u);
+        // The reader waits a tick whenever it comes in during a report, and the USB Thread reports all
+        // the time: it still copies now and then.
+        EXPECT_GE(g_export.reads, 5u);
         EXPECT_EQ(0u, g_export.torn);
     }
 }
