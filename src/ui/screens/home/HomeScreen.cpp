@@ -17,6 +17,8 @@
 
 uint32_t mCycleCount;
 uint32_t mBlinkCount;
+volatile uint32_t gIsShowMainScreenDiagnostics;
+volatile uint32_t gIsShowUsbMountDiagnostics;
 
 namespace {
 

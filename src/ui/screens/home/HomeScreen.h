@@ -13,5 +13,10 @@
 extern uint32_t mCycleCount;
 extern uint32_t mBlinkCount;
 
+// Service switches of the diagnostics line (set by the service codes): the control step's terms
+// and the converter counts, or the USB drive's mount state and plug counts.
+extern volatile uint32_t gIsShowMainScreenDiagnostics;
+extern volatile uint32_t gIsShowUsbMountDiagnostics;
+
 // The date and time in the configured format (Ui_MainScreenTimeDisplayed) into `text`.
 void buildDateTimeDisplayVal(char* text, size_t size);

@@ -10,6 +10,10 @@ void appMenuSettings(void) {
     newScreenWithTimeout(gx_widget_of(&Menu6Screen), IDLE_TIME_OUT_TICKS, 0);
 }
 
+void appMenuTempCtrl(void) {
+    newScreenWithTimeout(gx_widget_of(&Menu4Screen), IDLE_TIME_OUT_TICKS, 0);
+}
+
 UINT Menu4ScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     return appScreenDefaultEventProcess(window, event_ptr, &Menu4Screen.Menu4Screen_Header);
 }

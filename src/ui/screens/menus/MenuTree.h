@@ -3,3 +3,5 @@
 
 // Opens the settings menu.
 void appMenuSettings(void);
+// Opens the temperature control menu.
+void appMenuTempCtrl(void);
