@@ -5,6 +5,7 @@
 // in the configuration and the request words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -648,6 +649,26 @@ TEST_F(ServiceScreens, ACodePromptMasksTheCodeTyped) {
     EXPECT_EQ(gx_widget_of(&TenKeyScreen.TenKeyScreen_TenKeyInputBox)->gx_widget_style &
                   GX_STYLE_TEXT_INPUT_PASSWORD,
               0u);
+}
+
+// The status reports in the small font are the longest texts of the message screen: every line
+// of each fits the text box, set at the font's line pitch and the view's line space.
+TEST_F(ServiceScreens, TheStatusReportsFitTheMessageBoxWhole) {
+    gRamConfig.Ui_AccessCodes = {0, 0, 0};
+    const char* codes[] = {"467", "468", "473"};
+    for (const char* code : codes) {
+        SCOPED_TRACE(code);
+        enterCode(code);
+        ASSERT_EQ(shown_name(), "MsgNavScreen");
+        const std::string text = messageText();
+        const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\r'));
+        EXPECT_GE(lines, 7);
+        GX_MULTI_LINE_TEXT_VIEW& view = MsgNavScreen.MsgNavScreen_ContentText;
+        const GX_FONT* font = disp_1_theme_1_font_table[view.gx_multi_line_text_view_font_id];
+        const int pitch = font->gx_font_line_height + view.gx_multi_line_text_view_line_space;
+        const GX_RECTANGLE& box = gx_widget_of(&view)->gx_widget_size;
+        EXPECT_LE(lines * pitch, box.gx_rectangle_bottom - box.gx_rectangle_top + 1) << lines << " lines";
+    }
 }
 
 } // namespace

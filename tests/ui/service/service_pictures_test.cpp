@@ -1,0 +1,237 @@
+// The service screens and the export dialogue on a booted unit, from taps of a finger on the
+// simulated touch panel, with a picture of the display at every step: service codes typed on the
+// service-code entry (the screen each opens, an invalid code and one above 999), and an export
+// from the start picker to the progress screen and its result, onto a drive in the USB port.
+// With TLQ_SCREENS_UPDATE=1 the pictures go to docs/images/service/ and docs/images/flows/,
+// otherwise to the test's build folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "clock/RtcCalendar.h"
+#include "clock/RtcClock.h"
+#include "core/AppVariables.h"
+#include "sdcard/SdCardChartCache.h"
+#include "sdcard/SdCardExport.h"
+#include "sim/board/board.h"
+#include "sim/media/usb_drive_image.h"
+#include "tests/sdcard/history_card.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/screens/hmi_scenario.h"
+#include "tests/ui/screens/picture_files.h"
+#include "ui/export/ExportFlow.h"
+#include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/service/ServiceCodes.h"
+#include "usb/UsbExportWriter.h"
+
+#include <fstream>
+
+namespace {
+
+using hmi_test::note_text;
+using hmi_test::on_gui;
+using hmi_test::reported_text;
+using hmi_test::shown_name;
+using hmi_test::wait_ms;
+using sim::kSecond;
+
+void tap(int x, int y) {
+    hmi_test::touch(SF_TOUCH_PANEL_V2_EVENT_DOWN, x, y);
+    wait_ms(100);
+    hmi_test::touch(SF_TOUCH_PANEL_V2_EVENT_UP, x, y);
+    wait_ms(300);
+}
+
+void typeDigits(const std::string& digits) {
+    static const int kCentres[10][2] = {{319, 341}, {320, 283}, {399, 283}, {479, 283}, {320, 224},
+                                        {399, 225}, {478, 224}, {319, 166}, {399, 166}, {478, 166}};
+    for (char d : digits) {
+        tap(kCentres[d - '0'][0], kCentres[d - '0'][1]);
+    }
+}
+
+void enter() {
+    tap(759, 439);
+}
+
+void picture(const std::string& folder, const std::string& name) {
+    std::string error;
+    if (!sim::board().lcd().save_png(hmi_test::picture_path(folder, name), &error)) {
+        note_text("save_error", error);
+    }
+    note_text(name, shown_name());
+}
+
+// What the message screen shows: its string id or its text, one line.
+std::string messageShown() {
+    std::string text;
+    on_gui([&text] {
+        const GX_RESOURCE_ID id = MsgNavScreen.MsgNavScreen_ContentByGXID.gx_multi_line_text_view_text_id;
+        text = id != 0 && id != GX_STRING_ID_U_BLANK
+                   ? "id " + std::to_string(id)
+                   : std::string(MsgNavScreen.MsgNavScreen_ContentText.gx_multi_line_text_view_text);
+    });
+    for (char& c : text) {
+        c = c == '\r' || c == '\n' ? '|' : c;
+    }
+    return text;
+}
+
+struct Code {
+    const char* code;
+    const char* name;   // picture name
+    const char* screen; // the screen it opens
+};
+
+const std::vector<Code> kCodes = {
+    {"467", "service-467-sd-identity", "MsgNavScreen"},
+    {"468", "service-468-media-dashboard", "MsgNavScreen"},
+    {"473", "service-473-configuration-status", "MsgNavScreen"},
+    {"475", "service-475-clock-report", "MsgNavScreen"},
+    {"476", "service-476-clock-step-list", "SelectFromListScreen"},
+    {"480", "service-480-qualification-unavailable", "MsgNavScreen"},
+    {"40", "service-040-pid-p-entry", "TenKeyScreen"},
+    {"501", "service-501-door-calibration", "MsgNavScreen"},
+    {"505", "service-505-loop-4ma", "DataEntryScreen"},
+    {"514", "service-514-temperature-offset", "MsgNavScreen"},
+    {"504", "service-504-factory-reset", "MsgNavScreen"},
+    {"999", "service-999-invalid", "MsgNavScreen"},
+    {"4711", "service-4711-above-999", "MsgNavScreen"},
+};
+
+TEST(ServicePictures, EachCodeTypedOnTheServiceEntryOpensItsScreen) {
+    const std::string r = hmi_test::boot(90 * kSecond, [] {
+        hmi_test::wait_for_home();
+        on_gui([] { gRamConfig.Ui_AccessCodes = {0, 0, 0}; });
+        bool first = true;
+        for (const Code& c : kCodes) {
+            on_gui([] { appMenuSettings_SpecialFunction_EnterCode(); });
+            wait_ms(300);
+            typeDigits(c.code);
+            if (first) {
+                picture("service", "service-000-code-typed");
+                first = false;
+            }
+            enter();
+            wait_ms(500);
+            picture("service", c.name);
+            if (std::string(c.screen) == "MsgNavScreen") {
+                note_text(std::string(c.name) + "_message", messageShown());
+            }
+        }
+    });
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    for (const Code& c : kCodes) {
+        EXPECT_EQ(reported_text(r, c.name), c.screen) << c.code << "\n" << r;
+    }
+    EXPECT_NE(reported_text(r, "service-999-invalid_message"), reported_text(r, "service-467-sd-identity_message"));
+    EXPECT_EQ(reported_text(r, "service-999-invalid_message"), reported_text(r, "service-4711-above-999_message"));
+}
+
+// A card with 99 days of history in the slot and a drive in the port: the clock set to a minute
+// after the newest record, the week before exported from the screens, and the file read back.
+TEST(ServicePictures, AWeekExportedFromTheScreensReadsBackAsTheCardsRows) {
+    namespace history = tlq::test::history;
+    tlq::test::TempDir dir;
+    const std::string drive = dir.file("drive.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(drive, 16));
+    const std::string card = history::copy_card(dir.path());
+    sim::board().config().sd_card_image = card;
+    sim::board().config().usb_plan.clear();
+    sim::board().config().usb_plan.push_back({2 * kSecond, drive});
+    const std::string r = hmi_test::boot(600 * kSecond, [] {
+        hmi_test::wait_for_home();
+        on_gui([] {
+            struct tm t;
+            PopulateTimeDateFromUtc(&t, RTC_UNIX_SECONDS_AT_2017 + history::kEnd + 60);
+            SetTimeDateIntoRtc(&t);
+            gRamConfig.Sys_ModelNumber = 8; // TLQ14-2, as services 510 and 511 set them
+            gRamConfig.Sys_SerialNumber = 12345;
+        });
+        for (int i = 0; i < 300 && (gIsInitialChartLoadComplete == 0u ||
+                                    gJrwChartCacheStatus.State != JRW_CHART_CACHE_COMPLETE);
+             ++i) {
+            wait_ms(1000);
+        }
+        hmi_test::note("chart_state", gJrwChartCacheStatus.State);
+        hmi_test::note("loaded_at_ms", hmi_test::now_ms());
+        on_gui([] { appMenuSettings_DataLog_StartTime(); });
+        wait_ms(300);
+        picture("flows", "export-01-start-picker");
+        for (int i = 0; i < 7; ++i) {
+            tap(206, 284); // day minus
+        }
+        picture("flows", "export-02-start-a-week-back");
+        enter();
+        picture("flows", "export-03-end-picker");
+        enter();
+        picture("flows", "export-04-file-name");
+        enter();
+        picture("flows", "export-05-progress");
+        for (int i = 0; i < 240 && std::string(shown_name()) == "ProgressScreen"; ++i) {
+            wait_ms(1000);
+        }
+        picture("flows", "export-06-result");
+        note_text("result_message", messageShown());
+        note_text("file", gExportToUsbFileName);
+        hmi_test::note("start", gStartTimeJrwSeconds);
+        hmi_test::note("end", gEndTimeJrwSeconds);
+    });
+    sim::board().config().usb_plan.clear();
+    sim::board().config().sd_card_image.clear();
+    sim::board().usb().remove();
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    EXPECT_EQ(reported_text(r, "export-01-start-picker"), "DateTimePickerScreen") << r;
+    EXPECT_EQ(reported_text(r, "export-03-end-picker"), "DateTimePickerScreen") << r;
+    EXPECT_EQ(reported_text(r, "export-04-file-name"), "KeyboardScreen") << r;
+    EXPECT_EQ(reported_text(r, "export-05-progress"), "ProgressScreen") << r;
+    EXPECT_EQ(reported_text(r, "export-06-result"), "MsgNavScreen") << r;
+    const std::string file = reported_text(r, "file");
+    const std::string out = dir.file("export.csv");
+    ASSERT_TRUE(sim::usb_drive_get(drive, "/" + file, out)) << file;
+    // The data rows: "<line>, <time stamp>, <target>, <actual>, ..." after the column heading.
+    std::ifstream in(out);
+    std::vector<std::string> rows;
+    bool data = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back(); // the file's lines end in CR LF
+        }
+        if (data && line.empty()) {
+            break; // the completion lines follow
+        }
+        if (data) {
+            rows.push_back(line);
+        }
+        data = data || line.rfind("Line, TimeStamp", 0) == 0;
+    }
+    const uint32_t start = static_cast<uint32_t>(std::stoul(reported_text(r, "start")));
+    const uint32_t end = static_cast<uint32_t>(std::stoul(reported_text(r, "end")));
+    EXPECT_EQ(start, history::kEnd + 60 - 7 * 86400);
+    const history::Content content = history::read_card(card); // with the unit's own records
+    std::vector<S_LogRecord> held;
+    for (const history::Numbered& n : history::log_records(content.records, content.visible_first)) {
+        if (n.record.JrwTimeStamp >= start && n.record.JrwTimeStamp <= end) {
+            held.push_back(n.record);
+        }
+    }
+    ASSERT_GT(held.size(), 9000u);
+    ASSERT_EQ(rows.size(), held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        struct tm t;
+        PopulateTimeDateFromUtc(&t, RTC_UNIX_SECONDS_AT_2017 + held[i].JrwTimeStamp);
+        char stamp[40];
+        strftime(stamp, sizeof(stamp), "%a %b %d %H:%M:%S %Y", &t);
+        const std::string row = rows[i];
+        ASSERT_NE(row.find(std::string(", ") + stamp + ","), std::string::npos) << i << ": " << row;
+        if (held[i].Start == STRT && held[i].ActualTemp == held[i].ActualTemp) {
+            char temps[40];
+            snprintf(temps, sizeof(temps), "%s, %.1f, %.1f,", stamp, static_cast<double>(held[i].TargetTemp),
+                     static_cast<double>(held[i].ActualTemp));
+            ASSERT_NE(row.find(temps), std::string::npos) << i << ": " << row;
+        }
+    }
+}
+
+} // namespace
