@@ -1,7 +1,8 @@
 // The service screens and the export dialogue on a booted unit, from taps of a finger on the
 // simulated touch panel, with a picture of the display at every step: service codes typed on the
-// service-code entry (the screen each opens, an invalid code and one above 999), and an export
-// from the start picker to the progress screen and its result, onto a drive in the USB port.
+// service-code entry (the screen each opens, an invalid code and one above 999), the door and
+// 4-20 mA calibrations and a factory reset, and an export from the start picker to the progress
+// screen and its result, onto a drive in the USB port, read back.
 // With TLQ_SCREENS_UPDATE=1 the pictures go to docs/images/service/ and docs/images/flows/,
 // otherwise to the test's build folder.
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@
 #include "tests/ui/screens/hmi_scenario.h"
 #include "tests/ui/screens/picture_files.h"
 #include "ui/export/ExportFlow.h"
+#include "ui/screens/entry/DataEntryScreens.h"
 #include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/service/CalibrationFlows.h"
 #include "ui/service/ServiceCodes.h"
 #include "usb/UsbExportWriter.h"
 
@@ -125,8 +128,10 @@ TEST(ServicePictures, EachCodeTypedOnTheServiceEntryOpensItsScreen) {
     for (const Code& c : kCodes) {
         EXPECT_EQ(reported_text(r, c.name), c.screen) << c.code << "\n" << r;
     }
-    EXPECT_NE(reported_text(r, "service-999-invalid_message"), reported_text(r, "service-467-sd-identity_message"));
-    EXPECT_EQ(reported_text(r, "service-999-invalid_message"), reported_text(r, "service-4711-above-999_message"));
+    EXPECT_NE(reported_text(r, "service-999-invalid_message"),
+              reported_text(r, "service-467-sd-identity_message"));
+    EXPECT_EQ(reported_text(r, "service-999-invalid_message"),
+              reported_text(r, "service-4711-above-999_message"));
 }
 
 // A card with 99 days of history in the slot and a drive in the port: the clock set to a minute
@@ -232,6 +237,85 @@ TEST(ServicePictures, AWeekExportedFromTheScreensReadsBackAsTheCardsRows) {
             ASSERT_NE(row.find(temps), std::string::npos) << i << ": " << row;
         }
     }
+}
+
+// Typed codes on a running unit: the door calibration in its three screens with the door shut
+// and then opened on the chamber, the 4 mA end point raised on its entry while the loop's DAC
+// follows, and a factory reset confirmed.
+TEST(ServicePictures, TheDoorAndLoopCalibrationsAndAFactoryReset) {
+    const std::string r = hmi_test::boot(120 * kSecond, [] {
+        hmi_test::wait_for_home();
+        on_gui([] { gRamConfig.Ui_AccessCodes = {0, 0, 0}; });
+        auto code = [](const char* digits) {
+            on_gui([] { appMenuSettings_SpecialFunction_EnterCode(); });
+            wait_ms(300);
+            typeDigits(digits);
+            enter();
+            wait_ms(300);
+        };
+        // Door 1.
+        sim::board().chamber().set_door_open(false);
+        code("501");
+        picture("flows", "door-01-calibration-start");
+        enter();
+        picture("flows", "door-02-close-the-door");
+        wait_ms(2000);
+        enter();
+        picture("flows", "door-03-open-the-door");
+        sim::board().chamber().set_door_open(true);
+        wait_ms(2000);
+        enter();
+        picture("flows", "door-04-saved");
+        note_text("door_message", messageShown());
+        hmi_test::note("door_closed", gRamConfig.Door_1_ClosedCounts);
+        hmi_test::note("door_open", mProposedDoorAjarCounts);
+        hmi_test::note("door_threshold", gRamConfig.Door_1_AjarCounts);
+        sim::board().chamber().set_door_open(false);
+        // 4 mA end point: ten steps up, the DAC follows the entry.
+        code("505");
+        picture("flows", "loop-01-4ma-entry");
+        for (int i = 0; i < 10; ++i) {
+            tap(551, 284); // up
+        }
+        wait_ms(1500);
+        picture("flows", "loop-02-4ma-raised");
+        hmi_test::note("loop_shown", S_DataEntry.intCurrentEditValue);
+        hmi_test::note("loop_dac", sim::board().sensors().loop_dac().value());
+        tap(759, 439); // save
+        wait_ms(1500);
+        picture("flows", "loop-03-saved");
+        hmi_test::note("loop_marks", gRamConfig.Is_4_20_Calibrated);
+        // Factory reset.
+        code("504");
+        picture("flows", "reset-01-confirm");
+        enter();
+        wait_ms(3000);
+        picture("flows", "reset-02-done");
+        hmi_test::note("reset_request", gIsRestoreFactoryDefaults);
+        hmi_test::note("door_threshold_after_reset", gRamConfig.Door_1_AjarCounts);
+    });
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    const char* steps[][2] = {
+        {"door-01-calibration-start", "MsgNavScreen"}, {"door-02-close-the-door", "MsgNavScreen"},
+        {"door-03-open-the-door", "MsgNavScreen"},     {"door-04-saved", "MsgNavScreen"},
+        {"loop-01-4ma-entry", "DataEntryScreen"},      {"loop-02-4ma-raised", "DataEntryScreen"},
+        {"reset-01-confirm", "MsgNavScreen"},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(reported_text(r, step[0]), step[1]) << step[0] << "\n" << r;
+    }
+    // The door: the threshold halfway between the counts of the shut and the opened door.
+    const long closed = std::stol(reported_text(r, "door_closed"));
+    const long open = std::stol(reported_text(r, "door_open"));
+    EXPECT_GE(open - closed, 30) << r;
+    EXPECT_EQ(std::stol(reported_text(r, "door_threshold")), closed + (open - closed) / 2) << r;
+    // The loop: the DAC model's counts are the counts shown, ten steps above the factory 655.
+    EXPECT_EQ(reported_text(r, "loop_shown"), "665") << r;
+    EXPECT_EQ(reported_text(r, "loop_dac"), "665") << r;
+    EXPECT_EQ(reported_text(r, "loop_marks"), "1") << r;
+    // The reset was served: the door threshold is back at its factory value.
+    EXPECT_EQ(reported_text(r, "reset_request"), "0") << r;
+    EXPECT_EQ(reported_text(r, "door_threshold_after_reset"), "5000") << r;
 }
 
 } // namespace
