@@ -1,10 +1,10 @@
 // The service screens and the export dialogue on a booted unit, from taps of a finger on the
 // simulated touch panel, with a picture of the display at every step: service codes typed on the
 // service-code entry (the screen each opens, an invalid code and one above 999), the door and
-// 4-20 mA calibrations and a factory reset, and an export from the start picker to the progress
-// screen and its result, onto a drive in the USB port, read back.
-// With TLQ_SCREENS_UPDATE=1 the pictures go to docs/images/service/ and docs/images/flows/,
-// otherwise to the test's build folder.
+// 4-20 mA calibrations and a factory reset, a blank card commissioned from the home notice, and an export
+// from the start picker to the progress screen and its result, onto a drive in the USB port, read back. With
+// TLQ_SCREENS_UPDATE=1 the pictures go to docs/images/service/ and docs/images/flows/, otherwise to the
+// test's build folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +18,8 @@
 #include "sim/board/board.h"
 #include "sim/media/usb_drive_image.h"
 #include "tests/sdcard/history_card.h"
+#include "sim/devices/sd_card_image.h"
+#include "tests/support/sd_card_images.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/screens/hmi_scenario.h"
 #include "tests/ui/screens/picture_files.h"
@@ -25,6 +27,7 @@
 #include "ui/screens/entry/DataEntryScreens.h"
 #include "ui/screens/messages/MsgNavScreen.h"
 #include "ui/service/CalibrationFlows.h"
+#include "ui/service/SdCardScreens.h"
 #include "ui/service/ServiceCodes.h"
 #include "usb/UsbExportWriter.h"
 
@@ -316,6 +319,58 @@ TEST(ServicePictures, TheDoorAndLoopCalibrationsAndAFactoryReset) {
     // The reset was served: the door threshold is back at its factory value.
     EXPECT_EQ(reported_text(r, "reset_request"), "0") << r;
     EXPECT_EQ(reported_text(r, "door_threshold_after_reset"), "5000") << r;
+}
+
+// A blank card in the slot: the whole-card initialization entered as the home screen's card notice
+// enters it, behind the factory code, through both warnings to the progress screen and its result;
+// the card then holds the commissioning record.
+TEST(ServicePictures, ABlankCardCommissionedFromTheHomeNoticeWithTheFactoryCode) {
+    tlq::test::TempDir dir;
+    const std::string card = dir.file("blank.img");
+    std::string error;
+    ASSERT_TRUE(sim::create_sd_image(card, sim::kSdMinStoreSectors, tlq::test::sd_card_properties(7), error))
+        << error;
+    sim::board().config().sd_card_image = card;
+    const std::string r = hmi_test::boot(180 * kSecond, [] {
+        hmi_test::wait_for_home();
+        wait_ms(3000);
+        on_gui([] {
+            gRamConfig.Ui_AccessCodes = {0, 0, 8047};
+            appJrwMediaHomeFirstWarning(); // the home screen's card notice
+        });
+        wait_ms(300);
+        picture("flows", "sd-01-factory-code-prompt");
+        typeDigits("8047");
+        picture("flows", "sd-02-code-typed");
+        enter();
+        picture("flows", "sd-03-first-warning");
+        enter();
+        picture("flows", "sd-04-final-warning");
+        enter();
+        picture("flows", "sd-05-initializing");
+        for (int i = 0; i < 150 && std::string(shown_name()) == "ProgressScreen"; ++i) {
+            wait_ms(1000);
+        }
+        picture("flows", "sd-06-result");
+        note_text("result_message", messageShown());
+    });
+    sim::board().config().sd_card_image.clear();
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    const char* steps[][2] = {
+        {"sd-01-factory-code-prompt", "TenKeyScreen"},
+        {"sd-03-first-warning", "MsgNavScreen"},
+        {"sd-04-final-warning", "MsgNavScreen"},
+        {"sd-05-initializing", "ProgressScreen"},
+        {"sd-06-result", "MsgNavScreen"},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(reported_text(r, step[0]), step[1]) << step[0] << "\n" << r;
+    }
+    std::vector<tlq::test::StoredRecord> records;
+    tlq::test::read_store(card, records);
+    ASSERT_FALSE(records.empty()) << r;
+    EXPECT_EQ(records[0].type, JRW_COMMISSIONING_RECORD_TYPE) << r;
+    EXPECT_NE(reported_text(r, "result_message").find("SUCCESS"), std::string::npos) << r;
 }
 
 } // namespace
