@@ -19,6 +19,7 @@
 #include "ui/tables/TLQ_Gui_specifications.h"
 #include "usb/UsbExportWriter.h"
 #include "usb/UsbService.h"
+#include "ui/service/ServiceScreenSupport.h"
 
 struct tm gStartTime;
 struct tm gEndTime;
@@ -36,10 +37,6 @@ uint32_t currentTimeJrwSeconds;
 char modelNameStr[MODEL_STRING_MIN_CHARS];
 char mExportStartAdjustedMessage[DATA_LOG_EXPORT_ADJUSTED_MESSAGE_BYTES];
 
-GX_WIDGET* settingsReturn() {
-    return gx_widget_of(&MenuSettingsScreen);
-}
-
 uint32_t jrwSeconds(int64_t utc) {
     return static_cast<uint32_t>(utc - RTC_UNIX_SECONDS_AT_2017);
 }
@@ -51,7 +48,7 @@ void readClock() {
 }
 
 void noUsbDrive() {
-    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, settingsReturn(), appMenuSettings,
+    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(), appMenuSettings,
                     GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0, GX_STRING_ID_T_NO_USB_FOUND, "");
 }
 
@@ -105,7 +102,7 @@ E_DataLogExportStartAdjustment adjustDataLogExportStartSelection(void) {
 }
 
 void showMenuSettingsExportRangeError(E_DataLogExportRangeStatus status) {
-    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, settingsReturn(),
+    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(),
                     appMenuSettings_DataLog_StartTime, GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0,
                     GX_STRING_ID_U_BLANK, dataLogExportRangeMessage(status));
 }
@@ -113,7 +110,7 @@ void showMenuSettingsExportRangeError(E_DataLogExportRangeStatus status) {
 void showMenuSettingsExportStartAdjusted(E_DataLogExportStartAdjustment adjustment) {
     dataLogExportStartAdjustedMessage(adjustment, gStartTimeUtcSeconds, mExportStartAdjustedMessage,
                                       sizeof(mExportStartAdjustedMessage));
-    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, settingsReturn(),
+    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(),
                     appMenuSettings_DataLog_StartTime, GX_PIXELMAP_ID_T_BT_ARRREV,
                     appMenuSettings_DataLog_EndTime, GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_U_BLANK,
                     mExportStartAdjustedMessage);
@@ -121,7 +118,7 @@ void showMenuSettingsExportStartAdjusted(E_DataLogExportStartAdjustment adjustme
 
 void appMenuSettings_DataLog_StartTime(void) {
     if (gIsInitialChartLoadComplete == 0u) {
-        newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, settingsReturn(), appMenuSettings,
+        newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(), appMenuSettings,
                         GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0, GX_STRING_ID_DATALOG_WAIT_MSG, "");
         return;
     }
@@ -131,8 +128,8 @@ void appMenuSettings_DataLog_StartTime(void) {
     }
     gEnteredStartTimeJrwSeconds = 0;
     GetTimeDateFromRtc(&gStartTime);
-    newDateTimePickerScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, settingsReturn(), appMenuSettings,
-                            GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_DataLog_EndTime,
+    newDateTimePickerScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(),
+                            appMenuSettings, GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_DataLog_EndTime,
                             GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_S_START_DATE_RNG, nullptr, &gStartTime);
 }
 
@@ -159,8 +156,8 @@ void appMenuSettings_DataLog_EndTime(void) {
         return;
     }
     GetTimeDateFromRtc(&gEndTime);
-    newDateTimePickerScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, settingsReturn(), appMenuSettings,
-                            GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_DataLog_FileName,
+    newDateTimePickerScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(),
+                            appMenuSettings, GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_DataLog_FileName,
                             GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_S_ENDING_DATE_RNG, nullptr, &gEndTime);
 }
 
@@ -177,7 +174,7 @@ void appMenuSettings_DataLog_FileName(void) {
     snprintf(modelNameStr, sizeof(modelNameStr), "%s", p2ModelStrings[appSafeModelIndex()]);
     dataLogExportProposedName(modelNameStr, gRamConfig.Sys_SerialNumber, startTimeJrwFileNameStr,
                               endTimeJrwFileNameStr, gExportToUsbFileName, sizeof(gExportToUsbFileName));
-    newKeyboardScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, settingsReturn(), appMenuSettings,
+    newKeyboardScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(), appMenuSettings,
                       GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_DataLog_StartExport,
                       GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_T_XLOG_FILENAME, nullptr, gExportToUsbFileName,
                       DATA_LOG_EXPORT_NAME_CHARS);
@@ -216,7 +213,7 @@ void appMenuSettings_DataLog_Progress(void) {
     gx_system_string_get(GX_STRING_ID_T_COPY_LG_DATA_NO_OFF, &copying);
     snprintf(cache.char512, sizeof(cache.char512), "\r%s\r%s", copying != nullptr ? copying : "",
              gExportToUsbFileName);
-    newProgressScreen(GX_STRING_ID_T_EXPORT_LOG, settingsReturn(), appMenuSettings, appMenuSettings, 0,
+    newProgressScreen(GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(), appMenuSettings, appMenuSettings, 0,
                       cache.char512, GX_STRING_ID_T_CP_LG_DATA, GX_STRING_ID_T_SD_901, GX_STRING_ID_T_USB_902,
                       GX_STRING_ID_T_CP_LG_DATA);
     // The range and the name are written; the request is the last word.

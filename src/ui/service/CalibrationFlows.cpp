@@ -17,6 +17,7 @@
 #include "ui/screens/settings/UnitIdentity.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
+#include "ui/service/ServiceScreenSupport.h"
 
 uint32_t mCurrentDoorBeingCalibrated;
 uint32_t mProposedDoorClosedCounts;
@@ -27,18 +28,6 @@ char strGenericLine2[CLOCK_REPORT_LINE_CHARS];
 char strGenericLine3[CLOCK_REPORT_LINE_CHARS];
 
 namespace {
-
-GX_WIDGET* settingsReturn() {
-    return gx_widget_of(&MenuSettingsScreen);
-}
-
-const GX_CHAR* stringOf(GX_RESOURCE_ID id) {
-    const GX_CHAR* text = nullptr;
-    if (gx_system_string_get(id, &text) != GX_SUCCESS || text == nullptr) {
-        return "";
-    }
-    return text;
-}
 
 // ----- stepwise offset -----
 
@@ -79,8 +68,8 @@ uint32_t doorCounts() {
 // A step of the door calibration: message `text_id` (or `text`), left button inert, right button
 // `right` with `right_pixelmap`.
 void doorStep(GX_RESOURCE_ID text_id, const char* text, T_ScreenFunc right, GX_RESOURCE_ID right_pixelmap) {
-    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_CALIBRATE_DOOR, settingsReturn(), doNothingFunction, 0,
-                    right, right_pixelmap, text_id, text);
+    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_CALIBRATE_DOOR, serviceSettingsReturn(),
+                    doNothingFunction, 0, right, right_pixelmap, text_id, text);
 }
 
 void clearClockAdjustment() {
@@ -144,7 +133,7 @@ void appTwoBtnEnterNewOffset(void) {
     S_DataEntry.Cache.isSetpoint = false;
     const float stored = gRamConfig.MainTemp_Offset;
     const float start = AppConfigIsMainTempOffsetValid(stored) ? stored : 0.0f;
-    newDataEntryScreen_Float(OPERATOR_ACCESS, GX_STRING_ID_T_CALIBRATE_TEMP, settingsReturn(),
+    newDataEntryScreen_Float(OPERATOR_ACCESS, GX_STRING_ID_T_CALIBRATE_TEMP, serviceSettingsReturn(),
                              appOnDataEntryScreenScreenDefaultFunction, start, MAIN_TEMP_OFFSET_MIN_C,
                              MAIN_TEMP_OFFSET_MAX_C, start, GX_PIXELMAP_ID_T_BT_CANCEL,
                              appDataEntry_ManualAdjustTemperature, GX_PIXELMAP_ID_T_BT_CHECKMARK,
@@ -165,7 +154,7 @@ void appDataEntry_ManualAdjustTemperature(void) {
     gRamConfig.MainTemp_Offset = offset;
     gIsSaveConfigToEeprom = 1;
     S_MsgNavScreenCache& cache = S_MsgNav.Cache;
-    cache.gxStr1 = stringOf(GX_STRING_ID_T_TEMP_OFFS_CHNGD);
+    cache.gxStr1 = serviceStringOf(GX_STRING_ID_T_TEMP_OFFS_CHNGD);
     snprintf(cache.char512, sizeof(cache.char512), "%s\r\r%s\r\r%s", cache.gxStr1, S_DataEntry.pad1,
              S_DataEntry.pad2);
     newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_CALIBRATE, S_DataEntry.p2gxWidReturnScreen,
@@ -200,7 +189,7 @@ void appOnOkButtonCalDoorAjar(void) {
     const uint32_t open = mProposedDoorAjarCounts;
     const bool door_2 = mCurrentDoorBeingCalibrated == 2u;
     S_MsgNavScreenCache& cache = S_MsgNav.Cache;
-    cache.gxStr1 = stringOf(door_2 ? GX_STRING_ID_T_CAL_VAL_DOOR_2 : GX_STRING_ID_T_CAL_VAL_DOOR_1);
+    cache.gxStr1 = serviceStringOf(door_2 ? GX_STRING_ID_T_CAL_VAL_DOOR_2 : GX_STRING_ID_T_CAL_VAL_DOOR_1);
     if (areCalValuesInLimits(closed, open, &mDoorMeasuredRange)) {
         const uint32_t threshold = doorCalibrationThreshold(closed, open);
         if (door_2) {
@@ -211,14 +200,14 @@ void appOnOkButtonCalDoorAjar(void) {
             gRamConfig.Door_1_AjarCounts = threshold;
         }
         gIsSaveConfigToEeprom = 1;
-        cache.gxStr2 = stringOf(GX_STRING_ID_U_SAVED);
+        cache.gxStr2 = serviceStringOf(GX_STRING_ID_U_SAVED);
         snprintf(cache.char512, sizeof(cache.char512),
                  door_2 ? "%s\r\r%s\r\rC = %lu, O = %lu, Tr = %lu"
                         : "%s\r%s\r\rClosed = %lu,\rOpened = %lu,\rMid-Point = %lu",
                  cache.gxStr1, cache.gxStr2, static_cast<unsigned long>(closed),
                  static_cast<unsigned long>(open), static_cast<unsigned long>(threshold));
     } else {
-        cache.gxStr2 = stringOf(GX_STRING_ID_U_RANGE_ERR);
+        cache.gxStr2 = serviceStringOf(GX_STRING_ID_U_RANGE_ERR);
         snprintf(cache.char512, sizeof(cache.char512),
                  door_2 ? "%s\r\r%s\r\rClosed = %lu, Open = %lu" : "%s\r\r%s\r\rClosed = %lu,\rOpen = %lu",
                  cache.gxStr1, cache.gxStr2, static_cast<unsigned long>(closed),
@@ -247,9 +236,9 @@ void appOnSelectFromListEepromFunctionTimeCalibration(void) {
     }
     gRamConfig.R_RTC__RCR2_b_AADJE = 1;
     gRamConfig.R_RTC__RCR2_b_AADJP = 1;
-    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_CALIBRATE_CLOCK, settingsReturn(), subtractRtcRadjPmadj,
-                    GX_PIXELMAP_ID_T_BT_MINUS, addRtcRadjPmadj, GX_PIXELMAP_ID_T_BT_PLUS,
-                    GX_STRING_ID_S_TM_OFFSET_CHICE, "");
+    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_CALIBRATE_CLOCK, serviceSettingsReturn(),
+                    subtractRtcRadjPmadj, GX_PIXELMAP_ID_T_BT_MINUS, addRtcRadjPmadj,
+                    GX_PIXELMAP_ID_T_BT_PLUS, GX_STRING_ID_S_TM_OFFSET_CHICE, "");
 }
 
 void addRtcRadjPmadj(void) {

@@ -13,6 +13,7 @@
 #include "ui/service/SdCardStatusTexts.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
+#include "ui/service/ServiceScreenSupport.h"
 
 bool mJrwFormatFromHome;
 
@@ -22,22 +23,18 @@ namespace {
 S_SdCardStatusSnapshot mSdStatus;
 S_JrwChartCacheStatus mChartStatus;
 
-GX_WIDGET* settingsReturn() {
-    return gx_widget_of(&MenuSettingsScreen);
-}
-
 // A status screen: its text in the small font, both buttons back to the settings menu unless the
 // caller gives a forward button.
 void statusScreen(E_ScreenAccess access, const char* text, T_ScreenFunc right,
                   GX_RESOURCE_ID right_pixelmap) {
-    newMsgNavScreenWithFont(access, GX_STRING_ID_T_DIAGNOSTICS, settingsReturn(), appMenuSettings,
+    newMsgNavScreenWithFont(access, GX_STRING_ID_T_DIAGNOSTICS, serviceSettingsReturn(), appMenuSettings,
                             GX_PIXELMAP_ID_T_BT_ARRREV, right, right_pixelmap, 0, text,
                             GX_FONT_ID_NS_BOLD_24);
 }
 
 // The initialization warnings: factory level on every way in.
 void warning(const char* text, T_ScreenFunc right, GX_RESOURCE_ID right_pixelmap) {
-    newMsgNavScreen(FACTORY_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, settingsReturn(), appJrwMediaReturn,
+    newMsgNavScreen(FACTORY_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, serviceSettingsReturn(), appJrwMediaReturn,
                     GX_PIXELMAP_ID_T_BT_CANCEL, right, right_pixelmap, 0, text);
 }
 
@@ -103,7 +100,7 @@ void appJrwMediaFinalWarning(void) {
 
 void appJrwMediaInitialize(void) {
     newProgressScreen(
-        GX_STRING_ID_T_FORMAT_SD_DRIVE, settingsReturn(), appJrwMediaReturn, appJrwMediaReturn, 0,
+        GX_STRING_ID_T_FORMAT_SD_DRIVE, serviceSettingsReturn(), appJrwMediaReturn, appJrwMediaReturn, 0,
         "\rInitializing JRW triple media 2.0\rFormatting, reopening, writing, and verifying the "
         "commissioning record.\rRemain on this screen until Success or Error is displayed.",
         GX_STRING_ID_T_SD_901, GX_STRING_ID_T_SD_901, GX_STRING_ID_T_OE_902,
@@ -118,7 +115,7 @@ void appJrwMediaInitialize(void) {
              "\r\rJRW initialization was not started.\rRequest status: 0x%02X\r\rReturn to service 468 and "
              "review the current media state.",
              static_cast<unsigned>(status));
-    newMsgNavScreen(ALL_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, settingsReturn(), appJrwMediaReturn,
+    newMsgNavScreen(ALL_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, serviceSettingsReturn(), appJrwMediaReturn,
                     GX_PIXELMAP_ID_T_BT_ARRREV, appJrwMediaReturn, GX_PIXELMAP_ID_T_BT_CHECKMARK, 0,
                     S_MsgNav.Cache.char512);
 }

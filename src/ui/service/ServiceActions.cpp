@@ -23,24 +23,13 @@
 #include "ui/tables/TLQ_Gui_specifications.h"
 #include "usb/ImageBackup.h"
 #include "usb/UsbService.h"
+#include "ui/service/ServiceScreenSupport.h"
 
 namespace {
 
 // A candidate of the live configuration with one entry applied (too large for the GUI thread's
 // stack).
 S_Config mCandidate;
-
-GX_WIDGET* settingsReturn() {
-    return gx_widget_of(&MenuSettingsScreen);
-}
-
-const GX_CHAR* stringOf(GX_RESOURCE_ID id) {
-    const GX_CHAR* text = nullptr;
-    if (gx_system_string_get(id, &text) != GX_SUCCESS || text == nullptr) {
-        return "";
-    }
-    return text;
-}
 
 // The byte offset of `field` in the live configuration, or false when it lies elsewhere.
 bool configOffset(const void* field, size_t size, size_t* offset) {
@@ -114,8 +103,8 @@ void appMenuSettings_UpdateFirmware_SelectFile(void) {
         return;
     }
     gUpdateFileNameIndex = 0;
-    newSelectFileScreen(SERVICE_ACCESS, GX_STRING_ID_T_UPDATEFIRMWARE, settingsReturn(), appMenuSettings,
-                        GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_UpdateFirmware_Confirm,
+    newSelectFileScreen(SERVICE_ACCESS, GX_STRING_ID_T_UPDATEFIRMWARE, serviceSettingsReturn(),
+                        appMenuSettings, GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_UpdateFirmware_Confirm,
                         GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_T_SELECTUPDATEFIL, "", GX_STRING_ID_U_BLANK,
                         "", GX_STRING_ID_U_BLANK, "", count - 1u, count - 1u, FILE_NAME_TYPE_IMAGE);
 }
@@ -124,13 +113,13 @@ void appMenuSettings_UpdateFirmware_Confirm(void) {
     gUpdateFileNameIndex = S_SelectFile.uintCurrentIndex;
     takeUpdateFileName();
     snprintf(S_MsgNav.Cache.char512, sizeof(S_MsgNav.Cache.char512), "\r\r\r\r%s", mUpdateFileName);
-    newMsgNavScreen(SERVICE_ACCESS, GX_STRING_ID_T_UPDATEFIRMWARE, settingsReturn(), appMenuSettings,
+    newMsgNavScreen(SERVICE_ACCESS, GX_STRING_ID_T_UPDATEFIRMWARE, serviceSettingsReturn(), appMenuSettings,
                     GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_UpdateFirmware_StartUpdate,
                     GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_S_FW_UPDATE_MSG, S_MsgNav.Cache.char512);
 }
 
 void appMenuSettings_UpdateFirmware_StartUpdate(void) {
-    newMsgNavScreen(SERVICE_ACCESS, GX_STRING_ID_T_UPDATEFIRMWARE, settingsReturn(), appMenuSettings,
+    newMsgNavScreen(SERVICE_ACCESS, GX_STRING_ID_T_UPDATEFIRMWARE, serviceSettingsReturn(), appMenuSettings,
                     GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_UpdateFirmware_Progress,
                     GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_S_DO_FACT_RESET, "");
 }
@@ -138,12 +127,12 @@ void appMenuSettings_UpdateFirmware_StartUpdate(void) {
 void appMenuSettings_UpdateFirmware_Progress(void) {
     takeUpdateFileName();
     S_ProgressScreenCache& cache = S_Progress.Cache;
-    cache.gxStr1 = stringOf(GX_STRING_ID_S_UPD_DONT_POW_OFF);
-    cache.gxStr2 = stringOf(GX_STRING_ID_S_FACRST_AFTER_UPD);
+    cache.gxStr1 = serviceStringOf(GX_STRING_ID_S_UPD_DONT_POW_OFF);
+    cache.gxStr2 = serviceStringOf(GX_STRING_ID_S_FACRST_AFTER_UPD);
     snprintf(cache.char512, sizeof(cache.char512), "%s%s%s", cache.gxStr1, mUpdateFileName, cache.gxStr2);
-    newProgressScreen(GX_STRING_ID_T_UPDATEFIRMWARE, settingsReturn(), appMenuSettings, appMenuSettings,
-                      GX_STRING_ID_U_BLANK, cache.char512, GX_STRING_ID_T_UPD_FIRMWARE, GX_STRING_ID_T_FE_901,
-                      GX_STRING_ID_T_OE_902, GX_STRING_ID_T_UPD_FIRMWARE);
+    newProgressScreen(GX_STRING_ID_T_UPDATEFIRMWARE, serviceSettingsReturn(), appMenuSettings,
+                      appMenuSettings, GX_STRING_ID_U_BLANK, cache.char512, GX_STRING_ID_T_UPD_FIRMWARE,
+                      GX_STRING_ID_T_FE_901, GX_STRING_ID_T_OE_902, GX_STRING_ID_T_UPD_FIRMWARE);
     gIsUpdateCode = 1;
 }
 
@@ -152,18 +141,18 @@ void appMenuSettings_UpdateFirmware_Progress(void) {
 void startSaveImageFunction(void) {
     if (gRamConfig.Sys_MachineType == MACHINE_TYPE_TLQ) {
         S_ProgressScreenCache& cache = S_Progress.Cache;
-        cache.gxStr1 = stringOf(GX_STRING_ID_T_SAV_IMG_TO_USB);
+        cache.gxStr1 = serviceStringOf(GX_STRING_ID_T_SAV_IMG_TO_USB);
         snprintf(cache.char512, sizeof(cache.char512), "\r%s\r%s\r%s", cache.gxStr1, USB_IMAGE_VERSION_TEXT,
                  USB_IMAGE_FINAL_FILE_NAME);
-        newProgressScreen(GX_STRING_ID_T_BACKUP_FIRMWARE, settingsReturn(), appMenuSettings, appMenuSettings,
-                          0, cache.char512, GX_STRING_ID_T_SAV_IMG_TO_USB, GX_STRING_ID_T_CO_901,
-                          GX_STRING_ID_T_OE_902, GX_STRING_ID_T_SAV_IMG_TO_USB);
+        newProgressScreen(GX_STRING_ID_T_BACKUP_FIRMWARE, serviceSettingsReturn(), appMenuSettings,
+                          appMenuSettings, 0, cache.char512, GX_STRING_ID_T_SAV_IMG_TO_USB,
+                          GX_STRING_ID_T_CO_901, GX_STRING_ID_T_OE_902, GX_STRING_ID_T_SAV_IMG_TO_USB);
     }
     gIsSaveCodeImage = 1;
 }
 
 void startLoadWaveFunction(void) {
-    newProgressScreen(GX_STRING_ID_T_LOAD_WAVE, settingsReturn(), appMenuSettings, appMenuSettings,
+    newProgressScreen(GX_STRING_ID_T_LOAD_WAVE, serviceSettingsReturn(), appMenuSettings, appMenuSettings,
                       GX_STRING_ID_T_WAV_FROM_USB, "", GX_STRING_ID_T_WAVE_FROM_USB, GX_STRING_ID_T_FE_901,
                       GX_STRING_ID_T_IE_902, GX_STRING_ID_T_WAVE_FROM_USB);
     gIsLoadAudioFiles = 1;
@@ -300,7 +289,7 @@ void appOnSelectFromListEepromFunctionModel(void) {
     snprintf(cache.char512_1, sizeof(cache.char512_1), "\r\r\r\r%s%s\r%s%.63s",
              "Continue = ", p2PartIdStrings[model], "Cancel = ", gRamConfig.PartId);
     requestSave();
-    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_CONFIGURE_UNIT, settingsReturn(), appMenuSettings,
+    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_CONFIGURE_UNIT, serviceSettingsReturn(), appMenuSettings,
                     GX_PIXELMAP_ID_T_BT_CANCEL, updatePartIDAfterModelIsSaved, GX_PIXELMAP_ID_T_BT_ARRFWD,
                     GX_STRING_ID_U_UPD_PRTID_TOO, cache.char512_1);
 }
@@ -332,7 +321,7 @@ void appOnEnterPartIdFunction(void) {
     memcpy(gRamConfig.PartId, entry, sizeof(entry));
     requestSave();
     S_MsgNavScreenCache& cache = S_MsgNav.Cache;
-    cache.gxStr1 = stringOf(GX_STRING_ID_T_NEW_PARTID_ENTERED);
+    cache.gxStr1 = serviceStringOf(GX_STRING_ID_T_NEW_PARTID_ENTERED);
     snprintf(cache.char512, sizeof(cache.char512), "%s\r\r%s", cache.gxStr1, gRamConfig.PartId);
     newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_PART_ID, S_KeyboardEntry.p2gxWidReturnScreen,
                     doNothingFunction, 0, appOnMsgNavScreenDefaultFunction, GX_PIXELMAP_ID_T_BT_ARRFWD, 0,

@@ -24,23 +24,12 @@
 #include "ui/tables/TLQ_Gui_specifications.h"
 #include "usb/ImageBackup.h"
 #include "usb/UsbService.h"
+#include "ui/service/ServiceScreenSupport.h"
 
 namespace {
 
 // Characters of a part ID typed on the keyboard.
 constexpr uint32_t kPartIdMaxChars = 32;
-
-GX_WIDGET* settingsReturn() {
-    return gx_widget_of(&MenuSettingsScreen);
-}
-
-const GX_CHAR* stringOf(GX_RESOURCE_ID id) {
-    const GX_CHAR* text = nullptr;
-    if (gx_system_string_get(id, &text) != GX_SUCCESS || text == nullptr) {
-        return "";
-    }
-    return text;
-}
 
 // ----- message screens of the table -----
 
@@ -60,14 +49,14 @@ void confirm(E_ScreenAccess access, GX_RESOURCE_ID crumb, GX_WIDGET* return_scre
 
 void retired() {
     newMsgNavScreen(
-        OPERATOR_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, settingsReturn(), doNothingFunction, 0, appMenuSettings,
-        GX_PIXELMAP_ID_T_BT_OK, 0,
+        OPERATOR_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, serviceSettingsReturn(), doNothingFunction, 0,
+        appMenuSettings, GX_PIXELMAP_ID_T_BT_OK, 0,
         "This service was retired in firmware 00.05.xx.\r\rInternal SD logging uses JRW media 2.0 "
         "only.\rUse service 467 for card status or 468 for initialization.");
 }
 
 void invalid() {
-    newMsgNavScreen(ALL_ACCESS, GX_STRING_ID_T_SVC_FUNCTION, settingsReturn(), appMenuSettings,
+    newMsgNavScreen(ALL_ACCESS, GX_STRING_ID_T_SVC_FUNCTION, serviceSettingsReturn(), appMenuSettings,
                     GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0, GX_STRING_ID_T_INVALID_CODE, "");
 }
 
@@ -158,7 +147,7 @@ void openTenKeyFloat(E_ScreenAccess access, E_ServiceCodeTarget target) {
         invalid();
         return;
     }
-    newTenKeyScreen_Float(access, GX_STRING_ID_T_SVC_FUNCTION, settingsReturn(), appMenuSettings,
+    newTenKeyScreen_Float(access, GX_STRING_ID_T_SVC_FUNCTION, serviceSettingsReturn(), appMenuSettings,
                           GX_PIXELMAP_ID_T_BT_CANCEL, appOnTenKeyEnterSaveEepromFunctionFloat,
                           GX_PIXELMAP_ID_T_BT_ARRFWD, e->title, "", kFloatEntryChars, e->minimum, e->maximum,
                           *e->field, e->field);
@@ -170,7 +159,7 @@ void openTenKeyUint(E_ScreenAccess access, E_ServiceCodeTarget target) {
         invalid();
         return;
     }
-    newTenKeyScreen_Uint(access, GX_STRING_ID_T_SVC_FUNCTION, settingsReturn(), appMenuSettings,
+    newTenKeyScreen_Uint(access, GX_STRING_ID_T_SVC_FUNCTION, serviceSettingsReturn(), appMenuSettings,
                          GX_PIXELMAP_ID_T_BT_CANCEL, appOnTenKeyEnterSaveEepromFunctionUint,
                          GX_PIXELMAP_ID_T_BT_ARRFWD, e->title, "", e->chars, e->minimum, e->maximum,
                          *e->field, e->field);
@@ -187,7 +176,7 @@ void openLoopCalibration(E_ScreenAccess access, E_ServiceCodeTarget target) {
     const bool four = target == SERVICE_TARGET_LOOP_4MA;
     appDataEntryLoopCalibrationOnShow(four ? CURRENT_LOOP_CAL_4MA_REQUEST : CURRENT_LOOP_CAL_20MA_REQUEST);
     newDataEntryScreen_Int(
-        access, four ? GX_STRING_ID_T_CAL_4MA_CRUMB : GX_STRING_ID_T_CRUMB_CAL_20MA, settingsReturn(),
+        access, four ? GX_STRING_ID_T_CAL_4MA_CRUMB : GX_STRING_ID_T_CRUMB_CAL_20MA, serviceSettingsReturn(),
         appOnDataEntryScreenScreenDefaultFunction, GX_PIXELMAP_ID_T_BT_CANCEL,
         four ? appDataEntryCounts4maSave : appDataEntryCounts20maSave, GX_PIXELMAP_ID_T_BT_CHECKMARK,
         four ? GX_STRING_ID_S_SET_4MA_OUTPUT : GX_STRING_ID_S_SET_20_MA_OUTPUT, "", 0, "", 0, "", 0, "cts",
@@ -204,7 +193,7 @@ const char* mDoorSensorStrings[2];
 void openList(E_ScreenAccess access, E_ServiceCodeTarget target) {
     switch (target) {
     case SERVICE_TARGET_CLOCK_STEP:
-        newSelectFromListScreen(access, GX_STRING_ID_U_RTC, settingsReturn(), appMenuSettings,
+        newSelectFromListScreen(access, GX_STRING_ID_U_RTC, serviceSettingsReturn(), appMenuSettings,
                                 GX_PIXELMAP_ID_T_BT_CANCEL, appOnSelectFromListEepromFunctionTimeCalibration,
                                 GX_PIXELMAP_ID_T_BT_CHECKMARK, GX_STRING_ID_T_SET_OFFSET_DAY, "", 0, "",
                                 GX_STRING_ID_S_SET_DT_AFTER, "", gRamConfig.R_RTC__RADJ_b_ADJ,
@@ -213,16 +202,16 @@ void openList(E_ScreenAccess access, E_ServiceCodeTarget target) {
         return;
     case SERVICE_TARGET_DOOR_SENSOR:
         for (uint32_t i = 0; i < 2; ++i) {
-            mDoorSensorStrings[i] = stringOf(mDoorSensorStringIDs[i]);
+            mDoorSensorStrings[i] = serviceStringOf(mDoorSensorStringIDs[i]);
         }
-        newSelectFromListScreen(access, GX_STRING_ID_T_SELECT_DOOR_SENSOR, settingsReturn(), appMenuSettings,
-                                GX_PIXELMAP_ID_T_BT_CANCEL, appOnSelectFromListEepromFunctionDoorSensor,
-                                GX_PIXELMAP_ID_T_BT_CHECKMARK, GX_STRING_ID_T_SELECT_DOOR_SENSOR, "", 0, "",
-                                0, "", gRamConfig.Door_SensorType, 1, mDoorSensorStrings,
-                                &gRamConfig.Door_SensorType);
+        newSelectFromListScreen(
+            access, GX_STRING_ID_T_SELECT_DOOR_SENSOR, serviceSettingsReturn(), appMenuSettings,
+            GX_PIXELMAP_ID_T_BT_CANCEL, appOnSelectFromListEepromFunctionDoorSensor,
+            GX_PIXELMAP_ID_T_BT_CHECKMARK, GX_STRING_ID_T_SELECT_DOOR_SENSOR, "", 0, "", 0, "",
+            gRamConfig.Door_SensorType, 1, mDoorSensorStrings, &gRamConfig.Door_SensorType);
         return;
     case SERVICE_TARGET_MODEL:
-        newSelectFromListScreen(access, GX_STRING_ID_T_CHNG_MDL, settingsReturn(), appMenuSettings,
+        newSelectFromListScreen(access, GX_STRING_ID_T_CHNG_MDL, serviceSettingsReturn(), appMenuSettings,
                                 GX_PIXELMAP_ID_T_BT_CANCEL, appOnSelectFromListEepromFunctionModel,
                                 GX_PIXELMAP_ID_T_BT_CHECKMARK, GX_STRING_ID_T_SLCT_MDL_NMBR, "", 0, "", 0, "",
                                 gRamConfig.Sys_ModelNumber, NUM_MODEL_STRINGS - 1, p2ModelStrings,
@@ -242,50 +231,50 @@ void openConfirm(E_ScreenAccess access, E_ServiceCodeTarget target) {
                 GX_STRING_ID_S_WAV_CONFIRM, "", startLoadWaveFunction);
         return;
     case SERVICE_TARGET_RECORD_TUNING:
-        confirm(access, GX_STRING_ID_T_RECORD_TUNING, settingsReturn(), GX_STRING_ID_S_REC_TUNE_CNFRM, "",
-                startRecordTuningFunction);
+        confirm(access, GX_STRING_ID_T_RECORD_TUNING, serviceSettingsReturn(), GX_STRING_ID_S_REC_TUNE_CNFRM,
+                "", startRecordTuningFunction);
         return;
     case SERVICE_TARGET_CANCEL_TUNING:
-        confirm(access, GX_STRING_ID_T_RECORD_TUNING, settingsReturn(), GX_STRING_ID_S_RC_TE_CNL_CNFRM, "",
-                cancelRecordTuningFunction);
+        confirm(access, GX_STRING_ID_T_RECORD_TUNING, serviceSettingsReturn(), GX_STRING_ID_S_RC_TE_CNL_CNFRM,
+                "", cancelRecordTuningFunction);
         return;
     case SERVICE_TARGET_BACKUP_FIRMWARE:
-        cache.gxStr1 = stringOf(GX_STRING_ID_S_FW_BACKUP_CNFRM);
+        cache.gxStr1 = serviceStringOf(GX_STRING_ID_S_FW_BACKUP_CNFRM);
         snprintf(cache.char512, sizeof(cache.char512), "\r%s\r\r%s\r\r%s", cache.gxStr1,
                  USB_IMAGE_VERSION_TEXT, USB_IMAGE_FINAL_FILE_NAME);
         confirm(access, GX_STRING_ID_T_BACKUP_FIRMWARE, gx_widget_of(&ProgressScreen), 0, cache.char512,
                 startSaveImageFunction);
         return;
     case SERVICE_TARGET_MONITOR_PID:
-        confirm(access, GX_STRING_ID_T_DIAGNOSTICS, settingsReturn(), 0,
+        confirm(access, GX_STRING_ID_T_DIAGNOSTICS, serviceSettingsReturn(), 0,
                 "\r\rActivate MainScreen\rPID Monitor.", appMain_Daiagnostics_ShowPid);
         return;
     case SERVICE_TARGET_MONITOR_USB:
-        confirm(access, GX_STRING_ID_T_DIAGNOSTICS, settingsReturn(), 0,
+        confirm(access, GX_STRING_ID_T_DIAGNOSTICS, serviceSettingsReturn(), 0,
                 "\r\rActivate MainScreen\rUSB Diagnostic Monitor.", appMain_Daiagnostics_ShowUSB);
         return;
     case SERVICE_TARGET_CLOCK_CALIBRATION:
-        confirm(access, GX_STRING_ID_T_CALIBRATE_CLOCK, settingsReturn(), GX_STRING_ID_S_TIME_CAL_CNFRM, "",
-                appStartClockCalibration);
+        confirm(access, GX_STRING_ID_T_CALIBRATE_CLOCK, serviceSettingsReturn(),
+                GX_STRING_ID_S_TIME_CAL_CNFRM, "", appStartClockCalibration);
         return;
     case SERVICE_TARGET_CLOCK_ACCURACY:
-        confirm(access, GX_STRING_ID_T_TIME_ACCURACY, settingsReturn(), GX_STRING_ID_S_RTC_ACCTSTCNFRM, "",
-                appStartDisplayAccuracyTestMain);
+        confirm(access, GX_STRING_ID_T_TIME_ACCURACY, serviceSettingsReturn(), GX_STRING_ID_S_RTC_ACCTSTCNFRM,
+                "", appStartDisplayAccuracyTestMain);
         return;
     case SERVICE_TARGET_FACTORY_RESET:
-        confirm(access, GX_STRING_ID_T_RSET_TO_FCTRY, settingsReturn(), GX_STRING_ID_S_FCTRY_CNFRM, "",
+        confirm(access, GX_STRING_ID_T_RSET_TO_FCTRY, serviceSettingsReturn(), GX_STRING_ID_S_FCTRY_CNFRM, "",
                 appResetToFactoryDefaults);
         return;
     case SERVICE_TARGET_TEMPERATURE_OFFSET:
-        cache.gxStr1 = stringOf(GX_STRING_ID_S_CURRENT_OFFSET);
+        cache.gxStr1 = serviceStringOf(GX_STRING_ID_S_CURRENT_OFFSET);
         snprintf(cache.char512, sizeof(cache.char512), "\r\r\r\r%s %4.1f", cache.gxStr1,
                  static_cast<double>(gRamConfig.MainTemp_Offset));
-        confirm(access, GX_STRING_ID_T_CALIBRATE_TEMP, settingsReturn(), GX_STRING_ID_S_TEMP_OFFSET_ADJ,
-                cache.char512, appTwoBtnEnterNewOffset);
+        confirm(access, GX_STRING_ID_T_CALIBRATE_TEMP, serviceSettingsReturn(),
+                GX_STRING_ID_S_TEMP_OFFSET_ADJ, cache.char512, appTwoBtnEnterNewOffset);
         return;
     case SERVICE_TARGET_SOFT_FACTORY_RESET:
-        confirm(access, GX_STRING_ID_T_RSET_TO_FCTRY, settingsReturn(), GX_STRING_ID_S_SOFT_FAC_CNFRM, "",
-                appResetToSoftFactoryDefaults);
+        confirm(access, GX_STRING_ID_T_RSET_TO_FCTRY, serviceSettingsReturn(), GX_STRING_ID_S_SOFT_FAC_CNFRM,
+                "", appResetToSoftFactoryDefaults);
         return;
     default:
         invalid();
@@ -298,8 +287,8 @@ void openInfo(E_ScreenAccess access, E_ServiceCodeTarget target) {
     if (target == SERVICE_TARGET_DOOR_1_CALIBRATION || target == SERVICE_TARGET_DOOR_2_CALIBRATION) {
         const bool first = target == SERVICE_TARGET_DOOR_1_CALIBRATION;
         mCurrentDoorBeingCalibrated = first ? 1u : 2u;
-        cache.gxStr1 = stringOf(first ? GX_STRING_ID_S_DR_1_VAL_RES : GX_STRING_ID_S_DR_2_VAL_RES);
-        cache.gxStr2 = stringOf(GX_STRING_ID_T_DOOROPEN);
+        cache.gxStr1 = serviceStringOf(first ? GX_STRING_ID_S_DR_1_VAL_RES : GX_STRING_ID_S_DR_2_VAL_RES);
+        cache.gxStr2 = serviceStringOf(GX_STRING_ID_T_DOOROPEN);
         snprintf(
             cache.char512, sizeof(cache.char512), first ? "%s = %lu\r%s = %lu" : "%s %lu : %s %lu",
             cache.gxStr1,
@@ -332,12 +321,12 @@ void openMessage(E_ScreenAccess access, E_ServiceCodeTarget target) {
                         S_MsgNav.Cache.char512);
         return;
     case SERVICE_TARGET_DOOR_COUNT:
-        newMsgNavScreen(access, GX_STRING_ID_T_DOOR_CNT, settingsReturn(), appTwoBtnOneDoorSelected,
+        newMsgNavScreen(access, GX_STRING_ID_T_DOOR_CNT, serviceSettingsReturn(), appTwoBtnOneDoorSelected,
                         GX_PIXELMAP_ID_T_BT_ONE, appTwoBtnTwoDoorsSelected, GX_PIXELMAP_ID_T_BT_TWO,
                         GX_STRING_ID_S_DOOR_CNT_QSTN, "");
         return;
     case SERVICE_TARGET_DOOR_OVERRIDE:
-        newMsgNavScreen(access, GX_STRING_ID_T_DISABLE_DR_ALRM, settingsReturn(),
+        newMsgNavScreen(access, GX_STRING_ID_T_DISABLE_DR_ALRM, serviceSettingsReturn(),
                         appTwoBtnDoNotOverRideDoorSw, GX_PIXELMAP_ID_T_BT_NO, appTwoBtnOverRideDoorSw,
                         GX_PIXELMAP_ID_T_BT_YES, GX_STRING_ID_S_DR_DSBLE_CNFRM, "");
         return;
@@ -398,12 +387,12 @@ void openOwn(E_ServiceCodeTarget target, uint32_t code) {
 } // namespace
 
 void appServiceNoUsbDrive(E_ScreenAccess access, GX_RESOURCE_ID crumb) {
-    newMsgNavScreen(access, crumb, settingsReturn(), appMenuSettings, GX_PIXELMAP_ID_T_BT_CANCEL,
+    newMsgNavScreen(access, crumb, serviceSettingsReturn(), appMenuSettings, GX_PIXELMAP_ID_T_BT_CANCEL,
                     doNothingFunction, 0, GX_STRING_ID_T_NO_USB_FOUND, "");
 }
 
 void appMenuSettings_SpecialFunction_EnterCode(void) {
-    newTenKeyScreen_Uint(ALL_ACCESS, GX_STRING_ID_T_SVC_FUNCTION, settingsReturn(), appMenuSettings,
+    newTenKeyScreen_Uint(ALL_ACCESS, GX_STRING_ID_T_SVC_FUNCTION, serviceSettingsReturn(), appMenuSettings,
                          GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_SpecialFunction_ExecCode,
                          GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_T_ENTER_CODE, "", SERVICE_CODE_MAX_CHARS, 0,
                          SERVICE_CODE_MAX, 0, &S_Tenkey.Cache.SpecialFunctionCode);
@@ -447,7 +436,7 @@ void serviceCodeOpen(const S_ServiceCode* row, uint32_t code) {
         openList(access, row->Target);
         return;
     case SERVICE_SCREEN_KEYBOARD:
-        newKeyboardScreen(access, GX_STRING_ID_T_PART_ID, settingsReturn(), appMenuSettings,
+        newKeyboardScreen(access, GX_STRING_ID_T_PART_ID, serviceSettingsReturn(), appMenuSettings,
                           GX_PIXELMAP_ID_T_BT_CANCEL, appOnEnterPartIdFunction, GX_PIXELMAP_ID_T_BT_CHECKMARK,
                           GX_STRING_ID_T_ENTER_PARTID, "", gRamConfig.PartId, kPartIdMaxChars);
         return;
