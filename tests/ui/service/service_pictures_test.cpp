@@ -234,7 +234,7 @@ TEST(ServicePictures, AWeekExportedFromTheScreensReadsBackAsTheCardsRows) {
         const std::string row = rows[i];
         ASSERT_NE(row.find(std::string(", ") + stamp + ","), std::string::npos) << i << ": " << row;
         if (held[i].Start == STRT && held[i].ActualTemp == held[i].ActualTemp) {
-            char temps[40];
+            char temps[700];
             snprintf(temps, sizeof(temps), "%s, %.1f, %.1f,", stamp, static_cast<double>(held[i].TargetTemp),
                      static_cast<double>(held[i].ActualTemp));
             ASSERT_NE(row.find(temps), std::string::npos) << i << ": " << row;
