@@ -112,7 +112,10 @@ void dataLogExportAppendExtension(char* name, size_t size) {
     if (size <= extension) {
         return;
     }
-    size_t length = strnlen(name, size - 1);
+    size_t length = 0;
+    while (length < size - 1 && name[length] != '\0') {
+        ++length;
+    }
     if (length > size - 1 - extension) {
         length = size - 1 - extension;
     }
