@@ -1,10 +1,10 @@
-// The service screens and the export dialogue on a booted unit, from taps of a finger on the
+// The service screens and the export dialogue on booted units, from taps of a finger on the
 // simulated touch panel, with a picture of the display at every step: service codes typed on the
-// service-code entry (the screen each opens, an invalid code and one above 999), the door and
-// 4-20 mA calibrations and a factory reset, a blank card commissioned from the home notice, and an export
-// from the start picker to the progress screen and its result, onto a drive in the USB port, read back. With
-// TLQ_SCREENS_UPDATE=1 the pictures go to docs/images/service/ and docs/images/flows/, otherwise to the
-// test's build folder.
+// service-code entry (the screen each opens, an invalid code and one above 999); the door and
+// 4-20 mA calibrations and a factory reset; a blank card commissioned from the home notice; the
+// running image backed up onto a drive and installed from it; and a week exported from a card
+// with history onto a drive, read back. With TLQ_SCREENS_UPDATE=1 the pictures go to
+// docs/images/service/ and docs/images/flows/, otherwise to the test's build folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,8 +29,10 @@
 #include "ui/service/CalibrationFlows.h"
 #include "ui/service/SdCardScreens.h"
 #include "ui/service/ServiceCodes.h"
+#include "usb/ImageBackup.h"
 #include "usb/UsbExportWriter.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -371,6 +373,66 @@ TEST(ServicePictures, ABlankCardCommissionedFromTheHomeNoticeWithTheFactoryCode)
     ASSERT_FALSE(records.empty()) << r;
     EXPECT_EQ(records[0].type, JRW_COMMISSIONING_RECORD_TYPE) << r;
     EXPECT_NE(reported_text(r, "result_message").find("SUCCESS"), std::string::npos) << r;
+}
+
+// A drive in the port: the running image backed up onto it with service 150, then, on the next
+// boot, installed from it through the settings menu's update screens (service 123), which end in
+// the unit's restart.
+TEST(ServicePictures, AnImageBackedUpOntoADriveAndInstalledFromIt) {
+    tlq::test::TempDir dir;
+    const std::string drive = dir.file("drive.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(drive, 64));
+    sim::board().config().usb_plan.clear();
+    sim::board().config().usb_plan.push_back({0, drive});
+    auto code = [](const char* digits) {
+        on_gui([] {
+            gRamConfig.Ui_AccessCodes = {0, 0, 0};
+            appMenuSettings_SpecialFunction_EnterCode();
+        });
+        wait_ms(300);
+        typeDigits(digits);
+        enter();
+        wait_ms(300);
+    };
+    const std::string backup = hmi_test::boot(150 * kSecond, [code] {
+        hmi_test::wait_for_home();
+        wait_ms(3000);
+        code("150");
+        picture("flows", "backup-01-confirm");
+        enter();
+        picture("flows", "backup-02-progress");
+        for (int i = 0; i < 120 && std::string(shown_name()) == "ProgressScreen"; ++i) {
+            wait_ms(1000);
+        }
+        picture("flows", "backup-03-result");
+        note_text("result_message", messageShown());
+    });
+    EXPECT_EQ(reported_text(backup, "backup-01-confirm"), "MsgNavScreen") << backup;
+    EXPECT_EQ(reported_text(backup, "backup-02-progress"), "ProgressScreen") << backup;
+    EXPECT_NE(reported_text(backup, "result_message").find("SUCCESS"), std::string::npos) << backup;
+    const std::string image = dir.file("image.imx");
+    ASSERT_TRUE(sim::usb_drive_get(drive, "/" USB_IMAGE_FINAL_FILE_NAME, image));
+    EXPECT_EQ(std::filesystem::file_size(image), USB_IMAGE_FILE_BYTES);
+
+    const std::string update = hmi_test::boot(200 * kSecond, [code] {
+        hmi_test::wait_for_home();
+        wait_ms(3000);
+        code("123");
+        picture("flows", "update-01-select-file");
+        enter();
+        picture("flows", "update-02-confirm");
+        enter();
+        picture("flows", "update-03-last-warning");
+        enter();
+        picture("flows", "update-04-progress");
+    });
+    sim::board().config().usb_plan.clear();
+    sim::board().usb().remove();
+    EXPECT_EQ(reported_text(update, "save_error"), "(missing)") << update;
+    EXPECT_EQ(reported_text(update, "update-01-select-file"), "SelectFileScreen") << update;
+    EXPECT_EQ(reported_text(update, "update-04-progress"), "ProgressScreen") << update;
+    EXPECT_NE(update.find("boot-end=software reset"), std::string::npos) << "installed and restarted\n"
+                                                                         << update;
 }
 
 } // namespace
