@@ -2,7 +2,8 @@
 // simulated touch panel, with a picture of the display at every step: service codes typed on the
 // service-code entry (the screen each opens, an invalid code and one above 999); the door and
 // 4-20 mA calibrations and a factory reset; a blank card commissioned from the home notice; the
-// running image backed up onto a drive and installed from it; and a week exported from a card
+// running image backed up onto a drive and installed from it; a tuning recording written to a
+// drive; and a week exported from a card
 // with history onto a drive, read back. With TLQ_SCREENS_UPDATE=1 the pictures go to
 // docs/images/service/ and docs/images/flows/, otherwise to the test's build folder.
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include "ui/service/SdCardScreens.h"
 #include "ui/service/ServiceCodes.h"
 #include "usb/ImageBackup.h"
+#include "usb/UsbPidTuningFile.h"
 #include "usb/UsbExportWriter.h"
 
 #include <filesystem>
@@ -433,6 +435,55 @@ TEST(ServicePictures, AnImageBackedUpOntoADriveAndInstalledFromIt) {
     EXPECT_EQ(reported_text(update, "update-04-progress"), "ProgressScreen") << update;
     EXPECT_NE(update.find("boot-end=software reset"), std::string::npos) << "installed and restarted\n"
                                                                          << update;
+}
+
+// A drive in the port: a tuning recording started with service 147, run for two and a half
+// minutes of the control loop, stopped with service 148; the file on the drive then holds the
+// recorded lines.
+TEST(ServicePictures, ATuningRecordingWrittenToADrive) {
+    tlq::test::TempDir dir;
+    const std::string drive = dir.file("drive.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(drive, 16));
+    sim::board().config().usb_plan.clear();
+    sim::board().config().usb_plan.push_back({0, drive});
+    const std::string r = hmi_test::boot(240 * kSecond, [] {
+        hmi_test::wait_for_home();
+        wait_ms(3000);
+        for (const char* digits : {"147", "148"}) {
+            on_gui([] {
+                gRamConfig.Ui_AccessCodes = {0, 0, 0};
+                appMenuSettings_SpecialFunction_EnterCode();
+            });
+            wait_ms(300);
+            typeDigits(digits);
+            enter();
+            wait_ms(300);
+            picture("flows", std::string("tuning-") + (digits[2] == '7' ? "01-start" : "03-stop"));
+            enter();
+            picture("flows", std::string("tuning-") + (digits[2] == '7' ? "02-recording" : "04-stopped"));
+            if (digits[2] == '7') {
+                wait_ms(150000);
+            }
+        }
+        wait_ms(20000); // the USB thread writes the last hand-over
+        note_text("file", gPidTuneFileName);
+    });
+    sim::board().config().usb_plan.clear();
+    sim::board().usb().remove();
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    EXPECT_EQ(reported_text(r, "tuning-01-start"), "MsgNavScreen") << r;
+    EXPECT_EQ(reported_text(r, "tuning-03-stop"), "MsgNavScreen") << r;
+    const std::string file = reported_text(r, "file");
+    const std::string out = dir.file("tuning.txt");
+    ASSERT_TRUE(sim::usb_drive_get(drive, "/" + file, out)) << r;
+    std::ifstream in(out);
+    int lines = 0;
+    std::string first;
+    for (std::string line; std::getline(in, line); ++lines) {
+        first = lines == 0 ? line : first;
+    }
+    EXPECT_EQ(first.rfind("TLQ tuning Main", 0), 0u) << first;
+    EXPECT_GE(lines, 150) << "a line a second of the recording";
 }
 
 } // namespace
