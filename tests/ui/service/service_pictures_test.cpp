@@ -94,24 +94,55 @@ struct Code {
     const char* screen; // the screen it opens
 };
 
+// Every code of the table (one of each range of equal codes), an invalid code and one above 999;
+// the unit has no drive in its port, so the USB services say so.
 const std::vector<Code> kCodes = {
+    {"10", "service-010-clock-hidden", "MsgNavScreen"},
+    {"11", "service-011-clock-format", "MsgNavScreen"},
+    {"18", "service-018-clock-format-24h", "MsgNavScreen"},
+    {"40", "service-040-pid-p-entry", "TenKeyScreen"},
+    {"41", "service-041-pid-i-entry", "TenKeyScreen"},
+    {"42", "service-042-pid-d-entry", "TenKeyScreen"},
+    {"47", "service-047-loop-seconds-entry", "TenKeyScreen"},
+    {"48", "service-048-i-limit-30c-entry", "TenKeyScreen"},
+    {"53", "service-053-i-limit-factor-entry", "TenKeyScreen"},
+    {"123", "service-123-update-without-drive", "MsgNavScreen"},
+    {"140", "service-140-clips-without-drive", "MsgNavScreen"},
+    {"147", "service-147-tuning-without-drive", "MsgNavScreen"},
+    {"148", "service-148-stop-tuning", "MsgNavScreen"},
+    {"150", "service-150-backup-without-drive", "MsgNavScreen"},
+    {"410", "service-410-pid-monitor", "MsgNavScreen"},
+    {"411", "service-411-usb-monitor", "MsgNavScreen"},
     {"467", "service-467-sd-identity", "MsgNavScreen"},
     {"468", "service-468-media-dashboard", "MsgNavScreen"},
+    {"469", "service-469-retired", "MsgNavScreen"},
     {"473", "service-473-configuration-status", "MsgNavScreen"},
     {"475", "service-475-clock-report", "MsgNavScreen"},
     {"476", "service-476-clock-step-list", "SelectFromListScreen"},
+    {"477", "service-477-clock-calibration", "MsgNavScreen"},
+    {"478", "service-478-clock-accuracy", "MsgNavScreen"},
     {"480", "service-480-qualification-unavailable", "MsgNavScreen"},
-    {"40", "service-040-pid-p-entry", "TenKeyScreen"},
+    {"489", "service-489-qualification-unavailable", "MsgNavScreen"},
     {"501", "service-501-door-calibration", "MsgNavScreen"},
-    {"505", "service-505-loop-4ma", "DataEntryScreen"},
-    {"514", "service-514-temperature-offset", "MsgNavScreen"},
+    {"502", "service-502-door-count", "MsgNavScreen"},
+    {"503", "service-503-door-2-calibration", "MsgNavScreen"},
     {"504", "service-504-factory-reset", "MsgNavScreen"},
+    {"505", "service-505-loop-4ma", "DataEntryScreen"},
+    {"506", "service-506-loop-20ma", "DataEntryScreen"},
+    {"507", "service-507-door-sensor-list", "SelectFromListScreen"},
+    {"510", "service-510-model-list", "SelectFromListScreen"},
+    {"511", "service-511-serial-number-entry", "TenKeyScreen"},
+    {"512", "service-512-part-id-keyboard", "KeyboardScreen"},
+    {"513", "service-513-door-override", "MsgNavScreen"},
+    {"514", "service-514-temperature-offset", "MsgNavScreen"},
+    {"524", "service-524-soft-factory-reset", "MsgNavScreen"},
+    {"750", "service-750-operator-code-entry", "TenKeyScreen"},
     {"999", "service-999-invalid", "MsgNavScreen"},
     {"4711", "service-4711-above-999", "MsgNavScreen"},
 };
 
 TEST(ServicePictures, EachCodeTypedOnTheServiceEntryOpensItsScreen) {
-    const std::string r = hmi_test::boot(90 * kSecond, [] {
+    const std::string r = hmi_test::boot(240 * kSecond, [] {
         hmi_test::wait_for_home();
         on_gui([] { gRamConfig.Ui_AccessCodes = {0, 0, 0}; });
         bool first = true;
