@@ -13,7 +13,9 @@
 #include "core/AppVeeprom.h"
 #include "sdcard/SdCardChartCache.h"
 #include "sdcard/SdCardExport.h"
+#include "platform/kernel/host/tx_sim.h"
 #include "sim/board/board.h"
+#include "sim/core/firmware_state.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/entry/screens_in_process.h"
 #include "ui/export/ExportFlow.h"
@@ -54,6 +56,15 @@ class ExportFlow : public in_process::Screens {
         keepData(120 * kDay);
         gIsNewUsbExportLogProcess = 0;
         std::memset(&gJrwExportStatus, 0, sizeof(gJrwExportStatus));
+    }
+
+    // A case of a table starts as a test of its own does: a fresh kernel, board and firmware memory.
+    void restart() {
+        tx_sim_reset();
+        sim::reset_board();
+        sim::reset_firmware_state();
+        sim::reset_platform_state();
+        SetUp();
     }
 
     static void setClock(int64_t utc) {
@@ -189,7 +200,7 @@ TEST_F(ExportFlow, EveryRefusalShowsItsMessageAndLeadsBackOrOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        restart();
         c.arrange();
         appMenuSettings_DataLog_StartTime();
         if (c.at != START) {
@@ -255,7 +266,7 @@ TEST_F(ExportFlow, TheNameAndTheRangeAreCheckedAgainWhenTheExportStarts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        restart();
         pickStart(7);
         click(IDC_DTPS_TASK_BTN_9);
         ASSERT_EQ(shown_name(), "KeyboardScreen");

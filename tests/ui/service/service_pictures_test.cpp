@@ -183,44 +183,47 @@ TEST(ServicePictures, AWeekExportedFromTheScreensReadsBackAsTheCardsRows) {
     sim::board().config().sd_card_image = card;
     sim::board().config().usb_plan.clear();
     sim::board().config().usb_plan.push_back({2 * kSecond, drive});
-    const std::string r = hmi_test::boot(600 * kSecond, [] {
-        hmi_test::wait_for_home();
-        on_gui([] {
-            struct tm t;
-            PopulateTimeDateFromUtc(&t, RTC_UNIX_SECONDS_AT_2017 + history::kEnd + 60);
-            SetTimeDateIntoRtc(&t);
-            gRamConfig.Sys_ModelNumber = 8; // TLQ14-2, as services 510 and 511 set them
-            gRamConfig.Sys_SerialNumber = 12345;
-        });
-        for (int i = 0; i < 300 && (gIsInitialChartLoadComplete == 0u ||
-                                    gJrwChartCacheStatus.State != JRW_CHART_CACHE_COMPLETE);
-             ++i) {
-            wait_ms(1000);
-        }
-        hmi_test::note("chart_state", gJrwChartCacheStatus.State);
-        hmi_test::note("loaded_at_ms", hmi_test::now_ms());
-        on_gui([] { appMenuSettings_DataLog_StartTime(); });
-        wait_ms(300);
-        picture("flows", "export-01-start-picker");
-        for (int i = 0; i < 7; ++i) {
-            tap(206, 284); // day minus
-        }
-        picture("flows", "export-02-start-a-week-back");
-        enter();
-        picture("flows", "export-03-end-picker");
-        enter();
-        picture("flows", "export-04-file-name");
-        enter();
-        picture("flows", "export-05-progress");
-        for (int i = 0; i < 240 && std::string(shown_name()) == "ProgressScreen"; ++i) {
-            wait_ms(1000);
-        }
-        picture("flows", "export-06-result");
-        note_text("result_message", messageShown());
-        note_text("file", gExportToUsbFileName);
-        hmi_test::note("start", gStartTimeJrwSeconds);
-        hmi_test::note("end", gEndTimeJrwSeconds);
-    });
+    const std::string r = hmi_test::boot(
+        600 * kSecond,
+        [] {
+            hmi_test::wait_for_home();
+            on_gui([] {
+                struct tm t;
+                PopulateTimeDateFromUtc(&t, RTC_UNIX_SECONDS_AT_2017 + history::kEnd + 60);
+                SetTimeDateIntoRtc(&t);
+                gRamConfig.Sys_ModelNumber = 8; // TLQ14-2, as services 510 and 511 set them
+                gRamConfig.Sys_SerialNumber = 12345;
+            });
+            for (int i = 0; i < 300 && (gIsInitialChartLoadComplete == 0u ||
+                                        gJrwChartCacheStatus.State != JRW_CHART_CACHE_COMPLETE);
+                 ++i) {
+                wait_ms(1000);
+            }
+            hmi_test::note("chart_state", gJrwChartCacheStatus.State);
+            hmi_test::note("loaded_at_ms", hmi_test::now_ms());
+            on_gui([] { appMenuSettings_DataLog_StartTime(); });
+            wait_ms(300);
+            picture("flows", "export-01-start-picker");
+            for (int i = 0; i < 7; ++i) {
+                tap(206, 284); // day minus
+            }
+            picture("flows", "export-02-start-a-week-back");
+            enter();
+            picture("flows", "export-03-end-picker");
+            enter();
+            picture("flows", "export-04-file-name");
+            enter();
+            picture("flows", "export-05-progress");
+            for (int i = 0; i < 240 && std::string(shown_name()) == "ProgressScreen"; ++i) {
+                wait_ms(1000);
+            }
+            picture("flows", "export-06-result");
+            note_text("result_message", messageShown());
+            note_text("file", gExportToUsbFileName);
+            hmi_test::note("start", gStartTimeJrwSeconds);
+            hmi_test::note("end", gEndTimeJrwSeconds);
+        },
+        {}, nullptr, /*with_sd_card=*/false); // the card put in the slot above
     sim::board().config().usb_plan.clear();
     sim::board().config().sd_card_image.clear();
     sim::board().usb().remove();
@@ -366,37 +369,41 @@ TEST(ServicePictures, ABlankCardCommissionedFromTheHomeNoticeWithTheFactoryCode)
     ASSERT_TRUE(sim::create_sd_image(card, sim::kSdMinStoreSectors, tlq::test::sd_card_properties(7), error))
         << error;
     sim::board().config().sd_card_image = card;
-    const std::string r = hmi_test::boot(180 * kSecond, [] {
-        hmi_test::wait_for_home();
-        wait_ms(3000);
-        on_gui([] {
-            gRamConfig.Ui_AccessCodes = {0, 0, 8047};
-            appJrwMediaHomeFirstWarning(); // the home screen's card notice
-        });
-        wait_ms(300);
-        picture("flows", "sd-01-factory-code-prompt");
-        typeDigits("8047");
-        picture("flows", "sd-02-code-typed");
-        enter();
-        picture("flows", "sd-03-first-warning");
-        enter();
-        picture("flows", "sd-04-final-warning");
-        enter();
-        picture("flows", "sd-05-initializing");
-        for (int i = 0; i < 150 && std::string(shown_name()) == "ProgressScreen"; ++i) {
-            wait_ms(1000);
-        }
-        picture("flows", "sd-06-result");
-        note_text("result_message", messageShown());
-    });
+    const std::string r = hmi_test::boot(
+        180 * kSecond,
+        [] {
+            hmi_test::wait_for_home();
+            on_gui([] { gRamConfig.Ui_AccessCodes = {0, 0, 8047}; });
+            for (int i = 0; i < 20 && std::string(shown_name()) != "MsgNavScreen"; ++i) {
+                wait_ms(500);
+            }
+            picture("flows", "sd-00-home-notice");
+            note_text("notice", messageShown());
+            enter(); // the notice's check mark
+            wait_ms(300);
+            picture("flows", "sd-01-factory-code-prompt");
+            typeDigits("8047");
+            picture("flows", "sd-02-code-typed");
+            enter();
+            picture("flows", "sd-03-first-warning");
+            enter();
+            picture("flows", "sd-04-final-warning");
+            enter();
+            picture("flows", "sd-05-initializing");
+            for (int i = 0; i < 150 && std::string(shown_name()) == "ProgressScreen"; ++i) {
+                wait_ms(1000);
+            }
+            picture("flows", "sd-06-result");
+            note_text("result_message", messageShown());
+        },
+        {}, nullptr, /*with_sd_card=*/false); // the card put in the slot above
     sim::board().config().sd_card_image.clear();
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    EXPECT_NE(reported_text(r, "notice").find("Press Check to FORMAT"), std::string::npos) << r;
     const char* steps[][2] = {
-        {"sd-01-factory-code-prompt", "TenKeyScreen"},
-        {"sd-03-first-warning", "MsgNavScreen"},
-        {"sd-04-final-warning", "MsgNavScreen"},
-        {"sd-05-initializing", "ProgressScreen"},
-        {"sd-06-result", "MsgNavScreen"},
+        {"sd-00-home-notice", "MsgNavScreen"},    {"sd-01-factory-code-prompt", "TenKeyScreen"},
+        {"sd-03-first-warning", "MsgNavScreen"},  {"sd-04-final-warning", "MsgNavScreen"},
+        {"sd-05-initializing", "ProgressScreen"}, {"sd-06-result", "MsgNavScreen"},
     };
     for (const auto& step : steps) {
         EXPECT_EQ(reported_text(r, step[0]), step[1]) << step[0] << "\n" << r;
