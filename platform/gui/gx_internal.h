@@ -22,7 +22,11 @@ constexpr unsigned kMaxTimers = 24;
 constexpr unsigned kMaxDirtyAreas = 16;
 constexpr unsigned kMaxContexts = 4;
 constexpr unsigned kMaxRedrawPieces = 32; // pieces a dirty area is cut into around opaque widgets
-constexpr ULONG kSystemThreadStackBytes = 8192;
+// The GUI system thread runs every screen's handlers and callbacks. With the service screens and
+// the export dialogue in, the board check's worst case is 11056 bytes (a screen opened from a
+// handler that a focus change re-enters), over the 8192 bytes it had; 12 KiB leaves about 1.2 KiB
+// spare, and the board has the RAM.
+constexpr ULONG kSystemThreadStackBytes = 12288;
 // Pixelmaps whose facts are kept (gx_pixelmap_facts.cpp); tall compressed ones whose row marks
 // are kept, at most kPixelmapMaxMarks a map, one every kPixelmapRowsPerMark rows or more.
 constexpr unsigned kPixelmapFactSlots = 48;

@@ -8,12 +8,16 @@
 // docs/images/service/ and docs/images/flows/, otherwise to the test's build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <string>
 #include <vector>
 
 #include "clock/RtcCalendar.h"
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
+#include "misc/MiscAudioPlayer.h"
 #include "sdcard/SdCardChartCache.h"
 #include "sdcard/SdCardExport.h"
 #include "sim/board/board.h"
@@ -24,8 +28,10 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/screens/hmi_scenario.h"
 #include "tests/ui/screens/picture_files.h"
+#include "tests/usb/clip_files.h"
 #include "ui/export/ExportFlow.h"
 #include "ui/screens/entry/DataEntryScreens.h"
+#include "ui/screens/home/HomeAlarms.h"
 #include "ui/screens/messages/MsgNavScreen.h"
 #include "ui/service/CalibrationFlows.h"
 #include "ui/service/SdCardScreens.h"
@@ -33,6 +39,7 @@
 #include "usb/ImageBackup.h"
 #include "usb/UsbPidTuningFile.h"
 #include "usb/UsbExportWriter.h"
+#include "usb/UsbService.h"
 
 #include <filesystem>
 #include <fstream>
@@ -522,6 +529,65 @@ TEST(ServicePictures, ATuningRecordingWrittenToADrive) {
     }
     EXPECT_EQ(first.rfind("TLQ tuning Main", 0), 0u) << first;
     EXPECT_GE(lines, 150) << "a line a second of the recording";
+}
+
+// Two sound clips on a drive loaded with service 140 through its confirmation and progress screens;
+// then the door is left open and its warning is heard as the drive's clip 0, sample for sample.
+TEST(ServicePictures, SoundClipsLoadedFromADriveAreHeardAsTheDoorWarning) {
+    namespace clips = tlq::test::clips;
+    tlq::test::TempDir dir;
+    clips::Wav warning;
+    warning.data_bytes = 8820; // a tenth of a second
+    warning.seed = 21;
+    clips::Wav alarm;
+    alarm.data_bytes = 4410;
+    alarm.seed = 22;
+    const std::string drive = dir.file("clips.img");
+    ASSERT_TRUE(clips::make_clip_drive(drive, {{"W00.WAV", warning}, {"W01.WAV", alarm}}));
+    sim::board().config().usb_plan.clear();
+    sim::board().config().usb_plan.push_back({2 * kSecond, drive});
+    sim::board().chamber().door_plan() = {sim::DoorOpening{40 * kSecond, sim::kNever}};
+    const std::string r = hmi_test::boot(140 * kSecond, [warning] {
+        hmi_test::wait_for_home();
+        wait_ms(3000);
+        hmi_test::note("sounding_before", static_cast<long long>(sim::board().audio().sounding_samples()));
+        on_gui([] {
+            gRamConfig.Ui_AccessCodes = {0, 0, 0};
+            appMenuSettings_SpecialFunction_EnterCode();
+        });
+        wait_ms(300);
+        typeDigits("140");
+        enter();
+        wait_ms(300);
+        picture("flows", "clips-01-confirm");
+        enter();
+        picture("flows", "clips-02-progress");
+        for (int i = 0; i < 30 && std::string(shown_name()) == "ProgressScreen"; ++i) {
+            wait_ms(1000);
+        }
+        picture("flows", "clips-03-result");
+        note_text("result_message", messageShown());
+        hmi_test::note("progress", gGenericProgressPercent);
+        wait_ms(100000); // the door, open since 40 s, warns a minute later
+        hmi_test::note("sound_requests", mAlarmSoundRequests);
+        hmi_test::note("sound", gCurrentSound);
+        hmi_test::note("sounding", static_cast<long long>(sim::board().audio().sounding_samples()));
+        const std::string bytes = clips::sample_bytes(warning.data_bytes, warning.seed);
+        std::vector<std::int16_t> clip(bytes.size() / 2);
+        std::memcpy(clip.data(), bytes.data(), clip.size() * 2);
+        const std::vector<std::int16_t> played = sim::board().audio().played();
+        hmi_test::note("clip_0_heard",
+                       std::search(played.begin(), played.end(), clip.begin(), clip.end()) != played.end());
+    });
+    sim::board().config().usb_plan.clear();
+    sim::board().usb().remove();
+    EXPECT_EQ(reported_text(r, "clips-01-confirm"), "MsgNavScreen") << r;
+    EXPECT_EQ(reported_text(r, "clips-02-progress"), "ProgressScreen") << r;
+    EXPECT_EQ(reported_text(r, "progress"), std::to_string(GENERIC_PROGRESS_SUCCESS)) << r;
+    EXPECT_NE(reported_text(r, "result_message").find("SUCCESS"), std::string::npos) << r;
+    EXPECT_EQ(reported_text(r, "sounding_before"), "0") << "no clips on the unit before the load";
+    EXPECT_EQ(reported_text(r, "sound"), std::to_string(SOUND_0)) << r;
+    EXPECT_EQ(reported_text(r, "clip_0_heard"), "1") << "the warning is the drive's W00.WAV\n" << r;
 }
 
 } // namespace
