@@ -125,8 +125,9 @@ typedef struct GX_EVENT {
 #define GX_STYLE_TEXT_RIGHT 0x00002000u
 #define GX_STYLE_TEXT_CENTER 0x00004000u
 #define GX_STYLE_TEXT_ALIGNMENT_MASK 0x00007000u
-#define GX_STYLE_CURSOR_ALWAYS 0x00008000u // a text input draws its cursor without focus
-#define GX_STYLE_HALIGN_LEFT 0x00010000u   // pixelmap placement inside a pixelmap button
+#define GX_STYLE_CURSOR_ALWAYS 0x00008000u       // a text input draws its cursor without focus
+#define GX_STYLE_TEXT_INPUT_PASSWORD 0x00000800u // a text input shows one '*' for each character
+#define GX_STYLE_HALIGN_LEFT 0x00010000u         // pixelmap placement inside a pixelmap button
 #define GX_STYLE_HALIGN_CENTER 0x00020000u
 #define GX_STYLE_HALIGN_RIGHT 0x00040000u
 #define GX_STYLE_VALIGN_TOP 0x00080000u

@@ -1,7 +1,8 @@
 // Single-line text input: edits its owner's buffer in place (always NUL-terminated) with a
 // cursor between characters; the text is drawn aligned like a prompt, moved sideways when it is
 // wider than the box so that the cursor stays in view, and the cursor as a bar of the text
-// colour when the input has the focus or the style GX_STYLE_CURSOR_ALWAYS.
+// colour when the input has the focus or the style GX_STYLE_CURSOR_ALWAYS. With the style
+// GX_STYLE_TEXT_INPUT_PASSWORD every character is drawn as one '*' (the buffer keeps the text).
 #include <string.h>
 
 #include "gx_internal.h"
@@ -53,6 +54,15 @@ UINT check(GX_SINGLE_LINE_TEXT_INPUT* input) {
         return GX_PTR_ERROR;
     }
     return GX_SUCCESS;
+}
+
+// Characters (not bytes) in the first `bytes` bytes of the input's text.
+unsigned characters(const GX_SINGLE_LINE_TEXT_INPUT* input, unsigned bytes) {
+    unsigned n = 0;
+    for (unsigned i = 0; i < bytes; ++i) {
+        n += continuation(input->gx_single_line_text_input_buffer[i]) ? 0u : 1u;
+    }
+    return n;
 }
 
 void move_cursor(GX_SINGLE_LINE_TEXT_INPUT* input, UINT pos) {
@@ -231,7 +241,10 @@ VOID gx_single_line_text_input_draw(GX_SINGLE_LINE_TEXT_INPUT* input) {
         const GX_RECTANGLE client = client_area(input);
         const GX_CHAR* text = input->gx_single_line_text_input_buffer;
         const unsigned length = input->gx_single_line_text_input_string_size;
-        const int width = text_width(f, text, length);
+        const bool masked = (W(input)->gx_widget_style & GX_STYLE_TEXT_INPUT_PASSWORD) != 0;
+        const int star = text_width(f, "*", 1);
+        const int width =
+            masked ? star * static_cast<int>(characters(input, length)) : text_width(f, text, length);
         const int room = rect_width(client) - kCursorWidth;
         int x = client.gx_rectangle_left;
         switch (W(input)->gx_widget_style & GX_STYLE_TEXT_ALIGNMENT_MASK) {
@@ -244,7 +257,9 @@ VOID gx_single_line_text_input_draw(GX_SINGLE_LINE_TEXT_INPUT* input) {
         default:
             break;
         }
-        const int cursor_offset = text_width(f, text, input->gx_single_line_text_input_insert_pos);
+        const unsigned insert_pos = input->gx_single_line_text_input_insert_pos;
+        const int cursor_offset =
+            masked ? star * static_cast<int>(characters(input, insert_pos)) : text_width(f, text, insert_pos);
         // Keep the cursor inside the box.
         if (x + cursor_offset > client.gx_rectangle_left + room) {
             x = client.gx_rectangle_left + room - cursor_offset;
@@ -259,7 +274,14 @@ VOID gx_single_line_text_input_draw(GX_SINGLE_LINE_TEXT_INPUT* input) {
         if (ctx != nullptr && rect_intersect(client, ctx->clip, &clip)) {
             const GX_RECTANGLE saved = ctx->clip;
             ctx->clip = clip;
-            text_draw(f, c, x, top, text, length);
+            if (masked) {
+                const unsigned n = characters(input, length);
+                for (unsigned i = 0; i < n; ++i) {
+                    text_draw(f, c, x + star * static_cast<int>(i), top, "*", 1);
+                }
+            } else {
+                text_draw(f, c, x, top, text, length);
+            }
             if ((W(input)->gx_widget_style & GX_STYLE_CURSOR_ALWAYS) != 0 ||
                 (W(input)->gx_widget_status & GX_STATUS_HAS_FOCUS) != 0) {
                 const GX_RECTANGLE bar = {(GX_VALUE)(x + cursor_offset), (GX_VALUE)top,

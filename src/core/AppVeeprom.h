@@ -64,6 +64,9 @@ static_assert(offsetof(S_Config, Rh_LoopSeconds) - CONFIG_RH_BLOCK_OFFSET ==
 // Validates and repairs `record` in place; the result goes to gConfigSemanticStatus and, when
 // given, to `status_out`. A missing record yields a model-identity finding in `status_out` only.
 void AppConfigValidateSemantics(S_Config* record, S_ConfigSemanticStatus* status_out);
+// The same validation of `record` (repaired in place) without publishing its result: for a
+// candidate record that is not the configuration (an entry checked before it is stored).
+S_ConfigSemanticStatus AppConfigCheckSemantics(S_Config* record);
 const S_ConfigSemanticStatus* AppConfigGetSemanticStatus(void);
 bool AppConfigIsMainTempOffsetValid(float offset);
 // Clears `destination` and fills it with the factory defaults; returns it.

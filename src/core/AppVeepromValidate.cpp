@@ -113,6 +113,14 @@ void AppConfigValidateSemantics(S_Config* record, S_ConfigSemanticStatus* status
         }
         return;
     }
+    const S_ConfigSemanticStatus s = AppConfigCheckSemantics(record);
+    gConfigSemanticStatus = s;
+    if (status_out != nullptr) {
+        *status_out = s;
+    }
+}
+
+S_ConfigSemanticStatus AppConfigCheckSemantics(S_Config* record) {
     S_ConfigSemanticStatus s = {};
     S_Config& r = *record;
 
@@ -224,10 +232,6 @@ void AppConfigValidateSemantics(S_Config* record, S_ConfigSemanticStatus* status
         inhibitControl(&r.Rh_IsControlEnabled, &s);
     }
 
-    // 11. Publish.
     s.StartupEvents = 0;
-    gConfigSemanticStatus = s;
-    if (status_out != nullptr) {
-        *status_out = s;
-    }
+    return s;
 }

@@ -146,6 +146,11 @@ void SdCardGetJrwChartCacheStatus(S_JrwChartCacheStatus* out) {
     sdCardPublicationCopy(out, &gJrwChartCacheStatus, sizeof(*out), &gJrwChartCacheStatusSequence);
 }
 
+bool SdCardTryGetJrwChartCacheStatus(S_JrwChartCacheStatus* out) {
+    return out != nullptr &&
+           sdCardPublicationTryCopy(out, &gJrwChartCacheStatus, sizeof(*out), &gJrwChartCacheStatusSequence);
+}
+
 void chartCacheForgetLoadedStore(void) {
     mLoadedStoreValid = false;
 }

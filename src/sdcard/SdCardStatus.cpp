@@ -112,6 +112,20 @@ void SdCardGetStatusSnapshot(S_SdCardStatusSnapshot* out) {
     }
 }
 
+bool SdCardTryGetStatusSnapshot(S_SdCardStatusSnapshot* out) {
+    if (out == nullptr) {
+        return false;
+    }
+    const uint32_t before = gSdCardStatusSequence;
+    return sdCardPublicationTryCopy(&out->Identity, &gSdCardIdentity, sizeof(out->Identity),
+                                    &gSdCardStatusSequence) &&
+           sdCardPublicationTryCopy(&out->Detection, &gSdCardDetectionStatus, sizeof(out->Detection),
+                                    &gSdCardStatusSequence) &&
+           sdCardPublicationTryCopy(&out->Media, &gJrwMediaStatus, sizeof(out->Media),
+                                    &gSdCardStatusSequence) &&
+           gSdCardStatusSequence == before;
+}
+
 const char* SdCardManufacturerName(uint8_t manufacturer_id) {
     for (const S_SdCardManufacturer& row : gSdCardManufacturers) {
         if (row.Mid == manufacturer_id) {

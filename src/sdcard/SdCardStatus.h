@@ -152,6 +152,9 @@ typedef struct S_SdCardStatusSnapshot {
     S_JrwMediaStatus Media;
 } S_SdCardStatusSnapshot;
 void SdCardGetStatusSnapshot(S_SdCardStatusSnapshot* out);
+// The same in one try, for the GUI system thread: false (and `out` not to be used) while the
+// blocks are being changed.
+bool SdCardTryGetStatusSnapshot(S_SdCardStatusSnapshot* out);
 
 // Name of a card manufacturer by CID manufacturer id; "Unknown" for ids not in the table.
 const char* SdCardManufacturerName(uint8_t manufacturer_id);

@@ -329,6 +329,42 @@ TEST_F(SettingsScreens, TheMenusShowTheirEntriesAndTheEmptyButtonIsInert) {
     EXPECT_EQ(gx_widget_of(&MainScreen), shown());
 }
 
+// Every entry of the two menus opens its screen: the export dialogue, the firmware update, the
+// service code entry, the set point and the temperature calibration (no drive and no chart yet, so
+// the export and the update say why on a message; every code configured 0, so no prompt comes).
+TEST_F(SettingsScreens, EveryMenuEntryOpensItsScreen) {
+    gRamConfig.Ui_AccessCodes = {0, 0, 0};
+    const struct {
+        const char* what;
+        void (*menu)();
+        USHORT button;
+        GX_WIDGET* screen;
+        GX_PROMPT* crumb;
+        GX_RESOURCE_ID crumb_text;
+    } cases[] = {
+        {"Export Log Data", appMenuSettings, IDB_MENU6_B01_BTNFUNC, gx_widget_of(&MsgNavScreen),
+         &MsgNavScreen.MsgNavScreen_Header.tplHd_Crumbs, GX_STRING_ID_T_EXPORT_LOG},
+        {"Update Firmware", appMenuSettings, IDB_MENU6_B02_BTNFUNC, gx_widget_of(&MsgNavScreen),
+         &MsgNavScreen.MsgNavScreen_Header.tplHd_Crumbs, GX_STRING_ID_T_UPDATEFIRMWARE},
+        {"Service Functions", appMenuSettings, IDB_MENU6_C01_BTNFUNC, gx_widget_of(&TenKeyScreen),
+         &TenKeyScreen.TenKeyScreen_Header.tplHd_Crumbs, GX_STRING_ID_T_SVC_FUNCTION},
+        {"About", appMenuSettings, IDB_MENU6_C02_BTNFUNC, gx_widget_of(&AboutScreen),
+         &AboutScreen.AboutScreen_Header.tplHd_Crumbs, GX_STRING_ID_T_ABOUT},
+        {"Setpoint", appMenuTempCtrl, IDB_MENU4_A01_BTNFUNC, gx_widget_of(&DataEntryScreen),
+         &DataEntryScreen.DataEntryScreen_Header.tplHd_Crumbs, GX_STRING_ID_T_CHANGE_SETPOINT},
+        {"Calibrate", appMenuTempCtrl, IDB_MENU4_B01_BTNFUNC, gx_widget_of(&SelectWarningMsgScreen),
+         &SelectWarningMsgScreen.SelectWarningMsgScreen_Header.tplHd_Crumbs, GX_STRING_ID_T_CALIBRATE_TEMP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.menu();
+        GX_WIDGET* menu = shown();
+        click(menu, c.button);
+        EXPECT_EQ(c.screen, shown()) << (shown() != nullptr ? shown()->gx_widget_name : "none");
+        EXPECT_EQ(c.crumb_text, c.crumb->gx_prompt_text_id);
+    }
+}
+
 // A sub-screen's return screen rebuilds its menu: attaching it shows the menu, filled afresh.
 TEST_F(SettingsScreens, AttachingAReturnScreenRebuildsItsMenu) {
     const struct {

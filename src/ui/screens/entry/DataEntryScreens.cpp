@@ -5,6 +5,7 @@
 #include "chamber/CurrentLoopCalibration.h"
 #include "core/AppVariables.h"
 #include "ui/screens/entry/AccessPrompt.h"
+#include "ui/screens/entry/TenKeyScreen.h"
 #include "ui/screens/entry/TemplateScreen.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
@@ -12,9 +13,17 @@ S_DataEntryScreen S_DataEntry;
 
 namespace {
 
+// The loop calibration request to start when the screen is next shown (0: none).
+uint32_t mLoopCalibrationOnShow;
+
 void fill() {
     DATAENTRYSCREEN_CONTROL_BLOCK& s = DataEntryScreen;
     gCurrentEditValueInteger = static_cast<uint32_t>(S_DataEntry.intCurrentEditValue);
+    if (mLoopCalibrationOnShow != 0u) {
+        // The output follows the value shown, from now until the screen is left.
+        CurrentLoopCalibrationBegin(mLoopCalibrationOnShow);
+        mLoopCalibrationOnShow = 0;
+    }
     gx_prompt_text_id_set(&s.DataEntryScreen_Title_GXPrompt, S_DataEntry.gxStrIdTitle);
     gx_prompt_text_id_set(&s.DataEntryScreen_Instruction_GXPrompt_1, S_DataEntry.gxStrIdInfo_1);
     gx_prompt_text_id_set(&s.DataEntryScreen_Instruction_GXPrompt_2, S_DataEntry.gxStrIdInfo_2);
@@ -159,10 +168,19 @@ void appOnDataEntryScreenScreenDefaultFunction(void) {
     newScreenWithTimeout(S_DataEntry.p2gxWidReturnScreen, IDLE_TIME_OUT_TICKS, 0);
 }
 
+void appDataEntryLoopCalibrationOnShow(uint32_t request) {
+    mLoopCalibrationOnShow = request;
+}
+
 void appDataEntryOnScreenSwitch(GX_WIDGET* leaving, GX_WIDGET* next) {
     GX_WIDGET* screen = gx_widget_of(&DataEntryScreen);
     if (leaving == screen && next != screen) {
         CurrentLoopCalibrationEnd();
+    }
+    // A calibration waiting for the screen waits through its code prompt, and no further.
+    const bool to_prompt = next == gx_widget_of(&TenKeyScreen) && S_Tenkey.isAuthScreen != 0u;
+    if (next != screen && !to_prompt) {
+        mLoopCalibrationOnShow = 0;
     }
 }
 

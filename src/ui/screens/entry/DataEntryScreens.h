@@ -108,6 +108,11 @@ void removeMinusZero(void);
 void populateNumericValPrompt(void);
 // Cancel: back to the return screen (no gate).
 void appOnDataEntryScreenScreenDefaultFunction(void);
+// A loop calibration (`request`, one of the two request words) that starts when the data-entry
+// screen opened next is shown, with the value it shows published first. The request waits
+// through a code prompt in between, and is dropped when any other screen opens instead.
+void appDataEntryLoopCalibrationOnShow(uint32_t request);
 // The screen manager, before it opens `next` in place of `leaving`: leaving the data-entry screen
-// for another screen ends a loop calibration.
+// for another screen ends a loop calibration; a calibration waiting to start is dropped unless the
+// data-entry screen or its code prompt opens.
 void appDataEntryOnScreenSwitch(GX_WIDGET* leaving, GX_WIDGET* next);

@@ -82,6 +82,12 @@ void fill() {
         gx_text_button_text_id_set(key.button, key.label);
     }
     gx_widget_style_add(gx_widget_of(inputBox()), GX_STYLE_CURSOR_ALWAYS);
+    // A code is a secret: a code prompt shows one star a digit; values and service codes show.
+    if (S_Tenkey.Cache.AccessCodeMsg != 0) {
+        gx_widget_style_add(gx_widget_of(inputBox()), GX_STYLE_TEXT_INPUT_PASSWORD);
+    } else {
+        gx_widget_style_remove(gx_widget_of(inputBox()), GX_STYLE_TEXT_INPUT_PASSWORD);
+    }
     gx_single_line_text_input_buffer_clear(inputBox());
     char start[TEN_KEY_START_TEXT_CHARS];
     if (S_Tenkey.enumEntryType == TEN_KEY_ENTRY_TYPE_UINT) {

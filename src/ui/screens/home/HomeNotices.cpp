@@ -4,6 +4,7 @@
 #include "sdcard/SdCardPublication.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 #include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/service/SdCardScreens.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
 uint32_t mSdWarningReasonShown;
@@ -63,9 +64,10 @@ void serviceSdMissingHomeNotice(void) {
         return;
     }
     if (reason == SD_HOME_WARNING_NEEDS_INITIALIZATION) {
-        // Cancel goes home; the card's initialization dialogue is entered from the SD card service
-        // screens, which are not part of this release yet.
-        openNotice(sdHomeNoticeText(reason), appMain, GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0);
+        // Cancel goes home; the check mark enters the card's initialization dialogue (its own
+        // warnings and the factory level follow there).
+        openNotice(sdHomeNoticeText(reason), appMain, GX_PIXELMAP_ID_T_BT_CANCEL, appJrwMediaHomeFirstWarning,
+                   GX_PIXELMAP_ID_T_BT_CHECKMARK);
         return;
     }
     openNotice(sdHomeNoticeText(reason), doNothingFunction, 0, appMain, GX_PIXELMAP_ID_T_BT_OK);

@@ -7,6 +7,10 @@
 #include "ui/screens/menus/SetPointSetting.h"
 #include "ui/screens/settings/AboutScreen.h"
 #include "ui/screens/settings/AlarmSettings.h"
+#include "ui/export/ExportFlow.h"
+#include "ui/service/CalibrationFlows.h"
+#include "ui/service/ServiceActions.h"
+#include "ui/service/ServiceCodes.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
 Struct_Menu4Screen S_Menu4;
@@ -181,14 +185,15 @@ void newMenu6Screen(E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_W
 }
 
 void appMenuSettings(void) {
-    newMenu6Screen(ALL_ACCESS, GX_STRING_ID_T_SETTINGSFUNCT, gx_widget_of(&MainScreen), appMain,
-                   GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0,
-                   {appMenuTempCtrl, GX_STRING_ID_T_TEMP_R_CTRL, GX_PIXELMAP_ID_S_NV_H_CTRL},
-                   {appMenuSettings_DateTime_Change, GX_STRING_ID_T_DATEANDTIME, GX_PIXELMAP_ID_S_NV_DT},
-                   {doNothingFunction, GX_STRING_ID_T_EXPORT_LOG, GX_PIXELMAP_ID_S_NV_XLOG},
-                   {doNothingFunction, GX_STRING_ID_T_UPDATEFIRMWARE, GX_PIXELMAP_ID_S_NV_UPG},
-                   {doNothingFunction, GX_STRING_ID_T_SVCFUNCTIONS, GX_PIXELMAP_ID_S_NV_SRV},
-                   {appMenuSettings_About, GX_STRING_ID_T_ABOUT, GX_PIXELMAP_ID_S_NV_ABT});
+    newMenu6Screen(
+        ALL_ACCESS, GX_STRING_ID_T_SETTINGSFUNCT, gx_widget_of(&MainScreen), appMain,
+        GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0,
+        {appMenuTempCtrl, GX_STRING_ID_T_TEMP_R_CTRL, GX_PIXELMAP_ID_S_NV_H_CTRL},
+        {appMenuSettings_DateTime_Change, GX_STRING_ID_T_DATEANDTIME, GX_PIXELMAP_ID_S_NV_DT},
+        {appMenuSettings_DataLog_StartTime, GX_STRING_ID_T_EXPORT_LOG, GX_PIXELMAP_ID_S_NV_XLOG},
+        {appMenuSettings_UpdateFirmware_SelectFile, GX_STRING_ID_T_UPDATEFIRMWARE, GX_PIXELMAP_ID_S_NV_UPG},
+        {appMenuSettings_SpecialFunction_EnterCode, GX_STRING_ID_T_SVCFUNCTIONS, GX_PIXELMAP_ID_S_NV_SRV},
+        {appMenuSettings_About, GX_STRING_ID_T_ABOUT, GX_PIXELMAP_ID_S_NV_ABT});
 }
 
 void appMenuTempCtrl(void) {
@@ -196,9 +201,9 @@ void appMenuTempCtrl(void) {
     newMenu4Screen(
         ALL_ACCESS, GX_STRING_ID_T_TEMP_CONTROL, gx_widget_of(&MenuTempCtrlScreen), appMenuSettings,
         GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0,
-        {doNothingFunction, GX_STRING_ID_T_SETPOINT, GX_PIXELMAP_ID_C1_H_NV_SETSP},
+        {appMenuTempCtrl_Setpoint_Change, GX_STRING_ID_T_SETPOINT, GX_PIXELMAP_ID_C1_H_NV_SETSP},
         {appMenuTempCtrl_AlarmSettings_Temp_Change, GX_STRING_ID_T_ALARM, GX_PIXELMAP_ID_C1_H_NV_SETALM},
-        {doNothingFunction, GX_STRING_ID_T_CALIBRATE, GX_PIXELMAP_ID_C1_H_NV_SETCAL}, kEmpty);
+        {appMenuTempCtrl_Calibrate, GX_STRING_ID_T_CALIBRATE, GX_PIXELMAP_ID_C1_H_NV_SETCAL}, kEmpty);
 }
 
 UINT Menu4ScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {

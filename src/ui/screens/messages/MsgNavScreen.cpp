@@ -16,6 +16,9 @@ void fillContent() {
     MSGNAVSCREEN_CONTROL_BLOCK& s = MsgNavScreen;
     gx_multi_line_text_view_font_set(&s.MsgNavScreen_ContentByGXID, S_MsgNav.gxFontIdContent);
     gx_multi_line_text_view_font_set(&s.MsgNavScreen_ContentText, S_MsgNav.gxFontIdContent);
+    // The status reports in the small font run to 13 lines: set closer, they fit the box whole.
+    const GX_BYTE line_space = S_MsgNav.gxFontIdContent == GX_FONT_ID_NS_BOLD_24 ? -5 : 0;
+    gx_multi_line_text_view_line_space_set(&s.MsgNavScreen_ContentText, line_space);
     gx_multi_line_text_view_text_id_set(&s.MsgNavScreen_ContentByGXID, S_MsgNav.gxStrIdContentByGXID);
     gx_multi_line_text_view_text_set(&s.MsgNavScreen_ContentText,
                                      S_MsgNav.p2ContentText != nullptr ? S_MsgNav.p2ContentText : "");

@@ -1,0 +1,222 @@
+#include "ui/export/ExportFlow.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "clock/RtcCalendar.h"
+#include "clock/RtcClock.h"
+#include "core/AppVariables.h"
+#include "sdcard/SdCardChartCache.h"
+#include "sdcard/SdCardExport.h"
+#include "ui/frame/HMI_MainEventHandler.h"
+#include "ui/screens/entry/DateTimePickerScreen.h"
+#include "ui/screens/entry/KeyboardScreen.h"
+#include "ui/screens/menus/MenuTree.h"
+#include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/screens/messages/ProgressScreen.h"
+#include "ui/screens/settings/UnitIdentity.h"
+#include "ui/tables/TLQ_Gui_resources.h"
+#include "ui/tables/TLQ_Gui_specifications.h"
+#include "usb/UsbExportWriter.h"
+#include "usb/UsbService.h"
+#include "ui/service/ServiceScreenSupport.h"
+
+struct tm gStartTime;
+struct tm gEndTime;
+
+static_assert(DATA_LOG_EXPORT_NAME_BYTES == USB_EXPORT_FILE_NAME_BYTES, "the name fits the USB job's buffer");
+
+namespace {
+
+char startTimeJrwFileNameStr[64] = "Not Set";
+char endTimeJrwFileNameStr[64] = "Not Set";
+struct tm currentTimeToCompare;
+int64_t currentTimeUtcSeconds;
+uint32_t currentTimeJrwSeconds;
+// Room for the longest model text of the table, so that no model overruns it.
+char modelNameStr[MODEL_STRING_MIN_CHARS];
+char mExportStartAdjustedMessage[DATA_LOG_EXPORT_ADJUSTED_MESSAGE_BYTES];
+
+uint32_t jrwSeconds(int64_t utc) {
+    return static_cast<uint32_t>(utc - RTC_UNIX_SECONDS_AT_2017);
+}
+
+void readClock() {
+    GetTimeDateFromRtc(&currentTimeToCompare);
+    currentTimeUtcSeconds = RtcCalendarToUtc(&currentTimeToCompare);
+    currentTimeJrwSeconds = jrwSeconds(currentTimeUtcSeconds);
+}
+
+void noUsbDrive() {
+    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(), appMenuSettings,
+                    GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0, GX_STRING_ID_T_NO_USB_FOUND, "");
+}
+
+bool driveMounted() {
+    return gIsUsbStickMounted != 0u;
+}
+
+// The chart cache knows the oldest retained record (read field by field: a stale value only
+// changes whether the start moves).
+bool retainedBoundsKnown() {
+    return gJrwChartCacheStatus.State == JRW_CHART_CACHE_COMPLETE &&
+           gJrwChartCacheStatus.RetainedBoundsValid != 0u;
+}
+
+} // namespace
+
+void UpdateSaveDataLogStartDateTimeVars(void) {
+    gStartTimeUtcSeconds = RtcCalendarToUtc(&gStartTime);
+    gStartTimeJrwSeconds = jrwSeconds(gStartTimeUtcSeconds);
+    dataLogExportFileNameTime(gStartTimeUtcSeconds, startTimeJrwFileNameStr, sizeof(startTimeJrwFileNameStr));
+    readClock();
+}
+
+void UpdateSaveDataLogEndDateTimeVars(void) {
+    gEndTimeUtcSeconds = RtcCalendarToUtc(&gEndTime);
+    gEndTimeJrwSeconds = jrwSeconds(gEndTimeUtcSeconds);
+    dataLogExportFileNameTime(gEndTimeUtcSeconds, endTimeJrwFileNameStr, sizeof(endTimeJrwFileNameStr));
+    readClock();
+}
+
+E_DataLogExportRangeStatus UpdateSaveDataLogStartDateTimeChecker(void) {
+    UpdateSaveDataLogStartDateTimeVars();
+    return validateDataLogExportStartAt(gStartTimeUtcSeconds, currentTimeUtcSeconds);
+}
+
+E_DataLogExportRangeStatus UpdateSaveDataLogEndDateTimeChecker(void) {
+    UpdateSaveDataLogStartDateTimeVars();
+    UpdateSaveDataLogEndDateTimeVars();
+    return validateDataLogExportRangeAt(gStartTimeUtcSeconds, gEndTimeUtcSeconds, currentTimeUtcSeconds);
+}
+
+E_DataLogExportStartAdjustment adjustDataLogExportStartSelection(void) {
+    int64_t start = gStartTimeUtcSeconds;
+    const E_DataLogExportStartAdjustment adjustment = dataLogExportStartBoundary(
+        &start, currentTimeUtcSeconds, retainedBoundsKnown(), gJrwChartCacheStatus.RetainedOldestTimestamp);
+    if (adjustment != DATA_LOG_EXPORT_START_UNCHANGED) {
+        PopulateTimeDateFromUtc(&gStartTime, start);
+        UpdateSaveDataLogStartDateTimeVars();
+    }
+    return adjustment;
+}
+
+void showMenuSettingsExportRangeError(E_DataLogExportRangeStatus status) {
+    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(),
+                    appMenuSettings_DataLog_StartTime, GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0,
+                    GX_STRING_ID_U_BLANK, dataLogExportRangeMessage(status));
+}
+
+void showMenuSettingsExportStartAdjusted(E_DataLogExportStartAdjustment adjustment) {
+    dataLogExportStartAdjustedMessage(adjustment, gStartTimeUtcSeconds, mExportStartAdjustedMessage,
+                                      sizeof(mExportStartAdjustedMessage));
+    newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(),
+                    appMenuSettings_DataLog_StartTime, GX_PIXELMAP_ID_T_BT_ARRREV,
+                    appMenuSettings_DataLog_EndTime, GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_U_BLANK,
+                    mExportStartAdjustedMessage);
+}
+
+void appMenuSettings_DataLog_StartTime(void) {
+    if (gIsInitialChartLoadComplete == 0u) {
+        newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(), appMenuSettings,
+                        GX_PIXELMAP_ID_T_BT_CANCEL, doNothingFunction, 0, GX_STRING_ID_DATALOG_WAIT_MSG, "");
+        return;
+    }
+    if (!driveMounted()) {
+        noUsbDrive();
+        return;
+    }
+    gEnteredStartTimeJrwSeconds = 0;
+    GetTimeDateFromRtc(&gStartTime);
+    newDateTimePickerScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(),
+                            appMenuSettings, GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_DataLog_EndTime,
+                            GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_S_START_DATE_RNG, nullptr, &gStartTime);
+}
+
+void appMenuSettings_DataLog_EndTime(void) {
+    if (!driveMounted()) {
+        noUsbDrive();
+        return;
+    }
+    const E_DataLogExportRangeStatus start = UpdateSaveDataLogStartDateTimeChecker();
+    if (start != DATA_LOG_EXPORT_RANGE_VALID) {
+        showMenuSettingsExportRangeError(start);
+        return;
+    }
+    if (!retainedBoundsKnown()) {
+        showMenuSettingsExportRangeError(DATA_LOG_EXPORT_NO_RETAINED_DATA);
+        return;
+    }
+    if (gEnteredStartTimeJrwSeconds == 0u) {
+        gEnteredStartTimeJrwSeconds = gStartTimeJrwSeconds;
+    }
+    const E_DataLogExportStartAdjustment adjustment = adjustDataLogExportStartSelection();
+    if (adjustment != DATA_LOG_EXPORT_START_UNCHANGED) {
+        showMenuSettingsExportStartAdjusted(adjustment);
+        return;
+    }
+    GetTimeDateFromRtc(&gEndTime);
+    newDateTimePickerScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(),
+                            appMenuSettings, GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_DataLog_FileName,
+                            GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_S_ENDING_DATE_RNG, nullptr, &gEndTime);
+}
+
+void appMenuSettings_DataLog_FileName(void) {
+    if (!driveMounted()) {
+        noUsbDrive();
+        return;
+    }
+    const E_DataLogExportRangeStatus range = UpdateSaveDataLogEndDateTimeChecker();
+    if (range != DATA_LOG_EXPORT_RANGE_VALID) {
+        showMenuSettingsExportRangeError(range);
+        return;
+    }
+    snprintf(modelNameStr, sizeof(modelNameStr), "%s", p2ModelStrings[appSafeModelIndex()]);
+    dataLogExportProposedName(modelNameStr, gRamConfig.Sys_SerialNumber, startTimeJrwFileNameStr,
+                              endTimeJrwFileNameStr, gExportToUsbFileName, sizeof(gExportToUsbFileName));
+    newKeyboardScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(), appMenuSettings,
+                      GX_PIXELMAP_ID_T_BT_CANCEL, appMenuSettings_DataLog_StartExport,
+                      GX_PIXELMAP_ID_T_BT_ARRFWD, GX_STRING_ID_T_XLOG_FILENAME, nullptr, gExportToUsbFileName,
+                      DATA_LOG_EXPORT_NAME_CHARS);
+}
+
+void appMenuSettings_DataLog_StartExport(void) {
+    if (!driveMounted()) {
+        noUsbDrive();
+        return;
+    }
+    GX_CHAR* text = nullptr;
+    UINT length = 0;
+    gx_single_line_text_input_buffer_get(&KeyboardScreen.KeyboardScreen_KeyboardInputBox, &text, &length,
+                                         GX_NULL);
+    if (text == nullptr || length == 0u) {
+        newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_EXPORT_LOG, S_KeyboardEntry.p2gxWidReturnScreen,
+                        appMenuSettings, GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0,
+                        GX_STRING_ID_T_INVALID_FILE_NAME, "");
+        return;
+    }
+    const size_t copied = length < DATA_LOG_EXPORT_NAME_CHARS ? length : DATA_LOG_EXPORT_NAME_CHARS;
+    memcpy(gExportToUsbFileName, text, copied);
+    gExportToUsbFileName[copied] = '\0';
+    appMenuSettings_DataLog_Progress();
+}
+
+void appMenuSettings_DataLog_Progress(void) {
+    const E_DataLogExportRangeStatus range = UpdateSaveDataLogEndDateTimeChecker();
+    if (range != DATA_LOG_EXPORT_RANGE_VALID) {
+        showMenuSettingsExportRangeError(range);
+        return;
+    }
+    dataLogExportAppendExtension(gExportToUsbFileName, sizeof(gExportToUsbFileName));
+    S_ProgressScreenCache& cache = S_Progress.Cache;
+    const GX_CHAR* copying = nullptr;
+    gx_system_string_get(GX_STRING_ID_T_COPY_LG_DATA_NO_OFF, &copying);
+    snprintf(cache.char512, sizeof(cache.char512), "\r%s\r%s", copying != nullptr ? copying : "",
+             gExportToUsbFileName);
+    newProgressScreen(GX_STRING_ID_T_EXPORT_LOG, serviceSettingsReturn(), appMenuSettings, appMenuSettings, 0,
+                      cache.char512, GX_STRING_ID_T_CP_LG_DATA, GX_STRING_ID_T_SD_901, GX_STRING_ID_T_USB_902,
+                      GX_STRING_ID_T_CP_LG_DATA);
+    // The range and the name are written; the request is the last word.
+    mProgressJrwExportRequestId = SdCardRequestJrwCustomerExport();
+    mProgressUsesJrwExportStatus = true;
+}
