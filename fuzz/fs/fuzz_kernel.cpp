@@ -1,5 +1,5 @@
 // The kernel calls the FAT layer uses (its media lock), for the fuzz targets that run without the
-// simulated kernel: one thread, so a lock is always free.
+// simulated kernel: one thread, so a lock is always free and no thread is running.
 #include "tx_api.h"
 
 extern "C" {
@@ -24,9 +24,18 @@ UINT tx_semaphore_put(TX_SEMAPHORE* semaphore) {
     return TX_SUCCESS;
 }
 
+UINT tx_semaphore_delete(TX_SEMAPHORE* semaphore) {
+    semaphore->tx_semaphore_id = 0;
+    return TX_SUCCESS;
+}
+
 UINT tx_semaphore_info_get(TX_SEMAPHORE* semaphore, const CHAR**, ULONG*, TX_THREAD**, ULONG*,
                            TX_SEMAPHORE**) {
     return semaphore->tx_semaphore_id == 0x53454D41u ? TX_SUCCESS : TX_SEMAPHORE_ERROR;
+}
+
+TX_THREAD* tx_thread_identify(VOID) {
+    return nullptr;
 }
 
 } // extern "C"

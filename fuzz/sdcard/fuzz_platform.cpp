@@ -10,10 +10,15 @@
 #include "qualification/JrwWrapDiagnostic.h"
 #include "store/JrwLogStoreQualification.h"
 #include "tx_api.h"
+#include "usb/UsbService.h"
 
 volatile uint32_t gSeconds2017;
 volatile uint32_t gGenericProgressPercent;
 jrw_log_qualification gJrwQualification;
+
+// No drive is mounted.
+volatile uint32_t gIsUsbStickMounted;
+volatile uint32_t gUsbMediaSessionGeneration;
 
 // No diagnostic, endurance run or retired service is asked for or running.
 volatile uint32_t gJrwFullAddressScrubCommand;

@@ -10,8 +10,8 @@ namespace {
 
 const char* const kRangeMessages[] = {
     "",
-    "\rStart time must be before the current time.\r\rPress Back and enter a range within the previous 90 "
-    "days.",
+    ("\rStart time must be before the current time.\r\rPress Back and enter a range within the previous 90 "
+     "days."),
     "\rEnd time must be after start time.\r\rPress Back and re-enter the date range.",
     "\rThe export range must be at least 5 minutes.\r\rPress Back and re-enter the date range.",
     "\rEnd time cannot be in the future.\r\rPress Back and enter an end time no later than now.",
