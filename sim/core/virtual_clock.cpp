@@ -1,51 +1,52 @@
 #include "sim/core/virtual_clock.h"
 
+#include <bit>
+
 namespace sim {
 
-VirtualClock& clock() {
-    static VirtualClock instance;
-    return instance;
-}
+constinit VirtualClock g_clock;
 
 void VirtualClock::reset() {
     for (Event& e : events_) {
         e = Event{};
     }
-    high_water_ = 0;
+    for (std::uint64_t& word : used_slots_) {
+        word = 0;
+    }
+    due_.clear();
+    pending_interrupts_.clear();
+    pending_hardware_.clear();
     now_ = 0;
-    next_due_ = kNever;
     next_order_ = 0;
-    pending_count_ = 0;
-    pending_hardware_ = 0;
 }
 
 int VirtualClock::schedule(Nanos first, Nanos period, std::uint8_t level, EventFn fn, void* context,
                            const char* name) {
-    for (int id = 0; id < kMaxEvents; ++id) {
-        Event& e = events_[id];
-        if (e.used) {
-            continue;
+    int id = -1;
+    for (int w = 0; w < kSlotWords; ++w) {
+        if (used_slots_[w] != ~std::uint64_t{0}) {
+            id = w * 64 + std::countr_one(used_slots_[w]);
+            used_slots_[w] |= std::uint64_t{1} << (id % 64);
+            break;
         }
-        e = Event{};
-        e.time = first < now_ ? now_ : first;
-        e.period = period;
-        e.fn = fn;
-        e.context = context;
-        e.name = name;
-        e.order = next_order_++;
-        e.level = level;
-        e.kind = EventKind::Interrupt;
-        e.used = true;
-        e.armed = true;
-        if (id >= high_water_) {
-            high_water_ = id + 1;
-        }
-        if (e.time < next_due_) {
-            next_due_ = e.time;
-        }
-        return id;
     }
-    return -1;
+    if (id < 0) {
+        return -1;
+    }
+    Event& e = events_[id];
+    e = Event{};
+    e.time = first < now_ ? now_ : first;
+    e.period = period;
+    e.fn = fn;
+    e.context = context;
+    e.name = name;
+    e.order = next_order_++;
+    e.level = level;
+    e.kind = EventKind::Interrupt;
+    e.used = true;
+    e.armed = true;
+    due_.push(id, {e.time, e.order});
+    return id;
 }
 
 int VirtualClock::schedule_hardware(Nanos first, Nanos period, EventFn fn, void* context, const char* name) {
@@ -56,53 +57,50 @@ int VirtualClock::schedule_hardware(Nanos first, Nanos period, EventFn fn, void*
     return id;
 }
 
+void VirtualClock::free_slot(int id) {
+    events_[id] = Event{};
+    used_slots_[id / 64] &= ~(std::uint64_t{1} << (id % 64));
+}
+
 void VirtualClock::cancel(int id) {
     if (!active(id)) {
         return;
     }
-    Event& e = events_[id];
-    if (e.pending) {
-        --(e.kind == EventKind::Hardware ? pending_hardware_ : pending_count_);
-    }
-    e = Event{};
-    recompute_next_due();
+    due_.remove(id);
+    pending_interrupts_.remove(id);
+    pending_hardware_.remove(id);
+    free_slot(id);
 }
 
 bool VirtualClock::active(int id) const {
     return id >= 0 && id < kMaxEvents && events_[id].used;
 }
 
-void VirtualClock::recompute_next_due() {
-    Nanos best = kNever;
-    for (int id = 0; id < high_water_; ++id) {
-        const Event& e = events_[id];
-        if (e.used && e.armed && e.time < best) {
-            best = e.time;
-        }
+void VirtualClock::latch_pending(int id) {
+    Event& e = events_[id];
+    if (e.pending) {
+        ++e.overruns;
+        return;
     }
-    next_due_ = best;
+    e.pending = true;
+    if (e.kind == EventKind::Hardware) {
+        pending_hardware_.push(id, {e.order, 0});
+    } else {
+        pending_interrupts_.push(id, {e.level, e.order});
+    }
 }
 
 void VirtualClock::advance_to(Nanos t) {
     if (t > now_) {
         now_ = t;
     }
-    if (next_due_ > now_) {
-        return;
-    }
-    for (int id = 0; id < high_water_; ++id) {
+    while (!due_.empty() && due_.top_key().first <= now_) {
+        const int id = due_.top();
         Event& e = events_[id];
-        if (!e.used || !e.armed || e.time > now_) {
-            continue;
-        }
-        if (e.pending) {
-            ++e.overruns;
-        } else {
-            e.pending = true;
-            ++(e.kind == EventKind::Hardware ? pending_hardware_ : pending_count_);
-        }
+        latch_pending(id);
         if (e.period == 0) {
             e.armed = false;
+            due_.pop();
             continue;
         }
         e.time += e.period;
@@ -110,62 +108,8 @@ void VirtualClock::advance_to(Nanos t) {
             ++e.overruns;
             e.time += e.period;
         }
+        due_.rekey_top({e.time, e.order});
     }
-    recompute_next_due();
-}
-
-bool VirtualClock::has_pending(unsigned level_limit) const {
-    if (pending_count_ == 0) {
-        return false;
-    }
-    for (int id = 0; id < high_water_; ++id) {
-        const Event& e = events_[id];
-        if (e.used && e.pending && e.kind == EventKind::Interrupt && e.level < level_limit) {
-            return true;
-        }
-    }
-    return false;
-}
-
-int VirtualClock::take_pending(unsigned level_limit) {
-    if (pending_count_ == 0) {
-        return -1;
-    }
-    int best = -1;
-    for (int id = 0; id < high_water_; ++id) {
-        const Event& e = events_[id];
-        if (!e.used || !e.pending || e.kind != EventKind::Interrupt || e.level >= level_limit) {
-            continue;
-        }
-        if (best < 0 || e.level < events_[best].level ||
-            (e.level == events_[best].level && e.order < events_[best].order)) {
-            best = id;
-        }
-    }
-    if (best >= 0) {
-        events_[best].pending = false;
-        --pending_count_;
-    }
-    return best;
-}
-
-int VirtualClock::take_pending_hardware() {
-    if (pending_hardware_ == 0) {
-        return -1;
-    }
-    int best = -1;
-    for (int id = 0; id < high_water_; ++id) {
-        const Event& e = events_[id];
-        if (e.used && e.pending && e.kind == EventKind::Hardware &&
-            (best < 0 || e.order < events_[best].order)) {
-            best = id;
-        }
-    }
-    if (best >= 0) {
-        events_[best].pending = false;
-        --pending_hardware_;
-    }
-    return best;
 }
 
 void VirtualClock::fire(int id) {
@@ -176,7 +120,7 @@ void VirtualClock::fire(int id) {
     EventFn fn = e.fn;
     void* context = e.context;
     if (!e.armed && !e.pending) {
-        e = Event{};
+        free_slot(id);
     }
     if (fn != nullptr) {
         fn(context);

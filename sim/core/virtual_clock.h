@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "sim/core/event_heap.h"
+
 namespace sim {
 
 using Nanos = std::uint64_t;
@@ -48,7 +50,7 @@ class VirtualClock {
     bool active(int id) const;
 
     // Earliest time an armed event falls due, or kNever.
-    Nanos next_due() const { return next_due_; }
+    Nanos next_due() const { return due_.empty() ? kNever : due_.top_key().first; }
 
     // Moves time forward to `t` (never backward) and latches every event due at or before it as
     // pending. Periodic events re-arm one period later; a periodic event that falls due again
@@ -57,12 +59,30 @@ class VirtualClock {
 
     // Takes the pending interrupt with the lowest level below `level_limit` (then the earliest
     // scheduled), clears it and returns its id, or -1.
-    int take_pending(unsigned level_limit);
-    bool has_pending(unsigned level_limit) const;
+    int take_pending(unsigned level_limit) {
+        if (!has_pending(level_limit)) {
+            return -1;
+        }
+        const int id = pending_interrupts_.top();
+        pending_interrupts_.pop();
+        events_[id].pending = false;
+        return id;
+    }
+    bool has_pending(unsigned level_limit) const {
+        return !pending_interrupts_.empty() && pending_interrupts_.top_key().first < level_limit;
+    }
     // Any interrupt or hardware event pending, whatever its level.
-    bool any_pending() const { return pending_count_ + pending_hardware_ != 0; }
+    bool any_pending() const { return !pending_interrupts_.empty() || !pending_hardware_.empty(); }
     // Takes the earliest scheduled pending hardware event, or -1.
-    int take_pending_hardware();
+    int take_pending_hardware() {
+        if (pending_hardware_.empty()) {
+            return -1;
+        }
+        const int id = pending_hardware_.top();
+        pending_hardware_.pop();
+        events_[id].pending = false;
+        return id;
+    }
     // Runs the event's function; a one-shot event is freed first so the function may reuse it.
     void fire(int id);
 
@@ -88,19 +108,28 @@ class VirtualClock {
         bool armed;
         bool pending;
     };
+    using Queue = EventHeap<kMaxEvents>;
 
-    void recompute_next_due();
+    void latch_pending(int id);
+    void free_slot(int id);
 
     Event events_[kMaxEvents] = {};
-    int high_water_ = 0;
+    // One bit per slot, set while the slot is used; a new event takes the lowest free slot.
+    static constexpr int kSlotWords = kMaxEvents / 64;
+    std::uint64_t used_slots_[kSlotWords] = {};
+    // Armed events by time due (then by scheduling order), and the pending ones in the order
+    // they are taken: interrupts by level then scheduling order, hardware by scheduling order.
+    Queue due_;
+    Queue pending_interrupts_;
+    Queue pending_hardware_;
     Nanos now_ = 0;
-    Nanos next_due_ = kNever;
     std::uint64_t next_order_ = 0;
-    int pending_count_ = 0;
-    int pending_hardware_ = 0;
 };
 
 // The clock of the board being simulated in this process.
-VirtualClock& clock();
+extern constinit VirtualClock g_clock;
+inline VirtualClock& clock() {
+    return g_clock;
+}
 
 } // namespace sim
