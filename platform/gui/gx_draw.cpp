@@ -42,46 +42,62 @@ inline uint16_t* row_of(const Context* c, int y) {
     return c->canvas->gx_canvas_memory + (long)y * c->canvas->gx_canvas_x_resolution;
 }
 
-// Writes one source pixel (raw bytes of the map's format) at (x, y), already clipped.
-inline void put_source_pixel(const Context* c, GX_CONST GX_PIXELMAP* map, const GX_UBYTE* p, int x, int y) {
-    uint16_t* dst = row_of(c, y) + x;
+// Writes source pixels (raw bytes of the map's format) to x = first..last of row y, already
+// clipped: `step` bytes apart in the source, or one pixel repeated when `step` is 0. The format is
+// looked at once a row, not once a pixel.
+void put_row(const Context* c, GX_CONST GX_PIXELMAP* map, const GX_UBYTE* p, unsigned step, int first,
+             int last, int y) {
+    if (last < first) {
+        return;
+    }
+    uint16_t* dst = row_of(c, y) + first;
+    uint16_t* const end = dst + (last - first + 1);
+    ULONG written = 0;
     switch (map->gx_pixelmap_format) {
     case GX_COLOR_FORMAT_32ARGB: {
-        const unsigned b = p[0];
-        const unsigned g = p[1];
-        const unsigned r = p[2];
-        const unsigned a = (map->gx_pixelmap_flags & GX_PIXELMAP_ALPHA) != 0 ? p[3] : 255u;
-        if (a == 0) {
-            return;
+        const bool has_alpha = (map->gx_pixelmap_flags & GX_PIXELMAP_ALPHA) != 0;
+        for (; dst < end; ++dst, p += step) {
+            const unsigned a = has_alpha ? p[3] : 255u;
+            if (a == 0) {
+                continue;
+            }
+            *dst = a == 255u ? pack565(p[2], p[1], p[0]) : blend(*dst, p[2], p[1], p[0], a);
+            ++written;
         }
-        *dst = a == 255u ? pack565(r, g, b) : blend(*dst, r, g, b, a);
         break;
     }
     case GX_COLOR_FORMAT_565RGB: {
-        const uint16_t v = (uint16_t)(p[0] | (p[1] << 8));
-        if ((map->gx_pixelmap_flags & GX_PIXELMAP_TRANSPARENT) != 0 &&
-            v == (uint16_t)map->gx_pixelmap_transparent_color) {
-            return;
+        const bool keyed = (map->gx_pixelmap_flags & GX_PIXELMAP_TRANSPARENT) != 0;
+        const uint16_t key = (uint16_t)map->gx_pixelmap_transparent_color;
+        for (; dst < end; ++dst, p += step) {
+            const uint16_t v = (uint16_t)(p[0] | (p[1] << 8));
+            if (keyed && v == key) {
+                continue;
+            }
+            *dst = v;
+            ++written;
         }
-        *dst = v;
         break;
     }
     case GX_COLOR_FORMAT_8BIT_ALPHAMAP: {
-        const unsigned a = p[0];
-        if (a == 0) {
-            return;
-        }
         unsigned r;
         unsigned g;
         unsigned b;
         expand565(c->fill_color, &r, &g, &b);
-        *dst = a == 255u ? c->fill_color : blend(*dst, r, g, b, a);
+        for (; dst < end; ++dst, p += step) {
+            const unsigned a = p[0];
+            if (a == 0) {
+                continue;
+            }
+            *dst = a == 255u ? c->fill_color : blend(*dst, r, g, b, a);
+            ++written;
+        }
         break;
     }
     default:
         return;
     }
-    g_system.statistics.pixels_written++;
+    g_system.statistics.pixels_written += written;
 }
 
 // Pixels [pos, pos + count) of the map's pixel stream, placed with the map's top-left at (x0, y0):
@@ -107,12 +123,7 @@ void put_run(const Context* c, GX_CONST GX_PIXELMAP* map, int x0, int y0, long p
             }
             first += skip;
             const GX_UBYTE* p = repeat ? src : src + (unsigned long)skip * bpp;
-            for (int x = first; x <= last; ++x) {
-                put_source_pixel(c, map, p, x, y);
-                if (!repeat) {
-                    p += bpp;
-                }
-            }
+            put_row(c, map, p, repeat ? 0u : bpp, first, last, y);
         }
         pos += in_row;
         count -= in_row;
@@ -229,10 +240,7 @@ void draw_pixelmap(int x, int y, GX_CONST GX_PIXELMAP* map) {
         for (int yy = r.gx_rectangle_top; yy <= r.gx_rectangle_bottom; ++yy) {
             const long base = (long)(yy - y) * map->gx_pixelmap_width;
             const GX_UBYTE* p = data + (unsigned long)(base + (r.gx_rectangle_left - x)) * bpp;
-            for (int xx = r.gx_rectangle_left; xx <= r.gx_rectangle_right; ++xx) {
-                put_source_pixel(c, map, p, xx, yy);
-                p += bpp;
-            }
+            put_row(c, map, p, bpp, r.gx_rectangle_left, r.gx_rectangle_right, yy);
         }
         return;
     }

@@ -72,10 +72,6 @@ void VirtualClock::cancel(int id) {
     free_slot(id);
 }
 
-bool VirtualClock::active(int id) const {
-    return id >= 0 && id < kMaxEvents && events_[id].used;
-}
-
 void VirtualClock::latch_pending(int id) {
     Event& e = events_[id];
     if (e.pending) {
@@ -90,10 +86,8 @@ void VirtualClock::latch_pending(int id) {
     }
 }
 
-void VirtualClock::advance_to(Nanos t) {
-    if (t > now_) {
-        now_ = t;
-    }
+// Latches every armed event due by now.
+void VirtualClock::latch_due() {
     while (!due_.empty() && due_.top_key().first <= now_) {
         const int id = due_.top();
         Event& e = events_[id];
@@ -110,33 +104,6 @@ void VirtualClock::advance_to(Nanos t) {
         }
         due_.rekey_top({e.time, e.order});
     }
-}
-
-void VirtualClock::fire(int id) {
-    if (!active(id)) {
-        return;
-    }
-    Event& e = events_[id];
-    EventFn fn = e.fn;
-    void* context = e.context;
-    if (!e.armed && !e.pending) {
-        free_slot(id);
-    }
-    if (fn != nullptr) {
-        fn(context);
-    }
-}
-
-const char* VirtualClock::name(int id) const {
-    return active(id) ? events_[id].name : "";
-}
-
-std::uint8_t VirtualClock::level(int id) const {
-    return active(id) ? events_[id].level : 0;
-}
-
-std::uint64_t VirtualClock::overruns(int id) const {
-    return active(id) ? events_[id].overruns : 0;
 }
 
 } // namespace sim

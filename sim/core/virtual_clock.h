@@ -47,7 +47,7 @@ class VirtualClock {
     int schedule_hardware(Nanos first, Nanos period, EventFn fn, void* context, const char* name);
     // Cancels an event, pending or not. Ids of events that already ended are ignored.
     void cancel(int id);
-    bool active(int id) const;
+    bool active(int id) const { return id >= 0 && id < kMaxEvents && events_[id].used; }
 
     // Earliest time an armed event falls due, or kNever.
     Nanos next_due() const { return due_.empty() ? kNever : due_.top_key().first; }
@@ -55,7 +55,14 @@ class VirtualClock {
     // Moves time forward to `t` (never backward) and latches every event due at or before it as
     // pending. Periodic events re-arm one period later; a periodic event that falls due again
     // while still pending is counted as an overrun, as an interrupt flag that is already set.
-    void advance_to(Nanos t);
+    void advance_to(Nanos t) {
+        if (t > now_) {
+            now_ = t;
+        }
+        if (!due_.empty() && due_.top_key().first <= now_) {
+            latch_due();
+        }
+    }
 
     // Takes the pending interrupt with the lowest level below `level_limit` (then the earliest
     // scheduled), clears it and returns its id, or -1.
@@ -84,11 +91,24 @@ class VirtualClock {
         return id;
     }
     // Runs the event's function; a one-shot event is freed first so the function may reuse it.
-    void fire(int id);
+    void fire(int id) {
+        if (!active(id)) {
+            return;
+        }
+        Event& e = events_[id];
+        EventFn fn = e.fn;
+        void* context = e.context;
+        if (!e.armed && !e.pending) {
+            free_slot(id);
+        }
+        if (fn != nullptr) {
+            fn(context);
+        }
+    }
 
-    const char* name(int id) const;
-    std::uint8_t level(int id) const;
-    std::uint64_t overruns(int id) const;
+    const char* name(int id) const { return active(id) ? events_[id].name : ""; }
+    std::uint8_t level(int id) const { return active(id) ? events_[id].level : 0; }
+    std::uint64_t overruns(int id) const { return active(id) ? events_[id].overruns : 0; }
 
     // Back to a power-on state: time 0, no events.
     void reset();
@@ -110,6 +130,7 @@ class VirtualClock {
     };
     using Queue = EventHeap<kMaxEvents>;
 
+    void latch_due();
     void latch_pending(int id);
     void free_slot(int id);
 

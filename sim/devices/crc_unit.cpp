@@ -8,6 +8,21 @@ constexpr std::uint8_t kCrc32 = 0x04;
 constexpr std::uint8_t kMsbFirst = 0x40;
 constexpr std::uint8_t kClearOutput = 0x80;
 
+struct ByteTable {
+    std::uint32_t entry[256];
+    constexpr ByteTable() : entry() {
+        for (std::uint32_t top = 0; top < 256; ++top) {
+            std::uint32_t crc = top << 24;
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+            }
+            entry[top] = crc;
+        }
+    }
+    constexpr std::uint32_t operator[](std::uint32_t top) const { return entry[top]; }
+};
+constexpr ByteTable kByteTable;
+
 } // namespace
 
 int CrcUnit::open() {
@@ -65,9 +80,10 @@ std::uint32_t CrcUnit::write(std::uint32_t offset, unsigned, std::uint32_t value
 }
 
 std::uint32_t CrcUnit::fold(std::uint32_t crc, std::uint32_t word) {
+    // Eight bits at a time: the table holds what eight shifts leave of each top byte.
     crc ^= word;
-    for (int bit = 0; bit < 32; ++bit) {
-        crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    for (int byte = 0; byte < 4; ++byte) {
+        crc = (crc << 8) ^ kByteTable[crc >> 24];
     }
     return crc;
 }
