@@ -10,6 +10,9 @@
 
 #include "gx_api.h"
 #include "gx_studio.h"
+#include "platform/kernel/host/tx_sim.h"
+#include "sim/board/board.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/screens/screen_build.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 
@@ -41,6 +44,8 @@ UINT driver_setup(GX_DISPLAY* display) {
 }
 
 void build() {
+    // Each benchmark starts on a kernel of its own: the GUI creates its objects again.
+    tx_sim_reset();
     gx_system_initialize();
     g_table[0] = GX_STUDIO_DISPLAY_INFO{"disp_1",
                                         "disp_1_canvas",
@@ -182,6 +187,13 @@ BENCHMARK(BM_DirtyAreaBottomStatus)->Unit(benchmark::kMicrosecond);
 // Full redraws of the firmware's 25 screens as their tables build them (one screen per
 // iteration, in table order); "worst" is the largest share of a screen's pixels written.
 void BM_FullRedrawOfEachScreen(benchmark::State& state) {
+    tx_sim_reset();
+    // The home screens read the real-time clock when they are shown.
+    tlq::test::TempDir dir;
+    if (!sim::board().rtc().attached() && !sim::board().rtc().attach(dir.file("rtc.bin"))) {
+        state.SkipWithError("cannot attach the real-time clock");
+        return;
+    }
     tlq::test::build_all_screens();
     std::size_t next = 0;
     double worst = 0;

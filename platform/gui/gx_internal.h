@@ -205,6 +205,9 @@ void pixelmap_facts_reset();
 // a pixelmap button's image or of a pixelmap prompt's fill image. False when there is none (transparent,
 // drawn by a function of its own).
 bool widget_opaque_part(const GX_WIDGET* widget, GX_RECTANGLE* part);
+// Whether a widget's drawing is its own background, wallpaper and border and then its children,
+// nothing after them (windows and plain widgets).
+bool draws_children_last(const GX_WIDGET* widget);
 // The part of a window that its opaque wallpaper paints (false when there is none).
 bool window_wallpaper_part(const GX_WIDGET* window, GX_RECTANGLE* part);
 // The part of a pixelmap button that the opaque rectangle of its image paints (false when there

@@ -117,15 +117,35 @@ GX_WIDGET* occluding_child(GX_WIDGET* parent, const GX_RECTANGLE& area, GX_RECTA
     return nullptr;
 }
 
-// Pieces of dirty areas waiting to be drawn (on the GUI system thread only).
+// A child of `parent` that paints a part of `area` by itself while later siblings draw over some
+// of it: the topmost such child, with the part; or null. Only for a parent that draws its own
+// things before its children and nothing after them, so that in the part everything drawn before
+// that child is hidden by it.
+GX_WIDGET* covered_occluding_child(GX_WIDGET* parent, const GX_RECTANGLE& area, GX_RECTANGLE* part) {
+    if (!draws_children_last(parent)) {
+        return nullptr;
+    }
+    for (GX_WIDGET* c = parent->gx_widget_last_child; c != nullptr; c = c->gx_widget_previous) {
+        GX_RECTANGLE painted;
+        if (reaches_into(c, area) && widget_opaque_part(c, &painted) && rect_intersect(painted, area, part)) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+// Pieces of dirty areas waiting to be drawn (on the GUI system thread only), each drawn from the
+// widget that starts its redraw, or (`from`) from a child and its later siblings alone.
 struct Pieces {
     GX_RECTANGLE piece[kMaxRedrawPieces];
+    GX_WIDGET* from[kMaxRedrawPieces];
     unsigned count;
 };
 Pieces g_pieces;
 
-void push_piece(const GX_RECTANGLE& r) {
+void push_piece(const GX_RECTANGLE& r, GX_WIDGET* from = nullptr) {
     if (!rect_empty(r)) {
+        g_pieces.from[g_pieces.count] = from;
         g_pieces.piece[g_pieces.count++] = r;
     }
 }
@@ -137,11 +157,22 @@ void redraw_area(GX_WIDGET* root, const GX_RECTANGLE& area, GX_CANVAS* canvas) {
     g_pieces.count = 0;
     push_piece(area);
     while (g_pieces.count > 0) {
-        const GX_RECTANGLE r = g_pieces.piece[--g_pieces.count];
+        --g_pieces.count;
+        const GX_RECTANGLE r = g_pieces.piece[g_pieces.count];
+        if (GX_WIDGET* from = g_pieces.from[g_pieces.count]) {
+            g_system.refresh_area = r;
+            for (GX_WIDGET* w = from; w != nullptr; w = w->gx_widget_next) {
+                draw_tree(w, canvas);
+            }
+            continue;
+        }
         GX_WIDGET* start = redraw_start(root, r);
         GX_RECTANGLE part;
-        if (g_pieces.count + 5 <= kMaxRedrawPieces && occluding_child(start, r, &part) != nullptr) {
-            push_piece(part); // drawn from the occluding child down
+        GX_WIDGET* covered = nullptr;
+        if (g_pieces.count + 5 <= kMaxRedrawPieces &&
+            (occluding_child(start, r, &part) != nullptr ||
+             (covered = covered_occluding_child(start, r, &part)) != nullptr)) {
+            push_piece(part, covered); // drawn from the occluding child down (and what lies over it)
             // The rest of r around the part: the bands above and below it, then its sides.
             push_piece(GX_RECTANGLE{r.gx_rectangle_left, r.gx_rectangle_top, r.gx_rectangle_right,
                                     (GX_VALUE)(part.gx_rectangle_top - 1)});

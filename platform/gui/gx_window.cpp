@@ -54,6 +54,11 @@ bool window_wallpaper_part(const GX_WIDGET* widget, GX_RECTANGLE* part) {
     return true;
 }
 
+bool draws_children_last(const GX_WIDGET* widget) {
+    return widget->gx_widget_draw_function == window_draw ||
+           widget->gx_widget_draw_function == static_cast<GX_DRAW_FUNCTION>(gx_widget_draw);
+}
+
 bool widget_opaque_part(const GX_WIDGET* widget, GX_RECTANGLE* part) {
     GX_RECTANGLE visible;
     if (!widget_visible_area(widget, &visible)) {

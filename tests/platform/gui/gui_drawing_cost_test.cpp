@@ -1,7 +1,8 @@
 // What a redraw costs: a full redraw paints each pixel once where opaque art lies (no fill under an
-// opaque wallpaper, nothing drawn under an opaque widget only to be painted over), yet the fill
-// shows wherever the art lets it through; a redraw of a part of a compressed image reads only the
-// packets from the row mark above its first row, and draws the same pixels as a walk from the top.
+// opaque wallpaper, nothing drawn under an opaque widget only to be painted over, even where
+// other widgets lie over that one), yet the fill shows wherever the art lets it through; a redraw
+// of a part of a compressed image reads only the packets from the row mark above its first row,
+// and draws the same pixels as a walk from the top.
 #include "tests/platform/gui/gui_fixture.h"
 
 namespace guitest {
@@ -46,6 +47,15 @@ class DrawingCost : public GuiTest {
         return w;
     }
 };
+
+// A screen's draw function that draws a mark over row 405 of x 100..199 after its children.
+VOID draw_then_mark(GX_WIDGET* widget) {
+    gx_window_draw(reinterpret_cast<GX_WINDOW*>(widget));
+    gx_context_brush_define(kOtherId, kOtherId, GX_BRUSH_SOLID_FILL);
+    gx_context_brush_width_set(0);
+    GX_RECTANGLE mark = rect(100, 405, 199, 405);
+    gx_canvas_rectangle_draw(&mark);
+}
 
 TEST_F(DrawingCost, AFullRedrawPaintsEachPixelOnceWhereArtIsOpaqueAndTheFillWhereItIsNot) {
     static GX_WINDOW screen, inner;
@@ -103,6 +113,34 @@ TEST_F(DrawingCost, AFullRedrawPaintsEachPixelOnceWhereArtIsOpaqueAndTheFillWher
          },
          384000,
          {{150, 405, 0xFFFF}, {150, 410, wallpaper_color(150, 410)}}},
+        {"an opaque bar with a half-transparent button over a part of it",
+         [](GX_WIDGET* r) {
+             window(&screen, r, rect(0, 0, 799, 479), GX_STYLE_ENABLED, kMapWallpaper);
+             GX_RECTANGLE p = rect(100, 400, 199, 409);
+             gx_pixelmap_prompt_create(&bar, "bar", W(&screen), kStrEmpty, kMapIcon, GX_STYLE_ENABLED, 0, &p);
+             p = rect(150, 380, 219, 449);
+             gx_pixelmap_button_create(&half, "half", W(&screen), kMapHalfWhite, 0, 0,
+                                       GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT, 2, &p);
+         },
+         384000 + 70 * 70, // the wallpaper is not drawn under the bar, though the button lies over it
+         {{105, 405, 0xFFFF},
+          {160, 405, 0xFFFF},
+          {160, 390, blend565(wallpaper_color(160, 390), 0x80FFFFFFu)},
+          {160, 420, blend565(wallpaper_color(160, 420), 0x80FFFFFFu)}}},
+        {"the same under a screen that draws a mark after its children",
+         [](GX_WIDGET* r) {
+             window(&screen, r, rect(0, 0, 799, 479), GX_STYLE_ENABLED, kMapWallpaper);
+             gx_widget_draw_set(W(&screen), draw_then_mark);
+             GX_RECTANGLE p = rect(100, 400, 199, 409);
+             gx_pixelmap_prompt_create(&bar, "bar", W(&screen), kStrEmpty, kMapIcon, GX_STYLE_ENABLED, 0, &p);
+             p = rect(150, 380, 219, 449);
+             gx_pixelmap_button_create(&half, "half", W(&screen), kMapHalfWhite, 0, 0,
+                                       GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT, 2, &p);
+         },
+         // Drawn by a function of its own, the screen hides nothing: the root's fill and the
+         // wallpaper under the bar are drawn, as the mark comes after the bar.
+         2 * 384000 + 70 * 70 + 100 * 10 + 100,
+         {{105, 405, product_color(kOtherId)}, {160, 405, product_color(kOtherId)}, {160, 406, 0xFFFF}}},
         {"a half-transparent button image over an opaque wallpaper",
          [](GX_WIDGET* r) {
              window(&screen, r, rect(0, 0, 799, 479), GX_STYLE_ENABLED, kMapWallpaper);
