@@ -25,6 +25,7 @@ std::vector<std::unique_ptr<ScreenshotEntry>>& screenshot_entries() {
 void LcdController::start(const std::uint16_t* frame) {
     running_ = true;
     started_at_ = clock().now();
+    period_ = frame_period_;
     shown_ = frame;
     pending_ = nullptr;
     if (pending_event_ >= 0) {
@@ -51,9 +52,9 @@ void LcdController::set_next_frame(const std::uint16_t* frame) {
         return; // the switch already waits for the next frame start
     }
     const Nanos now = clock().now();
-    const Nanos frames = (now - started_at_) / kFramePeriod + 1;
-    pending_event_ = clock().schedule(started_at_ + frames * kFramePeriod, 0, kInterruptLevel, &frame_start,
-                                      this, "LCD frame start");
+    const Nanos frames = (now - started_at_) / period_ + 1;
+    pending_event_ = clock().schedule(started_at_ + frames * period_, 0, kInterruptLevel, &frame_start, this,
+                                      "LCD frame start");
 }
 
 void LcdController::frame_start(void* self) {

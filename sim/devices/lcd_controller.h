@@ -33,6 +33,11 @@ class LcdController {
         vsync_context_ = context;
     }
 
+    // The time between frame starts: kFramePeriod, or longer for a panel timed slower (kept
+    // across power-ons, as a fitting of the board). Takes effect at the next start.
+    void set_frame_period(Nanos period) { frame_period_ = period > 0 ? period : kFramePeriod; }
+    Nanos frame_period() const { return frame_period_; }
+
     // Starts scanning out `frame` (kWidth x kHeight pixels, row by row).
     void start(const std::uint16_t* frame);
     void stop();
@@ -66,6 +71,8 @@ class LcdController {
 
     bool running_ = false;
     Nanos started_at_ = 0;
+    Nanos frame_period_ = kFramePeriod;
+    Nanos period_ = kFramePeriod; // of the scan since the last start
     const std::uint16_t* shown_ = nullptr;
     const std::uint16_t* pending_ = nullptr;
     int pending_event_ = -1;

@@ -369,6 +369,10 @@ void GuiTest::on_gui(std::function<void()> fn) {
     tx_semaphore_get(&done_, TX_WAIT_FOREVER);
 }
 
+const sf_el_gx_ctrl_t& GuiTest::display_control() {
+    return g_el_ctrl;
+}
+
 unsigned GuiTest::now_ms() {
     return static_cast<unsigned>(sim::clock().now() / sim::kMillisecond);
 }

@@ -120,6 +120,8 @@ class GuiTest : public ::testing::Test {
     // FNV-1a over the RGB565 picture the panel shows.
     std::uint64_t frame_hash() const;
     GX_DRAW_STATISTICS statistics() const;
+    // The display adaptation's control block (frames shown, frame starts not seen in time).
+    static const sf_el_gx_ctrl_t& display_control();
 
     GX_WIDGET* root = nullptr;      // the root window
     bool product_resources = false; // the display's own resources in place of the test ones

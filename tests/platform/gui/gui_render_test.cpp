@@ -349,6 +349,59 @@ TEST_F(Render, AChangeRedrawsOnlyItsAreaAndTheSameValueNothing) {
     EXPECT_EQ(fg, px(124, 105)); // "o", the fifth glyph
 }
 
+// A panel timed slower than the presentation waits for a frame start (5 frames a second, a
+// frame start up to 200 ms away, the wait 50 ms): the waits that run out are counted and the
+// presentation waits on, so the GUI never draws into the buffer the controller scans. Sampled
+// every millisecond, the panel's picture changes only where the controller switched buffers.
+TEST_F(Render, ASlowPanelsPictureChangesOnlyAtItsFrameStarts) {
+    struct Panel {
+        std::uint16_t last_pixel = 0;
+        std::uint64_t last_switches = 0;
+        int changes = 0;
+        int changes_between_frame_starts = 0;
+        static void sample(void* self) {
+            Panel& p = *static_cast<Panel*>(self);
+            const std::uint16_t pixel = sim::board().lcd().pixel(150, 110);
+            const std::uint64_t switches = sim::board().lcd().frames_switched();
+            if (pixel != p.last_pixel) {
+                ++p.changes;
+                p.changes_between_frame_starts += switches == p.last_switches ? 1 : 0;
+            }
+            p.last_pixel = pixel;
+            p.last_switches = switches;
+        }
+    };
+    struct Period {
+        Period() { sim::board().lcd().set_frame_period(200 * kMillisecond); }
+        ~Period() { sim::board().lcd().set_frame_period(sim::LcdController::kFramePeriod); }
+    } slow_panel;
+    static Panel panel;
+    static GX_PROMPT value;
+    panel = Panel{};
+    run(
+        [&] {
+            make_screen();
+            prompt(&value, rect(100, 100, 199, 119), 0, GX_STYLE_ENABLED);
+            gx_widget_attach(root, W(&screen));
+            sim::clock().schedule_hardware(kMillisecond, kMillisecond, &Panel::sample, &panel,
+                                           "panel sample");
+        },
+        [&] {
+            for (int i = 0; i < 8; ++i) {
+                wait_ms(30);
+                on_gui([i] {
+                    const GX_RESOURCE_ID fill = i % 2 == 0 ? kOtherId : kBackgroundId;
+                    gx_widget_fill_color_set(W(&value), fill, fill, fill);
+                });
+            }
+        },
+        2 * sim::kSecond);
+    EXPECT_GT(display_control().vsync_timeouts, 0u); // the slow panel made waits run out
+    EXPECT_GE(panel.changes, 4);
+    EXPECT_EQ(0, panel.changes_between_frame_starts);
+    EXPECT_EQ(bg, px(150, 110)); // the last change is on the panel
+}
+
 // A redraw below a transparent widget draws that widget again on top: changing the fill of a
 // panel keeps the label lying over it.
 TEST_F(Render, ARedrawUnderATransparentWidgetKeepsWhatLiesOnTop) {
