@@ -15,6 +15,8 @@ void recordSdSoakLogCompletion(const S_LogRecord* record, uint32_t outcome) {
 
 void serviceSdEvaluatorStop(void) {}
 
+void serviceSdRetiredFatCardWork(void) {}
+
 bool sdEvaluatorStartPending(void) {
     return false;
 }

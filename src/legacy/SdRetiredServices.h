@@ -16,6 +16,9 @@ void restoreSdContinuousState(void);
 void serviceSdSoak(void);
 void recordSdSoakLogCompletion(const S_LogRecord* record, uint32_t outcome);
 void serviceSdEvaluatorStop(void);
+// The working steps of the evaluator, the continuous run and the export fixtures while the card
+// is a ready FAT volume.
+void serviceSdRetiredFatCardWork(void);
 // A pending evaluator start (refused in this release) and its refusal.
 bool sdEvaluatorStartPending(void);
 void refuseSdEvaluatorStart(void);

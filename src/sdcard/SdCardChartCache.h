@@ -122,6 +122,8 @@ void saveJrwChartRecord(const S_LogRecord* record, uint32_t slot);
 // Writes one slot (up to the end slot) from values, rounded to a tenth.
 void saveFullChartRecord(uint32_t slot, uint32_t time, uint32_t flags, uint32_t tag, float target,
                          float actual);
+// Writes every slot of the window blank, 5 seconds apart from `window_start`.
+void blankChartWindow(uint32_t window_start);
 // Writes day `day` (0 to 30) as blank slots 5 seconds apart from `day_start`.
 void makeDayRecordsBlank(uint32_t day, uint32_t day_start);
 // Fills the gaps between slot `first` and slot `last`.

@@ -13,10 +13,6 @@
 #include "store/JrwLogStoreQualification.h"
 #include "tx_api.h"
 
-TLQ_SDRAM_ARRAY(S_LogRecord, gExportDataSdram, EXPORT_DATA_ARRAY_RECORDS, ".tlq_export");
-volatile uint32_t gNumLogRecordsInSdram;
-volatile uint32_t gIsExportingData;
-
 namespace {
 
 // Progress while scanning: 1 at the begin, at most 89; 90 once staged.

@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "sdcard/SdCardExport.h"
 #include "ui/screens/settings/AlarmSettingsAndAbout.h"
@@ -25,10 +26,6 @@ S_UsbExportJob mExportJob;
 S_UsbExportWriteMetrics mExportMetrics;
 char mModelText[MODEL_STRING_MIN_CHARS + 1];
 
-void reportPhase(uint32_t phase, uint32_t status) {
-    SdCardUpdateJrwUsbPublication(static_cast<E_JrwExportUsbPhase>(phase), status);
-}
-
 void takeSummary(const S_JrwExportStatus& st, S_UsbExportStorageSummary* s) {
     s->EnteredStartTimestamp = st.EnteredStartTimestamp;
     s->RequestedStartTimestamp = st.RequestedStartTimestamp;
@@ -49,13 +46,17 @@ void takeSummary(const S_JrwExportStatus& st, S_UsbExportStorageSummary* s) {
 } // namespace
 
 void copyExportFromSdToUsb(void) {
-    SdCardGetJrwExportStatus(&mExportStatus);
-    const bool store = mExportStatus.State == JRW_EXPORT_STAGED && mExportStatus.Complete != 0;
-    if (!store && gSdCardState == SD_CARD_STATE_RAW_JRW) {
-        // Records of the plain path never come from a card that holds the log store.
-        gGenericProgressPercent = GENERIC_PROGRESS_FAILED_STORAGE;
-        gIsExportingData = 0;
-        return;
+    // The earlier release stages its records from hour files only: always the plain path.
+    bool store = false;
+    if constexpr (!kAppEarlierRelease) {
+        SdCardGetJrwExportStatus(&mExportStatus);
+        store = mExportStatus.State == JRW_EXPORT_STAGED && mExportStatus.Complete != 0;
+        if (!store && gSdCardState == SD_CARD_STATE_RAW_JRW) {
+            // Records of the plain path never come from a card that holds the log store.
+            gGenericProgressPercent = GENERIC_PROGRESS_FAILED_STORAGE;
+            gIsExportingData = 0;
+            return;
+        }
     }
     gExportToUsbFileName[USB_EXPORT_FILE_NAME_BYTES - 1u] = 0;
     PutModelIntoString(mModelText);
@@ -72,15 +73,21 @@ void copyExportFromSdToUsb(void) {
     job.Model = mModelText;
     job.SerialNumber = gRamConfig.Sys_SerialNumber;
     takeSummary(mExportStatus, &job.Summary);
-    job.ReportPhase = reportPhase;
-    if (store) {
-        SdCardStartJrwUsbPublication();
-    }
-    const UINT status = usbWriteExportJob(&job, &mExportMetrics);
-    if (store) {
-        S_JrwUsbPublicationMetrics metrics;
-        memcpy(&metrics, &mExportMetrics, sizeof(metrics));
-        SdCardFinishJrwExport(status, &metrics);
+    if constexpr (kAppEarlierRelease) {
+        (void)usbWriteExportJob(&job, &mExportMetrics);
+    } else {
+        job.ReportPhase = [](uint32_t phase, uint32_t status) {
+            SdCardUpdateJrwUsbPublication(static_cast<E_JrwExportUsbPhase>(phase), status);
+        };
+        if (store) {
+            SdCardStartJrwUsbPublication();
+        }
+        const UINT status = usbWriteExportJob(&job, &mExportMetrics);
+        if (store) {
+            S_JrwUsbPublicationMetrics metrics;
+            memcpy(&metrics, &mExportMetrics, sizeof(metrics));
+            SdCardFinishJrwExport(status, &metrics);
+        }
     }
     gIsExportingData = 0;
 }
