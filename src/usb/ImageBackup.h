@@ -2,7 +2,8 @@
 // flash from the sound area on, written as an update image under a temporary name and then
 // swapped in for the final name. A previous file of the final name is moved to the backup name
 // until the new one is in place, and put back when the swap fails, so that the drive keeps either
-// the previous image or the new one under the final name.
+// the previous image or the new one under the final name. (The earlier release writes the final
+// name directly.)
 #pragma once
 
 #include <stdint.h>
