@@ -15,10 +15,6 @@ namespace {
 // The high bound moves this many slots (two hours) past the last record when the window has room.
 constexpr uint32_t kHighBoundLeadSlots = 1440;
 
-bool slotBlank(uint32_t slot) {
-    return tlqGr_Data[slot].EventFlags == LOG_SYSTEM_FUTURE_DATA;
-}
-
 // Fills the blank slots from `a` to `e` - 1 between the slots `a` - 1 and `e`.
 void fillEarlierGap(uint32_t a, uint32_t e) {
     const uint32_t p = a - 1u;
@@ -49,25 +45,8 @@ void loadDayClaimingTheCard(void) {
 } // namespace
 
 void fillEarlierChartGaps(void) {
-    if (gChartHasRealData == 0) {
-        return;
-    }
-    const uint32_t last = gChartLogIdx_Hi;
-    uint32_t scan = gChartLogIdx_Lo;
-    while (scan < last) {
-        uint32_t a = scan;
-        while (a < last && !slotBlank(a)) {
-            ++a;
-        }
-        if (a >= last) {
-            return;
-        }
-        uint32_t e = a + 1u;
-        while (e < last && slotBlank(e)) {
-            ++e;
-        }
-        fillEarlierGap(a, e);
-        scan = e + 1u;
+    if (gChartHasRealData != 0) {
+        forEachBlankChartStretch(gChartLogIdx_Lo, gChartLogIdx_Hi, fillEarlierGap);
     }
 }
 

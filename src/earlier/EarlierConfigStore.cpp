@@ -8,7 +8,6 @@
 // and this build keeps it.
 #include <cstring>
 
-#include "core/AppCrc32.h"
 #include "core/AppVariables.h"
 #include "bsp_api.h"
 #include "core/AppVeeprom.h"
@@ -30,10 +29,6 @@ namespace {
 
 // The serial number of the factory defaults built at a power-on without a valid copy.
 constexpr uint32_t kDefaultSerialNumber = 1000;
-
-uint32_t copyAddress(uint32_t copy) {
-    return copy == 0 ? VEEPROM_BLOCK_0 : VEEPROM_BLOCK_1;
-}
 
 // Writes `record` as the copy at `copy_address`: erased in one call and written in one call, each
 // with interrupts disabled. The flash driver's status.
@@ -57,14 +52,6 @@ uint32_t writeCopy(uint32_t copy_address, const S_Config* record) {
 }
 
 } // namespace
-
-const U_Config* configBlock(uint32_t copy) {
-    return reinterpret_cast<const U_Config*>(flash_data_flash_view(copyAddress(copy)));
-}
-
-uint32_t configCopyCrc(const U_Config* copy) {
-    return AppCrc32Words(copy->Bytes, VEEPROM_SIZEOF_CONFIG_DATA / 4u, CRC_INITIAL_SEED);
-}
 
 bool configBlockIsValid(uint32_t copy) {
     const U_Config* block = configBlock(copy);

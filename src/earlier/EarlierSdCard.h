@@ -29,6 +29,12 @@ extern volatile uint32_t gIsSdCardBusy;
 void earlierClaimSdCard(uint32_t ticks);
 void earlierReleaseSdCard(void);
 
+// Takes the staged record of a request word into `out` and clears the word, in one step (SD Card
+// Thread): gIsSavePeriodicLog with gLogRecordToSave, gIsSaveEventLog with gEventLogRecordToSave.
+// False, and nothing taken, while the word is not set.
+bool earlierTakePeriodicRecord(S_LogRecord* out);
+bool earlierTakeEventRecord(S_LogRecord* out);
+
 // The thread's start-up and one pass of its loop (sleep included).
 void earlierSdCardStartup(void);
 void earlierSdCardPass(void);

@@ -30,11 +30,15 @@ void countCardError(void) {
 
 // Takes the record a request word stands for and clears the word in one step, so that a record
 // built while this one is written waits for the next pass instead of being torn or lost.
-void takeRecord(const S_LogRecord& staged, volatile uint32_t& request) {
+bool takeRecord(S_LogRecord* out, const S_LogRecord& staged, volatile uint32_t& request) {
     const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
-    mRecordToWrite = staged;
-    request = 0;
+    const bool taken = request == 1u;
+    if (taken) {
+        *out = staged;
+        request = 0;
+    }
     tx_interrupt_control(posture);
+    return taken;
 }
 
 void writeTakenRecord(void) {
@@ -45,6 +49,14 @@ void writeTakenRecord(void) {
 }
 
 } // namespace
+
+bool earlierTakePeriodicRecord(S_LogRecord* out) {
+    return takeRecord(out, gLogRecordToSave, gIsSavePeriodicLog);
+}
+
+bool earlierTakeEventRecord(S_LogRecord* out) {
+    return takeRecord(out, gEventLogRecordToSave, gIsSaveEventLog);
+}
 
 void earlierClaimSdCard(uint32_t ticks) {
     for (uint32_t waited = 0; gIsSdCardBusy == 1u && gIsExportingData == 0 && waited < ticks; ++waited) {
@@ -85,11 +97,7 @@ void earlierSdCardPass(void) {
         LoadLogRecords(0, 0.0f);
         earlierReleaseSdCard();
         gIsNewLoadLogRecords = 0;
-    } else if (gIsSavePeriodicLog == 1u) {
-        takeRecord(gLogRecordToSave, gIsSavePeriodicLog);
-        writeTakenRecord();
-    } else if (gIsSaveEventLog == 1u) {
-        takeRecord(gEventLogRecordToSave, gIsSaveEventLog);
+    } else if (earlierTakePeriodicRecord(&mRecordToWrite) || earlierTakeEventRecord(&mRecordToWrite)) {
         writeTakenRecord();
     } else if (gIsLoadNewChartLogs == 1u) {
         loadAllChartLogs();

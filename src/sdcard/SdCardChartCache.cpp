@@ -199,6 +199,10 @@ void makeDayRecordsBlank(uint32_t day, uint32_t day_start) {
 }
 
 void fillChartGaps(uint32_t first, uint32_t last) {
+    forEachBlankChartStretch(first, last, fillGap);
+}
+
+void forEachBlankChartStretch(uint32_t first, uint32_t last, void (*fill)(uint32_t a, uint32_t e)) {
     if (last > CHART_END_SLOT) {
         last = CHART_END_SLOT;
     }
@@ -216,7 +220,7 @@ void fillChartGaps(uint32_t first, uint32_t last) {
             ++e;
         }
         if (a > 0) {
-            fillGap(a, e);
+            fill(a, e);
         }
         scan = e + 1u;
     }
