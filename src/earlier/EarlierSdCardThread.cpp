@@ -29,12 +29,17 @@ void countCardError(void) {
 }
 
 // Takes the record a request word stands for and clears the word in one step, so that a record
-// built while this one is written waits for the next pass instead of being torn or lost.
+// built while this one is written waits for the next pass instead of being torn or lost. The
+// staging record is another thread's, read byte by byte as it stands in memory.
 bool takeRecord(S_LogRecord* out, const S_LogRecord& staged, volatile uint32_t& request) {
+    const volatile unsigned char* from = reinterpret_cast<const volatile unsigned char*>(&staged);
+    unsigned char* to = reinterpret_cast<unsigned char*>(out);
     const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
     const bool taken = request == 1u;
     if (taken) {
-        *out = staged;
+        for (size_t i = 0; i < sizeof(S_LogRecord); ++i) {
+            to[i] = from[i];
+        }
         request = 0;
     }
     tx_interrupt_control(posture);

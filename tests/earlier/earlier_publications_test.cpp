@@ -6,6 +6,7 @@
 #include "chamber/PeriodicLogRecord.h"
 #include "earlier/EarlierSdCard.h"
 #include "sdcard/SdCardService.h"
+#include "sim/core/virtual_clock.h"
 #include "tests/support/exploration.h"
 
 namespace {
@@ -50,14 +51,25 @@ void produce(ULONG) {
     }
 }
 
+// The SD Card Thread takes each staged record just before the next tick, when the Control Thread
+// wakes to build the next one: at a different lead each time, so that under the exploration the
+// tick falls into the take at every point of its copy.
 void consume(ULONG) {
-    for (;;) {
-        S_LogRecord r;
-        if (earlierTakePeriodicRecord(&r)) {
-            g_seen.taken += 1;
-            g_seen.torn += whole(r) ? 0u : 1u;
+    constexpr sim::Nanos kTick = 10 * sim::kMillisecond;
+    for (std::uint32_t i = 0;; ++i) {
+        if (gIsSavePeriodicLog == 1u) {
+            const sim::Nanos to_tick = kTick - sim::clock().now() % kTick;
+            const sim::Nanos lead = static_cast<sim::Nanos>(i % 16u) * 150;
+            if (to_tick > lead) {
+                tx_sim_busy(to_tick - lead);
+            }
+            S_LogRecord r;
+            if (earlierTakePeriodicRecord(&r)) {
+                g_seen.taken += 1;
+                g_seen.torn += whole(r) ? 0u : 1u;
+            }
         }
-        tlq::test::spend_loop_time();
+        tx_thread_sleep(1);
     }
 }
 
