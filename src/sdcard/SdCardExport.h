@@ -166,6 +166,9 @@ extern volatile uint32_t gJrwExportStatusSequence;
 uint32_t SdCardRequestJrwCustomerExport(void);
 // Copies the whole status block (one publication); a null pointer does nothing.
 void SdCardGetJrwExportStatus(S_JrwExportStatus* out);
+// The same in one try, for the GUI system thread, which never waits: false (and `out` not to be
+// used) while the block is being changed.
+bool SdCardTryGetJrwExportStatus(S_JrwExportStatus* out);
 // The USB Thread's publication of a staged export; each acts only while the export is staged.
 void SdCardStartJrwUsbPublication(void);
 void SdCardUpdateJrwUsbPublication(E_JrwExportUsbPhase phase, uint32_t usb_status);

@@ -87,6 +87,11 @@ void SdCardGetJrwExportStatus(S_JrwExportStatus* out) {
     sdCardPublicationCopy(out, &gJrwExportStatus, sizeof(*out), &gJrwExportStatusSequence);
 }
 
+bool SdCardTryGetJrwExportStatus(S_JrwExportStatus* out) {
+    return out != nullptr &&
+           sdCardPublicationTryCopy(out, &gJrwExportStatus, sizeof(*out), &gJrwExportStatusSequence);
+}
+
 void SdCardStartJrwUsbPublication(void) {
     if (!beginUsbChange()) {
         return;

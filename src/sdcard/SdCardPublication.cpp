@@ -44,3 +44,15 @@ void sdCardPublicationCopy(void* out, const volatile void* block, size_t size,
         }
     }
 }
+
+bool sdCardPublicationTryCopy(void* out, const volatile void* block, size_t size,
+                              const volatile uint32_t* sequence) {
+    const uint32_t before = *sequence;
+    if ((before & 1u) != 0) {
+        return false;
+    }
+    __DMB();
+    memcpy(out, const_cast<const void*>(block), size);
+    __DMB();
+    return *sequence == before;
+}

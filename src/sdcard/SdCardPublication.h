@@ -4,6 +4,7 @@
 // counter was even before it and unchanged after it.
 #pragma once
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -18,3 +19,8 @@ void sdCardPublicationEnd(volatile uint32_t* sequence);
 // (no other thread) the block is copied as it is.
 void sdCardPublicationCopy(void* out, const volatile void* block, size_t size,
                            const volatile uint32_t* sequence);
+// Reader side for a thread that must never wait (the GUI system thread): one try. True with a
+// consistent copy in `out`; false when the writer was in the middle of a change (the caller keeps
+// what it had and tries again later). Checks the counter also before the kernel runs.
+bool sdCardPublicationTryCopy(void* out, const volatile void* block, size_t size,
+                              const volatile uint32_t* sequence);

@@ -79,6 +79,11 @@ void SdCardGetJrwMediaStatus(S_JrwMediaStatus* out) {
     }
 }
 
+bool SdCardTryGetJrwMediaStatus(S_JrwMediaStatus* out) {
+    return out != nullptr &&
+           sdCardPublicationTryCopy(out, &gJrwMediaStatus, sizeof(*out), &gSdCardStatusSequence);
+}
+
 void SdCardGetIdentity(S_SdCardIdentity* out) {
     if (out != nullptr) {
         sdCardPublicationCopy(out, &gSdCardIdentity, sizeof(*out), &gSdCardStatusSequence);

@@ -135,6 +135,9 @@ extern char sd_volume[256];                   // name of the last FAT media; not
 
 // ----- copies for other threads (any thread; a null pointer does nothing) -----
 void SdCardGetJrwMediaStatus(S_JrwMediaStatus* out);
+// The media block in one try, for the GUI system thread, which never waits: false (and `out` not
+// to be used) while the blocks are being changed.
+bool SdCardTryGetJrwMediaStatus(S_JrwMediaStatus* out);
 void SdCardGetIdentity(S_SdCardIdentity* out);
 void SdCardGetDetectionStatus(S_SdCardDetectionStatus* out);
 

@@ -1,6 +1,7 @@
 #include "ui/frame/HMI_MainEventHandler.h"
 
 #include "core/AppVariables.h"
+#include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/DataEntryScreens.h"
 
 S_CurrentHeaderInfo S_CurrentHeader;
@@ -10,6 +11,10 @@ uint32_t mAccelUpCount;
 uint32_t mAccelDownCount;
 
 void newScreenWithTimeout(GX_WIDGET* p2NewScreen, UINT initial_ticks, UINT reschedule_ticks) {
+    // What must not outlive the screen being left: a code prompt's held-back screen, an access
+    // session on the way home, a loop calibration of the data-entry screen.
+    appAccessControl_OnScreenSwitch(p2NewScreen);
+    appDataEntryOnScreenSwitch(p2AttachedWidget, p2NewScreen);
     mAccelDownCount = 0;
     mAccelUpCount = 0;
     if (p2AttachedWidget != GX_NULL) {
@@ -63,6 +68,11 @@ void doNothingFunction(void) {}
 
 void appHeaderModelShow(TPLHD_CONTROL_BLOCK* header) {
     gx_prompt_text_set(&header->tplHd_Model, S_CurrentHeader.charModel);
+}
+
+void appHeaderShow(TPLHD_CONTROL_BLOCK* header, GX_RESOURCE_ID crumb) {
+    appHeaderModelShow(header);
+    gx_prompt_text_id_set(&header->tplHd_Crumbs, crumb);
 }
 
 UINT appScreenDefaultEventProcess(GX_WIDGET* window, GX_EVENT* event_ptr, TPLHD_CONTROL_BLOCK* header) {

@@ -57,11 +57,21 @@ void appMain(void);
 uint32_t setMarkForTimerExpired(void);
 bool releaseTimerExpired(uint32_t markTime, uint32_t waitTimeMilliSec);
 
+// The callback a template screen keeps for a button: no arguments, no result.
+typedef void (*T_ScreenFunc)(void);
+// Calls a kept callback; a missing one does nothing.
+static inline void appScreenFuncCall(T_ScreenFunc function) {
+    if (function != GX_NULL) {
+        function();
+    }
+}
 // The callback of a task button that must do nothing.
 void doNothingFunction(void);
 
 // Shows the model text of S_CurrentHeader in a screen's header.
 void appHeaderModelShow(TPLHD_CONTROL_BLOCK* header);
+// Shows the model text and the crumb string `crumb` in a screen's header.
+void appHeaderShow(TPLHD_CONTROL_BLOCK* header, GX_RESOURCE_ID crumb);
 // The handling every screen gets until its own screen logic takes over: the header's model text
 // on every event, the idle return home on its timer, the window's default processing for the rest.
 UINT appScreenDefaultEventProcess(GX_WIDGET* window, GX_EVENT* event_ptr, TPLHD_CONTROL_BLOCK* header);

@@ -1,0 +1,155 @@
+// Pictures of the template screens as their constructors fill them, on a booted unit: the message,
+// warning and progress screens with the progress results, the ten-key (an entry and a code
+// prompt), the keyboard, the data-entry screen, the two list screens and the date/time picker.
+// With TLQ_SCREENS_UPDATE=1 they are written to docs/images/templates/, otherwise to the test's
+// build folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/AppVariables.h"
+#include "hmi_scenario.h"
+#include "picture_files.h"
+#include "sim/board/board.h"
+#include "ui/screens/entry/DataEntryScreens.h"
+#include "ui/screens/entry/DateTimePickerScreen.h"
+#include "ui/screens/entry/KeyboardScreen.h"
+#include "ui/screens/entry/SelectFileScreen.h"
+#include "ui/screens/entry/SelectFromListScreen.h"
+#include "ui/screens/entry/TenKeyScreen.h"
+#include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/screens/messages/ProgressScreen.h"
+#include "ui/screens/messages/SelectWarningMsgScreen.h"
+#include "ui/screens/settings/AlarmSettingsAndAbout.h"
+#include "ui/tables/TLQ_Gui_resources.h"
+#include "usb/UsbService.h"
+
+namespace {
+
+using hmi_test::note_text;
+using hmi_test::on_gui;
+using hmi_test::reported_text;
+using hmi_test::shown_name;
+using hmi_test::wait_ms;
+using sim::kSecond;
+
+struct Picture {
+    const char* name;
+    const char* screen; // the screen that must be shown
+    std::function<void()> open;
+};
+
+tm g_picker_time;
+
+TEST(TemplatePictures, EachTemplateScreenAsItsConstructorFillsIt) {
+    const std::vector<Picture> pictures = {
+        {"message", "MsgNavScreen",
+         [] {
+             newMsgNavScreen(ALL_ACCESS, GX_STRING_ID_T_SVC_FUNCTION, gx_widget_of(&MainScreen), appMain,
+                             GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD,
+                             GX_STRING_ID_S_FW_BACKUP_CNFRM, "");
+         }},
+        {"warning", "SelectWarningMsgScreen",
+         [] {
+             newSelectWarningMsgScreen(ALL_ACCESS, GX_STRING_ID_T_CALIBRATE_TEMP, gx_widget_of(&MainScreen),
+                                       appMain, GX_PIXELMAP_ID_T_BT_CANCEL, appMain,
+                                       GX_PIXELMAP_ID_T_BT_ARRFWD, appMain, GX_PIXELMAP_ID_T_BT_MINUS,
+                                       appMain, GX_PIXELMAP_ID_T_BT_PLUS, GX_STRING_ID_S_CAL_IMPORTANT, "",
+                                       GX_STRING_ID_T_REF_R_VALUE, "37.0", GX_STRING_ID_U_DEGC);
+         }},
+        {"progress", "ProgressScreen",
+         [] {
+             newProgressScreen(GX_STRING_ID_T_UPD_FIRMWARE, gx_widget_of(&MainScreen), appMain, appMain,
+                               GX_STRING_ID_S_UPD_DONT_POW_OFF, "", GX_STRING_ID_T_UPD_FIRMWARE,
+                               GX_STRING_ID_T_FE_901, GX_STRING_ID_T_OE_902, GX_STRING_ID_S_FACRST_AFTER_UPD);
+             gGenericProgressStep = 5;
+             gGenericProgressPercent = 42;
+         }},
+        {"progress-success", "MsgNavScreen", [] { gGenericProgressPercent = 1000; }},
+        {"progress-failure", "MsgNavScreen",
+         [] {
+             newProgressScreen(GX_STRING_ID_T_UPD_FIRMWARE, gx_widget_of(&MainScreen), appMain, appMain,
+                               GX_STRING_ID_S_UPD_DONT_POW_OFF, "", GX_STRING_ID_T_UPD_FIRMWARE,
+                               GX_STRING_ID_T_FE_901, GX_STRING_ID_T_OE_902, GX_STRING_ID_S_FACRST_AFTER_UPD);
+             gGenericProgressPercent = 901;
+         }},
+        {"ten-key-entry", "TenKeyScreen",
+         [] {
+             newTenKeyScreen_Float(ALL_ACCESS, GX_STRING_ID_T_SVC_FUNCTION, gx_widget_of(&MainScreen),
+                                   appMain, GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD,
+                                   0, "Proportional gain", 12, 0.00001f, 5000.0f, 0.00001f, nullptr);
+         }},
+        {"keyboard", "KeyboardScreen",
+         [] {
+             newKeyboardScreen(ALL_ACCESS, GX_STRING_ID_T_PART_ID, gx_widget_of(&MainScreen), appMain,
+                               GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD,
+                               GX_STRING_ID_T_ENTER_PARTID, "", "3920447-A", 32);
+         }},
+        {"data-entry", "DataEntryScreen",
+         [] {
+             newDataEntryScreen_Int(ALL_ACCESS, GX_STRING_ID_T_CAL_4MA_CRUMB, gx_widget_of(&MainScreen),
+                                    appMain, GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD,
+                                    GX_STRING_ID_S_SET_4MA_OUTPUT, "", 0, "Trim the output against a meter.",
+                                    0, "", 0, "cts", 655, 400, 900, 655, nullptr);
+         }},
+        {"select-from-list", "SelectFromListScreen",
+         [] {
+             static uint32_t chosen = 0;
+             newSelectFromListScreen(ALL_ACCESS, GX_STRING_ID_T_CHNG_MDL, gx_widget_of(&MainScreen), appMain,
+                                     GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD,
+                                     GX_STRING_ID_T_SLCT_MDL_NMBR, "", 0, "", 0, "", 8, NUM_MODEL_STRINGS - 1,
+                                     p2ModelStrings, &chosen);
+         }},
+        {"select-file", "SelectFileScreen",
+         [] {
+             std::strcpy(reinterpret_cast<char*>(gUpdateFileNameList[0]), "TLQ_00-05-00.IMX");
+             newSelectFileScreen(ALL_ACCESS, GX_STRING_ID_T_UPD_FIRMWARE, gx_widget_of(&MainScreen), appMain,
+                                 GX_PIXELMAP_ID_T_BT_CANCEL, appMain, GX_PIXELMAP_ID_T_BT_ARRFWD,
+                                 GX_STRING_ID_T_SELECTUPDATEFIL, "", 0, "", 0, "", 0, 0,
+                                 FILE_NAME_TYPE_IMAGE);
+         }},
+        {"date-time-picker", "DateTimePickerScreen",
+         [] {
+             g_picker_time = {};
+             g_picker_time.tm_year = 126;
+             g_picker_time.tm_mon = 6;
+             g_picker_time.tm_mday = 1;
+             g_picker_time.tm_hour = 9;
+             g_picker_time.tm_min = 5;
+             newDateTimePickerScreen(ALL_ACCESS, GX_STRING_ID_T_SYS_DATE_TIME, gx_widget_of(&MainScreen),
+                                     appMain, GX_PIXELMAP_ID_T_BT_CANCEL, appMain,
+                                     GX_PIXELMAP_ID_T_BT_CHECKMARK, GX_STRING_ID_T_SETDATE_TIME, "",
+                                     &g_picker_time);
+         }},
+        {"code-prompt", "TenKeyScreen",
+         [] {
+             gRamConfig.Ui_AccessCodes.Factory = 8047;
+             gRamConfig.Ui_AccessCodes.Service = 7263;
+             newMsgNavScreen(FACTORY_ACCESS, GX_STRING_ID_T_SVC_FUNCTION, gx_widget_of(&MainScreen), appMain,
+                             0, appMain, 0, 0, "");
+         }},
+    };
+    const std::string r = hmi_test::boot(40 * kSecond, [&pictures] {
+        hmi_test::wait_for_home();
+        for (const Picture& p : pictures) {
+            on_gui(p.open);
+            wait_ms(1100); // the progress screen looks at its words once a second
+            note_text(p.name, shown_name());
+            std::string error;
+            if (!sim::board().lcd().save_png(
+                    hmi_test::picture_path("templates", std::string("template-") + p.name), &error)) {
+                note_text("save_error", error);
+            }
+        }
+    });
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    for (const Picture& p : pictures) {
+        EXPECT_EQ(reported_text(r, p.name), p.screen) << p.name;
+    }
+}
+
+} // namespace
