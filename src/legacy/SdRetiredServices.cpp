@@ -14,8 +14,6 @@ S_SdContinuousStatus gSdContinuousStatus;
 S_SdEvaluatorStatus gSdEvaluatorStatus;
 S_SdExportFixtureStatus gSdExportFixtureStatus;
 volatile uint32_t gSdExportFixtureCommand;
-volatile bool mSdContinuousDashboardActive;
-volatile bool mSdExportFixtureDashboardActive;
 // The evaluator's stop request (nothing sets it in this release).
 volatile bool gSdEvaluatorStopRequested;
 

@@ -159,9 +159,7 @@ extern S_SdEvaluatorStatus gSdEvaluatorStatus;
 extern S_SdExportFixtureStatus gSdExportFixtureStatus;
 // Command word of the export fixtures (1 to 4: the action); nothing in the firmware writes it.
 extern volatile uint32_t gSdExportFixtureCommand;
-// The message screen's timer refreshes the dashboard texts while these are set; nothing sets them.
-extern volatile bool mSdContinuousDashboardActive;
-extern volatile bool mSdExportFixtureDashboardActive;
+// The message screen's dashboard flags of these services are the screen's own (MsgNavScreen.h).
 
 // ----- the soak record in the configuration's spare words (Log_Spares[0..7]) -----
 #define SD_SOAK_PERSIST_MAGIC 0x534F414Bu // "SOAK"
