@@ -14,20 +14,34 @@ set grid front lc rgb "#404040"
 set style fill solid 1.0 noborder
 colours = "keyentry with boxes lc rgb '#00AEEE' title 'door open', keyentry with boxes lc rgb '#FFC600' title 'warning', keyentry with boxes lc rgb '#FF0000' title 'alarm', keyentry with boxes lc rgb '#737B7B' title 'power off'"
 
-set terminal pngcairo size 1440,1000 font "sans,11" background rgb "#202020"
+set terminal pngcairo size 1600,1000 font "sans,11" background rgb "#202020"
 set output dir.'/earlier-chart.png'
-set multiplot layout 2,1 title "Release 00.04.11: the chart's 720 columns of 120 s at 24 h zoom, from the chart window its SD Card Thread builds from the card's hour files at power-on" textcolor rgb "#e0e0e0"
+set multiplot title "Release 00.04.11: the chart's 720 columns of 120 s at 24 h zoom, from the chart window its SD Card Thread builds from the card's hour files at power-on" textcolor rgb "#e0e0e0"
 set object 1 rectangle from graph 0, graph 0 to graph 1, graph 1 behind fc rgb "black" fs solid noborder
 set ylabel "degC"
 set xlabel "hours (UTC)"
-set xrange [0:24]
-set xtics 2
 set yrange [20:42]
 set boxwidth 1.05 * 120.0 / 3600 absolute
 set key bottom right
+# Each day whole on the left; on the right its door opening, where the columns of a few minutes
+# (door open, then the temperature's warning and alarm) are wide enough to see.
 day_panel(file, label) = sprintf("set title '%s'; plot '%s' using ($2 + 60.0 / 3600):(42):7 with boxes lc rgb variable notitle, %s, '%s' using ($2 + 60.0 / 3600):3 with lines lw 1.5 lc rgb '#ff8c00' title 'set point', '%s' using ($2 + 60.0 / 3600):4 with lines lw 1.5 lc rgb '#40e040' title 'chamber temperature'", label, file, colours, file, file)
-eval day_panel(dir.'/day0.csv', "1 July 2026 (day 181): the card erased (formatted) at 00:00:20, the chamber warming up from the room, the door open at 09:00 for 4 minutes")
-eval day_panel(dir.'/day1.csv', "2 July 2026 (day 182): the door open at 09:00 for 4 minutes")
+zoom_panel(file, label) = sprintf("set title '%s'; plot '%s' using ($2 + 60.0 / 3600):(42):7 with boxes lc rgb variable notitle, '%s' using ($2 + 60.0 / 3600):3 with lines lw 1.5 lc rgb '#ff8c00' notitle, '%s' using ($2 + 60.0 / 3600):4 with lines lw 1.5 lc rgb '#40e040' notitle", label, file, file, file)
+do for [row = 0:1] {
+    file = dir.sprintf('/day%d.csv', row)
+    set origin 0, 0.47 - row * 0.47
+    set size 0.72, 0.46
+    set xrange [0:24]
+    set xtics 2
+    set key
+    eval day_panel(file, row == 0 ? "1 July 2026 (day 181): the card erased (formatted) at 00:00:20, the chamber warming up from the room, the door open at 09:00 for 4 minutes" : "2 July 2026 (day 182): the door open at 09:00 for 4 minutes")
+    set origin 0.72, 0.47 - row * 0.47
+    set size 0.28, 0.46
+    set xrange [8.5:10]
+    set xtics ("08:30" 8.5, "08:45" 8.75, "09:00" 9, "09:15" 9.25, "09:30" 9.5, "09:45" 9.75, "10:00" 10)
+    unset key
+    eval zoom_panel(file, "the door opening, 08:30 to 10:00")
+}
 unset multiplot
 
 set terminal pngcairo size 1440,1000 font "sans,11" background rgb "#202020"
