@@ -54,7 +54,9 @@ def main():
         lines += ['', '// Globals of the headers that this image may lack have the address 0.']
         lines += ['#pragma weak %s' % n for n in names]
     lines += ['', 'namespace sim {', 'const SymbolInfo kFirmwareSymbols[] = {']
-    lines += ['    describe_symbol("%s", %s),' % (n, n) for n in names]
+    # A weak global may be absent: described by its address, never bound to a reference.
+    form = '    describe_symbol_at("%s", &%s),' if args.weak else '    describe_symbol("%s", %s),'
+    lines += [form % (n, n) for n in names]
     lines += ['    SymbolInfo{},', '};', 'const std::size_t kFirmwareSymbolCount = %d;' % len(names), '}  // namespace sim', '']
     text = '\n'.join(lines)
     old = None
