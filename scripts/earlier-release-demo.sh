@@ -9,7 +9,7 @@
 #                           from the hour files (bench/chart/earlier_chart_columns)
 #   export.csv              the CSV file the unit wrote to the drive
 #   earlier-chart.png, earlier-export.png   pictures of both (bench/chart/plot_earlier_release.gp)
-# With --docs the two pictures are also copied to docs/images/. About three minutes.
+# With --docs the two pictures are also copied to docs/images/. About a minute once built.
 # Usage: scripts/earlier-release-demo.sh [OUT] [--docs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
