@@ -9,15 +9,6 @@
 #include "bsp_api.h"
 #include "synergy_gen/hal_data.h"
 
-S_ConfigCommitDiagnostic gConfigCommitDiagnostic TLQ_NOINIT;
-bool gConfigOperational;
-bool gLastConfigCommitSucceeded;
-const U_Config* gConfigBlock_0;
-const U_Config* gConfigBlock_1;
-S_Config mConfigWorkA;
-S_Config mConfigWorkB;
-U_Config mSaveBlock;
-
 bool configBlockIsValid(uint32_t copy) {
     const U_Config* block = configBlock(copy);
     return block != nullptr && AppConfigHasCurrentFingerprint(&block->Copy.Record) &&

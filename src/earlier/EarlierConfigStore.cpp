@@ -14,17 +14,6 @@
 #include "earlier/EarlierConfig.h"
 #include "synergy_gen/hal_data.h"
 
-// The commit record of the store's status block (core/AppVeepromStatus.cpp); this store commits in
-// one step and leaves it empty.
-S_ConfigCommitDiagnostic gConfigCommitDiagnostic TLQ_NOINIT;
-bool gConfigOperational;
-bool gLastConfigCommitSucceeded;
-const U_Config* gConfigBlock_0;
-const U_Config* gConfigBlock_1;
-S_Config mConfigWorkA;
-S_Config mConfigWorkB;
-U_Config mSaveBlock;
-
 namespace {
 
 // The serial number of the factory defaults built at a power-on without a valid copy.
