@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "core/KorvConfig.h"
 #include "sdcard/SdCardService.h"
@@ -84,7 +85,9 @@ bool RunSummary::start(const std::vector<std::string>& card_images) {
         if (!known) {
             Card c;
             c.image = image;
-            read_sd_store_span(image, c.before);
+            if constexpr (!kAppEarlierRelease) { // the earlier release logs to FAT hour files
+                read_sd_store_span(image, c.before);
+            }
             cards_.push_back(c);
         }
     }
@@ -100,10 +103,12 @@ void RunSummary::second(Nanos run_time) {
     w.card_present = board().sd_card().present();
     std::snprintf(w.card_image, sizeof(w.card_image), "%s", board().sd_card().image().c_str());
     w.card_state = gSdCardState;
-    w.media_state = gJrwMediaStatus.State;
     w.boot_dropped = gSdLogRecordsDropped;
-    for (int k = 0; k < kUsbJobKindCount; ++k) {
-        w.boot_usb_jobs[k] = gUsbJobsBegun[k];
+    if constexpr (!kAppEarlierRelease) { // no store media status and no job counts there
+        w.media_state = gJrwMediaStatus.State;
+        for (int k = 0; k < kUsbJobKindCount; ++k) {
+            w.boot_usb_jobs[k] = gUsbJobsBegun[k];
+        }
     }
     S_Alarms alarms[ALARM_NUM_OF_ALARM_TYPES];
     if (!copy_alarms(alarms)) {
@@ -236,7 +241,9 @@ std::string RunSummary::usb_words() const {
 
 void RunSummary::print(std::FILE* out, const RunFigures& figures, bool quiet) {
     for (Card& c : cards_) {
-        read_sd_store_span(c.image, c.after);
+        if constexpr (!kAppEarlierRelease) {
+            read_sd_store_span(c.image, c.after);
+        }
     }
     const double speed =
         figures.wall_seconds > 0 ? static_cast<double>(figures.virtual_time) / 1e9 / figures.wall_seconds : 0;
