@@ -103,6 +103,7 @@ void RunSummary::second(Nanos run_time) {
     w.card_present = board().sd_card().present();
     std::snprintf(w.card_image, sizeof(w.card_image), "%s", board().sd_card().image().c_str());
     w.card_state = gSdCardState;
+    w.card_available = gIsSdCardAvailable;
     w.boot_dropped = gSdLogRecordsDropped;
     if constexpr (!kAppEarlierRelease) { // no store media status and no job counts there
         w.media_state = gJrwMediaStatus.State;
@@ -170,6 +171,12 @@ std::string RunSummary::card_words() const {
         return "no card in the slot";
     }
     const std::string image = w.card_image[0] != '\0' ? std::string(" (") + w.card_image + ")" : "";
+    if constexpr (kAppEarlierRelease) { // a FAT card of hour files, formatted by the unit's erase
+        return std::string(w.card_available == 1u
+                               ? "a FAT card: logging to its hour files"
+                               : "no FAT volume in use: nothing logged (the erase formats it)") +
+               image;
+    }
     std::string state;
     switch (w.media_state) {
     case JRW_MEDIA_STATE_JRW_READY:
@@ -265,10 +272,15 @@ void RunSummary::print(std::FILE* out, const RunFigures& figures, bool quiet) {
                 on_card += (on_card.empty() ? "" : ", ") + std::to_string(c.after.held()) + " on " + c.image;
             }
         }
-        std::fprintf(out, "  records   %s stored this run%s, %s dropped\n",
-                     plural(records_stored(), "record", "records").c_str(),
-                     on_card.empty() ? "" : (" (" + on_card + ")").c_str(),
-                     dropped_ == 0 ? "none" : std::to_string(dropped_).c_str());
+        if constexpr (kAppEarlierRelease) {
+            std::fprintf(out, "  records   kept in the card's hour files, %s dropped\n",
+                         dropped_ == 0 ? "none" : std::to_string(dropped_).c_str());
+        } else {
+            std::fprintf(out, "  records   %s stored this run%s, %s dropped\n",
+                         plural(records_stored(), "record", "records").c_str(),
+                         on_card.empty() ? "" : (" (" + on_card + ")").c_str(),
+                         dropped_ == 0 ? "none" : std::to_string(dropped_).c_str());
+        }
         std::fprintf(out, "  alarms    %s\n", alarm_words().c_str());
         std::fprintf(out, "  USB       %s\n", usb_words().c_str());
     }
