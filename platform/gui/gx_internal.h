@@ -22,7 +22,9 @@ constexpr unsigned kMaxTimers = 24;
 constexpr unsigned kMaxDirtyAreas = 16;
 constexpr unsigned kMaxContexts = 4;
 constexpr unsigned kMaxRedrawPieces = 32; // pieces a dirty area is cut into around opaque widgets
-constexpr ULONG kSystemThreadStackBytes = 8192;
+// The system thread's stack: the worst case the board build finds over every screen, with events
+// nested to GX_MAX_EVENT_NESTING, is 11 KiB with the operator screens and the chart.
+constexpr ULONG kSystemThreadStackBytes = 16384;
 // Pixelmaps whose facts are kept (gx_pixelmap_facts.cpp); tall compressed ones whose row marks
 // are kept, at most kPixelmapMaxMarks a map, one every kPixelmapRowsPerMark rows or more.
 constexpr unsigned kPixelmapFactSlots = 48;
