@@ -1,5 +1,6 @@
 #include "ui/screens/home/HomeNotices.h"
 
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "sdcard/SdCardPublication.h"
 #include "ui/frame/HMI_MainEventHandler.h"
@@ -46,16 +47,22 @@ void openNotice(const char* text, T_ScreenFunc left, GX_RESOURCE_ID left_pixelma
 } // namespace
 
 bool appSdCardLook(S_SdHomeLook* look) {
-    look->CardState = gSdCardState;
-    const uint32_t before = gSdCardStatusSequence;
-    if ((before & 1u) != 0u ||
-        !sdCardPublicationTryCopy(&look->Detection, &gSdCardDetectionStatus, sizeof(look->Detection),
-                                  &gSdCardStatusSequence) ||
-        !sdCardPublicationTryCopy(&look->Media, &gJrwMediaStatus, sizeof(look->Media),
-                                  &gSdCardStatusSequence)) {
+    if constexpr (kAppEarlierRelease) {
+        // The earlier release has no SD card service of the store to look at: no store notices.
+        (void)look;
         return false;
+    } else {
+        look->CardState = gSdCardState;
+        const uint32_t before = gSdCardStatusSequence;
+        if ((before & 1u) != 0u ||
+            !sdCardPublicationTryCopy(&look->Detection, &gSdCardDetectionStatus, sizeof(look->Detection),
+                                      &gSdCardStatusSequence) ||
+            !sdCardPublicationTryCopy(&look->Media, &gJrwMediaStatus, sizeof(look->Media),
+                                      &gSdCardStatusSequence)) {
+            return false;
+        }
+        return gSdCardStatusSequence == before;
     }
-    return gSdCardStatusSequence == before;
 }
 
 void serviceSdMissingHomeNotice(void) {
