@@ -70,12 +70,14 @@ void serviceSdMissingHomeNotice(void) {
     if (reason == SD_HOME_WARNING_NONE) {
         return;
     }
-    if (reason == SD_HOME_WARNING_NEEDS_INITIALIZATION) {
-        // Cancel goes home; the check mark enters the card's initialization dialogue (its own
-        // warnings and the factory level follow there).
-        openNotice(sdHomeNoticeText(reason), appMain, GX_PIXELMAP_ID_T_BT_CANCEL, appJrwMediaHomeFirstWarning,
-                   GX_PIXELMAP_ID_T_BT_CHECKMARK);
-        return;
+    if constexpr (!kAppEarlierRelease) { // (the earlier release has no store notices)
+        if (reason == SD_HOME_WARNING_NEEDS_INITIALIZATION) {
+            // Cancel goes home; the check mark enters the card's initialization dialogue (its own
+            // warnings and the factory level follow there).
+            openNotice(sdHomeNoticeText(reason), appMain, GX_PIXELMAP_ID_T_BT_CANCEL,
+                       appJrwMediaHomeFirstWarning, GX_PIXELMAP_ID_T_BT_CHECKMARK);
+            return;
+        }
     }
     openNotice(sdHomeNoticeText(reason), doNothingFunction, 0, appMain, GX_PIXELMAP_ID_T_BT_OK);
 }
