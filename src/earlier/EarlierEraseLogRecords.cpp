@@ -15,8 +15,8 @@ void appEraseLogRecordsConfirm(void) {
 }
 
 void appTwoBtnStartEraseLogRecords(void) {
-    newProgressScreen(GX_STRING_ID_T_FORMAT_SD_DRIVE, serviceSettingsReturn(), appMenuSettings, appMenuSettings,
-                      GX_STRING_ID_T_ERASE_SD_NO_OFF, "", GX_STRING_ID_T_SD_ERASE_RECORDS,
+    newProgressScreen(GX_STRING_ID_T_FORMAT_SD_DRIVE, serviceSettingsReturn(), appMenuSettings,
+                      appMenuSettings, GX_STRING_ID_T_ERASE_SD_NO_OFF, "", GX_STRING_ID_T_SD_ERASE_RECORDS,
                       GX_STRING_ID_T_SD_901, GX_STRING_ID_T_OE_902, GX_STRING_ID_T_SD_ERASED_RECORDS);
     // The screen is up and the progress reset: the request is the last word.
     gIsEraseAllLogRecords = 1;
