@@ -29,7 +29,7 @@ S_UsbExportJob mExportJob;
 S_UsbExportWriteMetrics mExportMetrics;
 char mModelText[MODEL_STRING_MIN_CHARS + 1];
 
-void reportPhase(uint32_t phase, uint32_t status) {
+[[maybe_unused]] void reportPhase(uint32_t phase, uint32_t status) {
     SdCardUpdateJrwUsbPublication(static_cast<E_JrwExportUsbPhase>(phase), status);
 }
 
