@@ -1,8 +1,9 @@
-// The endurance run's status read by a thread of higher priority than the SD Card Thread, which
-// publishes it: a reader that meets a publication in progress must give the processor back, or the
-// publication never ends. Threads at the firmware's priorities, preempted wherever the schedule
-// exploration lets an interrupt fall (scripts/explore.sh); in other builds the writer's time inside
-// a publication lets the tick preempt it there.
+// The endurance run's values between threads: its status read by a thread of higher priority than
+// the SD Card Thread, which publishes it (a reader that meets a publication in progress must give
+// the processor back, or the publication never ends), and starts placed by two threads at once. Threads at
+// the firmware's priorities, preempted wherever the schedule exploration lets an interrupt fall
+// (scripts/explore.sh); in other builds the writer's time inside a publication lets the tick preempt it
+// there.
 #include <gtest/gtest.h>
 
 #include "qualification/Jrw2Endurance.h"
@@ -60,6 +61,72 @@ TEST(Publications, EnduranceStatusReaderLetsTheWriterFinish) {
         EXPECT_GT(g_run.reads, 50u); // about one a tick: no read waits for ever
         EXPECT_EQ(0u, g_run.torn);
         EXPECT_EQ(0u, g_run.odd);
+    }
+}
+
+// Two threads start runs all the time; the SD Card Thread's side also takes the pending start. A
+// start answered as accepted is never overwritten by another before it is taken, and its ids are
+// the ones remembered.
+struct StartRun {
+    unsigned accepted;
+    unsigned overwritten;
+    unsigned taken;
+};
+StartRun g_start;
+
+S_Jrw2EnduranceBaselineRequest request_with_id(std::uint32_t id) {
+    S_Jrw2EnduranceBaselineRequest r{};
+    r.RequestId[0] = id;
+    r.RunId[0] = id;
+    return r;
+}
+
+void start_and_check(std::uint32_t id) {
+    const S_Jrw2EnduranceBaselineRequest r = request_with_id(id);
+    if (jrw2EnduranceQueueStart(&r) != 0) {
+        return;
+    }
+    ++g_start.accepted;
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    if (gJrw2EnduranceStartPending &&
+        (gJrw2EndurancePendingRequest.RequestId[0] != id || gJrw2EnduranceLastRequestId[0] != id)) {
+        ++g_start.overwritten;
+    }
+    tx_interrupt_control(posture);
+}
+
+void start_and_take_all_the_time(ULONG) {
+    for (std::uint32_t id = 1;; id += 2) {
+        start_and_check(id);
+        tlq::test::spend_loop_time();
+        const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+        if (gJrw2EnduranceStartPending) {
+            gJrw2EnduranceStartPending = false; // as the SD Card Thread takes it
+            ++g_start.taken;
+        }
+        tx_interrupt_control(posture);
+        tlq::test::spend_loop_time();
+    }
+}
+
+void start_every_tick(ULONG) {
+    for (std::uint32_t id = 2;; id += 2) {
+        tx_thread_sleep(1);
+        start_and_check(id);
+    }
+}
+
+TEST(Publications, EnduranceStartsAreNeverOverwritten) {
+    for (const std::uint64_t seed : tlq::test::exploration_seeds()) {
+        SCOPED_TRACE(seed);
+        g_start = {};
+        tlq::test::run_on_threads(seed, kSecond, [](void*) {
+            g_writer.start("SD Card Thread", 14, start_and_take_all_the_time);
+            g_reader.start("GUIX System Thread", 0, start_every_tick);
+        });
+        EXPECT_GT(g_start.accepted, 100u);
+        EXPECT_GT(g_start.taken, 100u);
+        EXPECT_EQ(0u, g_start.overwritten);
     }
 }
 
