@@ -26,13 +26,16 @@ struct ReadRun {
 };
 ReadRun g_run;
 
-// Each publication changes two counters together; the writer spends time inside it (37 us) and
-// between two (41 us), so that the 10 ms tick falls inside some of them and outside others.
+// Each publication changes two counters together; the writer spends time inside it (37 us, or
+// what the exploration build's code costs) and between two (41 us), so that the 10 ms tick falls
+// inside some of them and outside others.
 void publish_all_the_time(ULONG) {
     for (std::uint32_t value = 1;; ++value) {
         jrw2EnduranceStatusBegin();
         gJrw2EnduranceBaselineStatus.RecordsAttempted = value;
-        tx_sim_busy(37 * kMicrosecond);
+        if (!tx_sim_explore_built()) {
+            tx_sim_busy(37 * kMicrosecond); // the exploration build's own code spends it
+        }
         gJrw2EnduranceBaselineStatus.RecordsVerified = value;
         jrw2EnduranceStatusEnd();
         tx_sim_busy(41 * kMicrosecond);
@@ -58,7 +61,7 @@ TEST(Publications, EnduranceStatusReaderLetsTheWriterFinish) {
             g_writer.start("SD Card Thread", 14, publish_all_the_time);
             g_reader.start("GUIX System Thread", 0, read_every_tick);
         });
-        EXPECT_GT(g_run.reads, 50u); // about one a tick: no read waits for ever
+        EXPECT_GT(g_run.reads, 50u); // of 100 ticks: no read waits for ever
         EXPECT_EQ(0u, g_run.torn);
         EXPECT_EQ(0u, g_run.odd);
     }
