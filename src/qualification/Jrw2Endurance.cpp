@@ -8,6 +8,7 @@
 #include "core/AppVariables.h"
 #include "qualification/Jrw2EnduranceInternal.h"
 #include "qualification/JrwSdQualification.h"
+#include "sdcard/SdCardInitialization.h"
 #include "sdcard/SdCardPublication.h"
 #include "sdcard/SdCardStatus.h"
 #include "store/JrwLogStoreQualification.h"
@@ -71,21 +72,11 @@ bool jrw2EnduranceStartPendingOrActive(void) {
 }
 
 bool jrw2EnduranceWordsAllZero(const uint32_t* words, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        if (words[i] != 0) {
-            return false;
-        }
-    }
-    return true;
+    return jrwInitializationWordsAllZero(words, count);
 }
 
 bool jrw2EnduranceBytesAllZero(const uint8_t* bytes, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        if (bytes[i] != 0) {
-            return false;
-        }
-    }
-    return true;
+    return jrwInitializationBytesAllZero(bytes, count);
 }
 
 bool jrw2EnduranceS4HoldRecords(uint32_t token, uint32_t* count) {

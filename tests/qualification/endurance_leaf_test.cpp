@@ -7,13 +7,6 @@
 namespace tlq::test {
 namespace {
 
-constexpr std::uint32_t kState(E_JrwSdqWorkflowState s) {
-    return static_cast<std::uint32_t>(s);
-}
-constexpr std::uint32_t kWhy(E_JrwSdqReason r) {
-    return static_cast<std::uint32_t>(r);
-}
-
 class EnduranceLeaf : public EnduranceUnit {
   public:
     // One pass of the SD Card Thread as far as the qualification and the endurance run go: the

@@ -6,13 +6,6 @@
 namespace tlq::test {
 namespace {
 
-constexpr std::uint32_t kState(E_JrwSdqWorkflowState s) {
-    return static_cast<std::uint32_t>(s);
-}
-constexpr std::uint32_t kWhy(E_JrwSdqReason r) {
-    return static_cast<std::uint32_t>(r);
-}
-
 class QualificationWorkflow : public QualificationUnit {
   public:
     // The scrub takes its word and ends in `state`.
