@@ -28,14 +28,14 @@ std::uint32_t g_end_wait_ticks;
 
 class FullRunBoot : public SdServiceBoot {
   public:
+    // A full run with `flags` started by a host on `card`, held at the controlled power cut of
+    // step 6 and cut there; the run's id.
+    long long cut_at_the_recovery_step(const std::string& card, std::uint32_t flags);
     void run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot, std::uint32_t end_wait_ticks);
 };
 
-void FullRunBoot::run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot,
-                                     std::uint32_t end_wait_ticks) {
+long long FullRunBoot::cut_at_the_recovery_step(const std::string& card, std::uint32_t flags) {
     g_flags = flags;
-    g_end_wait_ticks = end_wait_ticks;
-    const std::string card = blank_card("card.img", 0x91);
 
     FirmwareScenario first;
     first.run_for = 300 * kS;
@@ -64,7 +64,7 @@ void FullRunBoot::run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot
             sim::clock().schedule_hardware(sim::clock().now() + 2 * kS, 0, cut_power, nullptr, "power cut");
         }
     };
-    ASSERT_EQ(sim::BootEnd::PowerCut, boot(first).end)
+    EXPECT_EQ(sim::BootEnd::PowerCut, boot(first).end)
         << "workflow " << value("held.workflow") << " reason " << value("held.reason") << " step "
         << value("held.step");
     EXPECT_EQ(JRW_SDQ_WORKFLOW_RUNNING, value("held.workflow"));
@@ -79,7 +79,14 @@ void FullRunBoot::run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot
     EXPECT_EQ(static_cast<std::uint32_t>(run), stored.checkpoint[2]);
     EXPECT_EQ(JRW_SDQ_POWER_CHECKPOINT_CUT_READY, stored.checkpoint[8]);
     EXPECT_EQ(JRW_SDQ_JOURNAL_MAGIC, stored.journal[0]);
+    return run;
+}
 
+void FullRunBoot::run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot,
+                                     std::uint32_t end_wait_ticks) {
+    g_end_wait_ticks = end_wait_ticks;
+    const std::string card = blank_card("card.img", 0x91);
+    const long long run = cut_at_the_recovery_step(card, flags);
     FirmwareScenario second;
     second.run_for = second_boot;
     second.before_start = [card] { sim::board().sd_card().insert(card); };
@@ -163,6 +170,56 @@ TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
 // a tick each, between the recovery and the second scrub.
 TEST_F(FullRunBoot, RunWithTheEnduranceStepToItsVerdict) {
     run_to_the_verdict(JRW_SDQ_SESSION_INCLUDE_487, 2700 * kS, 260000);
+}
+
+// The power cut during the endurance step: the endurance run does not survive the reboot, and the
+// restored run ends blocked at step 7 as interrupted (the step is not replayed).
+TEST_F(FullRunBoot, PowerCutDuringTheEnduranceStepEndsTheRunInterrupted) {
+    const std::string card = blank_card("card.img", 0x92);
+    const long long run = cut_at_the_recovery_step(card, JRW_SDQ_SESSION_INCLUDE_487);
+    FirmwareScenario second;
+    second.run_for = 300 * kS;
+    second.before_start = [card] { sim::board().sd_card().insert(card); };
+    second.extra_thread = [] {
+        wait_for_sd_service();
+        const bool writing = wait_until(
+            [] {
+                S_Jrw2EnduranceBaselineStatus e;
+                SdCardGetJrw2EnduranceBaselineStatus(&e);
+                return e.RecordsVerified >= 1000;
+            },
+            20000);
+        report_value("writing", writing ? 1 : 0);
+        report_qualification("writing.");
+        if (writing) {
+            sim::clock().schedule_hardware(sim::clock().now() + kS / 3, 0, cut_power, nullptr, "power cut");
+        }
+    };
+    ASSERT_EQ(sim::BootEnd::PowerCut, boot(second).end);
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_RUNNING, value("writing.workflow"));
+    EXPECT_EQ(7, value("writing.step"));
+
+    FirmwareScenario third;
+    third.run_for = 60 * kS;
+    third.before_start = [card] { sim::board().sd_card().insert(card); };
+    third.extra_thread = [] {
+        wait_for_sd_service();
+        wait_until(qualification_ended, 3000);
+        report_qualification("end.");
+        S_Jrw2EnduranceBaselineStatus e;
+        SdCardGetJrw2EnduranceBaselineStatus(&e);
+        report_value("endurance.state", e.State);
+        report_value("endurance.verified", e.RecordsVerified);
+    };
+    ASSERT_EQ(sim::BootEnd::Deadline, boot(third).end);
+    EXPECT_EQ(run, value("end.run"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_BLOCKED, value("end.workflow"));
+    EXPECT_EQ(JRW_SDQ_REASON_INTERRUPTED_NO_REPLAY, value("end.reason"));
+    EXPECT_EQ(7, value("end.step"));
+    EXPECT_EQ(0x7F, value("end.mask"));
+    EXPECT_EQ(JRW_SDQ_RESULT_NOT_RUN, value("end.result7"));
+    EXPECT_EQ(JRW2_ENDURANCE_BASELINE_IDLE, value("endurance.state"));
+    EXPECT_EQ(0, value("endurance.verified"));
 }
 
 } // namespace
