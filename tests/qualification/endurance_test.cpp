@@ -225,6 +225,8 @@ TEST_F(Endurance, FailuresEndTheRunWithTheirFirstStep) {
          JRW2_ENDURANCE_REASON_MEDIA_NOT_READY, JRW2_ENDURANCE_FAILURE_ACCEPTANCE},
         {"session closed", [] { gJrwQualification.result.state = JRW_LOG_QUALIFICATION_IDLE; },
          JRW2_ENDURANCE_BASELINE_FAILED, JRW2_ENDURANCE_REASON_APPEND_FAILED, JRW2_ENDURANCE_FAILURE_APPEND},
+        {"card worn out", [] { sim::board().sd_card().faults().worn_out_status = 0x20; },
+         JRW2_ENDURANCE_BASELINE_FAILED, JRW2_ENDURANCE_REASON_APPEND_FAILED, JRW2_ENDURANCE_FAILURE_APPEND},
         {"a mismatch counted", [] { gJrw2EnduranceBaselineMismatchCount += 1; },
          JRW2_ENDURANCE_BASELINE_FAILED, JRW2_ENDURANCE_REASON_ACCEPTANCE_VIOLATION,
          JRW2_ENDURANCE_FAILURE_ACCEPTANCE},
@@ -249,6 +251,7 @@ TEST_F(Endurance, FailuresEndTheRunWithTheirFirstStep) {
         EXPECT_FALSE(jrw2EnduranceStartPendingOrActive());
         gIsNewUsbExportLogProcess = 0;
         gJrwLaneDiagnosticCommand = 0;
+        sim::board().sd_card().faults() = {};
         (void)JrwLogQualificationEnd(&gJrwQualification);
     }
 }
