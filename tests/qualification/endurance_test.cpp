@@ -11,9 +11,6 @@ constexpr std::uint32_t kRefused = 0x1Du;
 constexpr std::uint32_t st(E_Jrw2EnduranceBaselineState s) {
     return static_cast<std::uint32_t>(s);
 }
-constexpr std::uint32_t why(E_Jrw2EnduranceBaselineReason r) {
-    return static_cast<std::uint32_t>(r);
-}
 
 using Endurance = EnduranceUnit;
 
