@@ -32,7 +32,8 @@ volatile uint32_t gJrwWrapDiagnosticCommand;
 bool jrwFullAddressScrubRunning(void) {
     return false;
 }
-bool jrw2EnduranceStartPendingOrActive(void) {
+// Weak: a target that links the endurance run takes its own.
+__attribute__((weak)) bool jrw2EnduranceStartPendingOrActive(void) {
     return false;
 }
 bool sdRetiredServiceActive(void) {

@@ -5,6 +5,7 @@
 // the recovery, and the rest of the run to its verdict. The card is read back afterwards.
 #include <map>
 
+#include "qualification/Jrw2Endurance.h"
 #include "qualification/JrwPowerCutDiagnostic.h"
 #include "sim/core/power.h"
 #include "tests/qualification/qualification_boot.h"
@@ -22,10 +23,19 @@ bool qualification_ended() {
     return s.WorkflowState == JRW_SDQ_WORKFLOW_COMPLETE || s.WorkflowState == JRW_SDQ_WORKFLOW_BLOCKED;
 }
 
-class FullRunBoot : public SdServiceBoot {};
+std::uint32_t g_flags; // the session flags the host starts the run with
+std::uint32_t g_end_wait_ticks;
 
-TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
-    const std::string card = blank_card("card.img", 0x91);
+class FullRunBoot : public SdServiceBoot {
+  public:
+    // A full run with `flags` started by a host on `card`, held at the controlled power cut of
+    // step 6 and cut there; the run's id.
+    long long cut_at_the_recovery_step(const std::string& card, std::uint32_t flags);
+    void run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot, std::uint32_t end_wait_ticks);
+};
+
+long long FullRunBoot::cut_at_the_recovery_step(const std::string& card, std::uint32_t flags) {
+    g_flags = flags;
 
     FirmwareScenario first;
     first.run_for = 300 * kS;
@@ -34,7 +44,7 @@ TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
         wait_for_sd_service();
         tx_thread_sleep(100);
         // As a test host does: the flags, then the start word.
-        gJrwSdQualificationSessionFlagsCommand = 0;
+        gJrwSdQualificationSessionFlagsCommand = g_flags;
         gJrwSdQualificationSessionStartCommand = JRW_SDQ_SESSION_START_CONFIRMATION;
         const bool held = wait_until(
             [] {
@@ -54,7 +64,7 @@ TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
             sim::clock().schedule_hardware(sim::clock().now() + 2 * kS, 0, cut_power, nullptr, "power cut");
         }
     };
-    ASSERT_EQ(sim::BootEnd::PowerCut, boot(first).end)
+    EXPECT_EQ(sim::BootEnd::PowerCut, boot(first).end)
         << "workflow " << value("held.workflow") << " reason " << value("held.reason") << " step "
         << value("held.step");
     EXPECT_EQ(JRW_SDQ_WORKFLOW_RUNNING, value("held.workflow"));
@@ -69,9 +79,16 @@ TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
     EXPECT_EQ(static_cast<std::uint32_t>(run), stored.checkpoint[2]);
     EXPECT_EQ(JRW_SDQ_POWER_CHECKPOINT_CUT_READY, stored.checkpoint[8]);
     EXPECT_EQ(JRW_SDQ_JOURNAL_MAGIC, stored.journal[0]);
+    return run;
+}
 
+void FullRunBoot::run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot,
+                                     std::uint32_t end_wait_ticks) {
+    g_end_wait_ticks = end_wait_ticks;
+    const std::string card = blank_card("card.img", 0x91);
+    const long long run = cut_at_the_recovery_step(card, flags);
     FirmwareScenario second;
-    second.run_for = 200 * kS;
+    second.run_for = second_boot;
     second.before_start = [card] { sim::board().sd_card().insert(card); };
     second.extra_thread = [] {
         wait_for_sd_service();
@@ -85,10 +102,15 @@ TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
         SdCardGetJrwPowerCutDiagnosticStatus(&p);
         report_value("recovery", p.State);
         report_value("recovery.absent", p.InterruptedRecordAbsent);
-        wait_until(qualification_ended, 15000);
+        wait_until(qualification_ended, g_end_wait_ticks);
         tx_thread_sleep(50);
         report_qualification("end.");
         report_sd_state("end.");
+        const S_Jrw2EnduranceBaselineStatus& e = gJrw2EnduranceBaselineStatus;
+        report_value("endurance.state", e.State);
+        report_value("endurance.verified", e.RecordsVerified);
+        report_value("endurance.checkpoint", e.Checkpoint);
+        report_value("endurance.proof", e.TerminalProof);
     };
     ASSERT_EQ(sim::BootEnd::Deadline, boot(second).end);
     EXPECT_EQ(JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_PASSED, value("recovery"));
@@ -100,7 +122,7 @@ TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
     EXPECT_EQ(0x3FF, value("end.mask"));
     for (int step = 0; step < 10; ++step) {
         SCOPED_TRACE(step);
-        if (step == 7) {
+        if (step == 7 && (flags & JRW_SDQ_SESSION_INCLUDE_487) == 0) {
             EXPECT_EQ(JRW_SDQ_RESULT_NOT_RUN, value("end.result7"));
             EXPECT_EQ(JRW_SDQ_REASON_OPERATOR_BYPASS, value("end.why7"));
         } else {
@@ -123,7 +145,81 @@ TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
     ASSERT_FALSE(records.empty());
     S_LogRecord last;
     std::memcpy(&last, records.back().payload.data(), sizeof(last));
-    EXPECT_EQ(JRW_POWER_CUT_RECOVERY_MARKER, last.Spares[0]);
+    const bool endurance = (flags & JRW_SDQ_SESSION_INCLUDE_487) != 0;
+    EXPECT_EQ(endurance ? JRW2_ENDURANCE_BASELINE_COMPLETED : JRW2_ENDURANCE_BASELINE_IDLE,
+              value("endurance.state"));
+    EXPECT_EQ(endurance ? 129600 : 0, value("endurance.verified"));
+    EXPECT_EQ(endurance ? 5 : 0, value("endurance.checkpoint"));
+    if (endurance) {
+        // The endurance run's last record (number 129,599) is on the card.
+        bool found = false;
+        for (const StoredRecord& r : records) {
+            S_LogRecord l;
+            std::memcpy(&l, r.payload.data(), sizeof(l));
+            found = found || (l.Spares[0] == JRW2_ENDURANCE_RECORD_MARKER && l.Spares[1] == 129599u);
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
+    run_to_the_verdict(0, 200 * kS, 15000);
+}
+
+// The same run with the endurance step: 129,600 records written and read back at step 7, at least
+// a tick each, between the recovery and the second scrub.
+TEST_F(FullRunBoot, RunWithTheEnduranceStepToItsVerdict) {
+    run_to_the_verdict(JRW_SDQ_SESSION_INCLUDE_487, 2700 * kS, 260000);
+}
+
+// The power cut during the endurance step: the endurance run does not survive the reboot, and the
+// restored run ends blocked at step 7 as interrupted (the step is not replayed).
+TEST_F(FullRunBoot, PowerCutDuringTheEnduranceStepEndsTheRunInterrupted) {
+    const std::string card = blank_card("card.img", 0x92);
+    const long long run = cut_at_the_recovery_step(card, JRW_SDQ_SESSION_INCLUDE_487);
+    FirmwareScenario second;
+    second.run_for = 300 * kS;
+    second.before_start = [card] { sim::board().sd_card().insert(card); };
+    second.extra_thread = [] {
+        wait_for_sd_service();
+        const bool writing = wait_until(
+            [] {
+                S_Jrw2EnduranceBaselineStatus e;
+                SdCardGetJrw2EnduranceBaselineStatus(&e);
+                return e.RecordsVerified >= 1000;
+            },
+            20000);
+        report_value("writing", writing ? 1 : 0);
+        report_qualification("writing.");
+        if (writing) {
+            sim::clock().schedule_hardware(sim::clock().now() + kS / 3, 0, cut_power, nullptr, "power cut");
+        }
+    };
+    ASSERT_EQ(sim::BootEnd::PowerCut, boot(second).end);
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_RUNNING, value("writing.workflow"));
+    EXPECT_EQ(7, value("writing.step"));
+
+    FirmwareScenario third;
+    third.run_for = 60 * kS;
+    third.before_start = [card] { sim::board().sd_card().insert(card); };
+    third.extra_thread = [] {
+        wait_for_sd_service();
+        wait_until(qualification_ended, 3000);
+        report_qualification("end.");
+        S_Jrw2EnduranceBaselineStatus e;
+        SdCardGetJrw2EnduranceBaselineStatus(&e);
+        report_value("endurance.state", e.State);
+        report_value("endurance.verified", e.RecordsVerified);
+    };
+    ASSERT_EQ(sim::BootEnd::Deadline, boot(third).end);
+    EXPECT_EQ(run, value("end.run"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_BLOCKED, value("end.workflow"));
+    EXPECT_EQ(JRW_SDQ_REASON_INTERRUPTED_NO_REPLAY, value("end.reason"));
+    EXPECT_EQ(7, value("end.step"));
+    EXPECT_EQ(0x7F, value("end.mask"));
+    EXPECT_EQ(JRW_SDQ_RESULT_NOT_RUN, value("end.result7"));
+    EXPECT_EQ(JRW2_ENDURANCE_BASELINE_IDLE, value("endurance.state"));
+    EXPECT_EQ(0, value("endurance.verified"));
 }
 
 } // namespace

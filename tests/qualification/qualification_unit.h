@@ -24,6 +24,14 @@
 
 namespace tlq::test {
 
+// A workflow state and a reason as the status block holds them.
+constexpr std::uint32_t kState(E_JrwSdqWorkflowState s) {
+    return static_cast<std::uint32_t>(s);
+}
+constexpr std::uint32_t kWhy(E_JrwSdqReason r) {
+    return static_cast<std::uint32_t>(r);
+}
+
 class QualificationUnit : public SdServiceUnit {
   protected:
     void SetUp() override {

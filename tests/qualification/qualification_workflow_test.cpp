@@ -6,13 +6,6 @@
 namespace tlq::test {
 namespace {
 
-constexpr std::uint32_t kState(E_JrwSdqWorkflowState s) {
-    return static_cast<std::uint32_t>(s);
-}
-constexpr std::uint32_t kWhy(E_JrwSdqReason r) {
-    return static_cast<std::uint32_t>(r);
-}
-
 class QualificationWorkflow : public QualificationUnit {
   public:
     // The scrub takes its word and ends in `state`.
@@ -228,21 +221,6 @@ TEST_F(QualificationWorkflow, FullRunWithoutEnduranceBypassesStepSeven) {
     EXPECT_EQ(10u, status().CurrentStep);
     EXPECT_EQ(0x3FFu, status().CompletedStepMask);
     EXPECT_EQ(1000u, status().ProgressPermille);
-}
-
-// The endurance leaf of a full run with 487 included is refused while no endurance run exists.
-TEST_F(QualificationWorkflow, EnduranceStepWithoutAnEnduranceRunCannotStart) {
-    ready_card();
-    gJrwSdQualificationStatus.Mode = JRW_SDQ_MODE_FULL_RUN;
-    gJrwSdQualificationStatus.SessionFlags = JRW_SDQ_SESSION_INCLUDE_487;
-    gJrwSdQualificationStatus.CurrentStep = 7;
-    gJrwSdQualificationStatus.CurrentLeaf = 6;
-    jrwSdqStartCurrentLeaf();
-    serve_save();
-    SdCardServiceJrwQualification();
-    EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_BLOCKED), status().WorkflowState);
-    EXPECT_EQ(kWhy(JRW_SDQ_REASON_LEAF_START_FAILED), status().TerminalReason);
-    EXPECT_EQ(JRW_SDQ_RESULT_BLOCKED, status().Result[7].TechnicalResult);
 }
 
 // An abort waits for the child's own stop: the scrub's cancel word is sent, and once the scrub
