@@ -27,7 +27,8 @@ struct Recording {
 Recording mRecording;
 FX_MEDIA* mJrwSdqEvidenceMedia;           // the media prepared at the preflight
 uint32_t mJrwSdqEvidenceGeneration;       // its drive session
-uint32_t mJrwSdqEvidenceLastSnapshotTick; // 0: no line yet
+uint32_t mJrwSdqEvidenceLastSnapshotTick; // tick of the last line
+bool mJrwSdqEvidenceSnapshotWritten;      // a line was written since the folder was prepared
 bool mJrwSdqEvidenceTerminalObserved;     // the completed run was handled
 
 FX_FILE mFile;
@@ -152,6 +153,7 @@ uint32_t prepareNewFolder(const S_JrwSdQualificationStatus* status) {
 
 void startRecording(void) {
     mJrwSdqEvidenceLastSnapshotTick = 0;
+    mJrwSdqEvidenceSnapshotWritten = false;
     mJrwSdqEvidenceTerminalObserved = false;
     jrwSdqUsbPublish(JRW_SDQ_USB_EVIDENCE_READY, 0);
 }
@@ -456,14 +458,15 @@ void serviceJrwSdqUsbEvidence(void) {
         return;
     }
     const uint32_t now = tx_time_get();
-    if (mJrwSdqEvidenceLastSnapshotTick == 0 ||
+    if (!mJrwSdqEvidenceSnapshotWritten ||
         now - mJrwSdqEvidenceLastSnapshotTick >= JRW_SDQ_USB_SNAPSHOT_INTERVAL_TICKS) {
         const uint32_t result = jrwSdqUsbAppendSnapshot(&q);
         if (result != 0) {
             fail(result);
             return;
         }
-        mJrwSdqEvidenceLastSnapshotTick = now != 0 ? now : 1u;
+        mJrwSdqEvidenceLastSnapshotTick = now;
+        mJrwSdqEvidenceSnapshotWritten = true;
         mRecording.SnapshotCount = mRecording.SnapshotCount + 1u;
         jrwSdqUsbPublish(JRW_SDQ_USB_EVIDENCE_RECORDING, 0);
     }
