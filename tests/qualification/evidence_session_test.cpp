@@ -333,7 +333,8 @@ TEST_F(EvidenceSession, DriveRemovedOrExchanged) {
     const Case cases[] = {
         {"removal notified",
          [](EvidenceSession*) {
-             jrwSdqUsbEvidenceDriveRemoved();
+             jrwSdqUsbEvidenceDriveRemoved(); // the USB Thread makes no pass after a removal
+             expect_evidence(JRW_SDQ_USB_EVIDENCE_INCOMPLETE, JRW_SDQ_USB_STATUS_NO_MEDIA);
              unplug();
          }},
         {"exchanged in the same media slot",
