@@ -9,6 +9,7 @@
 
 #include "bsp_api.h"
 #include "core/AppVariables.h"
+#include "sdcard/SdCardStatus.h"
 #include "synergy_gen/common_data.h"
 #include "tx_api.h"
 #include "ui/screens/settings/UnitIdentity.h"
@@ -169,6 +170,15 @@ uint32_t takeCommand(uint32_t qualificationRunId) {
     }
     gJrwSdQualificationUsbEvidenceCommand = 0;
     return command;
+}
+
+// The SD card service is opening the card again (as it does when a run gives its card up): the
+// card's identity is cleared until the detection has its verdict.
+bool cardBeingDetected(void) {
+    S_SdCardStatusSnapshot snapshot;
+    SdCardGetStatusSnapshot(&snapshot);
+    return gSdCardState == SD_CARD_STATE_OPENING || snapshot.Detection.State == SD_CARD_DETECTION_UNCHECKED ||
+           snapshot.Detection.State == SD_CARD_DETECTION_CHECKING;
 }
 
 bool contains(const char* text, uint32_t length, const char* piece) {
@@ -471,6 +481,9 @@ void serviceJrwSdqUsbEvidence(void) {
         jrwSdqUsbPublish(JRW_SDQ_USB_EVIDENCE_RECORDING, 0);
     }
     if (q.WorkflowState == JRW_SDQ_WORKFLOW_COMPLETE && !mJrwSdqEvidenceTerminalObserved) {
+        if (cardBeingDetected() && now - mJrwSdqEvidenceLastSnapshotTick < JRW_SDQ_USB_CARD_SETTLE_TICKS) {
+            return; // the summary tells the card's identity: wait for the detection's verdict
+        }
         mJrwSdqEvidenceTerminalObserved = true;
         uint32_t result = jrwSdqUsbAppendSnapshot(&q);
         if (result == 0) {

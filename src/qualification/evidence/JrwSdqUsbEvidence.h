@@ -29,6 +29,9 @@
 #define JRW_SDQ_USB_STATUS_MISMATCH 0x90u             // read-back differs, plan differs, run blocked
 
 #define JRW_SDQ_USB_SNAPSHOT_INTERVAL_TICKS 500u
+// Longest wait of the finalisation for the SD card service's verdict on the card, counted from
+// the last event line.
+#define JRW_SDQ_USB_CARD_SETTLE_TICKS 3000u
 #define JRW_SDQ_USB_PATH_MAX_CHARS 39u
 #define JRW_SDQ_CODE_FLASH_BYTES 0x400000u
 #define JRW_SDQ_USB_HASH_READ_BYTES 512u
