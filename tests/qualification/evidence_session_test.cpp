@@ -10,6 +10,7 @@
 
 #include "core/AppVariables.h"
 #include "qualification/evidence/JrwSdqUsbEvidence.h"
+#include "sdcard/SdCardStatus.h"
 #include "sim/board/board.h"
 #include "synergy_gen/common_data.h"
 #include "tests/platform/fs/fat_support.h"
@@ -32,6 +33,8 @@ class EvidenceSession : public ::testing::Test {
         gJrwSdQualificationUsbEvidenceCommand = 0;
         gSeconds2017 = kRun + 7;
         gRamConfig.Sys_SerialNumber = 1234567;
+        gSdCardState = SD_CARD_STATE_UNAVAILABLE;
+        gSdCardDetectionStatus.State = SD_CARD_DETECTION_READY;
         S_JrwSdQualificationStatus& q = gJrwSdQualificationStatus;
         std::memset(&q, 0, sizeof(q));
         q.AbiVersion = JRW_SDQ_ABI_VERSION;
@@ -215,6 +218,23 @@ TEST_F(EvidenceSession, AnotherRunClosesTheOpenRecording) {
     serviceJrwSdqUsbEvidence();
     expect_evidence(JRW_SDQ_USB_EVIDENCE_INCOMPLETE, JRW_SDQ_USB_STATUS_MISMATCH);
     EXPECT_TRUE(drive_file("/SDQ11F9E5F0/DONE.OK").empty());
+}
+
+// The run's end gives the card up and the SD card service opens it again: the finalisation waits
+// for the detection's verdict, so that the summary tells the card's identity.
+TEST_F(EvidenceSession, FinalisationWaitsForTheCardsVerdict) {
+    ask(kRun);
+    serviceJrwSdqUsbEvidence();
+    complete_run();
+    gSdCardState = SD_CARD_STATE_OPENING;
+    gSdCardDetectionStatus.State = SD_CARD_DETECTION_CHECKING;
+    serviceJrwSdqUsbEvidence();
+    expect_evidence(JRW_SDQ_USB_EVIDENCE_RECORDING, 0);
+    EXPECT_TRUE(drive_file(std::string(kFolder) + "/RESULTS.JSON").empty());
+    gSdCardState = SD_CARD_STATE_UNAVAILABLE;
+    gSdCardDetectionStatus.State = SD_CARD_DETECTION_READY;
+    serviceJrwSdqUsbEvidence();
+    expect_evidence(JRW_SDQ_USB_EVIDENCE_COMPLETE, 0);
 }
 
 // The run ended blocked: incomplete with 144, no results.
