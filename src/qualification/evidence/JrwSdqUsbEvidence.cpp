@@ -442,6 +442,9 @@ uint32_t jrwSdqUsbPreflight(uint32_t runId) {
 }
 
 void serviceJrwSdqUsbEvidence(void) {
+    if (gJrwSdQualificationUsbEvidenceCommand == 0 && !recordingState(publishedState())) {
+        return; // nothing asked, nothing recording
+    }
     S_JrwSdQualificationStatus q;
     SdCardGetJrwQualificationStatus(&q);
     const uint32_t command = takeCommand(q.RunId);
