@@ -237,6 +237,24 @@ TEST_F(EvidenceSession, FinalisationWaitsForTheCardsVerdict) {
     expect_evidence(JRW_SDQ_USB_EVIDENCE_COMPLETE, 0);
 }
 
+// The firmware digest covers the 4 MiB of code flash, erased bytes included: it equals sha256sum
+// of the simulator's code flash image, here one with a program in its first blocks.
+TEST(EvidenceFirmwareDigest, EqualsSha256sumOfTheCodeFlash) {
+    TempDir dir;
+    sim::reset_board();
+    const std::string path = dir.file("code-flash.bin");
+    std::string code(4u << 20, '\xFF');
+    for (std::size_t i = 0; i < 300000; ++i) {
+        code[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    TempDir::write(path, code);
+    ASSERT_TRUE(sim::board().code_flash().attach(path));
+    char digest[JRW_SDQ_SHA256_TEXT_BYTES];
+    jrwSdqFirmwareImageSha256(digest);
+    const std::string expected = run("head -c 4194304 " + quote(path) + " | sha256sum").output.substr(0, 64);
+    EXPECT_EQ(expected, digest);
+}
+
 // The run ended blocked: incomplete with 144, no results.
 TEST_F(EvidenceSession, BlockedRunEndsIncomplete) {
     ask(kRun);
