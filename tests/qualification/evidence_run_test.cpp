@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "qualification/JrwPowerCutDiagnostic.h"
+#include "qualification/evidence/JrwSdqUsbEvidence.h"
 #include "sim/core/power.h"
 #include "sim/media/usb_drive_image.h"
 #include "tests/qualification/qualification_boot.h"
@@ -175,6 +176,11 @@ TEST_F(EvidenceRunBoot, FullRunRecordedThroughItsPowerCycle) {
         ASSERT_TRUE(std::regex_match(line, m, line_form)) << line;
         const unsigned long tick = std::stoul(m[1]);
         restarts += count > 0 && tick < previous ? 1 : 0;
+        // At most a line every 500 ticks, but for the last line at the run's end.
+        const bool last = lines.peek() == std::char_traits<char>::eof();
+        if (count > 0 && tick >= previous && !last) {
+            EXPECT_GE(tick - previous, 500u) << line;
+        }
         previous = tick;
         ++count;
     }
