@@ -3,7 +3,7 @@
 // cycle of step 6 (the evidence resumes into its folder after the reboot), and the folder read
 // back with mtools at the end: every digest of the manifest equals sha256sum of its file, DONE.OK
 // holds the manifest's, the plan the code flash's. Also a drive pulled in the middle of a run.
-#include <regex>
+#include <cstdio>
 #include <sstream>
 
 #include "qualification/JrwPowerCutDiagnostic.h"
@@ -154,27 +154,42 @@ TEST_F(EvidenceRunBoot, FullRunRecordedThroughItsPowerCycle) {
     // The plan names the code flash's digest as sha256sum computes it over the 4 MiB.
     const std::string code = run_output("head -c 4194304 '" + dir.file("code-flash.bin") + "' | sha256sum");
     const std::string plan = drive_file(at + "PLAN.JSON");
-    const std::regex plan_form(
-        "\\{\"schema\":\"tlq-sdq-489-plan/v1\",\"run_id\":" + std::to_string(run) +
-        ",\"catalog\":2,\"session_flags\":2,\"start_tick\":[0-9]+,\"utc_seconds_2017\":[0-9]+,"
-        "\"firmware_version\":\"Version 00-05-00\",\"srec_image_sha256\":\"" +
-        code.substr(0, 64) + "\"\\}\n");
-    EXPECT_TRUE(std::regex_match(plan, plan_form)) << plan << code;
+    unsigned long start_tick = 0;
+    unsigned long written_at = 0;
+    ASSERT_EQ(
+        2, std::sscanf(plan.c_str(),
+                       "{\"schema\":\"tlq-sdq-489-plan/v1\",\"run_id\":%*u,\"catalog\":2,\"session_flags\":2,"
+                       "\"start_tick\":%lu,\"utc_seconds_2017\":%lu,",
+                       &start_tick, &written_at))
+        << plan;
+    EXPECT_EQ("{\"schema\":\"tlq-sdq-489-plan/v1\",\"run_id\":" + std::to_string(run) +
+                  ",\"catalog\":2,\"session_flags\":2,\"start_tick\":" + std::to_string(start_tick) +
+                  ",\"utc_seconds_2017\":" + std::to_string(written_at) +
+                  ",\"firmware_version\":\"Version 00-05-00\",\"srec_image_sha256\":\"" + code.substr(0, 64) +
+                  "\"}\n",
+              plan);
 
     // One line per snapshot, from both boots: the tick count starts again after the reboot.
     const std::string events = drive_file(at + "EVENTS.NDJ");
-    const std::regex line_form(
-        "\\{\"tick\":([0-9]+),\"utc_seconds_2017\":[0-9]+,\"workflow\":[0-9]+,\"reason\":[0-9]+,"
-        "\"step\":[0-9]+,\"leaf\":[0-9]+,\"mask\":[0-9]+,\"progress_permille\":[0-9]+\\}");
     std::istringstream lines(events);
     std::string line;
     int count = 0;
     int restarts = 0;
     unsigned long previous = 0;
     while (std::getline(lines, line)) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, line_form)) << line;
-        const unsigned long tick = std::stoul(m[1]);
+        unsigned long f[8] = {};
+        ASSERT_EQ(8, std::sscanf(line.c_str(),
+                                 "{\"tick\":%lu,\"utc_seconds_2017\":%lu,\"workflow\":%lu,\"reason\":%lu,"
+                                 "\"step\":%lu,\"leaf\":%lu,\"mask\":%lu,\"progress_permille\":%lu}",
+                                 &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]))
+            << line;
+        char again[320];
+        std::snprintf(again, sizeof(again),
+                      "{\"tick\":%lu,\"utc_seconds_2017\":%lu,\"workflow\":%lu,\"reason\":%lu,\"step\":%lu,"
+                      "\"leaf\":%lu,\"mask\":%lu,\"progress_permille\":%lu}",
+                      f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);
+        EXPECT_EQ(again, line); // nothing but the fields, in their order
+        const unsigned long tick = f[0];
         restarts += count > 0 && tick < previous ? 1 : 0;
         // At most a line every 500 ticks, but for the last line at the run's end.
         const bool last = lines.peek() == std::char_traits<char>::eof();
