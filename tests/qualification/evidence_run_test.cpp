@@ -266,5 +266,33 @@ TEST_F(EvidenceRunBoot, DrivePulledMidRun) {
     EXPECT_TRUE(drive_file(std::string(folder) + "DONE.OK").empty());
 }
 
+// A full drive: the preflight refuses it (10) and writes nothing; the run waiting for its
+// evidence ends blocked for the drive's capacity.
+TEST_F(EvidenceRunBoot, FullDriveBlocksTheRun) {
+    ASSERT_TRUE(sim::usb_drive_fill(drive));
+    const std::string card = blank_card("card.img", 0x95);
+    FirmwareScenario s;
+    s.run_for = 60 * kS;
+    s.before_start = [card] { sim::board().sd_card().insert(card); };
+    s.extra_thread = [] {
+        start_run_with_evidence();
+        wait_until(qualification_ended, 3000);
+        tx_thread_sleep(20);
+        report_qualification("end.");
+        report_evidence("end.");
+    };
+    ASSERT_EQ(sim::BootEnd::Deadline, boot(s).end);
+    EXPECT_EQ(JRW_SDQ_USB_EVIDENCE_INCOMPLETE, value("end.evidence"));
+    EXPECT_EQ(10, value("end.evidence_status"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_BLOCKED, value("end.workflow"));
+    EXPECT_EQ(JRW_SDQ_REASON_USB_EVIDENCE_CAPACITY, value("end.reason"));
+    EXPECT_EQ(0, value("end.mask"));
+    EXPECT_EQ(JRW_SDQ_DISPOSITION_TECHNICAL_INCOMPLETE, value("end.disposition"));
+    const std::string listing = run_output("MTOOLS_SKIP_CHECK=1 mdir -b -i '" + drive + "' ::/ 2>&1");
+    EXPECT_NE(std::string::npos, listing.find("FILLER")) << listing;
+    EXPECT_EQ(std::string::npos, listing.find("SDQ")) << listing;
+    EXPECT_EQ(std::string::npos, listing.find("RUNS.CSV")) << listing;
+}
+
 } // namespace
 } // namespace tlq::test
