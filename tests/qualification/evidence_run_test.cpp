@@ -206,10 +206,17 @@ TEST_F(EvidenceRunBoot, FullRunRecordedThroughItsPowerCycle) {
     std::printf("evidence: %d event lines, manifest %s", count, manifest.c_str());
 
     const std::string results = drive_file(at + "RESULTS.JSON");
-    EXPECT_NE(std::string::npos,
-              results.find("\"workflow\":6,\"reason\":0,\"completed_mask\":1023,\"results\":["
-                           "{\"technical\":1,\"method\":1,\"reason\":0},"));
-    EXPECT_NE(std::string::npos, results.find(",{\"technical\":0,\"method\":0,\"reason\":17},"));
+    std::string expected_results =
+        "{\"schema\":\"tlq-sdq-489-results/v1\",\"run_id\":" + std::to_string(run) +
+        ",\"firmware_version\":\"Version 00-05-00\",\"srec_image_sha256\":\"" + code.substr(0, 64) +
+        "\",\"workflow\":6,\"reason\":0,\"completed_mask\":1023,\"results\":[";
+    for (int step = 0; step < 10; ++step) {
+        expected_results +=
+            std::string(step == 0 ? "" : ",") + (step == 7 ? "{\"technical\":0,\"method\":0,\"reason\":17}"
+                                                           : "{\"technical\":1,\"method\":1,\"reason\":0}");
+    }
+    expected_results += "]}\n";
+    EXPECT_EQ(expected_results, results);
     const std::string summary = drive_file(at + "SUMMARY.TXT");
     for (const char* piece :
          {"RESULT: PASS\r\nMode: FAST - service 487 bypassed\r\n", "CID continuity: MATCH\r\n",
@@ -219,6 +226,22 @@ TEST_F(EvidenceRunBoot, FullRunRecordedThroughItsPowerCycle) {
         EXPECT_NE(std::string::npos, summary.find(piece)) << piece << summary;
     }
     EXPECT_NE(std::string::npos, summary.find("Evidence folder: " + std::string(folder) + "\r\n"));
+
+    // Line ends: CR LF in the texts for people, LF alone in the JSON files.
+    const auto bare_line_feeds = [](const std::string& text) {
+        int n = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            n += text[i] == '\n' && (i == 0 || text[i - 1] != '\r') ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(0, bare_line_feeds(summary));
+    EXPECT_EQ(41, std::count(summary.begin(), summary.end(), '\n'));
+    EXPECT_EQ(0, bare_line_feeds(drive_file("/LATEST.TXT")));
+    EXPECT_EQ(0, bare_line_feeds(drive_file("/RUNS.CSV")));
+    for (const std::string& json : {plan, events, results, manifest}) {
+        EXPECT_EQ(std::string::npos, json.find('\r'));
+    }
 
     // The run index has one row (the resume adds none), the pointer names the folder.
     const std::string runs = drive_file("/RUNS.CSV");
