@@ -243,6 +243,16 @@ TEST_F(EvidenceRunBoot, FullRunRecordedThroughItsPowerCycle) {
         EXPECT_EQ(std::string::npos, json.find('\r'));
     }
 
+    // The host's check of the drive: complete; with one file changed, not.
+    const std::string check = std::string("bash ") + TLQ_EVIDENCE_CHECK + " '" + drive + "'; echo exit=$?";
+    const std::string good = run_output(check);
+    EXPECT_NE(std::string::npos, good.find(std::string(folder) + ": evidence complete\nexit=0")) << good;
+    TempDir::write(dir.file("changed.txt"), summary.substr(0, summary.size() - 2));
+    ASSERT_TRUE(sim::usb_drive_put(drive, dir.file("changed.txt"), at + "SUMMARY.TXT"));
+    const std::string bad = run_output(check);
+    EXPECT_NE(std::string::npos, bad.find("differs from the manifest")) << bad;
+    EXPECT_NE(std::string::npos, bad.find("evidence NOT complete\nexit=1")) << bad;
+
     // The run index has one row (the resume adds none), the pointer names the folder.
     const std::string runs = drive_file("/RUNS.CSV");
     EXPECT_EQ(2, std::count(runs.begin(), runs.end(), '\n')) << runs;
