@@ -63,6 +63,21 @@ void cardOf(S_JrwSdqUsbCard* card) {
     memcpy(card->Cid, id.Raw, sizeof(card->Cid));
 }
 
+// SUMMARY.TXT with the firmware digest the finalisation computed once.
+uint32_t writeSummary(const S_JrwSdQualificationStatus* status, const char* digest) {
+    S_JrwSdqUsbUnit unit;
+    memset(&unit, 0, sizeof(unit));
+    PutModelIntoString(unit.Model);
+    unit.SerialNumber = gRamConfig.Sys_SerialNumber;
+    S_JrwSdqUsbCard card;
+    cardOf(&card);
+    const char* folder = gJrwSdQualificationUsbEvidenceStatus.Directory + 1;
+    const uint32_t length = jrwSdqUsbSummaryText(status, &unit, &card, gSeconds2017, digest, folder,
+                                                 mJrwSdqSummary, sizeof(mJrwSdqSummary));
+    return length == 0 ? JRW_SDQ_USB_STATUS_DOES_NOT_FIT
+                       : writeInFolder("SUMMARY.TXT", mJrwSdqSummary, length);
+}
+
 } // namespace
 
 void jrwSdqFirmwareImageSha256(char text[JRW_SDQ_SHA256_TEXT_BYTES]) {
@@ -104,19 +119,9 @@ uint32_t jrwSdqUsbHashFile(const char* path, uint8_t digest[JRW_SDQ_SHA256_DIGES
 }
 
 uint32_t jrwSdqUsbWriteSummary(const S_JrwSdQualificationStatus* status) {
-    S_JrwSdqUsbUnit unit;
-    memset(&unit, 0, sizeof(unit));
-    PutModelIntoString(unit.Model);
-    unit.SerialNumber = gRamConfig.Sys_SerialNumber;
-    S_JrwSdqUsbCard card;
-    cardOf(&card);
     char digest[JRW_SDQ_SHA256_TEXT_BYTES];
     jrwSdqFirmwareImageSha256(digest);
-    const char* folder = gJrwSdQualificationUsbEvidenceStatus.Directory + 1;
-    const uint32_t length = jrwSdqUsbSummaryText(status, &unit, &card, gSeconds2017, digest, folder,
-                                                 mJrwSdqSummary, sizeof(mJrwSdqSummary));
-    return length == 0 ? JRW_SDQ_USB_STATUS_DOES_NOT_FIT
-                       : writeInFolder("SUMMARY.TXT", mJrwSdqSummary, length);
+    return writeSummary(status, digest);
 }
 
 uint32_t jrwSdqUsbFinalize(const S_JrwSdQualificationStatus* status) {
@@ -126,7 +131,7 @@ uint32_t jrwSdqUsbFinalize(const S_JrwSdQualificationStatus* status) {
     uint32_t result =
         length == 0 ? JRW_SDQ_USB_STATUS_DOES_NOT_FIT : writeInFolder("RESULTS.JSON", mResults, length);
     if (result == 0) {
-        result = jrwSdqUsbWriteSummary(status);
+        result = writeSummary(status, digest);
     }
     char digests[4][JRW_SDQ_SHA256_TEXT_BYTES];
     for (uint32_t i = 0; i < 4 && result == 0; ++i) {
