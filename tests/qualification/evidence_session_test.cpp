@@ -213,6 +213,14 @@ TEST_F(EvidenceSession, AnotherRunClosesTheOpenRecording) {
     EXPECT_EQ(kOtherRun, evidence().RunId);
     EXPECT_FALSE(drive_file("/SDQ11F9E5F0/PLAN.JSON").empty());
     EXPECT_GT(evidence().PublishSequence, sequence + 4); // the old run's close was published
+    // The run index keeps its header and first row; the pointer names the new folder.
+    const std::string runs = drive_file("/RUNS.CSV");
+    EXPECT_EQ(3, std::count(runs.begin(), runs.end(), '\n'));
+    EXPECT_EQ(0u, runs.find("start_utc,"));
+    EXPECT_EQ(runs.find("start_utc,", 1), std::string::npos);
+    EXPECT_NE(std::string::npos, runs.find(",SDQ11F9BFA1,"));
+    EXPECT_NE(std::string::npos, runs.find(",SDQ11F9E5F0,"));
+    EXPECT_NE(std::string::npos, drive_file("/LATEST.TXT").find("Folder: SDQ11F9E5F0\r\n"));
 
     gJrwSdQualificationStatus.RunId = kOtherRun + 1; // a run without evidence
     serviceJrwSdqUsbEvidence();
