@@ -3,6 +3,7 @@
 // the drive leaves.
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
+#include "qualification/evidence/JrwSdqUsbEvidence.h"
 #include "synergy_gen/Thread_Usb.h"
 #include "synergy_gen/common_data.h"
 #include "usb/UsbDriveSession.h"
@@ -81,6 +82,7 @@ void Thread_Usb_entry(void) {
         // at once; either way the session ends after the pass.
         do {
             usbExpireStagedExport();
+            serviceJrwSdqUsbEvidence();
             if (serviceUsbBotSessionQuarantine() == 0) {
                 (void)usbServeOneRequest();
                 (void)serviceUsbBotSessionQuarantine();

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "core/AppRelease.h"
+#include "qualification/evidence/JrwSdqUsbEvidence.h"
 #include "synergy_gen/common_data.h"
 #include "usb/UsbService.h"
 
@@ -94,6 +96,9 @@ void driveRemoved(UX_HOST_CLASS_STORAGE* instance) {
     InterruptLock lock;
     usbSessionRecord(USB_APPLICATION_SESSION_DETACHED, 0, g_fx_media0_ptr);
     gIsUsbStickMounted = 0;
+    if constexpr (!kAppEarlierRelease) {
+        jrwSdqUsbEvidenceDriveRemoved(); // the earlier release records no evidence
+    }
     g_fx_media0_ptr = nullptr;
     g_ux_host_class_storage0_media = nullptr;
     g_ux_host_class_storage0 = nullptr;
