@@ -24,6 +24,7 @@
 #include "ui/screens/messages/MsgNavScreen.h"
 #include "ui/screens/settings/AlarmSettings.h"
 #include "ui/screens/settings/UnitIdentity.h"
+#include "ui/service/QualificationService.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 #include "usb/UsbService.h"
 
@@ -175,6 +176,10 @@ void showRecordingMarker() {
 }
 
 void oneSecondRefresh() {
+    // After a reboot during a full qualification run the refresh hands over to its dashboard.
+    if (serviceJrwSdqBootDashboardReturn()) {
+        return;
+    }
     // A notice replaces the home screen; the refresh still completes.
     if (AppConfigIsOperational()) {
         serviceSdMissingHomeNotice();
