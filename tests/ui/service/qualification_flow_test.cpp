@@ -302,8 +302,8 @@ TEST_F(QualificationFlow, TheDashboardWithoutARun) {
     EXPECT_FALSE(visible(&MsgNavScreen.MsgNavScreen_TaskBtn9));
     EXPECT_FALSE(visible(&mJrwSdqWidgets.PowerAlertPrompt));
     const GX_RECTANGLE& box = gx_widget_of(&MsgNavScreen.MsgNavScreen_ContentText)->gx_widget_size;
-    EXPECT_EQ(box.gx_rectangle_top, 333);
-    EXPECT_EQ(box.gx_rectangle_bottom, 394);
+    EXPECT_EQ(box.gx_rectangle_top, 318);
+    EXPECT_EQ(box.gx_rectangle_bottom, 368);
     // Button 9 with nothing to act on only shows the dashboard again.
     rightButton();
     EXPECT_TRUE(dashboardShown());

@@ -24,7 +24,9 @@ const GX_PROGRESS_BAR_INFO mJrwSdqProgressInfo = {
 };
 
 // Where the message screen's text goes while the dashboard is on show, and where it normally is.
-GX_RECTANGLE kContentBelowDashboard = {25, 333, 774, 394};
+// The summary of a full run takes two lines: its box ends inside the message panel (which ends at
+// 370), not below it.
+GX_RECTANGLE kContentBelowDashboard = {25, 318, 774, 368};
 GX_RECTANGLE kContentAlone = {31, 64, 770, 363};
 
 constexpr ULONG kCentred = GX_STYLE_ENABLED | GX_STYLE_TEXT_CENTER;
@@ -123,6 +125,8 @@ void dressAll() {
     appJrwSdqWidgetFillColorSet(gx_widget_of(&w.ProgressBar), GX_COLOR_ID_A_KRV_LIGHT_GREY,
                                 GX_COLOR_ID_A_KRV_GREEN, GX_COLOR_ID_A_KRV_LIGHT_GREY);
     gx_multi_line_text_view_font_set(&w.ActionText, GX_FONT_ID_NS_BOLD_24);
+    // Four lines of instruction (the stop's) fit the box when set closer.
+    gx_multi_line_text_view_line_space_set(&w.ActionText, -4);
     gx_multi_line_text_view_text_color_set(&w.ActionText, GX_COLOR_ID_A_KRV_BLACK, GX_COLOR_ID_A_KRV_BLACK,
                                            GX_COLOR_ID_A_KRV_BLACK);
     gx_prompt_font_set(&w.PowerAlertPrompt, GX_FONT_ID_NS_BOLD_50);
@@ -141,8 +145,8 @@ void dressAll() {
     gx_prompt_font_set(&w.ActionLabel, GX_FONT_ID_NS_BOLD_24);
     gx_prompt_text_color_set(&w.ActionLabel, GX_COLOR_ID_A_KRV_RED, GX_COLOR_ID_A_KRV_RED,
                              GX_COLOR_ID_A_KRV_RED);
-    gx_prompt_text_set(&w.PowerAlertPrompt, mJrwSdqPowerAlertText);
-    gx_multi_line_text_view_text_set(&w.PowerInstructions, mJrwSdqPowerInstructionsText);
+    gx_prompt_text_set(&w.PowerAlertPrompt, JRW_SDQ_POWER_ALERT_TEXT);
+    gx_multi_line_text_view_text_set(&w.PowerInstructions, JRW_SDQ_POWER_INSTRUCTIONS_TEXT);
     gx_widget_hide(gx_widget_of(&w.PowerAlertPrompt));
     gx_widget_hide(gx_widget_of(&w.PowerInstructions));
 }

@@ -5,10 +5,6 @@
 #include "qualification/JrwPowerCutDiagnostic.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 
-const char mJrwSdqPowerAlertText[] = "POWER CYCLE CONTROL";
-const char mJrwSdqPowerInstructionsText[] =
-    "Turn controller power OFF.\rWait 30 seconds.\rTurn controller power ON.";
-
 namespace {
 
 constexpr const char* kNoLeafName = "Qualification status";

@@ -56,8 +56,8 @@ typedef struct S_JrwSdqDashboardView {
 } S_JrwSdqDashboardView;
 
 // The fixed texts of the power-cycle alert.
-extern const char mJrwSdqPowerAlertText[];
-extern const char mJrwSdqPowerInstructionsText[];
+#define JRW_SDQ_POWER_ALERT_TEXT "POWER CYCLE CONTROL"
+#define JRW_SDQ_POWER_INSTRUCTIONS_TEXT "Turn controller power OFF.\rWait 30 seconds.\rTurn controller power ON."
 
 // True for the workflow states that own work: pausing, running, paused and waiting.
 bool appJrwSdqWorkflowIsActive(uint32_t workflowState);
