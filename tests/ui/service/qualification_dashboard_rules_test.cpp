@@ -103,47 +103,53 @@ TEST(QualificationDashboardRules, TheFirstMatchingBannerRowDecides) {
         bool alert;
     } cases[] = {
         {"stop accepted, run active", with_abort(at(kRunning)), "STOPPING SAFELY", kYellow, kBlack, false},
-        {"stop accepted, run waiting", with_abort(at(kWaiting, kUsbRequired)), "STOPPING SAFELY", kYellow, kBlack,
+        {"stop accepted, run waiting", with_abort(at(kWaiting, kUsbRequired)), "STOPPING SAFELY", kYellow,
+         kBlack, false},
+        {"stop accepted, run ended", with_abort(at(kBlocked, kAbandoned)), "RUN STOPPED SAFELY", kYellow,
+         kBlack, false},
+        {"no run, drive refused", at(kNotStarted, kUsbRequired), "USB DRIVE NOT DETECTED", kRed, kWhite,
          false},
-        {"stop accepted, run ended", with_abort(at(kBlocked, kAbandoned)), "RUN STOPPED SAFELY", kYellow, kBlack,
-         false},
-        {"no run, drive refused", at(kNotStarted, kUsbRequired), "USB DRIVE NOT DETECTED", kRed, kWhite, false},
         {"no run", at(kNotStarted), "NO ACTIVE QUALIFICATION", kDarkBlue, kWhite, false},
         {"no run, a drive mounted", with_usb(at(kNotStarted)), "NO ACTIVE QUALIFICATION", kDarkBlue, kWhite,
          false},
         {"ready", at(kReady), "QUALIFICATION READY", kLightBlue, kWhite, false},
         {"complete", with_mask(at(kComplete), kFull, 0x3FF), "QUALIFICATION COMPLETE", kGreen, kWhite, false},
-        {"stopped by the operator", at(kBlocked, kAbandoned, kRecovery), "RUN STOPPED SAFELY", kYellow, kBlack,
-         false},
+        {"stopped by the operator", at(kBlocked, kAbandoned, kRecovery), "RUN STOPPED SAFELY", kYellow,
+         kBlack, false},
         {"blocked", at(kBlocked, JRW_SDQ_REASON_LEAF_FAILED), "ATTENTION REQUIRED", kRed, kWhite, false},
-        {"blocked at the checkpoint", with_power(at(kBlocked, 16, kRecovery), JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER),
+        {"blocked at the checkpoint",
+         with_power(at(kBlocked, 16, kRecovery), JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER),
          "ATTENTION REQUIRED", kRed, kWhite, false},
-        {"drive checked", with_usb(at(kWaiting, kUsbRequired)), "CHECKING USB EVIDENCE DRIVE", kLightBlue, kWhite,
-         false},
+        {"drive checked", with_usb(at(kWaiting, kUsbRequired)), "CHECKING USB EVIDENCE DRIVE", kLightBlue,
+         kWhite, false},
         {"drive awaited", at(kWaiting, kUsbRequired), "USB DRIVE REQUIRED", kRed, kWhite, false},
         {"drive awaited at the recovery", at(kWaiting, kUsbRequired, kRecovery), "USB DRIVE REQUIRED", kRed,
          kWhite, false},
-        {"holding for the cut", with_power(at(kRunning, 0, kRecovery), JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER),
+        {"holding for the cut",
+         with_power(at(kRunning, 0, kRecovery), JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER),
          "OPERATOR ACTION REQUIRED", kRed, kWhite, true},
         {"holding, another leaf", with_power(at(kRunning, 0, 4), JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER),
          "QUALIFICATION RUNNING", kLightBlue, kWhite, false},
         {"preparing the cut", with_power(at(kRunning, 0, kRecovery), JRW_POWER_CUT_DIAGNOSTIC_PREPARING),
          "PREPARING POWER CHECKPOINT", kLightBlue, kWhite, false},
-        {"recovery running", with_power(at(kRunning, 0, kRecovery), JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_RUNNING),
-         "POWER RESTORED", kLightBlue, kWhite, false},
+        {"recovery running",
+         with_power(at(kRunning, 0, kRecovery), JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_RUNNING), "POWER RESTORED",
+         kLightBlue, kWhite, false},
         {"recovery passed", with_power(at(kRunning, 0, kRecovery), JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_PASSED),
          "POWER RESTORED", kGreen, kWhite, false},
         {"paused at the recovery", at(kPaused, JRW_SDQ_REASON_MANUAL_CONTINUATION_REQUIRED, kRecovery),
          "CHECKPOINT READY", kYellow, kBlack, false},
-        {"paused elsewhere", at(kPaused, JRW_SDQ_REASON_MANUAL_CONTINUATION_REQUIRED, 3), "QUALIFICATION RUNNING",
-         kLightBlue, kWhite, false},
-        {"waiting at the recovery", at(kWaiting, 0, kRecovery), "PREPARING POWER TEST", kLightBlue, kWhite, false},
+        {"paused elsewhere", at(kPaused, JRW_SDQ_REASON_MANUAL_CONTINUATION_REQUIRED, 3),
+         "QUALIFICATION RUNNING", kLightBlue, kWhite, false},
+        {"waiting at the recovery", at(kWaiting, 0, kRecovery), "PREPARING POWER TEST", kLightBlue, kWhite,
+         false},
         {"saving a checkpoint", at(kPausing, 0, 2), "SAVING SAFE CHECKPOINT", kLightBlue, kWhite, false},
         {"after the recovery", with_mask(at(kRunning, 0, 6), kFull, 0x7F), "FINAL CHECKS", kLightBlue, kWhite,
          false},
-        {"a single leaf with step 6 set", with_mask(at(kRunning, 0, 6), kSingle, kStep6), "QUALIFICATION RUNNING",
-         kLightBlue, kWhite, false},
-        {"running", with_mask(at(kRunning, 0, 1), kFull, 0x3), "QUALIFICATION RUNNING", kLightBlue, kWhite, false},
+        {"a single leaf with step 6 set", with_mask(at(kRunning, 0, 6), kSingle, kStep6),
+         "QUALIFICATION RUNNING", kLightBlue, kWhite, false},
+        {"running", with_mask(at(kRunning, 0, 1), kFull, 0x3), "QUALIFICATION RUNNING", kLightBlue, kWhite,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,12 +170,14 @@ TEST(QualificationDashboardRules, InstructionsOfTheBlockedAndTheWaitingRun) {
     Fixture blocked(at(kBlocked, JRW_SDQ_REASON_CID_MISMATCH));
     S_JrwSdqDashboardView view = {};
     jrwSdqDashboardCompose(&blocked.in, &view);
-    EXPECT_STREQ(view.Action, "The run is blocked (reason 15). Preserve evidence and resolve the blocker before "
-                              "continuing.");
+    EXPECT_STREQ(view.Action,
+                 "The run is blocked (reason 15). Preserve evidence and resolve the blocker before "
+                 "continuing.");
     Fixture waiting(at(kWaiting, kUsbRequired));
     jrwSdqDashboardCompose(&waiting.in, &view);
-    EXPECT_STREQ(view.Action, "Qualification has not started step 1. Insert the selected USB evidence drive; "
-                              "service 489 will continue automatically after it mounts and passes validation.");
+    EXPECT_STREQ(view.Action,
+                 "Qualification has not started step 1. Insert the selected USB evidence drive; "
+                 "service 489 will continue automatically after it mounts and passes validation.");
 }
 
 TEST(QualificationDashboardRules, PhaseByStateAndLeaf) {
@@ -244,9 +252,11 @@ TEST(QualificationDashboardRules, SummaryLineByState) {
         {at(kNotStarted), 0, 0, "No active run  |  Enter service 489 to configure qualification"},
         {at(kNotStarted, kUsbRequired), 0, 0, "No run created  |  USB evidence drive was not detected"},
         {at(kWaiting, kUsbRequired), 0, 2, "USB preflight  |  Waiting for a mounted evidence drive"},
-        {with_usb(at(kWaiting, kUsbRequired)), 0, 2, "USB preflight  |  Validating the mounted evidence drive"},
+        {with_usb(at(kWaiting, kUsbRequired)), 0, 2,
+         "USB preflight  |  Validating the mounted evidence drive"},
         {evidence, 1, 0, "Step 2 of 10  |  bounded full-address read-only scrub  |  Run 311  |  USB off"},
-        {evidence, 1, 2, "Step 2 of 10  |  bounded full-address read-only scrub  |  Run 311  |  USB recording"},
+        {evidence, 1, 2,
+         "Step 2 of 10  |  bounded full-address read-only scrub  |  Run 311  |  USB recording"},
         {at(kComplete, 0, 0), 10, 0,
          "Step 10 of 10  |  CID identity and representative-sector readiness  |  Run 311  |  USB off"},
         {at(kBlocked, 8, 9), 4, 0, "Step 5 of 10  |  Qualification status  |  Run 311  |  USB off"},

@@ -124,12 +124,11 @@ class QualificationFlow : public in_process::Screens {
     }
 
     static bool dashboardShown() {
-        return shown_name() == "MsgNavScreen" && mJrwSdqDashboardActive && visible(&mJrwSdqWidgets.BannerPrompt);
+        return shown_name() == "MsgNavScreen" && mJrwSdqDashboardActive &&
+               visible(&mJrwSdqWidgets.BannerPrompt);
     }
 
-    static std::string banner() {
-        return text_of(&mJrwSdqWidgets.BannerPrompt);
-    }
+    static std::string banner() { return text_of(&mJrwSdqWidgets.BannerPrompt); }
 
     tlq::test::TempDir dir;
 };
@@ -224,7 +223,8 @@ TEST_F(QualificationFlow, TheReadOnlyLeavesPassTheFactoryGate) {
         enterCode(code);
         answerFactory();
         ASSERT_EQ(shown_name(), "MsgNavScreen");
-        EXPECT_EQ(messageText().rfind(std::string("SD qualification service ") + code, 0), 0u) << messageText();
+        EXPECT_EQ(messageText().rfind(std::string("SD qualification service ") + code, 0), 0u)
+            << messageText();
         EXPECT_EQ(gJrwSdqPendingServiceCode, 0u);
         rightButton();
         EXPECT_EQ(gJrwSdqPendingServiceCode, static_cast<uint32_t>(std::stoul(code)));
@@ -271,8 +271,9 @@ TEST_F(QualificationFlow, RefusalsShowTheAnswer) {
     enterCode("484");
     rightButton();
     rightButton();
-    EXPECT_EQ(messageText(), "SD qualification request 484 was not accepted: 0x1D.\r\rUse service 480 for the "
-                             "current state and blocker.");
+    EXPECT_EQ(messageText(),
+              "SD qualification request 484 was not accepted: 0x1D.\r\rUse service 480 for the "
+              "current state and blocker.");
     EXPECT_EQ(gJrwSdqPendingServiceCode, 0u);
     rightButton();
     EXPECT_TRUE(shown_name() == "MenuSettingsScreen" || shown_name() == "Menu6Screen") << shown_name();
@@ -294,7 +295,8 @@ TEST_F(QualificationFlow, TheDashboardWithoutARun) {
     EXPECT_EQ(promptShown(), 0u);
     ASSERT_TRUE(dashboardShown());
     EXPECT_EQ(banner(), "NO ACTIVE QUALIFICATION");
-    EXPECT_EQ(gx_widget_of(&mJrwSdqWidgets.BannerPrompt)->gx_widget_normal_fill_color, GX_COLOR_ID_A_KRV_DARK_BLUE);
+    EXPECT_EQ(gx_widget_of(&mJrwSdqWidgets.BannerPrompt)->gx_widget_normal_fill_color,
+              GX_COLOR_ID_A_KRV_DARK_BLUE);
     EXPECT_EQ(text_of(&mJrwSdqWidgets.PhasePrompt), "Ready for service 489");
     EXPECT_EQ(messageText(), "No active run  |  Enter service 489 to configure qualification");
     EXPECT_EQ(text_of(&mJrwSdqWidgets.ExitLabel), "EXIT");
@@ -350,8 +352,8 @@ TEST_F(QualificationFlow, TheDashboardFollowsTheRunOnEachTimerEvent) {
     EXPECT_TRUE(visible(&mJrwSdqWidgets.PhasePrompt));
 
     // Any other use of the message screen takes the dashboard away.
-    newMsgNavScreen(ALL_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, nullptr, doNothingFunction, 0, doNothingFunction, 0,
-                    0, "other");
+    newMsgNavScreen(ALL_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, nullptr, doNothingFunction, 0, doNothingFunction,
+                    0, 0, "other");
     EXPECT_FALSE(mJrwSdqDashboardActive);
     EXPECT_FALSE(visible(&mJrwSdqWidgets.BannerPrompt));
     EXPECT_FALSE(visible(&mJrwSdqWidgets.PowerAlertPrompt));
@@ -377,8 +379,9 @@ TEST_F(QualificationFlow, StopAndAbandonFromTheDashboard) {
     // A second stop is refused; both buttons lead back to the dashboard.
     rightButton();
     rightButton();
-    EXPECT_EQ(messageText(), "Qualification stop was not accepted: 0x1D.\r\rThe run and its evidence were not "
-                             "changed.");
+    EXPECT_EQ(messageText(),
+              "Qualification stop was not accepted: 0x1D.\r\rThe run and its evidence were not "
+              "changed.");
     leftButton();
     ASSERT_TRUE(dashboardShown());
     // The run has reached its safe boundary.
@@ -391,8 +394,9 @@ TEST_F(QualificationFlow, StopAndAbandonFromTheDashboard) {
     rightButton();
     EXPECT_EQ(messageText().rfind("Abandon the saved qualification run?\r\r", 0), 0u) << messageText();
     rightButton();
-    EXPECT_EQ(messageText(), "Saved qualification abandonment was not accepted: 0x1D.\r\rNo journal state was "
-                             "changed.");
+    EXPECT_EQ(messageText(),
+              "Saved qualification abandonment was not accepted: 0x1D.\r\rNo journal state was "
+              "changed.");
     appJrwSdqDashboard();
     gRamConfig.Log_Spares[0] = JRW_SDQ_JOURNAL_MAGIC;
     rightButton();

@@ -44,9 +44,10 @@ struct Fixture {
 };
 
 const std::vector<Fixture> kFixtures = {
-    {"dashboard-01-no-run", JRW_SDQ_WORKFLOW_NOT_STARTED, 0, 0, 0, 0, false, false, "NO ACTIVE QUALIFICATION"},
-    {"dashboard-02-usb-drive-not-detected", JRW_SDQ_WORKFLOW_NOT_STARTED, JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0,
-     0, 0, false, false, "USB DRIVE NOT DETECTED"},
+    {"dashboard-01-no-run", JRW_SDQ_WORKFLOW_NOT_STARTED, 0, 0, 0, 0, false, false,
+     "NO ACTIVE QUALIFICATION"},
+    {"dashboard-02-usb-drive-not-detected", JRW_SDQ_WORKFLOW_NOT_STARTED,
+     JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0, 0, 0, false, false, "USB DRIVE NOT DETECTED"},
     {"dashboard-03-usb-drive-required", JRW_SDQ_WORKFLOW_WAITING, JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0, 0,
      JRW_SDQ_SESSION_USB_EVIDENCE, false, false, "USB DRIVE REQUIRED"},
     {"dashboard-04-checking-usb-drive", JRW_SDQ_WORKFLOW_WAITING, JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0, 0,
@@ -55,8 +56,8 @@ const std::vector<Fixture> kFixtures = {
      "STOPPING SAFELY"},
     {"dashboard-06-run-stopped", JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_OPERATOR_ABANDONED,
      JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB, 1, 0, false, false, "RUN STOPPED SAFELY"},
-    {"dashboard-07-blocked", JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_CID_MISMATCH, JRW_SDQ_LEAF_IDENTITY, 3, 0,
-     false, false, "ATTENTION REQUIRED"},
+    {"dashboard-07-blocked", JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_CID_MISMATCH, JRW_SDQ_LEAF_IDENTITY, 3,
+     0, false, false, "ATTENTION REQUIRED"},
 };
 
 void picture(const std::string& name) {
@@ -121,11 +122,13 @@ TEST(QualificationPictures, EachBannerFromAStatusFixtureAndTheScreensItOpens) {
             {"chain-02-abandon-warning", [] { appJrwSdqAbandonWarning(); }},
             {"chain-03-usb-drive-missing", [] { appJrwSdqUsbEvidenceUnavailable(); }},
             {"chain-04-continue", [] { appJrwSdqService(JRW_SDQ_SERVICE_CONTINUE); }},
-            {"chain-05-refused", [] {
+            {"chain-05-refused",
+             [] {
                  mJrwSdqRequestedService = JRW_SDQ_SERVICE_LANE_DIAGNOSTIC;
                  appJrwSdqStart();
              }},
-            {"chain-06-read-only-start", [] {
+            {"chain-06-read-only-start",
+             [] {
                  mJrwSdqRequestedService = JRW_SDQ_SERVICE_IDENTITY;
                  appJrwSdqStartScreen();
              }},

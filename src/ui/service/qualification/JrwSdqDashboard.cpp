@@ -19,8 +19,14 @@ S_JrwSdQualificationStatus mStatus;
 S_JrwPowerCutDiagnosticStatus mPowerCut;
 
 const GX_PROGRESS_BAR_INFO mJrwSdqProgressInfo = {
-    0, JRW_SDQ_PROGRESS_FULL, 0, GX_FONT_ID_NS_BOLD_24, GX_COLOR_ID_A_KRV_BLACK, GX_COLOR_ID_A_KRV_BLACK,
-    GX_COLOR_ID_A_KRV_DARK_GREY, 0,
+    0,
+    JRW_SDQ_PROGRESS_FULL,
+    0,
+    GX_FONT_ID_NS_BOLD_24,
+    GX_COLOR_ID_A_KRV_BLACK,
+    GX_COLOR_ID_A_KRV_BLACK,
+    GX_COLOR_ID_A_KRV_DARK_GREY,
+    0,
 };
 
 // Where the message screen's text goes while the dashboard is on show, and where it normally is.
@@ -79,23 +85,24 @@ UINT createAll() {
     static const GX_RECTANGLE kPowerLines = {24, 221, 775, 324};
     static const GX_RECTANGLE kExit = {83, 413, 330, 466};
     static const GX_RECTANGLE kActionLabel = {470, 413, 716, 466};
-    UINT status = gx_prompt_create(&w.BannerPrompt, "SDQ status", parent, 0, kCentred | GX_STYLE_BORDER_THIN, 0,
-                                   &kBanner);
+    UINT status = gx_prompt_create(&w.BannerPrompt, "SDQ status", parent, 0, kCentred | GX_STYLE_BORDER_THIN,
+                                   0, &kBanner);
     if (status == GX_SUCCESS) {
         status = gx_prompt_create(&w.PhasePrompt, "SDQ phase", parent, 0, kCentred, 0, &kPhase);
     }
     if (status == GX_SUCCESS) {
-        status = gx_progress_bar_create(
-            &w.ProgressBar, "SDQ progress", parent, &mJrwSdqProgressInfo,
-            GX_STYLE_ENABLED | GX_STYLE_BORDER_THIN | GX_STYLE_PROGRESS_TEXT_DRAW | GX_STYLE_PROGRESS_PERCENT, 0,
-            &kProgress);
+        status = gx_progress_bar_create(&w.ProgressBar, "SDQ progress", parent, &mJrwSdqProgressInfo,
+                                        GX_STYLE_ENABLED | GX_STYLE_BORDER_THIN |
+                                            GX_STYLE_PROGRESS_TEXT_DRAW | GX_STYLE_PROGRESS_PERCENT,
+                                        0, &kProgress);
     }
     if (status == GX_SUCCESS) {
         status = gx_multi_line_text_view_create(&w.ActionText, "SDQ action", parent, 0,
                                                 kCentred | GX_STYLE_TRANSPARENT, 0, &kAction);
     }
     if (status == GX_SUCCESS) {
-        status = gx_prompt_create(&w.PowerAlertPrompt, "SDQ power alert", parent, 0, kCentred, 0, &kPowerAlert);
+        status =
+            gx_prompt_create(&w.PowerAlertPrompt, "SDQ power alert", parent, 0, kCentred, 0, &kPowerAlert);
     }
     if (status == GX_SUCCESS) {
         status = gx_multi_line_text_view_create(&w.PowerInstructions, "SDQ power instructions", parent, 0,
@@ -106,9 +113,9 @@ UINT createAll() {
                                   GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_LEFT, 0, &kExit);
     }
     if (status == GX_SUCCESS) {
-        status = gx_prompt_create(&w.ActionLabel, "SDQ action label", parent, 0,
-                                  GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT, 0,
-                                  &kActionLabel);
+        status =
+            gx_prompt_create(&w.ActionLabel, "SDQ action label", parent, 0,
+                             GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT, 0, &kActionLabel);
     }
     return status;
 }
@@ -132,8 +139,8 @@ void dressAll() {
     gx_prompt_font_set(&w.PowerAlertPrompt, GX_FONT_ID_NS_BOLD_50);
     gx_prompt_text_color_set(&w.PowerAlertPrompt, GX_COLOR_ID_A_KRV_WHITE, GX_COLOR_ID_A_KRV_WHITE,
                              GX_COLOR_ID_A_KRV_WHITE);
-    appJrwSdqWidgetFillColorSet(gx_widget_of(&w.PowerAlertPrompt), GX_COLOR_ID_A_KRV_RED, GX_COLOR_ID_A_KRV_RED,
-                                GX_COLOR_ID_A_KRV_RED);
+    appJrwSdqWidgetFillColorSet(gx_widget_of(&w.PowerAlertPrompt), GX_COLOR_ID_A_KRV_RED,
+                                GX_COLOR_ID_A_KRV_RED, GX_COLOR_ID_A_KRV_RED);
     gx_multi_line_text_view_font_set(&w.PowerInstructions, GX_FONT_ID_NS_BOLD_24);
     gx_multi_line_text_view_text_color_set(&w.PowerInstructions, GX_COLOR_ID_A_KRV_WHITE,
                                            GX_COLOR_ID_A_KRV_WHITE, GX_COLOR_ID_A_KRV_WHITE);
@@ -208,8 +215,8 @@ void refreshJrwSdqDashboard(void) {
         mStatus.TerminalReason == JRW_SDQ_REASON_OPERATOR_ABANDONED) {
         mJrwSdqAbortPending = false;
     }
-    const S_JrwSdqDashboardInputs in = {&mStatus,       catalog, count, mJrwSdqAbortPending,
-                                        mPowerCut.State, gIsUsbStickMounted != 0u};
+    const S_JrwSdqDashboardInputs in = {
+        &mStatus, catalog, count, mJrwSdqAbortPending, mPowerCut.State, gIsUsbStickMounted != 0u};
     jrwSdqDashboardCompose(&in, &mJrwSdqView);
     jrwSdqSummaryLine(&in, S_MsgNav.Cache.char512, sizeof(S_MsgNav.Cache.char512));
     if (!mJrwSdqDashboardWidgetsCreated) {

@@ -41,13 +41,16 @@ constexpr GX_RESOURCE_ID kRed = GX_COLOR_ID_A_KRV_RED;
 constexpr GX_RESOURCE_ID kGreen = GX_COLOR_ID_A_KRV_GREEN;
 
 const Row kRows[] = {
-    {[](const S_JrwSdqDashboardInputs* in) { return in->AbortPending && appJrwSdqWorkflowIsActive(state(in)); },
+    {[](const S_JrwSdqDashboardInputs* in) {
+         return in->AbortPending && appJrwSdqWorkflowIsActive(state(in));
+     },
      {"STOPPING SAFELY",
       "Stop requested. The current operation is moving to its safe boundary.\rKeep the controller powered "
       "unless this screen explicitly requests otherwise.",
       kYellow, kBlack, false, false}},
     {[](const S_JrwSdqDashboardInputs* in) {
-         return state(in) == JRW_SDQ_WORKFLOW_NOT_STARTED && reason(in) == JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED;
+         return state(in) == JRW_SDQ_WORKFLOW_NOT_STARTED &&
+                reason(in) == JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED;
      },
      {"USB DRIVE NOT DETECTED",
       "USB evidence was not accepted and no qualification run was created. Insert a writable USB drive, wait "
@@ -110,7 +113,9 @@ const Row kRows[] = {
      {"CHECKPOINT READY",
       "NO ACTION YET. Keep power ON and watch this screen while service 489 resumes automatically.", kYellow,
       kBlack, false, false}},
-    {[](const S_JrwSdqDashboardInputs* in) { return state(in) == JRW_SDQ_WORKFLOW_WAITING && atRecovery(in); },
+    {[](const S_JrwSdqDashboardInputs* in) {
+         return state(in) == JRW_SDQ_WORKFLOW_WAITING && atRecovery(in);
+     },
      {"PREPARING POWER TEST",
       "NO ACTION YET. Keep power ON and watch this screen. POWER OFF NOW will appear when the controlled "
       "power cycle is ready.",
@@ -132,7 +137,10 @@ const Row kRows[] = {
 const S_JrwSdqBannerRow kRunning = {
     "QUALIFICATION RUNNING",
     "NO ACTION YET. Keep power ON and watch this screen for the controlled power-cycle instruction.",
-    kLightBlue, kWhite, false, false};
+    kLightBlue,
+    kWhite,
+    false,
+    false};
 
 void copyText(char* out, size_t size, const char* text) {
     snprintf(out, size, "%s", text);
@@ -146,8 +154,12 @@ bool appJrwSdqWorkflowIsActive(uint32_t workflowState) {
 
 const char* appJrwSdqPhaseName(uint32_t leaf) {
     static const char* const kNames[JRW_SDQ_LEAF_COUNT] = {
-        "Confirming card identity",          "Checking every card address",    "Preparing qualification media",
-        "Testing independent storage lanes", "Testing reclaim and wraparound", "Controlled power recovery",
+        "Confirming card identity",
+        "Checking every card address",
+        "Preparing qualification media",
+        "Testing independent storage lanes",
+        "Testing reclaim and wraparound",
+        "Controlled power recovery",
         "Workload endurance",
     };
     return leaf < JRW_SDQ_LEAF_COUNT ? kNames[leaf] : kNoLeafName;
@@ -234,9 +246,10 @@ void jrwSdqDashboardCompose(const S_JrwSdqDashboardInputs* in, S_JrwSdqDashboard
     view->PowerAlert = row->PowerAlert;
     copyText(view->ExitLabel, sizeof(view->ExitLabel), active ? "EXIT / KEEP RUNNING" : "EXIT");
     copyText(view->ActionLabel, sizeof(view->ActionLabel),
-             active                                          ? "ABORT"
+             active                                         ? "ABORT"
              : s->WorkflowState == JRW_SDQ_WORKFLOW_BLOCKED ? "CLEAR SAVED RUN"
-                                                             : "");
+                                                            : "");
     view->ActionOffered = active || s->WorkflowState == JRW_SDQ_WORKFLOW_BLOCKED;
-    view->Progress = s->ProgressPermille > JRW_SDQ_PROGRESS_FULL ? JRW_SDQ_PROGRESS_FULL : s->ProgressPermille;
+    view->Progress =
+        s->ProgressPermille > JRW_SDQ_PROGRESS_FULL ? JRW_SDQ_PROGRESS_FULL : s->ProgressPermille;
 }

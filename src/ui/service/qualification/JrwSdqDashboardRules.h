@@ -26,7 +26,7 @@ typedef struct S_JrwSdqDashboardInputs {
     const S_JrwSdQualificationStatus* Status;
     const S_JrwSdQualificationLeafContract* Catalog; // may be null
     uint32_t CatalogCount;
-    bool AbortPending;     // the operator's stop was accepted
+    bool AbortPending;      // the operator's stop was accepted
     uint32_t PowerCutState; // State of the power-cut diagnostic
     bool UsbMounted;
 } S_JrwSdqDashboardInputs;
@@ -57,7 +57,8 @@ typedef struct S_JrwSdqDashboardView {
 
 // The fixed texts of the power-cycle alert.
 #define JRW_SDQ_POWER_ALERT_TEXT "POWER CYCLE CONTROL"
-#define JRW_SDQ_POWER_INSTRUCTIONS_TEXT "Turn controller power OFF.\rWait 30 seconds.\rTurn controller power ON."
+#define JRW_SDQ_POWER_INSTRUCTIONS_TEXT                                                                      \
+    "Turn controller power OFF.\rWait 30 seconds.\rTurn controller power ON."
 
 // True for the workflow states that own work: pausing, running, paused and waiting.
 bool appJrwSdqWorkflowIsActive(uint32_t workflowState);
