@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "qualification/JrwPowerCutDiagnostic.h"
 #include "qualification/JrwSdQualification.h"
 #include "sim/board/board.h"
 #include "sim/media/usb_drive_image.h"
@@ -40,24 +41,31 @@ struct Fixture {
     uint32_t flags;
     bool usb;
     bool abort;
+    uint32_t power; // state of the power-cut diagnostic
     const char* banner;
 };
 
 const std::vector<Fixture> kFixtures = {
-    {"dashboard-01-no-run", JRW_SDQ_WORKFLOW_NOT_STARTED, 0, 0, 0, 0, false, false,
+    {"dashboard-01-no-run", JRW_SDQ_WORKFLOW_NOT_STARTED, 0, 0, 0, 0, false, false, 0,
      "NO ACTIVE QUALIFICATION"},
     {"dashboard-02-usb-drive-not-detected", JRW_SDQ_WORKFLOW_NOT_STARTED,
-     JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0, 0, 0, false, false, "USB DRIVE NOT DETECTED"},
+     JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0, 0, 0, false, false, 0, "USB DRIVE NOT DETECTED"},
     {"dashboard-03-usb-drive-required", JRW_SDQ_WORKFLOW_WAITING, JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0, 0,
-     JRW_SDQ_SESSION_USB_EVIDENCE, false, false, "USB DRIVE REQUIRED"},
+     JRW_SDQ_SESSION_USB_EVIDENCE, false, false, 0, "USB DRIVE REQUIRED"},
     {"dashboard-04-checking-usb-drive", JRW_SDQ_WORKFLOW_WAITING, JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0, 0,
-     JRW_SDQ_SESSION_USB_EVIDENCE, true, false, "CHECKING USB EVIDENCE DRIVE"},
+     JRW_SDQ_SESSION_USB_EVIDENCE, true, false, 0, "CHECKING USB EVIDENCE DRIVE"},
     {"dashboard-05-stopping", JRW_SDQ_WORKFLOW_RUNNING, 0, JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB, 1, 0, false, true,
-     "STOPPING SAFELY"},
+     0, "STOPPING SAFELY"},
     {"dashboard-06-run-stopped", JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_OPERATOR_ABANDONED,
-     JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB, 1, 0, false, false, "RUN STOPPED SAFELY"},
+     JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB, 1, 0, false, false, 0, "RUN STOPPED SAFELY"},
     {"dashboard-07-blocked", JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_CID_MISMATCH, JRW_SDQ_LEAF_IDENTITY, 3,
-     0, false, false, "ATTENTION REQUIRED"},
+     0, false, false, 0, "ATTENTION REQUIRED"},
+    {"dashboard-08-preparing-power-checkpoint", JRW_SDQ_WORKFLOW_RUNNING, 0, JRW_SDQ_LEAF_CONTROLLED_RECOVERY,
+     6, 0, false, false, JRW_POWER_CUT_DIAGNOSTIC_PREPARING, "PREPARING POWER CHECKPOINT"},
+    {"dashboard-09-power-restored", JRW_SDQ_WORKFLOW_RUNNING, 0, JRW_SDQ_LEAF_CONTROLLED_RECOVERY, 6, 0,
+     false, false, JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_RUNNING, "POWER RESTORED"},
+    {"dashboard-10-power-restored-verified", JRW_SDQ_WORKFLOW_RUNNING, 0, JRW_SDQ_LEAF_CONTROLLED_RECOVERY, 6,
+     0, false, false, JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_PASSED, "POWER RESTORED"},
 };
 
 void picture(const std::string& name) {
@@ -78,6 +86,9 @@ void publish(const Fixture& f) {
     s.RunId = f.state == JRW_SDQ_WORKFLOW_NOT_STARTED ? 0 : 299635219u;
     s.ProgressPermille = f.state == JRW_SDQ_WORKFLOW_NOT_STARTED ? 0 : 420;
     mJrwSdqAbortPending = f.abort;
+    // The recovery after a controlled cut ends within the boot's first seconds, before the home
+    // screen brings the dashboard back: these banners are drawn from a fixture of its state.
+    gJrwPowerCutDiagnosticStatus.State = static_cast<E_JrwPowerCutDiagnosticState>(f.power);
 }
 
 std::string bannerShown() {
@@ -115,6 +126,7 @@ TEST(QualificationPictures, EachBannerFromAStatusFixtureAndTheScreensItOpens) {
             note_text(f.name, bannerShown());
             picture(f.name);
         }
+        on_gui([] { gJrwPowerCutDiagnosticStatus.State = JRW_POWER_CUT_DIAGNOSTIC_IDLE; });
         // The stop's confirmation from the stopping run's button 9, the abandonment's from the
         // blocked run's, and the refusal of a stop asked twice.
         const std::vector<std::pair<const char*, std::function<void()>>> screens = {
