@@ -205,6 +205,7 @@ void appJrwSdqStart(void) {
 void appJrwSdqContinue(void) {
     const uint32_t status = SdCardContinueJrwQualification();
     if (status == JRW_SDQ_REQUEST_ACCEPTED) {
+        mJrwSdqAbortPending = false; // a stop asked of an earlier run is not this one's
         appJrwSdqDashboard();
         return;
     }

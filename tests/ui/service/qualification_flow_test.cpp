@@ -268,12 +268,16 @@ TEST_F(QualificationFlow, RefusalsShowTheAnswer) {
     enterCode("488");
     rightButton();
     EXPECT_EQ(messageText().rfind("Qualification continuation was not accepted: 0x1D.\r\r", 0), 0u);
-    // A continuation of a paused run is asked for and the dashboard opens.
-    publish(JRW_SDQ_WORKFLOW_PAUSED, JRW_SDQ_REASON_MANUAL_CONTINUATION_REQUIRED, 3);
+    // A continuation of a paused run is asked for and the dashboard opens, with no stop of an
+    // earlier run on show.
+    publish(JRW_SDQ_WORKFLOW_PAUSED, JRW_SDQ_REASON_MANUAL_CONTINUATION_REQUIRED,
+            JRW_SDQ_LEAF_CONTROLLED_RECOVERY);
+    mJrwSdqAbortPending = true;
     enterCode("488");
     rightButton();
     EXPECT_EQ(gJrwSdqPendingServiceCode, JRW_SDQ_SERVICE_CONTINUE);
     EXPECT_TRUE(dashboardShown());
+    EXPECT_EQ(banner(), "CHECKPOINT READY");
 }
 
 // Service 480 with no run: the dashboard for everyone, with no action offered.
