@@ -155,12 +155,30 @@ TEST(QualificationPictures, EachBannerFromAStatusFixtureAndTheScreensItOpens) {
             note_text(s.first, hmi_test::shown_name());
             picture(s.first);
         }
+        // The dashboard's own timer: its first event a second after it opens, then every second.
+        hmi_test::watch(gx_widget_of(&MsgNavScreen));
+        unsigned opened_ms = 0;
+        on_gui([&opened_ms] {
+            opened_ms = hmi_test::now_ms();
+            appJrwSdqDashboard();
+        });
+        wait_ms(4500);
+        on_gui([opened_ms] {
+            std::string gaps;
+            unsigned last = opened_ms;
+            for (unsigned t : hmi_test::times_of(GX_EVENT_TIMER)) {
+                gaps += (gaps.empty() ? "" : ",") + std::to_string(t - last);
+                last = t;
+            }
+            note_text("timer_gaps_ms", gaps);
+        });
     });
     sim::board().usb().remove();
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
     for (const Fixture& f : kFixtures) {
         EXPECT_EQ(reported_text(r, f.name), f.banner) << r;
     }
+    EXPECT_EQ(reported_text(r, "timer_gaps_ms"), "1000,1000,1000,1000") << r;
 }
 
 } // namespace
