@@ -1,6 +1,7 @@
 // Pictures of the qualification dashboard on a booted unit for the banners a run on this unit does
 // not reach by itself (the USB evidence drive's states, a blocked run, a stop on its way) from
-// fixtures of the status block, and the confirmations of the chain that only those states open.
+// fixtures of the status block, the confirmations of the chain that only those states open, and
+// the dashboard's once-a-second timer.
 // A run of service 489 from the screens, with its controlled power cycle, is the simulator's
 // scenario docs/scenarios/qualification-489.txt. With TLQ_SCREENS_UPDATE=1 the pictures go to
 // docs/images/qualification/, otherwise to the test's build folder.
