@@ -11,9 +11,6 @@ endif()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-set(TLQ_TARGET_OBJECT_LIST ${CMAKE_BINARY_DIR}/tlq_firmware_objects.txt)
-file(GENERATE OUTPUT ${TLQ_TARGET_OBJECT_LIST}
-    CONTENT "$<JOIN:$<TARGET_OBJECTS:tlq_firmware>,\n>\n")
 # The platform's own board code; the GUI toolkit's joins the check, since the GUI system thread
 # runs the firmware's screen handlers, draw functions and timer actions on its stack.
 set(TLQ_TARGET_PLATFORM_OBJECT_LIST ${CMAKE_BINARY_DIR}/tlq_platform_objects.txt)
@@ -32,23 +29,40 @@ file(GLOB_RECURSE TLQ_TARGET_HEADERS CONFIGURE_DEPENDS
 string(JOIN "\n" TLQ_TARGET_HEADER_LIST ${TLQ_TARGET_HEADERS})
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tlq_target_headers.txt CONTENT "${TLQ_TARGET_HEADER_LIST}\n")
 
-set(TLQ_TARGET_REPORT ${CMAKE_BINARY_DIR}/target-report.txt)
-add_custom_command(
-    OUTPUT ${TLQ_TARGET_REPORT} ${CMAKE_BINARY_DIR}/target-report.json ${CMAKE_BINARY_DIR}/tlq_firmware.o
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/target/target_report.py
-        --source-dir ${PROJECT_SOURCE_DIR}
-        --build-dir ${CMAKE_BINARY_DIR}
-        --objects ${TLQ_TARGET_OBJECT_LIST}
-        --platform-objects ${TLQ_TARGET_PLATFORM_OBJECT_LIST}
-        --platform-code gui
-        --compile-commands ${CMAKE_BINARY_DIR}/compile_commands.json
-        --tool-prefix arm-none-eabi-
-        "--cpu-flags=${TLQ_TARGET_CPU_FLAGS}"
-        --check
-    DEPENDS tlq_firmware tlq_platform_embedded ${TLQ_TARGET_OBJECT_LIST} ${TLQ_TARGET_PLATFORM_OBJECT_LIST}
-        ${TLQ_TARGET_TOOL_FILES} ${TLQ_TARGET_HEADERS}
-        ${CMAKE_BINARY_DIR}/tlq_target_headers.txt
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    COMMENT "Firmware fitness for the board: heap, exceptions, memories, thread stacks"
-    VERBATIM)
-add_custom_target(tlq_target_report ALL DEPENDS ${TLQ_TARGET_REPORT})
+# One report per release: target-report.txt of the current release, target-report-00.04.11.txt
+# of the earlier release (docs/earlier-release.md).
+foreach(release IN ITEMS current 00.04.11)
+    if(release STREQUAL "current")
+        set(library tlq_firmware)
+        set(name target-report)
+        set(object tlq_firmware)
+    else()
+        string(REPLACE "." "_" suffix ${release})
+        set(library tlq_firmware_${suffix})
+        set(name target-report-${release})
+        set(object tlq_firmware-${release})
+    endif()
+    set(object_list ${CMAKE_BINARY_DIR}/${object}_objects.txt)
+    file(GENERATE OUTPUT ${object_list} CONTENT "$<JOIN:$<TARGET_OBJECTS:${library}>,\n>\n")
+    add_custom_command(
+        OUTPUT ${CMAKE_BINARY_DIR}/${name}.txt ${CMAKE_BINARY_DIR}/${name}.json ${CMAKE_BINARY_DIR}/${object}.o
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/target/target_report.py
+            --source-dir ${PROJECT_SOURCE_DIR}
+            --build-dir ${CMAKE_BINARY_DIR}
+            --objects ${object_list}
+            --platform-objects ${TLQ_TARGET_PLATFORM_OBJECT_LIST}
+            --platform-code gui
+            --compile-commands ${CMAKE_BINARY_DIR}/compile_commands.json
+            --tool-prefix arm-none-eabi-
+            "--cpu-flags=${TLQ_TARGET_CPU_FLAGS}"
+            --name ${name} --release ${release}
+            --check
+        DEPENDS ${library} tlq_platform_embedded ${object_list} ${TLQ_TARGET_PLATFORM_OBJECT_LIST}
+            ${TLQ_TARGET_TOOL_FILES} ${TLQ_TARGET_HEADERS}
+            ${CMAKE_BINARY_DIR}/tlq_target_headers.txt
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        COMMENT "Firmware ${release} fitness for the board: heap, exceptions, memories, thread stacks"
+        VERBATIM)
+    list(APPEND TLQ_TARGET_REPORTS ${CMAKE_BINARY_DIR}/${name}.txt)
+endforeach()
+add_custom_target(tlq_target_report ALL DEPENDS ${TLQ_TARGET_REPORTS})

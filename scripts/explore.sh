@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 subset=""
 if [ "${1:-}" = --ci ]; then
-    subset='^(Publications|Kernel|BootHarnessTest|Startup|MsTimer|ControllerSystem|PeriodicLog|Misc[A-Za-z]*|LogQueue|RtcFirmwareTest|CalibrationPulses|SdCardSlot|ConfigLoader|ConfigStore|MeasurementSystem|StatusPublication|ExportThreads|TouchPath|MessageFramework)\.'
+    subset='^(00\.04\.11:)?(Publications|EarlierPublications|Kernel|BootHarnessTest|Startup|MsTimer|ControllerSystem|PeriodicLog|Misc[A-Za-z]*|LogQueue|RtcFirmwareTest|CalibrationPulses|SdCardSlot|ConfigLoader|ConfigStore|MeasurementSystem|StatusPublication|ExportThreads|TouchPath|MessageFramework)\.'
     export TLQ_EXPLORE_SEEDS=1
     shift
 fi

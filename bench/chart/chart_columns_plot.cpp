@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/chart/chart_columns_csv.h"
 #include "bench/chart/history_service.h"
 #include "chart/ChartColumns.h"
 #include "sdcard/SdCardChartCache.h"
 #include "tests/sdcard/history_card.h"
-#include "ui/tables/TLQ_Gui_resources.h"
 
 namespace {
 
@@ -34,51 +34,6 @@ bool load_history() {
     powerOnInitChartRecords();
     loadAllChartLogs();
     return gLoadChartLogsStatus == LOAD_COMPLETE;
-}
-
-// A 565 colour id of the display's theme as RGB.
-unsigned rgb(std::uint32_t color_id) {
-    const unsigned c = disp_1_theme_1_color_table[color_id];
-    const unsigned r = (c >> 11) & 0x1Fu;
-    const unsigned g = (c >> 5) & 0x3Fu;
-    const unsigned b = c & 0x1Fu;
-    return ((r * 255u / 31u) << 16) | ((g * 255u / 63u) << 8) | (b * 255u / 31u);
-}
-
-unsigned tag_code(std::uint32_t tag) {
-    return tag == FILL ? 1u : tag == INTR ? 2u : 0u;
-}
-
-bool write_columns(const std::string& path, E_ZoomLevel zoom, std::uint32_t left) {
-    mCurrentZoom = zoom;
-    setPixInfo();
-    tlqGr_LoTime = left;
-    tlqGr_HiTime = left + graphZoomSpanSeconds(zoom);
-    tlqGr_CenterTime = left + graphZoomSpanSeconds(zoom) / 2u;
-    if (!populateNewGraphData()) {
-        return false;
-    }
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr) {
-        return false;
-    }
-    std::fprintf(f, "# column hours target actual priority tag rgb flags\n");
-    for (std::uint32_t c = 0; c < GRAPH_COLUMNS; ++c) {
-        const S_GraphColumn& col = tlqGr_PixelCol[c];
-        const double hours = static_cast<double>(col.Timestamp - left) / kHour;
-        char actual[32] = "?";
-        if (col.EventType != BLNK && col.ActualVal == col.ActualVal) {
-            std::snprintf(actual, sizeof(actual), "%.1f", static_cast<double>(col.ActualVal));
-        }
-        char target[32] = "?";
-        if (col.EventType != BLNK) {
-            std::snprintf(target, sizeof(target), "%.1f", static_cast<double>(col.TargetVal));
-        }
-        std::fprintf(f, "%u %.5f %s %s %u %u %u 0x%08X\n", c, hours, target, actual,
-                     graphEventPriority(col.EventFlags), tag_code(col.EventType), rgb(col.BackgroundColor),
-                     col.EventFlags);
-    }
-    return std::fclose(f) == 0;
 }
 
 } // namespace
@@ -99,10 +54,11 @@ int main(int argc, char** argv) {
     const std::uint32_t day = history::kFirst + 93u * kDay + 12u * kHour;
     // Day 97's morning: two minutes without a record at 11:11 and 11:12.
     const std::uint32_t gap = history::kFirst + 97u * kDay + 12u * kHour + 10u * kHour + 40u * 60u;
-    if (!write_columns(out + "/day.csv", ZOOM_LEVEL_24_HR, day) ||
-        !write_columns(out + "/door.csv", ZOOM_LEVEL_1_HR, day + 8u * kHour + 50u * 60u) ||
-        !write_columns(out + "/sensor.csv", ZOOM_LEVEL_1_HR, day + 3u * kHour) ||
-        !write_columns(out + "/gap.csv", ZOOM_LEVEL_1_HR, gap)) {
+    using tlq::bench::write_chart_columns;
+    if (!write_chart_columns(out + "/day.csv", ZOOM_LEVEL_24_HR, day) ||
+        !write_chart_columns(out + "/door.csv", ZOOM_LEVEL_1_HR, day + 8u * kHour + 50u * 60u) ||
+        !write_chart_columns(out + "/sensor.csv", ZOOM_LEVEL_1_HR, day + 3u * kHour) ||
+        !write_chart_columns(out + "/gap.csv", ZOOM_LEVEL_1_HR, gap)) {
         std::fprintf(stderr, "chart_columns_plot: cannot write the columns\n");
         return 1;
     }

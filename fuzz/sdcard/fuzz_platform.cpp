@@ -8,6 +8,7 @@
 #include "qualification/JrwLaneDiagnostic.h"
 #include "qualification/JrwPowerCutDiagnostic.h"
 #include "qualification/JrwWrapDiagnostic.h"
+#include "sdcard/SdCardExport.h"
 #include "store/JrwLogStoreQualification.h"
 #include "tx_api.h"
 #include "usb/UsbService.h"
@@ -19,6 +20,9 @@ jrw_log_qualification gJrwQualification;
 // No drive is mounted.
 volatile uint32_t gIsUsbStickMounted;
 volatile uint32_t gUsbMediaSessionGeneration;
+
+// No export is asked for (the word lives with the export's staging area).
+volatile uint32_t gIsNewUsbExportLogProcess;
 
 // No diagnostic, endurance run or retired service is asked for or running.
 volatile uint32_t gJrwFullAddressScrubCommand;

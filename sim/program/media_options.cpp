@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/AppRelease.h"
 #include "sim/devices/sd_card_image.h"
 #include "sim/media/sd_card_store.h"
 #include "sim/program/options.h"
@@ -110,8 +111,18 @@ bool provide_delivered_card(const std::string& image, bool tell, std::string& er
         return check_medium_image(image, "the data folder's card", error);
     }
     const SdCardProperties properties{default_sd_cid(), SdCardKind::SdMemory, false};
-    if (!create_sd_image(image, kSdMinStoreSectors, properties, error) ||
-        !format_sd_store(image, kSdMinStoreSectors, true, 0, error)) {
+    if (!create_sd_image(image, kSdMinStoreSectors, properties, error)) {
+        error = "cannot make the data folder's card " + image + ": " + error;
+        return false;
+    }
+    if constexpr (kAppEarlierRelease) {
+        // The earlier release formats its FAT card itself (its erase service); it comes blank.
+        if (tell) {
+            std::fprintf(stderr, "tlq-sim: a new unit: its SD card %s is blank\n", image.c_str());
+        }
+        return true;
+    }
+    if (!format_sd_store(image, kSdMinStoreSectors, true, 0, error)) {
         error = "cannot make the data folder's card " + image + ": " + error;
         return false;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "core/KorvConfig.h"
 #include "sdcard/SdCardService.h"
@@ -84,7 +85,9 @@ bool RunSummary::start(const std::vector<std::string>& card_images) {
         if (!known) {
             Card c;
             c.image = image;
-            read_sd_store_span(image, c.before);
+            if constexpr (!kAppEarlierRelease) { // the earlier release logs to FAT hour files
+                read_sd_store_span(image, c.before);
+            }
             cards_.push_back(c);
         }
     }
@@ -100,10 +103,13 @@ void RunSummary::second(Nanos run_time) {
     w.card_present = board().sd_card().present();
     std::snprintf(w.card_image, sizeof(w.card_image), "%s", board().sd_card().image().c_str());
     w.card_state = gSdCardState;
-    w.media_state = gJrwMediaStatus.State;
+    w.card_available = gIsSdCardAvailable;
     w.boot_dropped = gSdLogRecordsDropped;
-    for (int k = 0; k < kUsbJobKindCount; ++k) {
-        w.boot_usb_jobs[k] = gUsbJobsBegun[k];
+    if constexpr (!kAppEarlierRelease) { // no store media status and no job counts there
+        w.media_state = gJrwMediaStatus.State;
+        for (int k = 0; k < kUsbJobKindCount; ++k) {
+            w.boot_usb_jobs[k] = gUsbJobsBegun[k];
+        }
     }
     S_Alarms alarms[ALARM_NUM_OF_ALARM_TYPES];
     if (!copy_alarms(alarms)) {
@@ -165,6 +171,12 @@ std::string RunSummary::card_words() const {
         return "no card in the slot";
     }
     const std::string image = w.card_image[0] != '\0' ? std::string(" (") + w.card_image + ")" : "";
+    if constexpr (kAppEarlierRelease) { // a FAT card of hour files, formatted by the unit's erase
+        return std::string(w.card_available == 1u
+                               ? "a FAT card: logging to its hour files"
+                               : "no FAT volume in use: nothing logged (the erase formats it)") +
+               image;
+    }
     std::string state;
     switch (w.media_state) {
     case JRW_MEDIA_STATE_JRW_READY:
@@ -236,7 +248,9 @@ std::string RunSummary::usb_words() const {
 
 void RunSummary::print(std::FILE* out, const RunFigures& figures, bool quiet) {
     for (Card& c : cards_) {
-        read_sd_store_span(c.image, c.after);
+        if constexpr (!kAppEarlierRelease) {
+            read_sd_store_span(c.image, c.after);
+        }
     }
     const double speed =
         figures.wall_seconds > 0 ? static_cast<double>(figures.virtual_time) / 1e9 / figures.wall_seconds : 0;
@@ -258,10 +272,15 @@ void RunSummary::print(std::FILE* out, const RunFigures& figures, bool quiet) {
                 on_card += (on_card.empty() ? "" : ", ") + std::to_string(c.after.held()) + " on " + c.image;
             }
         }
-        std::fprintf(out, "  records   %s stored this run%s, %s dropped\n",
-                     plural(records_stored(), "record", "records").c_str(),
-                     on_card.empty() ? "" : (" (" + on_card + ")").c_str(),
-                     dropped_ == 0 ? "none" : std::to_string(dropped_).c_str());
+        if constexpr (kAppEarlierRelease) {
+            std::fprintf(out, "  records   kept in the card's hour files, %s dropped\n",
+                         dropped_ == 0 ? "none" : std::to_string(dropped_).c_str());
+        } else {
+            std::fprintf(out, "  records   %s stored this run%s, %s dropped\n",
+                         plural(records_stored(), "record", "records").c_str(),
+                         on_card.empty() ? "" : (" (" + on_card + ")").c_str(),
+                         dropped_ == 0 ? "none" : std::to_string(dropped_).c_str());
+        }
         std::fprintf(out, "  alarms    %s\n", alarm_words().c_str());
         std::fprintf(out, "  USB       %s\n", usb_words().c_str());
     }

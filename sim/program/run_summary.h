@@ -36,9 +36,10 @@ struct RunWatch {
     bool chamber_valid = false;
     float set_point_c = 0;
     bool card_present = false;
-    char card_image[256] = {};     // the card in the slot (cut when longer)
-    std::uint32_t card_state = 0;  // gSdCardState
-    std::uint32_t media_state = 0; // gJrwMediaStatus.State
+    char card_image[256] = {};        // the card in the slot (cut when longer)
+    std::uint32_t card_state = 0;     // gSdCardState
+    std::uint32_t media_state = 0;    // gJrwMediaStatus.State
+    std::uint32_t card_available = 0; // gIsSdCardAvailable (the earlier release's FAT card)
     // The running boot's counters since its start.
     std::uint32_t boot_dropped = 0;
     std::uint32_t boot_usb_jobs[kUsbJobKindCount] = {};

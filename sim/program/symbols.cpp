@@ -143,7 +143,7 @@ std::string format_element(const std::uint8_t* p, ValueKind kind, std::size_t si
 
 const SymbolInfo* find_symbol(std::string_view name) {
     for (std::size_t i = 0; i < kFirmwareSymbolCount; ++i) {
-        if (name == kFirmwareSymbols[i].name) {
+        if (name == kFirmwareSymbols[i].name && kFirmwareSymbols[i].address != nullptr) {
             return &kFirmwareSymbols[i];
         }
     }

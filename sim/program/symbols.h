@@ -20,11 +20,13 @@ struct SymbolInfo {
     std::size_t element_size = 0;
 };
 
-template <typename T> SymbolInfo describe_symbol(const char* name, T& object) {
+// The global at `object`; a weak reference to a global the image lacks has the address 0, and
+// is described by its address so that no reference is ever bound to it.
+template <typename T> SymbolInfo describe_symbol_at(const char* name, T* object) {
     using Element = std::remove_cv_t<std::remove_all_extents_t<T>>;
     SymbolInfo info;
     info.name = name;
-    info.address = const_cast<void*>(static_cast<const volatile void*>(&object));
+    info.address = const_cast<void*>(static_cast<const volatile void*>(object));
     info.size = sizeof(T);
     info.element_size = sizeof(Element);
     if constexpr (std::is_same_v<Element, char>) {
@@ -40,6 +42,10 @@ template <typename T> SymbolInfo describe_symbol(const char* name, T& object) {
         info.kind = std::is_signed_v<Element> ? ValueKind::Signed : ValueKind::Unsigned;
     }
     return info;
+}
+
+template <typename T> SymbolInfo describe_symbol(const char* name, T& object) {
+    return describe_symbol_at(name, &object);
 }
 
 extern const SymbolInfo kFirmwareSymbols[];

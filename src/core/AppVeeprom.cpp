@@ -9,31 +9,6 @@
 #include "bsp_api.h"
 #include "synergy_gen/hal_data.h"
 
-S_ConfigCommitDiagnostic gConfigCommitDiagnostic TLQ_NOINIT;
-bool gConfigOperational;
-bool gLastConfigCommitSucceeded;
-const U_Config* gConfigBlock_0;
-const U_Config* gConfigBlock_1;
-S_Config mConfigWorkA;
-S_Config mConfigWorkB;
-U_Config mSaveBlock;
-
-namespace {
-
-uint32_t copyAddress(uint32_t copy) {
-    return copy == 0 ? VEEPROM_BLOCK_0 : VEEPROM_BLOCK_1;
-}
-
-} // namespace
-
-const U_Config* configBlock(uint32_t copy) {
-    return reinterpret_cast<const U_Config*>(flash_data_flash_view(copyAddress(copy)));
-}
-
-uint32_t configCopyCrc(const U_Config* copy) {
-    return AppCrc32Words(copy->Bytes, VEEPROM_SIZEOF_CONFIG_DATA / 4u, CRC_INITIAL_SEED);
-}
-
 bool configBlockIsValid(uint32_t copy) {
     const U_Config* block = configBlock(copy);
     return block != nullptr && AppConfigHasCurrentFingerprint(&block->Copy.Record) &&
@@ -121,10 +96,10 @@ bool commitConfigSnapshot(const S_Config* record) {
                                  configBlock(1)->Copy.Record.Sys_UpdateCount)) {
         first = 1;
     }
-    if (!saveSnapshotToDataFlash(copyAddress(first), record)) {
+    if (!saveSnapshotToDataFlash(configCopyAddress(first), record)) {
         return false;
     }
-    return saveSnapshotToDataFlash(copyAddress(1u - first), record);
+    return saveSnapshotToDataFlash(configCopyAddress(1u - first), record);
 }
 
 void PowerOnGetConfig(void) {

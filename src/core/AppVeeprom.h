@@ -192,6 +192,8 @@ bool saveSnapshotToDataFlash(uint32_t copy_address, const S_Config* record);
 // Fingerprint and CRC test of copy 0 or 1.
 bool configBlockIsValid(uint32_t copy);
 const U_Config* configBlock(uint32_t copy);
+// Data-flash address of copy 0 or 1.
+uint32_t configCopyAddress(uint32_t copy);
 // CRC of the first VEEPROM_SIZEOF_CONFIG_DATA bytes of a copy image.
 uint32_t configCopyCrc(const U_Config* copy);
 // Generation `a` is newer than `b` (wrap-around safe).

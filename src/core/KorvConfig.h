@@ -9,7 +9,8 @@
 #include <bit>
 #include <limits>
 
-#define APP_CONFIG_VERSION 0x544C5102u
+#include "core/AppRelease.h" // APP_CONFIG_VERSION
+
 #define TLQ_CONFIG_MAGIC 0x544C5143u
 #define TLQ_CONFIG_RECORD_BYTES 1436u
 #define TLQ_CONFIG_LAYOUT_REVISION 1u

@@ -1,5 +1,6 @@
 #include "core/hal_entry.h"
 
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
 #include "Board/Jrw_Qspi.h"
@@ -24,10 +25,15 @@ uint32_t bsp_read_hw_version(void) {
 
 void tx_application_define_user(void) {
     gPowerOnStatus = POWER_ON_START;
-    gIsSdCardAvailable = 0;
-    gSdCardState = SD_CARD_STATE_UNINITIALIZED;
-    gSdCardLastStatus = 0xFFFFFFFFu;
-    gSeconds2017 = FIRMWARE_BUILD_TIME_SECONDS2017;
+    if constexpr (kAppEarlierRelease) {
+        // The earlier release's SD card is the FAT volume the platform's start opens.
+        gIsSdCardAvailable = 1;
+    } else {
+        gIsSdCardAvailable = 0;
+        gSdCardState = SD_CARD_STATE_UNINITIALIZED;
+        gSdCardLastStatus = 0xFFFFFFFFu;
+    }
+    gSeconds2017 = APP_CLOCK_DEFAULT_SECONDS2017;
     gHardwareVersion = bsp_read_hw_version();
 
     JrwQspiInit();

@@ -1,8 +1,10 @@
 // The Misc thread: starts the real-time clock at power-on, keeps the file system's clock in step,
 // saves the configuration on request (with retries), applies factory defaults on request and
 // plays sounds. It loops every tick.
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
+#include "earlier/EarlierConfig.h"
 #include "misc/MiscAudioPlayer.h"
 #include "misc/MiscThread.h"
 #include "clock/RtcClock.h"
@@ -43,6 +45,10 @@ static void syncFileSystemClock(void) {
 
 static void saveConfiguration(void) {
     gIsSaveConfigToEeprom = 0;
+    if constexpr (kAppEarlierRelease) {
+        (void)SaveConfigToEeprom(); // the earlier release saves once per request, without retries
+        return;
+    }
     if (SaveConfigToEeprom()) {
         mSaveFailureCount = 0;
         return;
@@ -103,6 +109,9 @@ void Thread_Misc_entry(void) {
     for (;;) {
         gIsMiscThreadRunning = gIsMiscThreadRunning + 1u;
         RtcClockService();
+        if constexpr (kAppEarlierRelease) {
+            earlierKeepMachineTypeTlq();
+        }
         syncFileSystemClock();
         serveConfigurationRequests();
         MiscAudioServeRequest();

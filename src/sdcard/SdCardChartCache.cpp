@@ -1,5 +1,6 @@
-// The chart window: its slots in SDRAM, the slot rule, gap filling, the bounds, the rebuild and
-// the publication counter.
+// The chart window: its slots in SDRAM, the slot rule, gap filling, the bounds and the publication
+// counter (shared by both releases; the rebuild and the placing of newly stored records are each
+// release's own).
 #include "sdcard/SdCardChartCache.h"
 
 #include <math.h>
@@ -7,7 +8,6 @@
 
 #include "bsp_api.h"
 #include "core/AppVariables.h"
-#include "sdcard/SdCardStatus.h"
 #include "tx_api.h"
 
 TLQ_SDRAM_ARRAY(S_ChartRecord, tlqGr_Data, CHART_DATA_ARRAY_RECORDS, ".tlq_chart");
@@ -82,12 +82,6 @@ void fillGap(uint32_t a, uint32_t e) {
                                 before.EventFlags, INTR, before.TargetVal, actual);
         }
     }
-}
-
-// A load may start while a store is usable: the card is logging with its media ready.
-bool loadMayUseCard(void) {
-    return (gSdCardState == SD_CARD_STATE_RAW_JRW && gJrwMediaStatus.State == JRW_MEDIA_STATE_JRW_READY) ||
-           gSdCardState == SD_CARD_STATE_READY;
 }
 
 } // namespace
@@ -205,6 +199,10 @@ void makeDayRecordsBlank(uint32_t day, uint32_t day_start) {
 }
 
 void fillChartGaps(uint32_t first, uint32_t last) {
+    forEachBlankChartStretch(first, last, fillGap);
+}
+
+void forEachBlankChartStretch(uint32_t first, uint32_t last, void (*fill)(uint32_t a, uint32_t e)) {
     if (last > CHART_END_SLOT) {
         last = CHART_END_SLOT;
     }
@@ -222,7 +220,7 @@ void fillChartGaps(uint32_t first, uint32_t last) {
             ++e;
         }
         if (a > 0) {
-            fillGap(a, e);
+            fill(a, e);
         }
         scan = e + 1u;
     }
@@ -256,57 +254,8 @@ void recalculateChartBounds(uint32_t window_start, uint32_t load_time) {
     gChartNewestRealJrwTimeStamp = tlqGr_Data[high].JrwTimeStamp;
 }
 
-void powerOnInitChartRecords(void) {
-    gIsInitialChartLoadComplete = 0;
-    gLoadChartLogsStatus = LOADING_INITIAL;
-    const bool owner = beginChartCachePublication();
-    memset(mJrwCurrentLogDayTimeStamp, 0, sizeof(mJrwCurrentLogDayTimeStamp));
-    const uint32_t now = gSeconds2017;
-    const uint32_t today = now - now % CHART_SECONDS_PER_DAY;
-    const uint32_t start = today - CHART_WINDOW_BACK_SECONDS;
-    gChartWindowStartJrwTimeStamp = start;
+void blankChartWindow(uint32_t window_start) {
     for (uint32_t slot = 0; slot <= CHART_END_SLOT; ++slot) {
-        writeBlankSlot(slot, start + slot * CHART_RECORDS_SECONDS_PER_PIXEL);
+        writeBlankSlot(slot, window_start + slot * CHART_RECORDS_SECONDS_PER_PIXEL);
     }
-    recalculateChartBounds(start, now);
-    chartCacheForgetLoadedStore();
-    endChartCachePublication(owner);
-    (void)tx_thread_sleep(2);
-    gNextFullReloadJrwTimeStamp = today + CHART_SECONDS_PER_DAY;
-    if (loadMayUseCard()) {
-        gLoadChartLogsStatus = LOAD_CHART_LOGS_IDLE;
-        gIsLoadNewChartLogs = 1;
-    } else {
-        gLoadChartLogsStatus = LOAD_ERROR;
-        gIsInitialChartLoadComplete = 1;
-        gIsLoadNewChartLogs = 0;
-    }
-}
-
-void publishIncrementalJrwChartRecord(const S_LogRecord* record) {
-    if (!(record->Start == STRT || record->Start == EVNT) || gChartWindowStartJrwTimeStamp == 0) {
-        return;
-    }
-    const uint32_t newest = gChartNewestRealIdx;
-    const bool had_data = gChartHasRealData != 0;
-    const bool owner = beginChartCachePublication();
-    uint32_t slot = 0;
-    if (placeJrwChartRecord(record, gChartWindowStartJrwTimeStamp, &slot)) {
-        const uint32_t t = record->JrwTimeStamp;
-        if (!had_data || t < gChartLogJrwTimeStamp_Lo) {
-            gChartLogIdx_Lo = slot;
-            gChartLogJrwTimeStamp_Lo = t;
-        }
-        if (!had_data || t >= gChartNewestRealJrwTimeStamp) {
-            gChartLogIdx_Hi = slot;
-            gChartLogJrwTimeStamp_Hi = t;
-            gChartNewestRealIdx = slot;
-            gChartNewestRealJrwTimeStamp = t;
-        }
-        gChartHasRealData = 1;
-        if (had_data && newest < slot) {
-            fillChartGaps(newest, slot);
-        }
-    }
-    endChartCachePublication(owner);
 }

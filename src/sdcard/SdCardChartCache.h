@@ -122,10 +122,15 @@ void saveJrwChartRecord(const S_LogRecord* record, uint32_t slot);
 // Writes one slot (up to the end slot) from values, rounded to a tenth.
 void saveFullChartRecord(uint32_t slot, uint32_t time, uint32_t flags, uint32_t tag, float target,
                          float actual);
+// Writes every slot of the window blank, 5 seconds apart from `window_start`.
+void blankChartWindow(uint32_t window_start);
 // Writes day `day` (0 to 30) as blank slots 5 seconds apart from `day_start`.
 void makeDayRecordsBlank(uint32_t day, uint32_t day_start);
 // Fills the gaps between slot `first` and slot `last`.
 void fillChartGaps(uint32_t first, uint32_t last);
+// Calls `fill(a, e)` for every stretch of blank slots a to e - 1 between slot `first` and slot
+// `last` that has a slot before it.
+void forEachBlankChartStretch(uint32_t first, uint32_t last, void (*fill)(uint32_t a, uint32_t e));
 // Recomputes the bound globals by scanning the window.
 void recalculateChartBounds(uint32_t window_start, uint32_t load_time);
 // Opens a publication; true when this call opened it (false: one is open already, this call is

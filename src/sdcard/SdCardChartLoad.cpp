@@ -4,6 +4,7 @@
 
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
+#include "legacy/LegacyFatLog.h"
 #include "sdcard/SdCardChartCache.h"
 #include "sdcard/SdCardPublication.h"
 #include "sdcard/SdCardService.h"
@@ -14,9 +15,6 @@
 
 S_JrwChartCacheStatus gJrwChartCacheStatus;
 volatile uint32_t gJrwChartCacheStatusSequence;
-volatile E_LoadLogStatus gLoadLogStatus;
-volatile uint32_t gHourLogRecordsRetrieved;
-volatile uint32_t mLoadErrors;
 volatile bool gJrwChartCancelRequested;
 
 namespace {
@@ -283,7 +281,11 @@ void loadAllChartLogs(void) {
     makeDayRecordsBlank(CHART_TODAY_DAY + 1u, today + CHART_SECONDS_PER_DAY);
 
     bool loaded = false;
-    if (!with_store) {
+    if (gSdCardState == SD_CARD_STATE_READY) {
+        // A card held as a FAT volume (never in this release): the days come from its hour files.
+        loadChartDaysFromHourFiles(start, loadLegacyLogDay);
+        loaded = true;
+    } else if (!with_store) {
         // Nothing can be read: the load failed, so the next good probe or midnight loads again.
         gLoadLogStatus = ERROR_LOADING_LOGS;
         mLoadErrors = mLoadErrors + 1u;
@@ -314,7 +316,9 @@ void loadAllChartLogs(void) {
             fillChartGaps(fill_start, gChartLogIdx_Hi);
         }
         gLoadChartLogsStatus = LOAD_COMPLETE;
-        rememberLoadedStore();
+        if (with_store) {
+            rememberLoadedStore();
+        }
     } else {
         gLoadChartLogsStatus = LOAD_ERROR;
     }

@@ -14,10 +14,6 @@
 #include "tx_api.h"
 #include "usb/UsbExportWriter.h"
 
-TLQ_SDRAM_ARRAY(S_LogRecord, gExportDataSdram, EXPORT_DATA_ARRAY_RECORDS, ".tlq_export");
-volatile uint32_t gNumLogRecordsInSdram;
-volatile uint32_t gIsExportingData;
-
 namespace {
 
 // Progress while scanning: 1 at the begin, at most 89; 90 once staged.

@@ -14,10 +14,6 @@ S_JrwExportStatus gJrwExportStatus;
 volatile uint32_t gJrwExportStatusSequence;
 volatile uint32_t gJrwExportNextRequestId;
 volatile bool gJrwExportCancelRequested;
-volatile uint32_t gIsNewUsbExportLogProcess;
-volatile uint32_t gStartTimeJrwSeconds;
-volatile uint32_t gEndTimeJrwSeconds;
-volatile uint32_t gEnteredStartTimeJrwSeconds;
 
 namespace {
 

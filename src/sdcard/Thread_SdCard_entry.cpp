@@ -99,9 +99,11 @@ void runStateWork(void) {
         } else {
             gIsNewLoadLogRecords = 0;
         }
-    } else if (gSdCardState != SD_CARD_STATE_READY) {
-        // No usable log medium. (A card kept open as a FAT volume, SD_CARD_STATE_READY, never
-        // stays so in this release: its branches belong to the legacy FAT log.)
+    } else if (gSdCardState == SD_CARD_STATE_READY) {
+        // A card kept open as a FAT volume (never so in this release): the legacy FAT log's work.
+        serviceLegacyFatCardWork();
+    } else {
+        // No usable log medium.
         gIsNewLoadLogRecords = 0;
         gIsLoadNewChartLogs = 0;
         dropJrwCustomerExportRequest(); // ends as a media failure the waiting screen shows

@@ -6,6 +6,7 @@
 #include "Board/Jrw_Qspi.h"
 #include "bsp_memory_windows.h"
 #include "clock/RtcClock.h"
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "usb/ImxUsbMetrics.h"
 #include "usb/UpdateImage.h"
@@ -16,6 +17,10 @@
 namespace {
 
 constexpr uint32_t kOk = 0;
+// The earlier release writes the image straight under its final name (a previous file of that
+// name is deleted first); this release writes a temporary file and swaps it in.
+constexpr const char* kWorkingFileName =
+    kAppEarlierRelease ? USB_IMAGE_FINAL_FILE_NAME : USB_IMAGE_TEMP_FILE_NAME;
 
 FX_FILE mImageFile;
 uint8_t mImageHeaderBytes[TLQ_UPDATE_HEADER_BYTES];
@@ -56,15 +61,15 @@ uint32_t openTemporaryFile(void) {
     if (FileXSyncSystemClockFromRtc() != FX_SUCCESS) {
         usbx_app_error_count = usbx_app_error_count + 1u;
     }
-    UINT status = fx_file_delete(media, USB_IMAGE_TEMP_FILE_NAME);
+    UINT status = fx_file_delete(media, kWorkingFileName);
     imxRecordFileXStatus(status == FX_NOT_FOUND ? FX_SUCCESS : status);
     if (!succeededOrMissing(status)) {
         return GENERIC_PROGRESS_FAILED_STORAGE;
     }
-    status = fx_file_create(media, USB_IMAGE_TEMP_FILE_NAME);
+    status = fx_file_create(media, kWorkingFileName);
     imxRecordFileXStatus(status);
     if (status == FX_SUCCESS) {
-        status = fx_file_open(media, &mImageFile, USB_IMAGE_TEMP_FILE_NAME, FX_OPEN_FOR_WRITE);
+        status = fx_file_open(media, &mImageFile, kWorkingFileName, FX_OPEN_FOR_WRITE);
         imxRecordFileXStatus(status);
     }
     tx_thread_sleep(1);
@@ -212,7 +217,9 @@ void saveUpdateImageToUSB(void) {
         failure = drive(imxMediaFlush());
     }
     bool published = false;
-    if (failure == kOk) {
+    if (kAppEarlierRelease) {
+        published = true; // the file holds its final name from the start
+    } else if (failure == kOk) {
         failure = swapInNewImage(&published);
     }
     if (!published) {

@@ -2,15 +2,18 @@
 // flash from the sound area on, written as an update image under a temporary name and then
 // swapped in for the final name. A previous file of the final name is moved to the backup name
 // until the new one is in place, and put back when the swap fails, so that the drive keeps either
-// the previous image or the new one under the final name.
+// the previous image or the new one under the final name. (The earlier release writes the final
+// name directly.)
 #pragma once
 
 #include <stdint.h>
 
-#define USB_IMAGE_FINAL_FILE_NAME "4068219_TLQ_00_05_00.imx"
+#include "core/AppRelease.h"
+
+#define USB_IMAGE_FINAL_FILE_NAME APP_IMAGE_FILE_NAME
 #define USB_IMAGE_TEMP_FILE_NAME "TLQ_IMAGE.TMP"
 #define USB_IMAGE_BACKUP_FILE_NAME "TLQ_IMAGE.BAK"
-#define USB_IMAGE_VERSION_TEXT "Version 00-05-00"
+#define USB_IMAGE_VERSION_TEXT APP_VERSION_TEXT
 // Ends the title after the version and the file name.
 #define USB_IMAGE_RIGHTS_NOTICE "Copyright ZOZU. All rights reserved."
 #define USB_IMAGE_SOUND_ADDRESS 0x60480000u

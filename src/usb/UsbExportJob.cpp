@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "tx_api.h"
 #include "sdcard/SdCardExport.h"
@@ -28,7 +29,7 @@ S_UsbExportJob mExportJob;
 S_UsbExportWriteMetrics mExportMetrics;
 char mModelText[MODEL_STRING_MIN_CHARS + 1];
 
-void reportPhase(uint32_t phase, uint32_t status) {
+[[maybe_unused]] void reportPhase(uint32_t phase, uint32_t status) {
     SdCardUpdateJrwUsbPublication(static_cast<E_JrwExportUsbPhase>(phase), status);
 }
 
@@ -52,14 +53,18 @@ void takeSummary(const S_JrwExportStatus& st, S_UsbExportStorageSummary* s) {
 } // namespace
 
 void copyExportFromSdToUsb(void) {
-    SdCardGetJrwExportStatus(&mExportStatus);
-    const bool store = mExportStatus.State == JRW_EXPORT_STAGED && mExportStatus.Complete != 0;
-    if (!store && gSdCardState == SD_CARD_STATE_RAW_JRW) {
-        // Records of the plain path never come from a card that holds the log store.
-        gIsNewSaveLogRecordsFromSdToUsb = 0;
-        gGenericProgressPercent = GENERIC_PROGRESS_FAILED_STORAGE;
-        gIsExportingData = 0;
-        return;
+    // The earlier release stages its records from hour files only: always the plain path.
+    bool store = false;
+    if constexpr (!kAppEarlierRelease) {
+        SdCardGetJrwExportStatus(&mExportStatus);
+        store = mExportStatus.State == JRW_EXPORT_STAGED && mExportStatus.Complete != 0;
+        if (!store && gSdCardState == SD_CARD_STATE_RAW_JRW) {
+            // Records of the plain path never come from a card that holds the log store.
+            gIsNewSaveLogRecordsFromSdToUsb = 0;
+            gGenericProgressPercent = GENERIC_PROGRESS_FAILED_STORAGE;
+            gIsExportingData = 0;
+            return;
+        }
     }
     gExportToUsbFileName[USB_EXPORT_FILE_NAME_BYTES - 1u] = 0;
     PutModelIntoString(mModelText);
@@ -85,24 +90,29 @@ void copyExportFromSdToUsb(void) {
     job.Model = mModelText;
     job.SerialNumber = gRamConfig.Sys_SerialNumber;
     takeSummary(mExportStatus, &job.Summary);
-    job.ReportPhase = reportPhase;
-    if (store) {
-        SdCardStartJrwUsbPublication();
-    }
-    const UINT status = usbWriteExportJob(&job, &mExportMetrics);
-    // The hand-off word goes before the export ends: a new export staged once it has ended keeps
-    // its own hand-off.
-    gIsNewSaveLogRecordsFromSdToUsb = 0;
-    if (store) {
-        S_JrwUsbPublicationMetrics metrics;
-        memcpy(&metrics, &mExportMetrics, sizeof(metrics));
-        SdCardFinishJrwExport(status, &metrics);
+    if constexpr (kAppEarlierRelease) {
+        (void)usbWriteExportJob(&job, &mExportMetrics);
+        gIsNewSaveLogRecordsFromSdToUsb = 0;
+    } else {
+        job.ReportPhase = reportPhase;
+        if (store) {
+            SdCardStartJrwUsbPublication();
+        }
+        const UINT status = usbWriteExportJob(&job, &mExportMetrics);
+        // The hand-off word goes before the export ends: a new export staged once it has ended
+        // keeps its own hand-off.
+        gIsNewSaveLogRecordsFromSdToUsb = 0;
+        if (store) {
+            S_JrwUsbPublicationMetrics metrics;
+            memcpy(&metrics, &mExportMetrics, sizeof(metrics));
+            SdCardFinishJrwExport(status, &metrics);
+        }
     }
     gIsExportingData = 0;
 }
 
 void usbExpireStagedExport(void) {
-    if (gIsNewSaveLogRecordsFromSdToUsb != 1u) {
+    if (kAppEarlierRelease || gIsNewSaveLogRecordsFromSdToUsb != 1u) {
         return;
     }
     SdCardGetJrwExportStatus(&mExportStatus);

@@ -51,6 +51,9 @@ def parse_args(argv):
     p.add_argument("--thread-only", default=os.path.join(HERE, "thread_only.txt"))
     p.add_argument("--expected-threads", default=os.path.join(HERE, "threads_expected.txt"))
     p.add_argument("--check", action="store_true", help="exit with status 1 when the firmware does not fit")
+    p.add_argument("--name", default="target-report",
+                   help="base name of the report files (NAME.txt, NAME.json) in the build folder")
+    p.add_argument("--release", default="", help="the release the report is of, for its heading")
     return p.parse_args(argv)
 
 
@@ -128,7 +131,7 @@ def main(argv):
 
     # One relocatable object: proves the objects link together, and its undefined symbols are
     # what the platform and the C library must provide.
-    combined = os.path.join(build_dir, "tlq_firmware.o")
+    combined = os.path.join(build_dir, args.name.replace("target-report", "tlq_firmware") + ".o")
     if objects:
         run = subprocess.run([args.tool_prefix + "ld", "-r", "-o", combined, *objects],
                              capture_output=True, text=True)
@@ -282,14 +285,15 @@ def main(argv):
     report.deepest(analysis, count=15, entries=entry_titles)
     report.allowance_notes(allowances, args.libc, archives)
 
-    header = (f"Board build of the firmware: Cortex-M4F, arm-none-eabi-g++ {compiler_version(args.tool_prefix)} "
-              f"-Os, {len(objects)} objects")
+    release = f" {args.release}" if args.release else ""
+    header = (f"Board build of the firmware{release}: Cortex-M4F, arm-none-eabi-g++ "
+              f"{compiler_version(args.tool_prefix)} -Os, {len(objects)} objects")
     text = report.render(header)
-    with open(os.path.join(build_dir, "target-report.txt"), "w", encoding="utf-8") as f:
+    with open(os.path.join(build_dir, args.name + ".txt"), "w", encoding="utf-8") as f:
         f.write(text)
-    with open(os.path.join(build_dir, "target-report.json"), "w", encoding="utf-8") as f:
+    with open(os.path.join(build_dir, args.name + ".json"), "w", encoding="utf-8") as f:
         json.dump(report.as_json(), f, indent=1)
-    print(report.summary(os.path.join(build_dir, "target-report.txt")))
+    print(report.summary(os.path.join(build_dir, args.name + ".txt")))
     return 1 if args.check and report.failures else 0
 
 

@@ -5,6 +5,7 @@
 
 #include "clock/RtcCalendar.h"
 #include "clock/RtcClock.h"
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "sdcard/SdCardChartCache.h"
 #include "sdcard/SdCardExport.h"
@@ -57,10 +58,36 @@ bool driveMounted() {
 }
 
 // The chart cache knows the oldest retained record (read field by field: a stale value only
-// changes whether the start moves).
+// changes whether the start moves). The earlier release keeps hour files, not a store: it knows no
+// retained bounds and neither moves the start nor refuses a range for them.
 bool retainedBoundsKnown() {
-    return gJrwChartCacheStatus.State == JRW_CHART_CACHE_COMPLETE &&
-           gJrwChartCacheStatus.RetainedBoundsValid != 0u;
+    if constexpr (kAppEarlierRelease) {
+        return false;
+    } else {
+        return gJrwChartCacheStatus.State == JRW_CHART_CACHE_COMPLETE &&
+               gJrwChartCacheStatus.RetainedBoundsValid != 0u;
+    }
+}
+
+uint32_t retainedOldestTimestamp() {
+    if constexpr (kAppEarlierRelease) {
+        return 0;
+    } else {
+        return gJrwChartCacheStatus.RetainedOldestTimestamp;
+    }
+}
+
+// Hands the written range and name to the SD Card Thread: the store's export request, or the
+// earlier release's request flag (its SD Card Thread stages the records from the hour files and
+// the progress screen follows the USB job's percentage).
+void requestExport() {
+    if constexpr (kAppEarlierRelease) {
+        mProgressUsesJrwExportStatus = false;
+        gIsNewUsbExportLogProcess = 1;
+    } else {
+        mProgressJrwExportRequestId = SdCardRequestJrwCustomerExport();
+        mProgressUsesJrwExportStatus = true;
+    }
 }
 
 } // namespace
@@ -93,7 +120,7 @@ E_DataLogExportRangeStatus UpdateSaveDataLogEndDateTimeChecker(void) {
 E_DataLogExportStartAdjustment adjustDataLogExportStartSelection(void) {
     int64_t start = gStartTimeUtcSeconds;
     const E_DataLogExportStartAdjustment adjustment = dataLogExportStartBoundary(
-        &start, currentTimeUtcSeconds, retainedBoundsKnown(), gJrwChartCacheStatus.RetainedOldestTimestamp);
+        &start, currentTimeUtcSeconds, retainedBoundsKnown(), retainedOldestTimestamp());
     if (adjustment != DATA_LOG_EXPORT_START_UNCHANGED) {
         PopulateTimeDateFromUtc(&gStartTime, start);
         UpdateSaveDataLogStartDateTimeVars();
@@ -143,7 +170,7 @@ void appMenuSettings_DataLog_EndTime(void) {
         showMenuSettingsExportRangeError(start);
         return;
     }
-    if (!retainedBoundsKnown()) {
+    if (!kAppEarlierRelease && !retainedBoundsKnown()) {
         showMenuSettingsExportRangeError(DATA_LOG_EXPORT_NO_RETAINED_DATA);
         return;
     }
@@ -217,6 +244,5 @@ void appMenuSettings_DataLog_Progress(void) {
                       cache.char512, GX_STRING_ID_T_CP_LG_DATA, GX_STRING_ID_T_SD_901, GX_STRING_ID_T_USB_902,
                       GX_STRING_ID_T_CP_LG_DATA);
     // The range and the name are written; the request is the last word.
-    mProgressJrwExportRequestId = SdCardRequestJrwCustomerExport();
-    mProgressUsesJrwExportStatus = true;
+    requestExport();
 }

@@ -36,7 +36,7 @@ E_DataLogExportRangeStatus validateDataLogExportRangeAt(int64_t start, int64_t e
     if (start >= now) {
         return DATA_LOG_EXPORT_START_NOT_IN_PAST;
     }
-    if (end > now) {
+    if (end > now + kDataLogExportEndFutureSeconds) {
         return DATA_LOG_EXPORT_END_IN_FUTURE;
     }
     if (start >= end) {

@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "core/AppRelease.h"
+
 typedef enum E_DataLogExportRangeStatus {
     DATA_LOG_EXPORT_RANGE_VALID = 0,
     DATA_LOG_EXPORT_START_NOT_IN_PAST = 1,
@@ -25,6 +27,8 @@ typedef enum E_DataLogExportStartAdjustment {
 
 #define DATA_LOG_EXPORT_MAX_AGE_SECONDS 7776000LL // 90 days
 #define DATA_LOG_EXPORT_MIN_RANGE_SECONDS 300LL   // 5 minutes
+// How far in the future the end may lie: none, or 5 s in the earlier release.
+inline constexpr int64_t kDataLogExportEndFutureSeconds = kAppEarlierRelease ? 5 : 0;
 
 // The proposed file name is cut at this many characters; ".csv" makes at most 49 of the 50 bytes.
 #define DATA_LOG_EXPORT_NAME_CHARS 45u
@@ -33,9 +37,9 @@ typedef enum E_DataLogExportStartAdjustment {
 
 // Status 1 when the start is not earlier than `now`, else 0.
 E_DataLogExportRangeStatus validateDataLogExportStartAt(int64_t start, int64_t now);
-// The first failing test of: start not earlier than now (1), end later than now (4), start not
-// earlier than end (2), shorter than five minutes (3); else 0. An end equal to now and a range of
-// exactly five minutes are allowed.
+// The first failing test of: start not earlier than now (1), end later than now plus
+// kDataLogExportEndFutureSeconds (4), start not earlier than end (2), shorter than five minutes
+// (3); else 0. An end equal to now and a range of exactly five minutes are allowed.
 E_DataLogExportRangeStatus validateDataLogExportRangeAt(int64_t start, int64_t end, int64_t now);
 
 // Where the start goes: unchanged while the retained bounds are not known (`bounds_known` false);

@@ -35,16 +35,24 @@ const S_ServiceCode gServiceCodeTable[] = {
     ROW(150, 150, SERVICE, CONFIRM, BACKUP_FIRMWARE, true),
     ROW(410, 410, FACTORY, CONFIRM, MONITOR_PID, false),
     ROW(411, 411, FACTORY, CONFIRM, MONITOR_USB, false),
+#if APP_EARLIER_RELEASE
+    // The earlier release has no SD card status, commissioning or qualification services; its 471
+    // erases all log records (a FAT format of the card).
+    ROW(471, 471, OWN, OWN, ERASE_LOG_RECORDS, false),
+#else
     ROW(467, 467, OWN, OWN, SD_IDENTITY, false),
     ROW(468, 468, OWN, OWN, MEDIA_DASHBOARD, false),
     ROW(469, 472, OPERATOR, RETIRED, RETIRED, false),
     ROW(473, 473, OWN, OWN, CONFIG_STATUS, false),
     ROW(474, 474, OPERATOR, RETIRED, RETIRED, false),
+#endif
     ROW(475, 475, OPERATOR, MESSAGE, CLOCK_REPORT, false),
     ROW(476, 476, OPERATOR, LIST, CLOCK_STEP, false),
     ROW(477, 477, FACTORY, CONFIRM, CLOCK_CALIBRATION, false),
     ROW(478, 478, FACTORY, CONFIRM, CLOCK_ACCURACY, false),
+#if !APP_EARLIER_RELEASE
     ROW(480, 489, OWN, OWN, QUALIFICATION, false),
+#endif
     ROW(501, 501, OPERATOR, INFO, DOOR_1_CALIBRATION, false),
     ROW(502, 502, OPERATOR, MESSAGE, DOOR_COUNT, false),
     ROW(503, 503, OPERATOR, INFO, DOOR_2_CALIBRATION, false),

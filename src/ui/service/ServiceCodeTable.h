@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "core/AppRelease.h"
 #include "ui/access/AccessRules.h"
 
 // Codes the service-code screen takes: at most 5 characters, 0 to 999 (larger codes are read and
@@ -76,6 +77,7 @@ typedef enum E_ServiceCodeTarget : uint8_t {
     SERVICE_TARGET_MEDIA_DASHBOARD,
     SERVICE_TARGET_RETIRED,
     SERVICE_TARGET_CONFIG_STATUS,
+    SERVICE_TARGET_ERASE_LOG_RECORDS, // the earlier release's 471
     SERVICE_TARGET_CLOCK_REPORT,
     SERVICE_TARGET_CLOCK_STEP,
     SERVICE_TARGET_CLOCK_CALIBRATION,
@@ -109,7 +111,9 @@ typedef struct S_ServiceCode {
     bool NeedsUsbDrive;
 } S_ServiceCode;
 
-#define SERVICE_CODE_TABLE_ROWS 52u
+// The earlier release has one row (471) in place of the six of the SD card and qualification
+// services.
+#define SERVICE_CODE_TABLE_ROWS (APP_EARLIER_RELEASE ? 47u : 52u)
 extern const S_ServiceCode gServiceCodeTable[SERVICE_CODE_TABLE_ROWS];
 // The row of every code the table does not name (codes above 999 included).
 extern const S_ServiceCode gServiceCodeInvalid;

@@ -17,6 +17,7 @@
 #include "ui/screens/messages/MsgNavScreen.h"
 #include "ui/screens/settings/UnitIdentity.h"
 #include "ui/service/CalibrationFlows.h"
+#include "earlier/EarlierScreens.h"
 #include "ui/service/QualificationService.h"
 #include "ui/service/SdCardScreens.h"
 #include "ui/service/ServiceActions.h"
@@ -366,22 +367,34 @@ void openOwn(E_ServiceCodeTarget target, uint32_t code) {
     case SERVICE_TARGET_UPDATE_FIRMWARE:
         appMenuSettings_UpdateFirmware_SelectFile();
         return;
-    case SERVICE_TARGET_SD_IDENTITY:
-        appSdCardIdentity();
-        return;
-    case SERVICE_TARGET_MEDIA_DASHBOARD:
-        appJrwMediaDashboard();
-        return;
-    case SERVICE_TARGET_CONFIG_STATUS:
-        appConfigSemanticStatus();
-        return;
-    case SERVICE_TARGET_QUALIFICATION:
-        appJrwSdqService(code);
-        return;
     default:
-        invalid();
-        return;
+        break;
     }
+    // Each release reaches only the services it has (their code is not in the other's image).
+    if constexpr (kAppEarlierRelease) {
+        if (target == SERVICE_TARGET_ERASE_LOG_RECORDS) {
+            appEraseLogRecordsConfirm();
+            return;
+        }
+    } else {
+        switch (target) {
+        case SERVICE_TARGET_SD_IDENTITY:
+            appSdCardIdentity();
+            return;
+        case SERVICE_TARGET_MEDIA_DASHBOARD:
+            appJrwMediaDashboard();
+            return;
+        case SERVICE_TARGET_CONFIG_STATUS:
+            appConfigSemanticStatus();
+            return;
+        case SERVICE_TARGET_QUALIFICATION:
+            appJrwSdqService(code);
+            return;
+        default:
+            break;
+        }
+    }
+    invalid();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/screens/home/HomeNotices.h"
 
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "sdcard/SdCardPublication.h"
 #include "ui/frame/HMI_MainEventHandler.h"
@@ -46,16 +47,22 @@ void openNotice(const char* text, T_ScreenFunc left, GX_RESOURCE_ID left_pixelma
 } // namespace
 
 bool appSdCardLook(S_SdHomeLook* look) {
-    look->CardState = gSdCardState;
-    const uint32_t before = gSdCardStatusSequence;
-    if ((before & 1u) != 0u ||
-        !sdCardPublicationTryCopy(&look->Detection, &gSdCardDetectionStatus, sizeof(look->Detection),
-                                  &gSdCardStatusSequence) ||
-        !sdCardPublicationTryCopy(&look->Media, &gJrwMediaStatus, sizeof(look->Media),
-                                  &gSdCardStatusSequence)) {
+    if constexpr (kAppEarlierRelease) {
+        // The earlier release has no SD card service of the store to look at: no store notices.
+        (void)look;
         return false;
+    } else {
+        look->CardState = gSdCardState;
+        const uint32_t before = gSdCardStatusSequence;
+        if ((before & 1u) != 0u ||
+            !sdCardPublicationTryCopy(&look->Detection, &gSdCardDetectionStatus, sizeof(look->Detection),
+                                      &gSdCardStatusSequence) ||
+            !sdCardPublicationTryCopy(&look->Media, &gJrwMediaStatus, sizeof(look->Media),
+                                      &gSdCardStatusSequence)) {
+            return false;
+        }
+        return gSdCardStatusSequence == before;
     }
-    return gSdCardStatusSequence == before;
 }
 
 void serviceSdMissingHomeNotice(void) {
@@ -63,12 +70,14 @@ void serviceSdMissingHomeNotice(void) {
     if (reason == SD_HOME_WARNING_NONE) {
         return;
     }
-    if (reason == SD_HOME_WARNING_NEEDS_INITIALIZATION) {
-        // Cancel goes home; the check mark enters the card's initialization dialogue (its own
-        // warnings and the factory level follow there).
-        openNotice(sdHomeNoticeText(reason), appMain, GX_PIXELMAP_ID_T_BT_CANCEL, appJrwMediaHomeFirstWarning,
-                   GX_PIXELMAP_ID_T_BT_CHECKMARK);
-        return;
+    if constexpr (!kAppEarlierRelease) { // (the earlier release has no store notices)
+        if (reason == SD_HOME_WARNING_NEEDS_INITIALIZATION) {
+            // Cancel goes home; the check mark enters the card's initialization dialogue (its own
+            // warnings and the factory level follow there).
+            openNotice(sdHomeNoticeText(reason), appMain, GX_PIXELMAP_ID_T_BT_CANCEL,
+                       appJrwMediaHomeFirstWarning, GX_PIXELMAP_ID_T_BT_CHECKMARK);
+            return;
+        }
     }
     openNotice(sdHomeNoticeText(reason), doNothingFunction, 0, appMain, GX_PIXELMAP_ID_T_BT_OK);
 }

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "ui/screens/messages/MsgNavScreen.h"
 #include "ui/tables/TLQ_Gui_resources.h"
@@ -14,6 +15,26 @@ bool mProgressUsesJrwInitializationStatus;
 S_ProgressWatch mProgressWatch;
 
 namespace {
+
+// The SD card service's export and media status blocks the screen follows; the earlier release has
+// no log store and publishes neither (nothing there asks the screen to follow them).
+bool tryGetExportStatus(S_JrwExportStatus* status) {
+    if constexpr (kAppEarlierRelease) {
+        (void)status;
+        return false;
+    } else {
+        return SdCardTryGetJrwExportStatus(status);
+    }
+}
+
+bool tryGetMediaStatus(S_JrwMediaStatus* status) {
+    if constexpr (kAppEarlierRelease) {
+        (void)status;
+        return false;
+    } else {
+        return SdCardTryGetJrwMediaStatus(status);
+    }
+}
 
 char mJrwInitializationFailureText[PROGRESS_INIT_FAILURE_TEXT_CHARS];
 
@@ -28,11 +49,11 @@ const GX_CHAR* stringOf(GX_RESOURCE_ID id) {
 // A followed status block that is being changed right now: the screen looks again next second.
 bool followedStatusBusy() {
     S_JrwExportStatus export_status;
-    if (mProgressUsesJrwExportStatus && !SdCardTryGetJrwExportStatus(&export_status)) {
+    if (mProgressUsesJrwExportStatus && !tryGetExportStatus(&export_status)) {
         return true;
     }
     S_JrwMediaStatus media;
-    return mProgressUsesJrwInitializationStatus && !SdCardTryGetJrwMediaStatus(&media);
+    return mProgressUsesJrwInitializationStatus && !tryGetMediaStatus(&media);
 }
 
 // The result on the message screen: "\r\r<first line>\r<second line>". It only reports, so it
@@ -145,13 +166,13 @@ uint32_t confirmedJrwExportProgress(uint32_t genericProgress) {
         return genericProgress;
     }
     S_JrwExportStatus status;
-    const bool copied = SdCardTryGetJrwExportStatus(&status);
+    const bool copied = tryGetExportStatus(&status);
     return progressConfirmExport(genericProgress, copied ? &status : nullptr, mProgressJrwExportRequestId);
 }
 
 const char* confirmedJrwExportFailureMessage(void) {
     S_JrwExportStatus status;
-    if (!mProgressUsesJrwExportStatus || !SdCardTryGetJrwExportStatus(&status)) {
+    if (!mProgressUsesJrwExportStatus || !tryGetExportStatus(&status)) {
         return nullptr;
     }
     return progressExportFailureText(&status, mProgressJrwExportRequestId);
@@ -159,7 +180,7 @@ const char* confirmedJrwExportFailureMessage(void) {
 
 const char* confirmedJrwInitializationFailureMessage(void) {
     S_JrwMediaStatus status;
-    if (!mProgressUsesJrwInitializationStatus || !SdCardTryGetJrwMediaStatus(&status)) {
+    if (!mProgressUsesJrwInitializationStatus || !tryGetMediaStatus(&status)) {
         return nullptr;
     }
     return progressInitializationFailureText(&status, mJrwInitializationFailureText,

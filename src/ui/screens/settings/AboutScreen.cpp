@@ -2,7 +2,10 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
+#include "clock/RtcCalendar.h"
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "sdcard/SdCardStatus.h"
 #include "ui/screens/home/HomeNotices.h"
@@ -35,9 +38,7 @@ bool mediaNeedsInitialization(E_JrwMediaState state) {
            state == JRW_MEDIA_STATE_JRW2_PROTOTYPE_NEEDS_INITIALIZATION;
 }
 
-} // namespace
-
-void appAboutLogStorageStatus(char* text, size_t size) {
+[[maybe_unused]] void storeStatusText(char* text, size_t size) {
     S_SdHomeLook s;
     if (!appSdCardLook(&s)) {
         return; // the SD Card Thread is changing its status: the line stays until the next event
@@ -64,6 +65,31 @@ void appAboutLogStorageStatus(char* text, size_t size) {
         snprintf(text, size, "No SD card (%lu)", last);
     } else {
         snprintf(text, size, "Log storage unavailable");
+    }
+}
+
+} // namespace
+
+void appAboutFormatStatusText(char* text, size_t size, uint32_t format_status, uint32_t format_seconds2017) {
+    const char* verdict = format_status == 0u ? "OK" : "Bad";
+    if (format_seconds2017 == 0u) {
+        snprintf(text, size, "%s fmt unknown", verdict);
+        return;
+    }
+    struct tm t;
+    PopulateTimeDateFromUtc(&t, static_cast<int64_t>(format_seconds2017) + RTC_UNIX_SECONDS_AT_2017);
+    char when[24];
+    if (strftime(when, sizeof(when), "%Y-%m-%d:%H:%M", &t) == 0) {
+        when[0] = '\0';
+    }
+    snprintf(text, size, "%s fmt %s", verdict, when);
+}
+
+void appAboutLogStorageStatus(char* text, size_t size) {
+    if constexpr (kAppEarlierRelease) {
+        appAboutFormatStatusText(text, size, gSdCardFormatStatus, gRamConfig.Log_LastFmtTimestamp);
+    } else {
+        storeStatusText(text, size);
     }
 }
 

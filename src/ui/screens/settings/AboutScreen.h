@@ -43,6 +43,9 @@ void newAboutScreen(E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb, GX_W
 // into `text` (at most `size` - 1 characters); left as it is while the service is changing its
 // status (one try: the GUI thread never waits).
 void appAboutLogStorageStatus(char* text, size_t size);
+// The earlier release's last line: the last format of the card, "OK fmt %Y-%m-%d:%H:%M" (UTC) when
+// its marker file was found (status 0), "Bad fmt ..." otherwise, "... unknown" with no time stored.
+void appAboutFormatStatusText(char* text, size_t size, uint32_t format_status, uint32_t format_seconds2017);
 // The value column: model, part ID, serial number (eight digits), version (without "Version "),
 // assembly and log storage, one per line.
 void appAboutValueText(char* text, size_t size, const char* model, const char* part_id, uint32_t serial,
