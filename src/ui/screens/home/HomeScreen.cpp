@@ -9,6 +9,7 @@
 #include "chamber/PidTuneRecording.h"
 #include "clock/RtcCalibration.h"
 #include "clock/RtcClock.h"
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
 #include "sdcard/SdCardChartCache.h"
@@ -176,9 +177,12 @@ void showRecordingMarker() {
 }
 
 void oneSecondRefresh() {
-    // After a reboot during a full qualification run the refresh hands over to its dashboard.
-    if (serviceJrwSdqBootDashboardReturn()) {
-        return;
+    // After a reboot during a full qualification run the refresh hands over to its dashboard (the
+    // earlier release has no qualification).
+    if constexpr (!kAppEarlierRelease) {
+        if (serviceJrwSdqBootDashboardReturn()) {
+            return;
+        }
     }
     // A notice replaces the home screen; the refresh still completes.
     if (AppConfigIsOperational()) {
