@@ -20,6 +20,7 @@
 #include "sim/board/board.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/entry/screens_in_process.h"
+#include "tests/ui/service/service_code_entry.h"
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/DataEntryScreens.h"
 #include "ui/screens/entry/KeyboardScreen.h"
@@ -44,19 +45,11 @@ using in_process::shown_name;
 using in_process::text_of;
 using in_process::timer;
 
-constexpr uint32_t kOperatorCode = 1234;
-constexpr uint32_t kServiceCode = 7263;
-constexpr uint32_t kFactoryCode = 8047;
-
-USHORT keyOf(char c) {
-    return c == '0' ? IDC_BTN_TEN_KEY_0 : static_cast<USHORT>(IDC_BTN_TEN_KEY_1 + (c - '1'));
-}
-
-void typeOnTenKey(const std::string& digits) {
-    for (char c : digits) {
-        click(keyOf(c));
-    }
-}
+using service_entry::keyOf;
+using service_entry::kFactoryCode;
+using service_entry::kOperatorCode;
+using service_entry::kServiceCode;
+using service_entry::typeOnTenKey;
 
 // The crumb the shown screen's header shows.
 GX_RESOURCE_ID crumbShown() {
@@ -116,12 +109,7 @@ class ServiceScreens : public in_process::Screens {
     }
 
     // Types `code` on the service-code screen and sends it.
-    static void enterCode(const std::string& code) {
-        appMenuSettings_SpecialFunction_EnterCode();
-        ASSERT_EQ(shown_name(), "TenKeyScreen");
-        typeOnTenKey(code);
-        click(IDC_TKS_TASK_BTN_9);
-    }
+    static void enterCode(const std::string& code) { service_entry::enterServiceCode(code); }
 
     // Answers the code prompt shown with the code of its level.
     static void answerPrompt() {
@@ -196,8 +184,11 @@ TEST_F(ServiceScreens, EveryCodeOpensItsScreenBehindItsLevel) {
         {"476", O, "SelectFromListScreen", GX_STRING_ID_U_RTC, GX_STRING_ID_T_SET_OFFSET_DAY, ""},
         {"477", F, "MsgNavScreen", GX_STRING_ID_T_CALIBRATE_CLOCK, GX_STRING_ID_S_TIME_CAL_CNFRM, ""},
         {"478", F, "MsgNavScreen", GX_STRING_ID_T_TIME_ACCURACY, GX_STRING_ID_S_RTC_ACCTSTCNFRM, ""},
-        {"480", O, "MsgNavScreen", GX_STRING_ID_T_DIAGNOSTICS, 0, "SD card qualification service 480"},
-        {"489", O, "MsgNavScreen", GX_STRING_ID_T_DIAGNOSTICS, 0, "SD card qualification service 489"},
+        {"480", 0, "MsgNavScreen", GX_STRING_ID_T_DIAGNOSTICS, 0, "No active run  |  Enter service 489"},
+        {"481", F, "MsgNavScreen", GX_STRING_ID_T_DIAGNOSTICS, 0, "SD qualification service 481"},
+        {"485", F, "MsgNavScreen", GX_STRING_ID_T_DIAGNOSTICS, 0, "Firmware SD qualification"},
+        {"488", F, "MsgNavScreen", GX_STRING_ID_T_DIAGNOSTICS, 0, "Manually continue the saved SD"},
+        {"489", F, "MsgNavScreen", GX_STRING_ID_T_DIAGNOSTICS, 0, "Service 489 endurance plan"},
         {"501", O, "MsgNavScreen", GX_STRING_ID_T_CALIBRATE_DOOR, 0,
          "\rDoor 1 Switch Calibration\r\rDoor Closed = "},
         {"502", O, "MsgNavScreen", GX_STRING_ID_T_DOOR_CNT, GX_STRING_ID_S_DOOR_CNT_QSTN, ""},

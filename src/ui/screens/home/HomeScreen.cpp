@@ -9,6 +9,7 @@
 #include "chamber/PidTuneRecording.h"
 #include "clock/RtcCalibration.h"
 #include "clock/RtcClock.h"
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
 #include "sdcard/SdCardChartCache.h"
@@ -24,6 +25,7 @@
 #include "ui/screens/messages/MsgNavScreen.h"
 #include "ui/screens/settings/AlarmSettings.h"
 #include "ui/screens/settings/UnitIdentity.h"
+#include "ui/service/QualificationService.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 #include "usb/UsbService.h"
 
@@ -175,6 +177,13 @@ void showRecordingMarker() {
 }
 
 void oneSecondRefresh() {
+    // After a reboot during a full qualification run the refresh hands over to its dashboard (the
+    // earlier release has no qualification).
+    if constexpr (!kAppEarlierRelease) {
+        if (serviceJrwSdqBootDashboardReturn()) {
+            return;
+        }
+    }
     // A notice replaces the home screen; the refresh still completes.
     if (AppConfigIsOperational()) {
         serviceSdMissingHomeNotice();

@@ -1,0 +1,185 @@
+// Pictures of the qualification dashboard on a booted unit for the banners a run on this unit does
+// not reach by itself (the USB evidence drive's states, a blocked run, a stop on its way) from
+// fixtures of the status block, the confirmations of the chain that only those states open, and
+// the dashboard's once-a-second timer.
+// A run of service 489 from the screens, with its controlled power cycle, is the simulator's
+// scenario docs/scenarios/qualification-489.txt. With TLQ_SCREENS_UPDATE=1 the pictures go to
+// docs/images/qualification/, otherwise to the test's build folder.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qualification/JrwPowerCutDiagnostic.h"
+#include "qualification/JrwSdQualification.h"
+#include "sim/board/board.h"
+#include "sim/media/usb_drive_image.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/screens/hmi_scenario.h"
+#include "tests/ui/screens/picture_files.h"
+#include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/service/QualificationService.h"
+#include "ui/service/qualification/JrwSdqDashboard.h"
+#include "usb/UsbService.h"
+
+namespace {
+
+using hmi_test::note_text;
+using hmi_test::on_gui;
+using hmi_test::reported_text;
+using hmi_test::wait_ms;
+using sim::kSecond;
+
+// A state of the status block as the SD Card Thread would publish it (fields it leaves alone in
+// these states), the words read beside it, and what the dashboard must show.
+struct Fixture {
+    const char* name;
+    uint32_t state;
+    uint32_t reason;
+    uint32_t leaf;
+    uint32_t step;
+    uint32_t flags;
+    bool usb;
+    bool abort;
+    uint32_t power; // state of the power-cut diagnostic
+    const char* banner;
+};
+
+const std::vector<Fixture> kFixtures = {
+    {"dashboard-01-no-run", JRW_SDQ_WORKFLOW_NOT_STARTED, 0, 0, 0, 0, false, false, 0,
+     "NO ACTIVE QUALIFICATION"},
+    {"dashboard-02-usb-drive-not-detected", JRW_SDQ_WORKFLOW_NOT_STARTED,
+     JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0, 0, 0, false, false, 0, "USB DRIVE NOT DETECTED"},
+    {"dashboard-03-usb-drive-required", JRW_SDQ_WORKFLOW_WAITING, JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0, 0,
+     JRW_SDQ_SESSION_USB_EVIDENCE, false, false, 0, "USB DRIVE REQUIRED"},
+    {"dashboard-04-checking-usb-drive", JRW_SDQ_WORKFLOW_WAITING, JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED, 0, 0,
+     JRW_SDQ_SESSION_USB_EVIDENCE, true, false, 0, "CHECKING USB EVIDENCE DRIVE"},
+    {"dashboard-05-stopping", JRW_SDQ_WORKFLOW_RUNNING, 0, JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB, 1, 0, false, true,
+     0, "STOPPING SAFELY"},
+    {"dashboard-06-run-stopped", JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_OPERATOR_ABANDONED,
+     JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB, 1, 0, false, false, 0, "RUN STOPPED SAFELY"},
+    {"dashboard-07-blocked", JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_CID_MISMATCH, JRW_SDQ_LEAF_IDENTITY, 3,
+     0, false, false, 0, "ATTENTION REQUIRED"},
+    {"dashboard-08-preparing-power-checkpoint", JRW_SDQ_WORKFLOW_RUNNING, 0, JRW_SDQ_LEAF_CONTROLLED_RECOVERY,
+     6, 0, false, false, JRW_POWER_CUT_DIAGNOSTIC_PREPARING, "PREPARING POWER CHECKPOINT"},
+    {"dashboard-09-power-restored", JRW_SDQ_WORKFLOW_RUNNING, 0, JRW_SDQ_LEAF_CONTROLLED_RECOVERY, 6, 0,
+     false, false, JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_RUNNING, "POWER RESTORED"},
+    {"dashboard-10-power-restored-verified", JRW_SDQ_WORKFLOW_RUNNING, 0, JRW_SDQ_LEAF_CONTROLLED_RECOVERY, 6,
+     0, false, false, JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_PASSED, "POWER RESTORED"},
+};
+
+void picture(const std::string& name) {
+    std::string error;
+    if (!sim::board().lcd().save_png(hmi_test::picture_path("qualification", name), &error)) {
+        note_text("save_error", error);
+    }
+}
+
+void publish(const Fixture& f) {
+    S_JrwSdQualificationStatus& s = gJrwSdQualificationStatus;
+    s.WorkflowState = f.state;
+    s.TerminalReason = f.reason;
+    s.CurrentLeaf = f.leaf;
+    s.CurrentStep = f.step;
+    s.SessionFlags = f.flags;
+    s.Mode = f.state == JRW_SDQ_WORKFLOW_NOT_STARTED ? JRW_SDQ_MODE_NONE : JRW_SDQ_MODE_FULL_RUN;
+    s.RunId = f.state == JRW_SDQ_WORKFLOW_NOT_STARTED ? 0 : 299635219u;
+    s.ProgressPermille = f.state == JRW_SDQ_WORKFLOW_NOT_STARTED ? 0 : 420;
+    mJrwSdqAbortPending = f.abort;
+    // The recovery after a controlled cut ends within the boot's first seconds, before the home
+    // screen brings the dashboard back: these banners are drawn from a fixture of its state.
+    gJrwPowerCutDiagnosticStatus.State = static_cast<E_JrwPowerCutDiagnosticState>(f.power);
+}
+
+std::string bannerShown() {
+    GX_CONST GX_CHAR* text = nullptr;
+    gx_prompt_text_get(&mJrwSdqWidgets.BannerPrompt, &text);
+    return text != nullptr ? text : "";
+}
+
+// A drive put into the port or pulled, and the USB Thread's verdict awaited (at most 20 s).
+void driveInPort(const std::string& drive, bool in) {
+    if (in) {
+        sim::board().usb().insert(drive);
+    } else {
+        sim::board().usb().remove();
+    }
+    for (int i = 0; i < 200 && (gIsUsbStickMounted != 0u) != in; ++i) {
+        wait_ms(100);
+    }
+}
+
+TEST(QualificationPictures, EachBannerFromAStatusFixtureAndTheScreensItOpens) {
+    tlq::test::TempDir dir;
+    const std::string drive = dir.file("drive.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(drive, 16));
+    const std::string r = hmi_test::boot(180 * kSecond, [&drive] {
+        hmi_test::wait_for_home();
+        on_gui([] { gRamConfig.Ui_AccessCodes = {0, 0, 0}; });
+        for (const Fixture& f : kFixtures) {
+            driveInPort(drive, f.usb);
+            on_gui([&f] {
+                publish(f);
+                appJrwSdqDashboard();
+            });
+            wait_ms(1500); // a refresh of the dashboard's timer, drawn
+            note_text(f.name, bannerShown());
+            picture(f.name);
+        }
+        on_gui([] { gJrwPowerCutDiagnosticStatus.State = JRW_POWER_CUT_DIAGNOSTIC_IDLE; });
+        // The stop's confirmation from the stopping run's button 9, the abandonment's from the
+        // blocked run's, and the refusal of a stop asked twice.
+        const std::vector<std::pair<const char*, std::function<void()>>> screens = {
+            {"chain-01-stop-warning", [] { appJrwSdqAbortWarning(); }},
+            {"chain-02-abandon-warning", [] { appJrwSdqAbandonWarning(); }},
+            {"chain-03-usb-drive-missing", [] { appJrwSdqUsbEvidenceUnavailable(); }},
+            {"chain-04-continue", [] { appJrwSdqService(JRW_SDQ_SERVICE_CONTINUE); }},
+            {"chain-05-refused",
+             [] {
+                 mJrwSdqRequestedService = JRW_SDQ_SERVICE_LANE_DIAGNOSTIC;
+                 appJrwSdqStart();
+             }},
+            {"chain-06-read-only-start",
+             [] {
+                 mJrwSdqRequestedService = JRW_SDQ_SERVICE_IDENTITY;
+                 appJrwSdqStartScreen();
+             }},
+        };
+        for (const auto& s : screens) {
+            on_gui([&s] {
+                // A run that owns work: a new request is refused.
+                gJrwSdQualificationStatus.WorkflowState = JRW_SDQ_WORKFLOW_RUNNING;
+                s.second();
+            });
+            wait_ms(500);
+            note_text(s.first, hmi_test::shown_name());
+            picture(s.first);
+        }
+        // The dashboard's own timer: its first event a second after it opens, then every second.
+        hmi_test::watch(gx_widget_of(&MsgNavScreen));
+        unsigned opened_ms = 0;
+        on_gui([&opened_ms] {
+            opened_ms = hmi_test::now_ms();
+            appJrwSdqDashboard();
+        });
+        wait_ms(4500);
+        on_gui([opened_ms] {
+            std::string gaps;
+            unsigned last = opened_ms;
+            for (unsigned t : hmi_test::times_of(GX_EVENT_TIMER)) {
+                gaps += (gaps.empty() ? "" : ",") + std::to_string(t - last);
+                last = t;
+            }
+            note_text("timer_gaps_ms", gaps);
+        });
+    });
+    sim::board().usb().remove();
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    for (const Fixture& f : kFixtures) {
+        EXPECT_EQ(reported_text(r, f.name), f.banner) << r;
+    }
+    EXPECT_EQ(reported_text(r, "timer_gaps_ms"), "1000,1000,1000,1000") << r;
+}
+
+} // namespace
