@@ -1,5 +1,6 @@
 #include "chart/ChartZoomPan.h"
 
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "sdcard/SdCardChartCache.h"
 #include "ui/tables/TLQ_Gui_resources.h"
@@ -126,7 +127,10 @@ void openGraphWindow(void) {
         // The cache is being written: the clock until the next refresh reads it.
         mGraphJrwTimeStamp_Hi = gSeconds2017;
     }
-    const int64_t newest = mGraphJrwTimeStamp_Hi;
+    // The earlier release does not anchor the first view at the newest record: it opens on the
+    // chart window's high bound (its newest record and the two hours the window keeps ahead).
+    const uint32_t window_high = gChartLogJrwTimeStamp_Hi;
+    const int64_t newest = kAppEarlierRelease && window_high != 0u ? window_high : mGraphJrwTimeStamp_Hi;
     tlqGr_HiTime = newest;
     tlqGr_CenterTime = newest - 21600;
     tlqGr_LoTime = newest - 43200;

@@ -1,14 +1,17 @@
 // What the earlier release's screens decide differently: its service codes (471 erases the log,
 // no SD card status, commissioning or qualification services), its export range (an end up to
-// 5 s ahead of the clock, no retained-data or 90-day rule) and its About line (the card's last
-// format).
+// 5 s ahead of the clock, no retained-data or 90-day rule), its About line (the card's last
+// format) and the chart's first view (the window's high bound, not the newest record).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "chart/ChartColumns.h"
+#include "chart/ChartZoomPan.h"
 #include "clock/RtcCalendar.h"
 #include "core/AppRelease.h"
+#include "sdcard/SdCardChartCache.h"
 #include "ui/export/ExportRules.h"
 #include "ui/screens/settings/AboutScreen.h"
 #include "ui/service/ServiceCodeTable.h"
@@ -77,6 +80,17 @@ TEST(EarlierAbout, TheLastLineShowsTheLastFormatAndWhetherItsMarkerWasFound) {
     char small[8];
     appAboutFormatStatusText(small, sizeof(small), 0, july1);
     EXPECT_EQ(std::string("OK fmt "), small); // cut, never overrun
+}
+
+TEST(EarlierChart, TheFirstViewEndsAtTheWindowsHighBoundNotAtTheNewestRecord) {
+    const std::uint32_t newest = 299635200u;
+    gChartDataSequence = 0;
+    gChartHasRealData = 1;
+    gChartNewestRealJrwTimeStamp = newest;
+    gChartLogJrwTimeStamp_Hi = newest + 7200u; // two hours ahead, as the earlier window keeps it
+    openGraphWindow();
+    EXPECT_EQ(static_cast<std::int64_t>(newest) + 7200, tlqGr_HiTime);
+    EXPECT_EQ(static_cast<std::int64_t>(newest) + 7200 - 43200, tlqGr_LoTime);
 }
 
 } // namespace

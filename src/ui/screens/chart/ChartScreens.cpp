@@ -1,6 +1,7 @@
 // The chart screen, its legend and their openings (see ChartScreens.h).
 #include "ui/screens/chart/ChartScreens.h"
 
+#include "core/AppRelease.h"
 #include "chart/ChartGrid.h"
 #include "chart/ChartZoomPan.h"
 #include "sdcard/SdCardChartCache.h"
@@ -153,7 +154,7 @@ void newGraphTempScreen(E_ScreenAccess enumAccess, GX_RESOURCE_ID gxStrIdCrumb,
     S_GraphTemp.Cache.graphToExportMarkTime = S_GraphTemp.Cache.returnToMainMarkTime;
     S_GraphTemp.Cache.lastRenderedChartSequence = gChartDataSequence;
     S_GraphTemp.Cache.activateExportButton = false;
-    S_GraphTemp.Cache.followNewest = true;
+    S_GraphTemp.Cache.followNewest = !kAppEarlierRelease; // the earlier release's view stays put
     appAccessControl_ScreenWithTimeout(enumAccess, gx_widget_of(chartScreen()), REAL_TIME_UPDATE_TICKS,
                                        REAL_TIME_UPDATE_TICKS);
 }
