@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "core/AppVariables.h"
+#include "core/InterruptLock.h"
 #include "qualification/JrwPowerCutDiagnostic.h"
 #include "qualification/JrwSdqInternal.h"
 #include "qualification/JrwSdqJournal.h"
@@ -20,17 +21,6 @@ volatile uint32_t gJrwSdqPendingConfirmation;
 volatile uint32_t gJrwSdqPendingSessionFlags;
 
 namespace {
-
-class InterruptLock {
-  public:
-    InterruptLock() : posture_(tx_interrupt_control(TX_INT_DISABLE)) {}
-    ~InterruptLock() { tx_interrupt_control(posture_); }
-    InterruptLock(const InterruptLock&) = delete;
-    InterruptLock& operator=(const InterruptLock&) = delete;
-
-  private:
-    UINT posture_;
-};
 
 bool onSdCardThread(void) {
     TX_THREAD* const self = tx_thread_identify();

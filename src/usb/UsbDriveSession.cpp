@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "core/AppRelease.h"
+#include "core/InterruptLock.h"
 #include "qualification/evidence/JrwSdqUsbEvidence.h"
 #include "synergy_gen/common_data.h"
 #include "usb/UsbService.h"
@@ -17,19 +18,6 @@ namespace {
 uint32_t address_word(const void* p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
-
-// Guards a group of words shared between the host stack's thread and the USB Thread: with
-// interrupts disabled no other thread runs.
-class InterruptLock {
-  public:
-    InterruptLock() : posture_(tx_interrupt_control(TX_INT_DISABLE)) {}
-    ~InterruptLock() { tx_interrupt_control(posture_); }
-    InterruptLock(const InterruptLock&) = delete;
-    InterruptLock& operator=(const InterruptLock&) = delete;
-
-  private:
-    UINT posture_;
-};
 
 bool isStorageClass(const UX_HOST_CLASS* host_class) {
     return strncmp(host_class->ux_host_class_name, UX_HOST_CLASS_STORAGE_NAME,

@@ -9,6 +9,7 @@
 
 #include "bsp_api.h"
 #include "core/AppVariables.h"
+#include "core/InterruptLock.h"
 #include "sdcard/SdCardStatus.h"
 #include "synergy_gen/common_data.h"
 #include "tx_api.h"
@@ -36,17 +37,6 @@ FX_FILE mFile;
 char mText[JRW_SDQ_USB_PLAN_MAX_CHARS + 1u];
 char mReadBack[JRW_SDQ_USB_PLAN_MAX_CHARS + 1u];
 char mRoot[JRW_SDQ_USB_LATEST_MAX_CHARS + 1u];
-
-class InterruptLock {
-  public:
-    InterruptLock() : posture_(tx_interrupt_control(TX_INT_DISABLE)) {}
-    ~InterruptLock() { tx_interrupt_control(posture_); }
-    InterruptLock(const InterruptLock&) = delete;
-    InterruptLock& operator=(const InterruptLock&) = delete;
-
-  private:
-    UINT posture_;
-};
 
 bool recordingState(uint32_t state) {
     return state == JRW_SDQ_USB_EVIDENCE_READY || state == JRW_SDQ_USB_EVIDENCE_RECORDING;
