@@ -7,11 +7,9 @@
 
 namespace sim {
 
-namespace {
 Board* g_board = nullptr;
-}
 
-Board& board() {
+Board& make_board() {
     if (g_board == nullptr) {
         g_board = new Board;
     }

@@ -149,7 +149,13 @@ class Board {
     ResetKind last_reset_ = ResetKind::PowerOn;
 };
 
-Board& board();
+// The board of this process, made at its first use. Inline: the devices' models and the HAL's
+// host side reach it on every access.
+extern Board* g_board;
+Board& make_board();
+inline Board& board() {
+    return g_board != nullptr ? *g_board : make_board();
+}
 // Replaces the board with a new one as it leaves the factory: default configuration, no files
 // attached, no faults, no power-cut plan. Tests start from it, as a fresh process would.
 void reset_board();

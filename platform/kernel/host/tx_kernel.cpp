@@ -71,6 +71,10 @@ struct Kernel {
     std::uint32_t ready_map = 0;
     ULONG ticks = 0;
     ULONG timeout_seq = 0;
+    // No timeout expires before this tick (checked only while `timeout_watch` is set): the tick
+    // looks at the threads only when one may have expired.
+    ULONG next_timeout_tick = 0;
+    bool timeout_watch = false;
     UINT posture = TX_INT_DISABLE; // the kernel is entered with interrupts disabled
     unsigned isr_depth = 0;
     unsigned isr_level_limit = kNoLevelLimit;
@@ -248,6 +252,14 @@ void preempt_if_due() {
     }
 }
 
+// Lowers the tick at which the tick starts looking for expired timeouts.
+void watch_timeout(ULONG tick) {
+    if (!k.timeout_watch || static_cast<LONG>(tick - k.next_timeout_tick) < 0) {
+        k.next_timeout_tick = tick;
+        k.timeout_watch = true;
+    }
+}
+
 // Suspends the calling thread in `state`; returns the status its waker gave.
 UINT suspend_current(UINT state, void* object, ULONG wait_option) {
     TX_THREAD* self = k.current;
@@ -258,6 +270,7 @@ UINT suspend_current(UINT state, void* object, ULONG wait_option) {
         self->tx_thread_timeout_tick = k.ticks + wait_option;
         self->tx_thread_timeout_seq = k.timeout_seq++;
         self->tx_thread_timeout_active = 1;
+        watch_timeout(self->tx_thread_timeout_tick);
     }
     switch_to_scheduler();
     return self->tx_thread_wait_status;
@@ -324,42 +337,51 @@ void advance_delivering(Nanos target) {
 void tick_isr(void*) {
     ++k.ticks;
     trace(TxTraceKind::Tick, "tick");
-    // Expired timeouts resume in the order the waits began.
-    for (;;) {
-        TX_THREAD* first = nullptr;
-        for (std::size_t i = 0; i < k.thread_count; ++i) {
-            TX_THREAD* t = k.threads[i].tcb;
-            if (t->tx_thread_timeout_active == 0 ||
-                static_cast<LONG>(k.ticks - t->tx_thread_timeout_tick) < 0) {
-                continue;
-            }
-            if (first == nullptr ||
-                static_cast<LONG>(t->tx_thread_timeout_seq - first->tx_thread_timeout_seq) < 0) {
-                first = t;
-            }
+    if (!k.timeout_watch || static_cast<LONG>(k.ticks - k.next_timeout_tick) < 0) {
+        return;
+    }
+    // One look at the threads: the expired timeouts, in the order their waits began, and the
+    // earliest one still running.
+    TX_THREAD* expired[kMaxThreads];
+    std::size_t count = 0;
+    k.timeout_watch = false;
+    for (std::size_t i = 0; i < k.thread_count; ++i) {
+        TX_THREAD* t = k.threads[i].tcb;
+        if (t->tx_thread_timeout_active == 0) {
+            continue;
         }
-        if (first == nullptr) {
-            break;
+        if (static_cast<LONG>(k.ticks - t->tx_thread_timeout_tick) < 0) {
+            watch_timeout(t->tx_thread_timeout_tick);
+            continue;
         }
+        std::size_t at = count++;
+        while (at > 0 &&
+               static_cast<LONG>(t->tx_thread_timeout_seq - expired[at - 1]->tx_thread_timeout_seq) < 0) {
+            expired[at] = expired[at - 1];
+            --at;
+        }
+        expired[at] = t;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        TX_THREAD* t = expired[i];
         UINT status = TX_SUCCESS;
-        switch (first->tx_thread_state) {
+        switch (t->tx_thread_state) {
         case kStateSemaphore:
-            wait_remove(static_cast<TX_SEMAPHORE*>(first->tx_thread_wait_object)->tx_semaphore_waiters,
-                        first);
+            wait_remove(static_cast<TX_SEMAPHORE*>(t->tx_thread_wait_object)->tx_semaphore_waiters, t);
             status = TX_NO_INSTANCE;
             break;
         case kStateQueueReceive:
-            wait_remove(static_cast<TX_QUEUE*>(first->tx_thread_wait_object)->tx_queue_waiters, first);
+            wait_remove(static_cast<TX_QUEUE*>(t->tx_thread_wait_object)->tx_queue_waiters, t);
             status = TX_QUEUE_EMPTY;
             break;
         case kStateQueueSend:
-            wait_remove(static_cast<TX_QUEUE*>(first->tx_thread_wait_object)->tx_queue_waiters, first);
+            wait_remove(static_cast<TX_QUEUE*>(t->tx_thread_wait_object)->tx_queue_waiters, t);
             status = TX_QUEUE_FULL;
             break;
         default:
             break;
         }
-        resume_waiter(first, status);
+        resume_waiter(t, status);
     }
 }
 
@@ -465,9 +487,24 @@ void kernel_fault(const char* what, ObjectKind kind, const void* object, const C
     std::abort();
 }
 
+// Where each object was last found in the list, by a hash of its address: every semaphore, queue
+// and thread call looks its object up. An entry is only a guess, checked against the list.
+constexpr std::size_t kLookupSlots = 64;
+std::uint16_t g_lookup[kLookupSlots] = {};
+
+std::size_t lookup_slot(const void* object) {
+    const auto a = reinterpret_cast<std::uintptr_t>(object);
+    return static_cast<std::size_t>((a >> 3) ^ (a >> 9)) % kLookupSlots;
+}
+
 int registered(const void* object) {
+    std::uint16_t& guess = g_lookup[lookup_slot(object)];
+    if (guess < k.object_count && k.objects[guess].object == object) {
+        return guess;
+    }
     for (std::size_t i = 0; i < k.object_count; ++i) {
         if (k.objects[i].object == object) {
+            guess = static_cast<std::uint16_t>(i);
             return static_cast<int>(i);
         }
     }
