@@ -132,6 +132,37 @@ TEST_F(Kernel, SleepWakesOnTheNthTick) {
     }
 }
 
+// Timeouts that expire on one tick resume in the order their waits began, whatever the order the
+// threads were made in; a short wait begun while a long one runs still ends on its own tick.
+TEST_F(Kernel, TimeoutsOfOneTickResumeInTheOrderTheWaitsBegan) {
+    run(
+        [&] {
+            thread(0, "later", 5, [&] {
+                tx_thread_sleep(2);
+                note("later slept");
+                tx_thread_sleep(8);
+                note("later woke");
+            });
+            thread(1, "earlier", 5, [&] {
+                tx_thread_sleep(10);
+                note("earlier woke");
+            });
+            thread(2, "long", 5, [&] {
+                tx_thread_sleep(100);
+                note("long woke");
+            });
+            thread(3, "short", 5, [&] {
+                tx_thread_sleep(3);
+                tx_thread_sleep(2);
+                note("short woke");
+            });
+        },
+        2 * sim::kSecond);
+    EXPECT_EQ((std::vector<std::string>{"later slept@20000", "short woke@50000", "earlier woke@100000",
+                                        "later woke@100000", "long woke@1000000"}),
+              log);
+}
+
 TEST_F(Kernel, CeilingPutKeepsTheCountAtTheCeiling) {
     static TX_SEMAPHORE sem;
     ULONG count = 99;
