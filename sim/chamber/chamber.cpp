@@ -70,6 +70,37 @@ Mat4 exponential(const Mat4& a) {
     return sum;
 }
 
+// The last few exponentials with their matrices: the heater's pulses and the sensor's reads come
+// at steady intervals, so the same step recurs. A hit gives the very values a new computation would.
+class ExponentialCache {
+  public:
+    const Mat4& of(const Mat4& a) {
+        for (const Entry& e : entries_) {
+            if (e.used && std::memcmp(&e.a, &a, sizeof(Mat4)) == 0) {
+                return e.exp;
+            }
+        }
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % kEntries;
+        e.a = a;
+        e.exp = exponential(a);
+        e.used = true;
+        return e.exp;
+    }
+
+  private:
+    struct Entry {
+        Mat4 a;
+        Mat4 exp;
+        bool used = false;
+    };
+    static constexpr unsigned kEntries = 8;
+    Entry entries_[kEntries];
+    unsigned next_ = 0;
+};
+
+ExponentialCache g_exponentials;
+
 double positive(double value) {
     return value > 0 ? value : 1e-9;
 }
@@ -205,7 +236,7 @@ void Chamber::advance_state(double t) {
         a.m[2][1] = t / p.sensor_lag_s;
         a.m[2][2] = -t / p.sensor_lag_s;
     }
-    const Mat4 e = exponential(a);
+    const Mat4& e = g_exponentials.of(a);
     const double x[4] = {state_->wall_c, state_->air_c, state_->sensor_c, 1.0};
     double y[3];
     for (int i = 0; i < 3; ++i) {
