@@ -12,6 +12,7 @@
 
 #include "gx_api.h"
 #include "gx_internal.h"
+#include "tests/platform/gui/gui_fixture.h"
 
 namespace {
 
@@ -75,34 +76,6 @@ std::vector<std::vector<GX_UBYTE>> picture(const Format& f) {
     return out;
 }
 
-// Packets: a header with the count less one, the top bit set for one pixel repeated.
-std::vector<GX_UBYTE> compress(const std::vector<std::vector<GX_UBYTE>>& pixels) {
-    std::vector<GX_UBYTE> out;
-    std::size_t i = 0;
-    while (i < pixels.size()) {
-        std::size_t run = 1;
-        while (i + run < pixels.size() && run < 128 && pixels[i + run] == pixels[i]) {
-            ++run;
-        }
-        if (run >= 2) {
-            out.push_back(static_cast<GX_UBYTE>(0x80 | (run - 1)));
-            out.insert(out.end(), pixels[i].begin(), pixels[i].end());
-            i += run;
-            continue;
-        }
-        std::size_t lit = 1;
-        while (i + lit < pixels.size() && lit < 128 && pixels[i + lit] != pixels[i + lit - 1]) {
-            ++lit;
-        }
-        out.push_back(static_cast<GX_UBYTE>(lit - 1));
-        for (std::size_t k = 0; k < lit; ++k) {
-            out.insert(out.end(), pixels[i + k].begin(), pixels[i + k].end());
-        }
-        i += lit;
-    }
-    return out;
-}
-
 std::vector<GX_UBYTE> raw(const std::vector<std::vector<GX_UBYTE>>& pixels) {
     std::vector<GX_UBYTE> out;
     for (const auto& p : pixels) {
@@ -156,7 +129,7 @@ TEST_F(PixelmapDrawing, ACompressedMapDrawsWhatItsUncompressedCopyDrawsUnderEver
     for (const Format& f : kFormats) {
         gx::pixelmap_facts_reset(); // the maps of each format take the same addresses
         const auto pixels = picture(f);
-        const std::vector<GX_UBYTE> packed = compress(pixels);
+        const std::vector<GX_UBYTE> packed = guitest::compress_pixels(pixels);
         const std::vector<GX_UBYTE> plain = raw(pixels);
         const GX_PIXELMAP compressed = map_of(f, packed, true);
         const GX_PIXELMAP uncompressed = map_of(f, plain, false);
