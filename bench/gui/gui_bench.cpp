@@ -2,8 +2,9 @@
 // redraw of a screen with a full-screen wallpaper and about thirty widgets, full redraws of the
 // firmware's own 25 screens, and the typical dirty-area redraws of the home screen's refresh (a
 // transparent prompt's text over the wallpaper, the large temperature digits, a status line near
-// the bottom of the wallpaper). Counters: pixels written into the canvas per redraw, and as
-// screens' worth (384,000 pixels); packets of compressed images read per redraw.
+// the bottom of the wallpaper, the heater bar of the firmware's home screen). Counters: pixels
+// written into the canvas per redraw, and as screens' worth (384,000 pixels); packets of
+// compressed images read per redraw.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -184,17 +185,45 @@ void BM_DirtyAreaBottomStatus(benchmark::State& state) {
 }
 BENCHMARK(BM_DirtyAreaBottomStatus)->Unit(benchmark::kMicrosecond);
 
+// A fresh kernel with the firmware's screens built from their tables. The home screens read the
+// real-time clock when they are shown: it keeps its image in `dir`.
+bool build_firmware_screens(benchmark::State& state, const tlq::test::TempDir& dir) {
+    tx_sim_reset();
+    if (!sim::board().rtc().attached() && !sim::board().rtc().attach(dir.file("rtc.bin"))) {
+        state.SkipWithError("cannot attach the real-time clock");
+        return false;
+    }
+    tlq::test::build_all_screens();
+    return true;
+}
+
+// The home screen's redraw once a second, as the firmware's own screen table builds it: the
+// heater bar's area (56 x 46 pixels), drawn from the screen's compressed wallpaper up through
+// the button image, the bars and the mask image over them.
+void BM_DirtyAreaHomeHeaterBar(benchmark::State& state) {
+    tlq::test::TempDir dir;
+    if (!build_firmware_screens(state, dir)) {
+        return;
+    }
+    tlq::test::draw_screen(gx_widget_of(&MainScreen));
+    const GX_DRAW_STATISTICS before = statistics();
+    bool flip = false;
+    for (auto _ : state) {
+        gx_progress_bar_value_set(&MainScreen.MainScreen_HeatActivatedProgress, flip ? 250 : 700);
+        flip = !flip;
+        gx_system_canvas_refresh();
+    }
+    report(state, before);
+}
+BENCHMARK(BM_DirtyAreaHomeHeaterBar)->Unit(benchmark::kMicrosecond);
+
 // Full redraws of the firmware's 25 screens as their tables build them (one screen per
 // iteration, in table order); "worst" is the largest share of a screen's pixels written.
 void BM_FullRedrawOfEachScreen(benchmark::State& state) {
-    tx_sim_reset();
-    // The home screens read the real-time clock when they are shown.
     tlq::test::TempDir dir;
-    if (!sim::board().rtc().attached() && !sim::board().rtc().attach(dir.file("rtc.bin"))) {
-        state.SkipWithError("cannot attach the real-time clock");
+    if (!build_firmware_screens(state, dir)) {
         return;
     }
-    tlq::test::build_all_screens();
     std::size_t next = 0;
     double worst = 0;
     const GX_DRAW_STATISTICS before = statistics();

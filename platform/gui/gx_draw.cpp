@@ -4,7 +4,9 @@
 //
 // Blending of a source colour with coverage a (0..255) over a destination, per 8-bit channel:
 // (s x a + d x (255 - a) + 127) / 255, with the destination's 5- and 6-bit channels widened by
-// repeating their top bits and the result narrowed by dropping the low bits.
+// repeating their top bits and the result narrowed by dropping the low bits (`blend_channel`).
+#include <cstring>
+
 #include "gx_internal.h"
 
 namespace gx {
@@ -15,10 +17,6 @@ inline uint16_t pack565(unsigned r, unsigned g, unsigned b) {
     return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-inline unsigned mix(unsigned s, unsigned d, unsigned a) {
-    return (s * a + d * (255u - a) + 127u) / 255u;
-}
-
 inline uint16_t blend(uint16_t dst, unsigned r, unsigned g, unsigned b, unsigned a) {
     const unsigned dr5 = dst >> 11;
     const unsigned dg6 = (dst >> 5) & 0x3Fu;
@@ -26,7 +24,7 @@ inline uint16_t blend(uint16_t dst, unsigned r, unsigned g, unsigned b, unsigned
     const unsigned dr = (dr5 << 3) | (dr5 >> 2);
     const unsigned dg = (dg6 << 2) | (dg6 >> 4);
     const unsigned db = (db5 << 3) | (db5 >> 2);
-    return pack565(mix(r, dr, a), mix(g, dg, a), mix(b, db, a));
+    return pack565(blend_channel(r, dr, a), blend_channel(g, dg, a), blend_channel(b, db, a));
 }
 
 inline void expand565(uint16_t c, unsigned* r, unsigned* g, unsigned* b) {
@@ -42,96 +40,105 @@ inline uint16_t* row_of(const Context* c, int y) {
     return c->canvas->gx_canvas_memory + (long)y * c->canvas->gx_canvas_x_resolution;
 }
 
-// Writes source pixels (raw bytes of the map's format) to x = first..last of row y, already
-// clipped: `step` bytes apart in the source, or one pixel repeated when `step` is 0. The format is
-// looked at once a row, not once a pixel.
-void put_row(const Context* c, GX_CONST GX_PIXELMAP* map, const GX_UBYTE* p, unsigned step, int first,
-             int last, int y) {
-    if (last < first) {
-        return;
+// Sets d..end-1 to one colour, four pixels a store where there are four left.
+void fill_span(uint16_t* d, uint16_t* const end, uint16_t color565) {
+    const uint64_t four = color565 * 0x0001000100010001ull;
+    for (; end - d >= 4; d += 4) {
+        std::memcpy(d, &four, sizeof(four));
     }
-    uint16_t* dst = row_of(c, y) + first;
-    uint16_t* const end = dst + (last - first + 1);
-    ULONG written = 0;
-    switch (map->gx_pixelmap_format) {
-    case GX_COLOR_FORMAT_32ARGB: {
-        const bool has_alpha = (map->gx_pixelmap_flags & GX_PIXELMAP_ALPHA) != 0;
-        for (; dst < end; ++dst, p += step) {
-            const unsigned a = has_alpha ? p[3] : 255u;
-            if (a == 0) {
-                continue;
-            }
-            *dst = a == 255u ? pack565(p[2], p[1], p[0]) : blend(*dst, p[2], p[1], p[0], a);
-            ++written;
-        }
-        break;
+    for (; d < end; ++d) {
+        *d = color565;
     }
-    case GX_COLOR_FORMAT_565RGB: {
-        const bool keyed = (map->gx_pixelmap_flags & GX_PIXELMAP_TRANSPARENT) != 0;
-        const uint16_t key = (uint16_t)map->gx_pixelmap_transparent_color;
-        for (; dst < end; ++dst, p += step) {
-            const uint16_t v = (uint16_t)(p[0] | (p[1] << 8));
-            if (keyed && v == key) {
-                continue;
-            }
-            *dst = v;
-            ++written;
-        }
-        break;
-    }
-    case GX_COLOR_FORMAT_8BIT_ALPHAMAP: {
-        unsigned r;
-        unsigned g;
-        unsigned b;
-        expand565(c->fill_color, &r, &g, &b);
-        for (; dst < end; ++dst, p += step) {
-            const unsigned a = p[0];
-            if (a == 0) {
-                continue;
-            }
-            *dst = a == 255u ? c->fill_color : blend(*dst, r, g, b, a);
-            ++written;
-        }
-        break;
-    }
-    default:
-        return;
-    }
-    g_system.statistics.pixels_written += written;
 }
 
-// Pixels [pos, pos + count) of the map's pixel stream, placed with the map's top-left at (x0, y0):
-// one source pixel repeated (`repeat`) or `count` source pixels in a row.
-void put_run(const Context* c, GX_CONST GX_PIXELMAP* map, int x0, int y0, long pos, long count,
-             const GX_UBYTE* src, unsigned bpp, bool repeat) {
-    const int w = map->gx_pixelmap_width;
-    const GX_RECTANGLE& clip = c->clip;
-    while (count > 0) {
-        const int row = (int)(pos / w);
-        const int col = (int)(pos % w);
-        long in_row = w - col;
-        if (in_row > count) {
-            in_row = count;
-        }
-        const int y = y0 + row;
-        if (y >= clip.gx_rectangle_top && y <= clip.gx_rectangle_bottom) {
-            int first = x0 + col;
-            int last = first + (int)in_row - 1;
-            const int skip = first < clip.gx_rectangle_left ? clip.gx_rectangle_left - first : 0;
-            if (last > clip.gx_rectangle_right) {
-                last = clip.gx_rectangle_right;
-            }
-            first += skip;
-            const GX_UBYTE* p = repeat ? src : src + (unsigned long)skip * bpp;
-            put_row(c, map, p, repeat ? 0u : bpp, first, last, y);
-        }
-        pos += in_row;
-        count -= in_row;
-        if (!repeat) {
-            src += (unsigned long)in_row * bpp;
+// Writes one colour to dst..end-1 at coverage a (1..255): copied where a is 255, blended over
+// each destination pixel otherwise. Returns the pixels written.
+ULONG put_one(uint16_t* dst, uint16_t* const end, uint16_t color565, unsigned r, unsigned g, unsigned b,
+              unsigned a) {
+    if (a == 255u) {
+        fill_span(dst, end, color565);
+    } else {
+        for (uint16_t* d = dst; d < end; ++d) {
+            *d = blend(*d, r, g, b, a);
         }
     }
+    return (ULONG)(end - dst);
 }
+
+// How a map's source pixels become canvas pixels, looked up once a draw, not once a pixel.
+struct PixelWriter {
+    GX_UBYTE format;
+    bool alpha; // 32-bit ARGB pixels carry their coverage
+    bool keyed; // an RGB565 pixel of the key colour is transparent
+    uint16_t key;
+    uint16_t fill; // an 8-bit alpha map is drawn in the fill colour
+    unsigned fill_r;
+    unsigned fill_g;
+    unsigned fill_b;
+
+    PixelWriter(const Context* c, GX_CONST GX_PIXELMAP* map)
+        : format(map->gx_pixelmap_format), alpha((map->gx_pixelmap_flags & GX_PIXELMAP_ALPHA) != 0),
+          keyed((map->gx_pixelmap_flags & GX_PIXELMAP_TRANSPARENT) != 0),
+          key((uint16_t)map->gx_pixelmap_transparent_color), fill(c->fill_color), fill_r(0), fill_g(0),
+          fill_b(0) {
+        expand565(fill, &fill_r, &fill_g, &fill_b);
+    }
+
+    // The source pixel at p over dst..end-1 (a packet that repeats one pixel); returns the pixels
+    // written.
+    ULONG repeat(uint16_t* dst, uint16_t* end, const GX_UBYTE* p) const {
+        switch (format) {
+        case GX_COLOR_FORMAT_32ARGB: {
+            const unsigned a = alpha ? p[3] : 255u;
+            return a == 0 ? 0 : put_one(dst, end, pack565(p[2], p[1], p[0]), p[2], p[1], p[0], a);
+        }
+        case GX_COLOR_FORMAT_565RGB: {
+            const uint16_t v = (uint16_t)(p[0] | (p[1] << 8));
+            return keyed && v == key ? 0 : put_one(dst, end, v, 0, 0, 0, 255u);
+        }
+        default: // 8-bit alpha map
+            return p[0] == 0 ? 0 : put_one(dst, end, fill, fill_r, fill_g, fill_b, p[0]);
+        }
+    }
+
+    // Source pixels from p on, one after another, over dst..end-1; returns the pixels written.
+    ULONG pixels(uint16_t* dst, uint16_t* const end, const GX_UBYTE* p) const {
+        ULONG written = 0;
+        switch (format) {
+        case GX_COLOR_FORMAT_32ARGB:
+            for (; dst < end; ++dst, p += 4) {
+                const unsigned a = alpha ? p[3] : 255u;
+                if (a == 0) {
+                    continue;
+                }
+                *dst = a == 255u ? pack565(p[2], p[1], p[0]) : blend(*dst, p[2], p[1], p[0], a);
+                ++written;
+            }
+            break;
+        case GX_COLOR_FORMAT_565RGB:
+            for (; dst < end; ++dst, p += 2) {
+                const uint16_t v = (uint16_t)(p[0] | (p[1] << 8));
+                if (keyed && v == key) {
+                    continue;
+                }
+                *dst = v;
+                ++written;
+            }
+            break;
+        default: // 8-bit alpha map
+            for (; dst < end; ++dst, ++p) {
+                const unsigned a = p[0];
+                if (a == 0) {
+                    continue;
+                }
+                *dst = a == 255u ? fill : blend(*dst, fill_r, fill_g, fill_b, a);
+                ++written;
+            }
+            break;
+        }
+        return written;
+    }
+};
 
 } // namespace
 
@@ -189,9 +196,7 @@ void fill_rect(const GX_RECTANGLE& rect, uint16_t color565) {
     }
     for (int y = r.gx_rectangle_top; y <= r.gx_rectangle_bottom; ++y) {
         uint16_t* p = row_of(c, y);
-        for (int x = r.gx_rectangle_left; x <= r.gx_rectangle_right; ++x) {
-            p[x] = color565;
-        }
+        fill_span(p + r.gx_rectangle_left, p + r.gx_rectangle_right + 1, color565);
     }
     g_system.statistics.pixels_written += (ULONG)(rect_width(r) * rect_height(r));
 }
@@ -230,62 +235,105 @@ void draw_pixelmap(int x, int y, GX_CONST GX_PIXELMAP* map) {
     if (!rect_intersect(placed, c->clip, &r)) {
         return;
     }
-    const long total = (long)map->gx_pixelmap_width * map->gx_pixelmap_height;
+    const PixelWriter writer(c, map);
+    const int w = map->gx_pixelmap_width;
+    const long total = (long)w * map->gx_pixelmap_height;
+    const long stride = c->canvas->gx_canvas_x_resolution;
+    // The clip in the map's rows and columns.
+    const int first_row = r.gx_rectangle_top - y;
+    const int last_row = r.gx_rectangle_bottom - y;
+    const int first_col = r.gx_rectangle_left - x;
+    const int last_col = r.gx_rectangle_right - x;
     const GX_UBYTE* data = map->gx_pixelmap_data;
     const GX_UBYTE* end = data + map->gx_pixelmap_data_size;
+    ULONG written = 0;
     if ((map->gx_pixelmap_flags & GX_PIXELMAP_COMPRESSED) == 0) {
         if ((unsigned long)total * bpp > map->gx_pixelmap_data_size) {
             return;
         }
-        for (int yy = r.gx_rectangle_top; yy <= r.gx_rectangle_bottom; ++yy) {
-            const long base = (long)(yy - y) * map->gx_pixelmap_width;
-            const GX_UBYTE* p = data + (unsigned long)(base + (r.gx_rectangle_left - x)) * bpp;
-            put_row(c, map, p, bpp, r.gx_rectangle_left, r.gx_rectangle_right, yy);
+        uint16_t* line = row_of(c, r.gx_rectangle_top) + r.gx_rectangle_left; // the clip's first column
+        for (int row = first_row; row <= last_row; ++row, line += stride) {
+            const GX_UBYTE* p = data + (unsigned long)((long)row * w + first_col) * bpp;
+            written += writer.pixels(line, line + (last_col - first_col + 1), p);
         }
+        g_system.statistics.pixels_written += written;
         return;
     }
-    // Packets run over the whole pixel stream; rows below the clip end the walk early. A draw
-    // that begins rows down starts from the row mark above its first row, not the first packet.
-    const long stop = (long)(r.gx_rectangle_bottom - y + 1) * map->gx_pixelmap_width;
-    const long first_needed = (long)(r.gx_rectangle_top - y) * map->gx_pixelmap_width;
+    // Packets run over the whole pixel stream, row after row; the walk ends with the clip's bottom
+    // row. A draw that begins rows down starts from the row mark above its first row, not the
+    // first packet. Row and column follow the packets as they are read (no division a packet),
+    // and only the part of a packet inside the clip's columns is drawn.
+    const long stop = (long)(last_row + 1) * w; // at most the map's last pixel
     long pos = 0;
     const GX_UBYTE* p = data;
-    if (r.gx_rectangle_top - y >= (int)kPixelmapRowsPerMark) {
+    if (first_row >= (int)kPixelmapRowsPerMark) {
         if (const PixelmapRowMarks* marks = pixelmap_row_marks(map)) {
-            unsigned m = (unsigned)(r.gx_rectangle_top - y) / marks->rows_per_mark;
+            unsigned m = (unsigned)first_row / marks->rows_per_mark;
             m = m < marks->count ? m : marks->count - 1;
             p = data + (marks->mark[m] & 0x00FFFFFFu);
-            pos =
-                (long)m * (long)marks->rows_per_mark * map->gx_pixelmap_width - (long)(marks->mark[m] >> 24);
+            pos = (long)m * (long)marks->rows_per_mark * w - (long)(marks->mark[m] >> 24);
         }
     }
-    while (pos < total && pos < stop && p < end) {
+    int row = (int)(pos / w); // once a draw
+    int col = (int)(pos % w);
+    // Where the map's column 0 of `row` lies in the canvas memory: an offset, as it may lie
+    // outside it (left of the canvas or above it) where nothing is written.
+    uint16_t* const canvas = c->canvas->gx_canvas_memory;
+    long line = ((long)y + row) * stride + x;
+    ULONG packets = 0;
+    while (pos < stop && p < end) {
         const GX_UBYTE header = *p++;
-        long count;
-        bool repeat;
-        if ((header & 0x80u) != 0) {
-            count = (long)(header & 0x7Fu) + 1;
-            repeat = true;
-            if (p + bpp > end) {
-                return;
-            }
-        } else {
-            count = (long)header + 1;
-            repeat = false;
-            if (p + (unsigned long)count * bpp > end) {
-                return;
-            }
+        const bool repeat = (header & 0x80u) != 0;
+        long count = (long)(header & 0x7Fu) + 1;
+        const unsigned long bytes = repeat ? bpp : (unsigned long)count * bpp;
+        if ((unsigned long)(end - p) < bytes) {
+            break; // the data ends inside the packet
         }
-        if (pos + count > total) {
+        if (count > total - pos) {
             count = total - pos;
         }
-        g_system.statistics.pixelmap_packets_read++;
-        if (pos + count > first_needed) {
-            put_run(c, map, x, y, pos, count, p, bpp, repeat);
-        }
-        p += repeat ? bpp : (unsigned long)count * bpp;
+        ++packets;
         pos += count;
+        const GX_UBYTE* src = p;
+        p += bytes;
+        if (col + count < w) {
+            // The packet ends inside its row, as most do: drawn where it reaches into the clip.
+            if (row >= first_row && col <= last_col && col + count > first_col) {
+                const int from = col > first_col ? col : first_col;
+                const int to = col + (int)count - 1 < last_col ? col + (int)count - 1 : last_col;
+                uint16_t* const first = canvas + line + from;
+                uint16_t* const last = canvas + line + to;
+                written += repeat ? writer.repeat(first, last + 1, src)
+                                  : writer.pixels(first, last + 1, src + (unsigned long)(from - col) * bpp);
+            }
+            col += (int)count;
+            continue;
+        }
+        // The packet's pixels row by row: columns col.. of this row, then on from column 0.
+        while (count > 0) {
+            const int in_row = w - col < count ? w - col : (int)count;
+            const int from = col > first_col ? col : first_col;
+            const int to = col + in_row - 1 < last_col ? col + in_row - 1 : last_col;
+            if (row >= first_row && row <= last_row && from <= to) {
+                uint16_t* const first = canvas + line + from;
+                uint16_t* const last = canvas + line + to;
+                written += repeat ? writer.repeat(first, last + 1, src)
+                                  : writer.pixels(first, last + 1, src + (unsigned long)(from - col) * bpp);
+            }
+            if (!repeat) {
+                src += (unsigned long)in_row * bpp;
+            }
+            count -= in_row;
+            col += in_row;
+            if (col == w) {
+                col = 0;
+                ++row;
+                line += stride;
+            }
+        }
     }
+    g_system.statistics.pixelmap_packets_read += packets;
+    g_system.statistics.pixels_written += written;
 }
 
 void draw_pixelmap_tiled(const GX_RECTANGLE& area, GX_CONST GX_PIXELMAP* map) {

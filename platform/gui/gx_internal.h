@@ -37,7 +37,19 @@ constexpr unsigned kPixelmapMaxLearntRows = 480;
 inline bool rect_empty(const GX_RECTANGLE& r) {
     return r.gx_rectangle_left > r.gx_rectangle_right || r.gx_rectangle_top > r.gx_rectangle_bottom;
 }
-bool rect_intersect(const GX_RECTANGLE& a, const GX_RECTANGLE& b, GX_RECTANGLE* out);
+// The common part of a and b in *out; false when they do not overlap.
+inline bool rect_intersect(const GX_RECTANGLE& a, const GX_RECTANGLE& b, GX_RECTANGLE* out) {
+    GX_RECTANGLE r;
+    r.gx_rectangle_left =
+        a.gx_rectangle_left > b.gx_rectangle_left ? a.gx_rectangle_left : b.gx_rectangle_left;
+    r.gx_rectangle_top = a.gx_rectangle_top > b.gx_rectangle_top ? a.gx_rectangle_top : b.gx_rectangle_top;
+    r.gx_rectangle_right =
+        a.gx_rectangle_right < b.gx_rectangle_right ? a.gx_rectangle_right : b.gx_rectangle_right;
+    r.gx_rectangle_bottom =
+        a.gx_rectangle_bottom < b.gx_rectangle_bottom ? a.gx_rectangle_bottom : b.gx_rectangle_bottom;
+    *out = r;
+    return !rect_empty(r);
+}
 GX_RECTANGLE rect_union(const GX_RECTANGLE& a, const GX_RECTANGLE& b);
 inline bool rect_contains(const GX_RECTANGLE& r, GX_VALUE x, GX_VALUE y) {
     return x >= r.gx_rectangle_left && x <= r.gx_rectangle_right && y >= r.gx_rectangle_top &&
@@ -48,6 +60,15 @@ inline int rect_width(const GX_RECTANGLE& r) {
 }
 inline int rect_height(const GX_RECTANGLE& r) {
     return r.gx_rectangle_bottom - r.gx_rectangle_top + 1;
+}
+
+// ----- blending -----
+// A source channel s over a destination channel d at coverage a (each 0..255), rounded:
+// (s x a + d x (255 - a) + 127) / 255. The division by 255 is a multiply and a shift, exact for
+// every sum up to 66,051 (the largest here is 65,152).
+inline unsigned blend_channel(unsigned s, unsigned d, unsigned a) {
+    const unsigned n = s * a + d * (255u - a) + 127u;
+    return (n * 0x8081u) >> 23;
 }
 
 // ----- timers -----

@@ -6,19 +6,6 @@
 
 namespace gx {
 
-bool rect_intersect(const GX_RECTANGLE& a, const GX_RECTANGLE& b, GX_RECTANGLE* out) {
-    GX_RECTANGLE r;
-    r.gx_rectangle_left =
-        a.gx_rectangle_left > b.gx_rectangle_left ? a.gx_rectangle_left : b.gx_rectangle_left;
-    r.gx_rectangle_top = a.gx_rectangle_top > b.gx_rectangle_top ? a.gx_rectangle_top : b.gx_rectangle_top;
-    r.gx_rectangle_right =
-        a.gx_rectangle_right < b.gx_rectangle_right ? a.gx_rectangle_right : b.gx_rectangle_right;
-    r.gx_rectangle_bottom =
-        a.gx_rectangle_bottom < b.gx_rectangle_bottom ? a.gx_rectangle_bottom : b.gx_rectangle_bottom;
-    *out = r;
-    return !rect_empty(r);
-}
-
 GX_RECTANGLE rect_union(const GX_RECTANGLE& a, const GX_RECTANGLE& b) {
     if (rect_empty(a)) {
         return b;

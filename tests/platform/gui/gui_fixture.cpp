@@ -60,30 +60,12 @@ void put32(std::vector<GX_UBYTE>& out, std::uint32_t v) {
 
 // Run-length packets of the documented format over 32-bit pixels.
 std::vector<GX_UBYTE> compress32(const std::vector<std::uint32_t>& pixels) {
-    std::vector<GX_UBYTE> out;
-    std::size_t i = 0;
-    while (i < pixels.size()) {
-        std::size_t run = 1;
-        while (i + run < pixels.size() && run < 128 && pixels[i + run] == pixels[i]) {
-            ++run;
-        }
-        if (run >= 2) {
-            out.push_back(static_cast<GX_UBYTE>(0x80 | (run - 1)));
-            put32(out, pixels[i]);
-            i += run;
-            continue;
-        }
-        std::size_t lit = 1;
-        while (i + lit < pixels.size() && lit < 128 && pixels[i + lit] != pixels[i + lit - 1]) {
-            ++lit;
-        }
-        out.push_back(static_cast<GX_UBYTE>(lit - 1));
-        for (std::size_t k = 0; k < lit; ++k) {
-            put32(out, pixels[i + k]);
-        }
-        i += lit;
+    std::vector<std::vector<GX_UBYTE>> bytes;
+    for (std::uint32_t p : pixels) {
+        bytes.emplace_back();
+        put32(bytes.back(), p);
     }
-    return out;
+    return compress_pixels(bytes);
 }
 
 void set_map(Maps id, int w, int h, GX_UBYTE format, GX_UBYTE flags, std::vector<GX_UBYTE> data,
@@ -190,6 +172,33 @@ GX_WIDGET g_runner;
 unsigned char g_driver_stack[8192];
 
 } // namespace
+
+std::vector<GX_UBYTE> compress_pixels(const std::vector<std::vector<GX_UBYTE>>& pixels) {
+    std::vector<GX_UBYTE> out;
+    std::size_t i = 0;
+    while (i < pixels.size()) {
+        std::size_t run = 1;
+        while (i + run < pixels.size() && run < 128 && pixels[i + run] == pixels[i]) {
+            ++run;
+        }
+        if (run >= 2) {
+            out.push_back(static_cast<GX_UBYTE>(0x80 | (run - 1)));
+            out.insert(out.end(), pixels[i].begin(), pixels[i].end());
+            i += run;
+            continue;
+        }
+        std::size_t lit = 1;
+        while (i + lit < pixels.size() && lit < 128 && pixels[i + lit] != pixels[i + lit - 1]) {
+            ++lit;
+        }
+        out.push_back(static_cast<GX_UBYTE>(lit - 1));
+        for (std::size_t k = 0; k < lit; ++k) {
+            out.insert(out.end(), pixels[i + k].begin(), pixels[i + k].end());
+        }
+        i += lit;
+    }
+    return out;
+}
 
 const std::uint32_t kArgbPixels[8] = {0xFFFF0000u, 0x00000000u, 0x8000FF00u, 0xFF0000FFu,
                                       0x40FFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0x00000000u};

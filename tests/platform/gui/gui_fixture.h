@@ -62,6 +62,10 @@ enum Strings : GX_RESOURCE_ID {
     kStrCount
 };
 
+// Run-length packets of the documented format over pixels of any size (each its bytes): one
+// pixel repeated where two or more are equal, else the pixels one after another.
+std::vector<GX_UBYTE> compress_pixels(const std::vector<std::vector<GX_UBYTE>>& pixels);
+
 std::uint16_t rgb565(unsigned r, unsigned g, unsigned b);
 // The blend the toolkit documents, per 8-bit channel.
 std::uint16_t blend565(std::uint16_t dst, std::uint32_t argb);
