@@ -103,6 +103,7 @@ void FullRunBoot::run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot
         report_value("recovery", p.State);
         report_value("recovery.absent", p.InterruptedRecordAbsent);
         wait_until(qualification_ended, g_end_wait_ticks);
+        report_value("end.at_s", static_cast<long long>(sim::clock().now() / kS));
         tx_thread_sleep(50);
         report_qualification("end.");
         report_sd_state("end.");
@@ -116,7 +117,8 @@ void FullRunBoot::run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot
     EXPECT_EQ(JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_PASSED, value("recovery"));
     EXPECT_EQ(1, value("recovery.absent"));
     EXPECT_EQ(JRW_SDQ_WORKFLOW_COMPLETE, value("end.workflow"))
-        << "reason " << value("end.reason") << " step " << value("end.step");
+        << "reason " << value("end.reason") << " step " << value("end.step") << " at " << value("end.at_s")
+        << " s";
     EXPECT_EQ(run, value("end.run"));
     EXPECT_EQ(10, value("end.step"));
     EXPECT_EQ(0x3FF, value("end.mask"));
@@ -167,9 +169,11 @@ TEST_F(FullRunBoot, ControlledPowerCycleAndTheRunToItsVerdict) {
 }
 
 // The same run with the endurance step: 129,600 records written and read back at step 7, at least
-// a tick each, between the recovery and the second scrub.
+// a tick each, between the recovery and the second scrub. The verdict comes at about 1,790 s; on
+// the schedule exploration's slowest CPU most work units take a tick more and it comes at about
+// 2,760 s.
 TEST_F(FullRunBoot, RunWithTheEnduranceStepToItsVerdict) {
-    run_to_the_verdict(JRW_SDQ_SESSION_INCLUDE_487, 2700 * kS, 260000);
+    run_to_the_verdict(JRW_SDQ_SESSION_INCLUDE_487, 3600 * kS, 350000);
 }
 
 // The power cut during the endurance step: the endurance run does not survive the reboot, and the

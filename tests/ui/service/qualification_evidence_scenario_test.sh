@@ -14,7 +14,10 @@ export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null LC_ALL=C TMPDIR=$work
 mkdir -p "$work/scenarios" "$work/images/qualification"
 cp "$source_dir/docs/scenarios/qualification-489-evidence.txt" "$work/scenarios/"
 mkfs.fat -F 32 -C "$work/drive.img" 65536 >/dev/null
-"$build/sim/program/tlq-sim" --data "$work/data" --run-for 1900s --quiet --usb-drive "$work/drive.img" \
+# The verdict comes at about 1,790 s (the scenario's last pictures are timed for it); on the
+# schedule exploration's slowest CPU most of the endurance run's work units take a tick more and it
+# comes at about 2,760 s. The unit then stays on the dashboard until the run's end.
+"$build/sim/program/tlq-sim" --data "$work/data" --run-for 3600s --quiet --usb-drive "$work/drive.img" \
     --scenario "$work/scenarios/qualification-489-evidence.txt" \
     --cut-power-when gJrwPowerCutDiagnosticStatus+0:u8=2+10s \
     --print gJrwSdQualificationStatus+16:u32,gJrwSdQualificationStatus+36:u32,gJrwSdQualificationStatus+40:u32,gJrwSdQualificationStatus+20:u32,gJrwSdQualificationStatus+80:u32,gJrwSdQualificationStatus+84:u32,gJrwSdQualificationStatus+88:u32,mJrwSdqDashboardActive \

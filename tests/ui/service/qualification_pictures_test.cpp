@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "qualification/JrwSdQualification.h"
 #include "sim/board/board.h"
 #include "sim/media/usb_drive_image.h"
+#include "tests/support/exploration.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/screens/hmi_scenario.h"
 #include "tests/ui/screens/picture_files.h"
@@ -157,6 +159,8 @@ TEST(QualificationPictures, EachBannerFromAStatusFixtureAndTheScreensItOpens) {
             picture(s.first);
         }
         // The dashboard's own timer: its first event a second after it opens, then every second.
+        // The GUI's timers count 20 ms ticks of their own: a dashboard opened between two of them
+        // gets its first event up to one such tick early.
         hmi_test::watch(gx_widget_of(&MsgNavScreen));
         unsigned opened_ms = 0;
         on_gui([&opened_ms] {
@@ -179,7 +183,19 @@ TEST(QualificationPictures, EachBannerFromAStatusFixtureAndTheScreensItOpens) {
     for (const Fixture& f : kFixtures) {
         EXPECT_EQ(reported_text(r, f.name), f.banner) << r;
     }
-    EXPECT_EQ(reported_text(r, "timer_gaps_ms"), "1000,1000,1000,1000") << r;
+    // Each gap is measured after the GUI's code ran, so it may be later by that code's time.
+    std::vector<long long> gaps;
+    std::stringstream text(reported_text(r, "timer_gaps_ms"));
+    for (std::string gap; std::getline(text, gap, ',');) {
+        gaps.push_back(std::stoll(gap));
+    }
+    const long long slack_ms = tlq::test::code_time_slack() / sim::kMillisecond;
+    ASSERT_EQ(gaps.size(), 4u) << r;
+    EXPECT_GT(gaps[0], 1000 - static_cast<long long>(GX_SYSTEM_TIMER_MS)) << r;
+    EXPECT_LE(gaps[0], 1000 + slack_ms) << r;
+    for (std::size_t i = 1; i < gaps.size(); ++i) {
+        EXPECT_NEAR(gaps[i], 1000, slack_ms) << i << "\n" << r;
+    }
 }
 
 } // namespace

@@ -208,7 +208,13 @@ TEST(ServicePictures, AWeekExportedFromTheScreensReadsBackAsTheCardsRows) {
             }
             hmi_test::note("chart_state", gJrwChartCacheStatus.State);
             hmi_test::note("loaded_at_ms", hmi_test::now_ms());
-            on_gui([] { appMenuSettings_DataLog_StartTime(); });
+            on_gui([] {
+                // The picker opens at the clock's time, which went on while the chart loaded.
+                struct tm now;
+                GetTimeDateFromRtc(&now);
+                hmi_test::note("opened_at", RtcCalendarToUtc(&now) - RTC_UNIX_SECONDS_AT_2017);
+                appMenuSettings_DataLog_StartTime();
+            });
             wait_ms(300);
             picture("flows", "export-01-start-picker");
             for (int i = 0; i < 7; ++i) {
@@ -261,7 +267,12 @@ TEST(ServicePictures, AWeekExportedFromTheScreensReadsBackAsTheCardsRows) {
     }
     const uint32_t start = static_cast<uint32_t>(std::stoul(reported_text(r, "start")));
     const uint32_t end = static_cast<uint32_t>(std::stoul(reported_text(r, "end")));
-    EXPECT_EQ(start, history::kEnd + 60 - 7 * 86400);
+    // A week before the picker opened: once the chart had loaded, within the wait's 300 s of
+    // the clock being set.
+    const long long opened_at = std::stoll(reported_text(r, "opened_at"));
+    EXPECT_GE(opened_at, history::kEnd + 60) << r;
+    EXPECT_LE(opened_at, history::kEnd + 60 + 301) << r;
+    EXPECT_EQ(start, opened_at - 7 * 86400) << r;
     const history::Content content = history::read_card(card); // with the unit's own records
     std::vector<S_LogRecord> held;
     for (const history::Numbered& n : history::log_records(content.records, content.visible_first)) {
