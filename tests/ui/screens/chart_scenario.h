@@ -18,6 +18,7 @@
 #include "sim/board/board.h"
 #include "sim/devices/sd_card_image.h"
 #include "tests/sdcard/history_card.h"
+#include "tests/support/exploration.h"
 #include "tests/support/sd_card_images.h"
 #include "ui/screens/chart/ChartScreens.h"
 
@@ -149,6 +150,81 @@ inline View view() {
         v.screen = hmi_test::shown_name();
     });
     return v;
+}
+
+// The timer events of one screen, each with the instant its handler took it and what the handler
+// left: the screen attached and the chart window's right edge. A screen acts on its timer at that
+// instant; building and drawing what it shows then costs CPU time, which an exploration build's
+// slower CPUs stretch far beyond the board's (that cost is a speed figure, for the benchmarks).
+// The script marks the instant it acts (writes a word, ends a publication, sees a record); each
+// event carries the count of marks made before it began, so an event at the same virtual instant
+// as a mark but taken before it is told apart.
+struct TimerEvent {
+    sim::Nanos at = 0;
+    unsigned marks = 0;
+    GX_WIDGET* attached_after = nullptr;
+    std::uint32_t hi_after = 0;
+};
+
+struct TimerWatch {
+    GX_EVENT_FUNCTION handler = nullptr;
+    unsigned marks = 0;
+    sim::Nanos marked_at = 0;
+    std::vector<TimerEvent> events;
+};
+inline TimerWatch g_timer_watch;
+
+inline UINT timer_watching_handler(GX_WIDGET* widget, GX_EVENT* event) {
+    if (event->gx_event_type != GX_EVENT_TIMER) {
+        return g_timer_watch.handler(widget, event);
+    }
+    TimerEvent e;
+    e.at = sim::clock().now();
+    e.marks = g_timer_watch.marks;
+    const UINT status = g_timer_watch.handler(widget, event);
+    e.attached_after = p2AttachedWidget;
+    e.hi_after = static_cast<std::uint32_t>(tlqGr_HiTime);
+    g_timer_watch.events.push_back(e);
+    return status;
+}
+
+// Watches the timer events of `screen` from now on (one screen at a time).
+inline void watch_timer(GX_WIDGET* screen) {
+    hmi_test::on_gui([screen] {
+        g_timer_watch = TimerWatch{};
+        g_timer_watch.handler = screen->gx_widget_event_process_function;
+        gx_widget_event_process_set(screen, timer_watching_handler);
+    });
+}
+
+// Marks the instant the script acts.
+inline void mark() {
+    g_timer_watch.marks += 1;
+    g_timer_watch.marked_at = sim::clock().now();
+}
+
+// The first timer event of the watched screen that began after the last mark, if any, and the
+// microseconds from the mark to the instant it was taken.
+inline bool first_timer_event_after_mark(TimerEvent* found, long long* after_us) {
+    bool any = false;
+    hmi_test::on_gui([found, after_us, &any] {
+        for (const TimerEvent& e : g_timer_watch.events) {
+            if (e.marks == g_timer_watch.marks) {
+                *found = e;
+                *after_us = static_cast<long long>((e.at - g_timer_watch.marked_at) / sim::kMicrosecond);
+                any = true;
+                return;
+            }
+        }
+    });
+    return any;
+}
+
+// The latest a screen's timer event may be taken, in microseconds after what it acts on: one
+// period of its timer, and the slack of a time measured after firmware code ran.
+inline long long within_period_us(unsigned period_ms) {
+    return static_cast<long long>((period_ms * sim::kMillisecond + tlq::test::code_time_slack()) /
+                                  sim::kMicrosecond);
 }
 
 // The image a chart task button shows (0: none, its action is impossible).

@@ -59,8 +59,9 @@ TEST(ChartScreen, OpensAtTheNewestTwelveHoursAndFollowsEachNewRecord) {
         open_chart();
         wait_ms(300);
         note_view("opened", view());
-        // The next records the unit logs: each moves the window within a timer period, and the
-        // plot is drawn again.
+        chart_test::watch_timer(gx_widget_of(&GraphTempScreen));
+        // The next records the unit logs: the chart's next timer event, within its period, moves
+        // the window to each, and the plot is drawn again.
         for (int i = 0; i < 2; ++i) {
             std::uint32_t drawn = 0;
             on_gui([&drawn] {
@@ -69,12 +70,18 @@ TEST(ChartScreen, OpensAtTheNewestTwelveHoursAndFollowsEachNewRecord) {
                 drawn = s.refresh_passes;
             });
             const std::uint32_t newest = chart_test::wait_for_next_record();
-            const unsigned placed = now_ms();
-            while (view().hi != newest && now_ms() - placed < 1000) {
+            const sim::Nanos placed = sim::clock().now();
+            chart_test::mark();
+            while (view().hi != newest && sim::clock().now() - placed < sim::kSecond) {
                 tx_thread_sleep(1);
             }
             const std::string n = std::to_string(i);
-            note("follow_ms_" + n, now_ms() - placed);
+            chart_test::TimerEvent moving;
+            long long moving_us = 0;
+            if (chart_test::first_timer_event_after_mark(&moving, &moving_us)) {
+                note("moving_us_" + n, moving_us);
+                note("moving_hi_" + n, moving.hi_after);
+            }
             note_view("record_" + n, view());
             note("record_newest_" + n, newest);
             wait_ms(50);
@@ -93,7 +100,9 @@ TEST(ChartScreen, OpensAtTheNewestTwelveHoursAndFollowsEachNewRecord) {
     EXPECT_EQ(reported(r, "opened_follow"), 1);
     for (int i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i);
-        EXPECT_LE(reported(r, "follow_ms_" + n), 210) << n;
+        // The first timer event after the record was placed moved the window to it.
+        EXPECT_LE(reported(r, "moving_us_" + n), chart_test::within_period_us(200)) << n;
+        EXPECT_EQ(reported(r, "moving_hi_" + n), reported(r, "record_newest_" + n)) << n;
         EXPECT_EQ(reported(r, "record_" + n + "_hi"), reported(r, "record_newest_" + n)) << n;
         EXPECT_EQ(span(r, "record_" + n), 43200) << n;
         EXPECT_EQ(reported(r, "record_" + n + "_level"), ZOOM_LEVEL_12_HR) << n;

@@ -25,8 +25,6 @@ using sim::kSecond;
 using tlq::test::reported;
 
 constexpr Point kChartButton{681, 442};
-// Home is shown about 5 s after power-on; the card goes in just after.
-constexpr sim::Nanos kCardInsertedAt = 6 * kSecond;
 
 // Waits (in kernel ticks) until `name` is the screen shown or `limit_ms` have passed; returns the
 // milliseconds waited.
@@ -71,13 +69,19 @@ TEST(HomeChart, TheChartButtonOpensTheChartOnceTheCacheHasLoaded) {
 
 // A card put in after power-on is loaded into the chart cache: until that load has ended the
 // button is disabled, shows its disabled picture and a tap does nothing; then it opens the chart.
+// The card goes in as soon as the home screen shows the ended load without one: three home refreshes
+// later, a unit that still sees no card rightly shows its missing-card notice over the home screen.
 TEST(HomeChart, TheChartButtonIsDisabledUntilTheFirstLoadHasEnded) {
     tlq::test::TempDir card_dir;
     const std::string image = tlq::test::history::copy_card(card_dir.path());
     const std::string r = hmi_test::boot(
         30 * kSecond,
-        [] {
+        [image] {
             hmi_test::wait_for_home();
+            while (gIsInitialChartLoadComplete != 1 || gLoadChartLogsStatus != LOAD_ERROR) {
+                tx_thread_sleep(1); // the load without a card
+            }
+            sim::board().sd_card().insert(image);
             while (gIsInitialChartLoadComplete != 0) { // the card's load has begun
                 tx_thread_sleep(1);
             }
@@ -92,8 +96,7 @@ TEST(HomeChart, TheChartButtonIsDisabledUntilTheFirstLoadHasEnded) {
             chart_test::tap(kChartButton);
             note_text("loaded_tap", shown_name());
         },
-        {{kCardInsertedAt, [image] { sim::board().sd_card().insert(image); }}}, nullptr,
-        /*with_sd_card=*/false);
+        {}, nullptr, /*with_sd_card=*/false);
     EXPECT_EQ(reported(r, "loading_enabled"), 0) << r;
     EXPECT_EQ(reported(r, "loading_disabled"), GX_PIXELMAP_ID_T_NV_GRF_DISABLED);
     EXPECT_EQ(reported_text(r, "loading_tap"), "MainScreen");
@@ -103,8 +106,8 @@ TEST(HomeChart, TheChartButtonIsDisabledUntilTheFirstLoadHasEnded) {
 }
 
 // While the cache is being written (odd publication counter; here the script holds a publication
-// open, as the SD Card Thread does while it writes) the button opens the loading screen, which
-// opens the chart by itself within its 100 ms period once the counter is even again.
+// open, as the SD Card Thread does while it writes) the button opens the loading screen, whose
+// next timer event once the counter is even again (within its 100 ms period) opens the chart.
 TEST(HomeChart, WhileTheCacheIsWrittenTheLoadingScreenWaitsAndOpensTheChartWhenItIsDone) {
     const std::string r = chart_test::boot(Card::History, 100 * kSecond, [] {
         chart_test::wait_for_chart_cache();
@@ -112,18 +115,27 @@ TEST(HomeChart, WhileTheCacheIsWrittenTheLoadingScreenWaitsAndOpensTheChartWhenI
         const bool owner = beginChartCachePublication();
         note("owner", owner);
         chart_test::tap(kChartButton);
+        chart_test::watch_timer(gx_widget_of(&LoadGrphDataMsg));
         wait_ms(1500);
         note_text("while_written", shown_name());
         endChartCachePublication(owner);
-        note("opened_after_ms", wait_for_screen("GraphTempScreen", 1000));
+        chart_test::mark();
+        wait_for_screen("GraphTempScreen", 1000);
         const chart_test::View v = chart_test::view();
         note_text("screen", v.screen);
         note("at_newest", v.hi == v.newest && v.follow);
+        chart_test::TimerEvent opening;
+        long long opening_us = 0;
+        if (chart_test::first_timer_event_after_mark(&opening, &opening_us)) {
+            note("opening_us", opening_us);
+            note("opening_opened", opening.attached_after == gx_widget_of(&GraphTempScreen));
+        }
     });
     EXPECT_EQ(reported(r, "owner"), 1) << r;
     EXPECT_EQ(reported_text(r, "while_written"), "LoadGrphDataMsg");
     EXPECT_EQ(reported_text(r, "screen"), "GraphTempScreen");
-    EXPECT_LE(reported(r, "opened_after_ms"), 110);
+    EXPECT_LE(reported(r, "opening_us"), chart_test::within_period_us(100));
+    EXPECT_EQ(reported(r, "opening_opened"), 1);
     EXPECT_EQ(reported(r, "at_newest"), 1);
 }
 
@@ -154,8 +166,10 @@ TEST(HomeChart, AFailedLoadShowsItsMessage) {
     EXPECT_EQ(reported_text(r, "after_cancel"), "MainScreen");
 }
 
-// A value written into the review command word while the home screen is shown: "open" opens the
-// chart within the home timer's 100 ms and is cleared; any other value is left alone.
+// A value written into the review command word while the home screen is shown: "open" is taken by
+// the home timer's next event, within its 100 ms, which opens the chart and clears the word; any
+// other value is left alone. (The time the chart then takes to be built and drawn is CPU time,
+// longer on an exploration build's slower CPUs.)
 TEST(HomeChart, TheReviewCommandOpensTheChartWithinATimerPeriodAndOtherValuesAreIgnored) {
     struct Case {
         const char* name;
@@ -170,15 +184,23 @@ TEST(HomeChart, TheReviewCommandOpensTheChartWithinATimerPeriodAndOtherValuesAre
     };
     const std::string r = chart_test::boot(Card::History, 20 * kSecond, [] {
         chart_test::wait_for_chart_cache();
+        chart_test::watch_timer(gx_widget_of(&MainScreen));
         for (const Case& c : kCases) {
+            const std::string n = c.name;
             on_gui([] { appMain(); });
             wait_ms(300);
             gGraphReviewCommand = c.value;
-            const unsigned waited = wait_for_screen("GraphTempScreen", 300);
-            note_text(std::string(c.name) + "_screen", shown_name());
-            note(std::string(c.name) + "_ms", waited);
-            note(std::string(c.name) + "_word", gGraphReviewCommand);
+            chart_test::mark();
+            wait_for_screen("GraphTempScreen", 300);
+            note_text(n + "_screen", shown_name());
+            note(n + "_word", gGraphReviewCommand);
             gGraphReviewCommand = 0;
+            chart_test::TimerEvent taken;
+            long long taken_us = 0;
+            if (chart_test::first_timer_event_after_mark(&taken, &taken_us)) {
+                note(n + "_taken_us", taken_us);
+                note(n + "_taken_opened", taken.attached_after == gx_widget_of(&GraphTempScreen));
+            }
         }
     });
     for (const Case& c : kCases) {
@@ -186,9 +208,9 @@ TEST(HomeChart, TheReviewCommandOpensTheChartWithinATimerPeriodAndOtherValuesAre
         const std::string n = c.name;
         EXPECT_EQ(reported_text(r, n + "_screen"), c.opens ? "GraphTempScreen" : "MainScreen") << r;
         EXPECT_EQ(reported(r, n + "_word"), c.opens ? 0 : c.value);
-        if (c.opens) {
-            EXPECT_LE(reported(r, n + "_ms"), 100);
-        }
+        // The home timer's first event after the word was written took it and opened the chart.
+        EXPECT_LE(reported(r, n + "_taken_us"), chart_test::within_period_us(100));
+        EXPECT_EQ(reported(r, n + "_taken_opened"), c.opens ? 1 : 0);
     }
 }
 
