@@ -4,6 +4,12 @@
 // relies on (drive, start, range) against a fresh clock reading; the decisions are in
 // ui/export/ExportRules.h. Every screen opens at the operator level with the crumb "Export Log
 // Data". GUI system thread only; the range and the name are written before the request word.
+//
+// The chart has a way into the same dialogue (appGraphTemp_OnBtnExportToUSB), kept as the chart
+// screen's button-8 callback; the chart screen has no button 8, so nothing enters it in this
+// release. It runs the same steps with these differences: every screen returns to the chart
+// screen, cancel and the progress result's button go back to the chart
+// (appGraphTemp_DataLog_Progress_Cancel), and the start does not wait for the first chart load.
 #pragma once
 
 #include <stdint.h>
@@ -15,7 +21,7 @@
 extern struct tm gStartTime;
 extern struct tm gEndTime;
 
-// The steps, in order.
+// The settings menu's steps, in order.
 void appMenuSettings_DataLog_StartTime(void);
 void appMenuSettings_DataLog_EndTime(void);
 void appMenuSettings_DataLog_FileName(void);
@@ -36,3 +42,15 @@ E_DataLogExportStartAdjustment adjustDataLogExportStartSelection(void);
 void showMenuSettingsExportRangeError(E_DataLogExportRangeStatus status);
 // The start-changed message with Back to the start picker and Next to the end picker.
 void showMenuSettingsExportStartAdjusted(E_DataLogExportStartAdjustment adjustment);
+
+// The chart's way in and its steps, in order; then its way out, which reopens the chart.
+void appGraphTemp_OnBtnExportToUSB(void);
+void appGraphTemp_DataLog_StartTime(void);
+void appGraphTemp_DataLog_EndTime(void);
+void appGraphTemp_DataLog_FileName(void);
+void appGraphTemp_DataLog_StartExport(void);
+void appGraphTemp_DataLog_Progress(void);
+void appGraphTemp_DataLog_Progress_Cancel(void);
+// The chart's range message and start-changed message, as the settings menu's above.
+void showGraphExportRangeError(E_DataLogExportRangeStatus status);
+void showGraphExportStartAdjusted(E_DataLogExportStartAdjustment adjustment);

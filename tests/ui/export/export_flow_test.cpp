@@ -1,7 +1,8 @@
 // The export dialogue's screens in the test's process against a fixed clock: start picker, end
 // picker and file name on the keyboard up to the export request and the progress screen; the
 // start moved to the 90-day or retention bound and back; every refusal with the screen it shows
-// and where its button leads.
+// and where its button leads. Then the chart's way into the same dialogue, entered by calling its
+// button-8 callback (the chart screen has no button 8): the same steps, returning to the chart.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +20,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/entry/screens_in_process.h"
 #include "ui/export/ExportFlow.h"
+#include "ui/screens/chart/ChartScreens.h"
+#include "ui/screens/home/HomeScreen.h"
 #include "ui/screens/entry/DateTimePickerScreen.h"
 #include "ui/screens/entry/KeyboardScreen.h"
 #include "ui/screens/messages/MsgNavScreen.h"
@@ -30,6 +33,7 @@
 namespace {
 
 using in_process::click;
+using in_process::shown;
 using in_process::shown_name;
 using in_process::text_of;
 
@@ -295,6 +299,203 @@ TEST_F(ExportFlow, ARefusedRequestIsFollowedAsAFailedExport) {
     in_process::timer(); // the screen's second: the request was refused, the export failed
     ASSERT_EQ(shown_name(), "MsgNavScreen");
     EXPECT_EQ(message(), "\r\r--- ERROR---\rCopying Log Data") << "the failure text of class 900";
+}
+
+// ----- the chart's way into the dialogue -----
+
+// The chart shown, as the home screen's chart button opens it once the chart cache has loaded.
+class ChartExportFlow : public ExportFlow {
+  protected:
+    void SetUp() override {
+        ExportFlow::SetUp();
+        gLoadChartLogsStatus = LOAD_COMPLETE;
+        appGraphTemp();
+        ASSERT_EQ(shown_name(), "GraphTempScreen");
+    }
+
+    static GX_WIDGET* chart() { return gx_widget_of(&GraphTempScreen); }
+
+    // The chart's button-8 callback, then the start `times` steps of `key` back.
+    static void enterAndPickStart(int times, USHORT key = IDC_BTN_SET_DAY_MINUS) {
+        appGraphTemp_OnBtnExportToUSB();
+        ASSERT_EQ(shown_name(), "DateTimePickerScreen");
+        click(key, times);
+        click(IDC_DTPS_TASK_BTN_9);
+    }
+
+    // The export's status as the SD card and USB threads leave it after the file was written.
+    static void publishWrittenFile() {
+        gJrwExportStatus.RequestId = mProgressJrwExportRequestId;
+        gJrwExportStatus.State = JRW_EXPORT_PUBLISHED;
+        gJrwExportStatus.Published = 1;
+        gJrwExportStatus.UsbStatus = 0;
+        gJrwExportStatus.UsbPhase = JRW_EXPORT_USB_PHASE_COMPLETE;
+        gGenericProgressPercent = 1000;
+    }
+};
+
+// The chart keeps the dialogue's way in as its button-8 callback, but no click the chart screen
+// takes reaches it: the dialogue stays closed whatever widget id is clicked.
+TEST_F(ChartExportFlow, TheChartKeepsTheWayInForItsButton8ButNoClickOnTheChartEntersIt) {
+    EXPECT_EQ(S_GraphTemp.fnTaskBtn8, appGraphTemp_OnBtnExportToUSB);
+    EXPECT_EQ(S_GraphTemp.gxPixIdTaskBtn8Bg, GX_PIXELMAP_ID_T_NV_XLOG);
+    for (USHORT id = 1; id < 256; ++id) {
+        if (shown() != chart()) {
+            appGraphTemp();
+        }
+        ASSERT_EQ(shown_name(), "GraphTempScreen");
+        click(id);
+        EXPECT_NE(shown_name(), "DateTimePickerScreen") << "id " << id;
+        EXPECT_NE(shown_name(), "MsgNavScreen") << "id " << id;
+    }
+}
+
+// Through the steps to the export request; the progress screen's result, written or failed, ends
+// back on the chart. Every screen on the way returns to the chart.
+TEST_F(ChartExportFlow, TheStepsLeadToTheExportWhoseResultEndsOnTheChart) {
+    const struct {
+        const char* what;
+        void (*before_request)();
+        void (*after_request)();
+        USHORT result_button;
+    } cases[] = {
+        {"written", [] {}, publishWrittenFile, IDB_GMNS_TASK_BTN_9},
+        // An export waiting for the SD card thread: the request is refused.
+        {"refused", [] { gIsNewUsbExportLogProcess = 1; }, [] {}, IDB_GMNS_TASK_BTN_0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        appGraphTemp_OnBtnExportToUSB();
+        ASSERT_EQ(shown_name(), "DateTimePickerScreen");
+        EXPECT_EQ(S_DateTimePicker.gxStrIdTitle, GX_STRING_ID_S_START_DATE_RNG);
+        EXPECT_EQ(S_DateTimePicker.gxStrIdCrumb, GX_STRING_ID_T_EXPORT_LOG);
+        EXPECT_EQ(S_DateTimePicker.enumAccess, OPERATOR_ACCESS);
+        EXPECT_EQ(S_DateTimePicker.p2gxWidReturnScreen, chart());
+        click(IDC_BTN_SET_DAY_MINUS, 7);
+        click(IDC_DTPS_TASK_BTN_9);
+        ASSERT_EQ(shown_name(), "DateTimePickerScreen") << message();
+        EXPECT_EQ(S_DateTimePicker.gxStrIdTitle, GX_STRING_ID_S_ENDING_DATE_RNG);
+        EXPECT_EQ(S_DateTimePicker.p2gxWidReturnScreen, chart());
+        click(IDC_DTPS_TASK_BTN_9);
+        ASSERT_EQ(shown_name(), "KeyboardScreen") << message();
+        EXPECT_EQ(S_KeyboardEntry.p2gxWidReturnScreen, chart());
+        EXPECT_EQ(S_KeyboardEntry.gxStrIdCrumb, GX_STRING_ID_T_EXPORT_LOG);
+        EXPECT_EQ(keyboardText(), "TLQ14-2_00012345_20260308t1323-20260315t1323");
+        c.before_request();
+        click(IDC_KBS_TASK_BTN_9);
+        ASSERT_EQ(shown_name(), "ProgressScreen");
+        EXPECT_EQ(S_Progress.p2gxWidReturnScreen, chart());
+        EXPECT_EQ(S_Progress.gxStrIdCrumb, GX_STRING_ID_T_EXPORT_LOG);
+        EXPECT_EQ(std::string(gExportToUsbFileName), "TLQ14-2_00012345_20260308t1323-20260315t1323.csv");
+        EXPECT_NE(std::string(S_Progress.p2ContentText).find(gExportToUsbFileName), std::string::npos);
+        EXPECT_EQ(gStartTimeJrwSeconds, jrw(kNow - 7 * kDay));
+        EXPECT_EQ(gEndTimeJrwSeconds, jrw(kNow));
+        EXPECT_EQ(gEnteredStartTimeJrwSeconds, jrw(kNow - 7 * kDay));
+        EXPECT_TRUE(mProgressUsesJrwExportStatus);
+        c.after_request();
+        in_process::timer(); // the progress screen's second
+        ASSERT_EQ(shown_name(), "MsgNavScreen");
+        EXPECT_EQ(S_MsgNav.p2gxWidReturnScreen, chart());
+        click(c.result_button);
+        EXPECT_EQ(shown_name(), "GraphTempScreen");
+    }
+}
+
+// Every way out of the chart's dialogue goes back to the chart (through the chart's own opening:
+// the loading screen while the cache is not ready); every range message goes back to the start
+// picker, which still returns to the chart; the start is not held back by the first chart load.
+TEST_F(ChartExportFlow, EveryCancelAndRefusalLeadsBackToTheChartOrItsStartPicker) {
+    const struct {
+        const char* what;
+        void (*drive)();      // from the chart to the screen whose button is pressed
+        const char* shows;    // that screen
+        GX_RESOURCE_ID id;    // a message's string id (U_BLANK: by text)
+        const char* text;     // a message's text, or a part of it
+        USHORT button;        // the button pressed
+        const char* back_to;  // the screen it opens
+        GX_RESOURCE_ID title; // a picker's title
+    } cases[] = {
+        {"no drive",
+         [] {
+             gIsUsbStickMounted = 0;
+             appGraphTemp_OnBtnExportToUSB();
+         },
+         "MsgNavScreen", GX_STRING_ID_T_NO_USB_FOUND, "", IDB_GMNS_TASK_BTN_0, "GraphTempScreen", 0},
+        {"cancel on the start picker", [] { appGraphTemp_OnBtnExportToUSB(); }, "DateTimePickerScreen", 0, "",
+         IDC_DTPS_TASK_BTN_0, "GraphTempScreen", 0},
+        {"first chart load not ended: the start goes on, cancel meets the loading screen",
+         [] {
+             gIsInitialChartLoadComplete = 0;
+             appGraphTemp_OnBtnExportToUSB();
+         },
+         "DateTimePickerScreen", 0, "", IDC_DTPS_TASK_BTN_0, "LoadGrphDataMsg", 0},
+        {"start not in the past", [] { enterAndPickStart(0); }, "MsgNavScreen", GX_STRING_ID_U_BLANK,
+         dataLogExportRangeMessage(DATA_LOG_EXPORT_START_NOT_IN_PAST), IDB_GMNS_TASK_BTN_0,
+         "DateTimePickerScreen", GX_STRING_ID_S_START_DATE_RNG},
+        {"start moved, Back", [] { enterAndPickStart(1, IDC_BTN_SET_YEAR_MINUS); }, "MsgNavScreen",
+         GX_STRING_ID_U_BLANK, "Exports are limited to the latest 90 days.", IDB_GMNS_TASK_BTN_0,
+         "DateTimePickerScreen", GX_STRING_ID_S_START_DATE_RNG},
+        {"start moved, Next", [] { enterAndPickStart(1, IDC_BTN_SET_YEAR_MINUS); }, "MsgNavScreen",
+         GX_STRING_ID_U_BLANK, "Exports are limited to the latest 90 days.", IDB_GMNS_TASK_BTN_9,
+         "DateTimePickerScreen", GX_STRING_ID_S_ENDING_DATE_RNG},
+        {"cancel on the end picker", [] { enterAndPickStart(7); }, "DateTimePickerScreen", 0, "",
+         IDC_DTPS_TASK_BTN_0, "GraphTempScreen", 0},
+        {"end set back before the start",
+         [] {
+             enterAndPickStart(1);
+             click(IDC_BTN_SET_DAY_MINUS, 2);
+             click(IDC_DTPS_TASK_BTN_9);
+         },
+         "MsgNavScreen", GX_STRING_ID_U_BLANK, dataLogExportRangeMessage(DATA_LOG_EXPORT_END_NOT_AFTER_START),
+         IDB_GMNS_TASK_BTN_0, "DateTimePickerScreen", GX_STRING_ID_S_START_DATE_RNG},
+        {"cancel on the keyboard",
+         [] {
+             enterAndPickStart(7);
+             click(IDC_DTPS_TASK_BTN_9);
+         },
+         "KeyboardScreen", 0, "", IDC_KBS_TASK_BTN_0, "GraphTempScreen", 0},
+        {"name cleared",
+         [] {
+             enterAndPickStart(7);
+             click(IDC_DTPS_TASK_BTN_9);
+             click(IDC_BTN_KEY_CLEAR_INPUT);
+             click(IDC_KBS_TASK_BTN_9);
+         },
+         "MsgNavScreen", GX_STRING_ID_T_INVALID_FILE_NAME, "", IDB_GMNS_TASK_BTN_0, "GraphTempScreen", 0},
+        {"clock set back two days before the export",
+         [] {
+             enterAndPickStart(7);
+             click(IDC_DTPS_TASK_BTN_9);
+             setClock(kNow - 2 * kDay);
+             click(IDC_KBS_TASK_BTN_9);
+         },
+         "MsgNavScreen", GX_STRING_ID_U_BLANK, dataLogExportRangeMessage(DATA_LOG_EXPORT_END_IN_FUTURE),
+         IDB_GMNS_TASK_BTN_0, "DateTimePickerScreen", GX_STRING_ID_S_START_DATE_RNG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        c.drive();
+        ASSERT_EQ(shown_name(), c.shows) << message();
+        if (shown_name() == "MsgNavScreen") {
+            EXPECT_EQ(messageId(), c.id);
+            EXPECT_NE(message().find(c.text), std::string::npos) << message();
+            EXPECT_EQ(S_MsgNav.p2gxWidReturnScreen, chart());
+            EXPECT_EQ(S_MsgNav.gxStrIdCrumb, GX_STRING_ID_T_EXPORT_LOG);
+        } else if (shown_name() == "DateTimePickerScreen") {
+            EXPECT_EQ(S_DateTimePicker.p2gxWidReturnScreen, chart());
+        } else {
+            EXPECT_EQ(S_KeyboardEntry.p2gxWidReturnScreen, chart());
+        }
+        click(c.button);
+        ASSERT_EQ(shown_name(), c.back_to);
+        if (shown_name() == "DateTimePickerScreen") {
+            EXPECT_EQ(S_DateTimePicker.gxStrIdTitle, c.title);
+            EXPECT_EQ(S_DateTimePicker.p2gxWidReturnScreen, chart());
+        }
+        EXPECT_EQ(gIsNewUsbExportLogProcess, 0u) << "no export requested";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "chart/ChartGrid.h"
 #include "chart/ChartZoomPan.h"
 #include "sdcard/SdCardChartCache.h"
+#include "ui/export/ExportFlow.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/chart/ChartScreensInternal.h"
@@ -165,7 +166,7 @@ void appGraphTempOpen(void) {
                        appGraphTemp_OnBtnReturn, GX_PIXELMAP_ID_T_BT_ARRREV, appGraphTemp_OnBtnZoomOut,
                        GX_PIXELMAP_ID_T_BT_MAG_MINUS, appGraphTemp_OnBtnZoomIn, GX_PIXELMAP_ID_T_BT_MAG_PLUS,
                        appGraphTemp_OnBtnPanLeft, GX_PIXELMAP_ID_T_BT_PAN_LEFT, appGraphTemp_OnBtnPanRight,
-                       GX_PIXELMAP_ID_T_BT_PAN_RIGHT, doNothingFunction, GX_PIXELMAP_ID_T_NV_XLOG,
+                       GX_PIXELMAP_ID_T_BT_PAN_RIGHT, appGraphTemp_OnBtnExportToUSB, GX_PIXELMAP_ID_T_NV_XLOG,
                        appGraphTemp_OnBtnLegend, GX_PIXELMAP_ID_T_NV_LEGEND);
 }
 

@@ -53,7 +53,7 @@ typedef struct S_GraphTempScreen {
     GX_RESOURCE_ID gxPixIdTaskBtn5Bg;
     GraphTempButtonFunction fnTaskBtn6;
     GX_RESOURCE_ID gxPixIdTaskBtn6Bg;
-    GraphTempButtonFunction fnTaskBtn8; // stored only: the chart screen has no button 8
+    GraphTempButtonFunction fnTaskBtn8; // stored only (the export dialogue): no button 8 here
     GX_RESOURCE_ID gxPixIdTaskBtn8Bg;
     GraphTempButtonFunction fnTaskBtn9;
     GX_RESOURCE_ID gxPixIdTaskBtn9Bg;

@@ -313,11 +313,6 @@ UINT MainScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     }
 }
 
-// The second home layout; nothing opens it in this release.
-UINT MainTmpScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
-    return appScreenDefaultEventProcess(window, event_ptr, &MainTmpScreen.MainTmpScreen_Header);
-}
-
 bool chartCacheReadyToShow(void) {
     return gIsInitialChartLoadComplete == 1u && gLoadChartLogsStatus == LOAD_COMPLETE &&
            (gChartDataSequence & 1u) == 0u;
