@@ -26,9 +26,9 @@ constexpr int kAlarmSettings = 11;
 
 // The record as a future opener would fill it: a callback and a picture of its own per button.
 constexpr GX_RESOURCE_ID kTaskPictures[MAIN_TMP_TASK_BUTTONS] = {
-    GX_PIXELMAP_ID_T_BT_CANCEL,   GX_PIXELMAP_ID_T_BT_MAG_MINUS, GX_PIXELMAP_ID_T_BT_MAG_PLUS,
-    GX_PIXELMAP_ID_T_BT_PAN_LEFT, GX_PIXELMAP_ID_T_BT_PAN_RIGHT, GX_PIXELMAP_ID_T_NV_XLOG,
-    GX_PIXELMAP_ID_T_NV_LEGEND,   GX_PIXELMAP_ID_T_NV_GRF,       GX_PIXELMAP_ID_T_NV_SETTINGS,
+    GX_PIXELMAP_ID_T_BT_CANCEL,    GX_PIXELMAP_ID_T_BT_MAG_MINUS, GX_PIXELMAP_ID_T_BT_MAG_PLUS,
+    GX_PIXELMAP_ID_T_BT_PAN_LEFT,  GX_PIXELMAP_ID_T_BT_PAN_RIGHT, GX_PIXELMAP_ID_T_NV_XLOG,
+    GX_PIXELMAP_ID_T_NV_LEGEND,    GX_PIXELMAP_ID_T_NV_GRF,       GX_PIXELMAP_ID_T_NV_SETTINGS,
     GX_PIXELMAP_ID_T_BT_CHECKMARK,
 };
 
@@ -64,8 +64,9 @@ std::string modelText() {
 GX_PIXELMAP_BUTTON* taskButton(int n) {
     TPLTASK_CONTROL_BLOCK& t = MainTmpScreen.MainTmpScreen_Taskbar;
     GX_PIXELMAP_BUTTON* const buttons[MAIN_TMP_TASK_BUTTONS] = {
-        &t.tplTask_TaskBtn0, &t.tplTask_TaskBtn1, &t.tplTask_TaskBtn2, &t.tplTask_TaskBtn3, &t.tplTask_TaskBtn4,
-        &t.tplTask_TaskBtn5, &t.tplTask_TaskBtn6, &t.tplTask_TaskBtn7, &t.tplTask_TaskBtn8, &t.tplTask_TaskBtn9};
+        &t.tplTask_TaskBtn0, &t.tplTask_TaskBtn1, &t.tplTask_TaskBtn2, &t.tplTask_TaskBtn3,
+        &t.tplTask_TaskBtn4, &t.tplTask_TaskBtn5, &t.tplTask_TaskBtn6, &t.tplTask_TaskBtn7,
+        &t.tplTask_TaskBtn8, &t.tplTask_TaskBtn9};
     return buttons[n];
 }
 
@@ -89,7 +90,8 @@ class SpareHomeLayout : public in_process::Screens {
 // task buttons and of the set-point button from the record; later events leave them until the
 // record asks again.
 TEST_F(SpareHomeLayout, FillsTheScreenFromItsRecordOnceAtTheFirstEvent) {
-    EXPECT_EQ(taskButton(9)->gx_pixelmap_button_normal_id, GX_PIXELMAP_ID_T_BT_ARRFWD) << "the table's picture";
+    EXPECT_EQ(taskButton(9)->gx_pixelmap_button_normal_id, GX_PIXELMAP_ID_T_BT_ARRFWD)
+        << "the table's picture";
     EXPECT_NE(modelText(), "TLQ-TEST");
 
     EXPECT_EQ(send(GX_EVENT_SHOW), GX_SUCCESS);
@@ -124,7 +126,8 @@ TEST_F(SpareHomeLayout, EachButtonsClickRunsItsCallback) {
         USHORT id;
         int callback;
     } cases[] = {
-        {1, 9}, {2, 0}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 7}, {9, 8}, {10, 1}, {16, kSetpoint}, {17, kAlarmSettings},
+        {1, 9}, {2, 0}, {3, 2}, {4, 3},  {5, 4},          {6, 5},
+        {7, 6}, {8, 7}, {9, 8}, {10, 1}, {16, kSetpoint}, {17, kAlarmSettings},
     };
     for (const auto& c : cases) {
         g_calls.clear();
