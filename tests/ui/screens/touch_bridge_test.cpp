@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "sim/board/board.h"
 #include "synergy_gen/message_data.h"
 #include "ui/frame/HmiTouchMessages.h"
+#include "ui/screens/menus/SetPointSetting.h"
 
 namespace {
 
@@ -340,6 +344,87 @@ TEST_F(TouchBridge, AHeldButtonIsNotLetGoWhileThePanelStillReportsTheFinger) {
     EXPECT_LE(reported(r, "last_click_ms"), reported(r, "up_ms") + 10);
     EXPECT_GT(reported(r, "frames_shown"), 0);
     EXPECT_EQ(reported(r, "vsync_timeouts"), 0);
+}
+
+// ----- one tap, one step -----
+
+// The set point as the editor shows it, in tenths of a degree (on the GUI thread).
+long long shown_set_point_x10() {
+    GX_CONST GX_CHAR* text = nullptr;
+    gx_prompt_text_get(&DataEntryScreen.DataEntryScreen_ValuePrompt, &text);
+    return text != nullptr ? std::lround(std::strtod(text, nullptr) * 10.0) : -1;
+}
+
+// A person's taps on the set point editor's plus button (a repeat button), through the chip's
+// reports, the HMI thread and the GUI, on each chip: every contact of 40 to 400 ms, each started at
+// six points of the chip's scan, the report period and the GUI's tick, raises the set point by
+// exactly one step. Then a finger held for 2 s: a step at once, the first repeat 700 ms later and
+// one every 100 ms after it, so 14 steps while the finger is still down at 1.95 s (0, 0.7, 0.8,
+// ..., 1.9 s); the lift reaches the screens up to a report period and a read later, which leaves
+// room for at most two more.
+TEST_F(TouchBridge, EveryTapIsOneStepAndAHeldButtonRepeats) {
+    struct Contact {
+        int ms;
+        const char* key;
+    };
+    static const Contact kContacts[] = {
+        {40, "steps_40ms"}, {100, "steps_100ms"}, {200, "steps_200ms"}, {300, "steps_300ms"}, {400, "steps_400ms"}};
+    static const int kOffsetsMs[] = {0, 7, 14, 21, 28, 35};
+    constexpr unsigned kFirstTapMs = 7000;
+    constexpr unsigned kTapSpacingMs = 1200;
+    constexpr unsigned kHoldAtMs = kFirstTapMs + 5 * 6 * kTapSpacingMs;
+    for (const sim::TouchChip chip : {sim::TouchChip::Gt911, sim::TouchChip::Ft5x06}) {
+        SCOPED_TRACE(sim::touch_chip_name(chip));
+        sim::board().config().touch_chip = chip;
+        sim::TouchScript& script = sim::board().touch().script();
+        script.clear();
+        unsigned at = kFirstTapMs;
+        for (const Contact& c : kContacts) {
+            for (int offset : kOffsetsMs) {
+                script.press((at + offset) * kMillisecond, 550, 286, c.ms * kMillisecond);
+                at += kTapSpacingMs;
+            }
+        }
+        script.press(kHoldAtMs * kMillisecond, 550, 286, 2 * kSecond);
+        const std::string r = hmi_test::boot((kHoldAtMs + 3500) * kMillisecond, [] {
+            hmi_test::wait_for_home();
+            on_gui([] { appMain_TemperatureSetpoint_Change(); });
+            note_text("editor", shown_name());
+            long long shown = 0;
+            on_gui([&shown] { shown = shown_set_point_x10(); });
+            note("start_x10", shown);
+            unsigned tap = kFirstTapMs;
+            for (const Contact& c : kContacts) {
+                std::string steps;
+                for (int offset : kOffsetsMs) {
+                    // The lift has reached the screens; the next tap has not begun.
+                    wait_ms(tap + offset + 1100 - now_ms());
+                    const long long before = shown;
+                    on_gui([&shown] { shown = shown_set_point_x10(); });
+                    steps += (steps.empty() ? "" : " ") + std::to_string(shown - before);
+                    tap += kTapSpacingMs;
+                }
+                note_text(c.key, steps);
+            }
+            const long long before_hold = shown;
+            wait_ms(kHoldAtMs + 1950 - now_ms());
+            on_gui([&shown] { shown = shown_set_point_x10(); });
+            note("held_steps_at_1950ms", shown - before_hold);
+            wait_ms(kHoldAtMs + 3400 - now_ms());
+            on_gui([&shown] { shown = shown_set_point_x10(); });
+            note("hold_steps", shown - before_hold);
+            note_text("shown", shown_name());
+        });
+        EXPECT_EQ(reported_text(r, "editor"), "DataEntryScreen") << r;
+        EXPECT_EQ(reported(r, "start_x10"), 370);
+        for (const Contact& c : kContacts) {
+            EXPECT_EQ(reported_text(r, c.key), "1 1 1 1 1 1") << c.key;
+        }
+        EXPECT_EQ(reported(r, "held_steps_at_1950ms"), 14);
+        EXPECT_GE(reported(r, "hold_steps"), 14);
+        EXPECT_LE(reported(r, "hold_steps"), 16);
+        EXPECT_EQ(reported_text(r, "shown"), "DataEntryScreen");
+    }
 }
 
 } // namespace
