@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -201,7 +200,7 @@ TEST_F(TouchBridge, AHeldRepeatButtonStopsWhenTheFingerLiftsEvenIfTheLiftIsNotRe
     for (const bool bus_fails_at_lift : {false, true}) {
         SCOPED_TRACE(bus_fails_at_lift ? "lift not reported" : "lift reported");
         sim::board().touch().script().clear();
-        sim::board().touch().script().press(6 * kSecond, 550, 286, 1 * kSecond);
+        sim::board().touch().script().press(5500 * kMillisecond, 550, 286, 1500 * kMillisecond);
         std::vector<std::pair<sim::Nanos, std::function<void()>>> at;
         if (bus_fails_at_lift) {
             at.push_back({6950 * kMillisecond, [] {
@@ -222,9 +221,9 @@ TEST_F(TouchBridge, AHeldRepeatButtonStopsWhenTheFingerLiftsEvenIfTheLiftIsNotRe
                 note_text("shown", shown_name());
             },
             at);
-        EXPECT_GE(reported(r, "first_click_ms"), 6000) << r;
-        EXPECT_LT(reported(r, "first_click_ms"), 6100);
-        EXPECT_GE(reported(r, "clicks"), 8); // at the press, then every 100 ms from 200 ms on
+        EXPECT_GE(reported(r, "first_click_ms"), 5500) << r;
+        EXPECT_LT(reported(r, "first_click_ms"), 5600);
+        EXPECT_GE(reported(r, "clicks"), 8); // at the press, then every 100 ms from 700 ms on
         EXPECT_EQ(reported_text(r, "shown"), "DataEntryScreen");
         if (bus_fails_at_lift) {
             // The last report came at about 6.9 s; five report periods later the HMI thread lets the
@@ -308,8 +307,8 @@ TEST_F(TouchBridge, AHeldButtonIsNotLetGoWhileThePanelStillReportsTheFinger) {
         const unsigned down_ms = now_ms();
         touch(SF_TOUCH_PANEL_V2_EVENT_DOWN, 550, 286);
         std::vector<sf_message_header_t*> held;
-        // Ten reports a second for 2.5 s; from 0.5 s to 1.5 s none of them finds a buffer.
-        for (unsigned t = 100; t < 2500; t += 100) {
+        // Ten reports a second for 3.2 s; from 0.5 s to 1.5 s none of them finds a buffer.
+        for (unsigned t = 100; t < 3200; t += 100) {
             wait_ms(down_ms + t - now_ms());
             if (t == 500) {
                 held = pool_take_all();
@@ -319,7 +318,7 @@ TEST_F(TouchBridge, AHeldButtonIsNotLetGoWhileThePanelStillReportsTheFinger) {
             }
             touch(SF_TOUCH_PANEL_V2_EVENT_HOLD, 550, 286);
         }
-        wait_ms(down_ms + 2500 - now_ms());
+        wait_ms(down_ms + 3200 - now_ms());
         touch(SF_TOUCH_PANEL_V2_EVENT_UP, 550, 286);
         note("up_ms", now_ms());
         wait_ms(1000);
