@@ -366,8 +366,11 @@ TEST_F(TouchBridge, EveryTapIsOneStepAndAHeldButtonRepeats) {
         int ms;
         const char* key;
     };
-    static const Contact kContacts[] = {
-        {40, "steps_40ms"}, {100, "steps_100ms"}, {200, "steps_200ms"}, {300, "steps_300ms"}, {400, "steps_400ms"}};
+    static const Contact kContacts[] = {{40, "steps_40ms"},
+                                        {100, "steps_100ms"},
+                                        {200, "steps_200ms"},
+                                        {300, "steps_300ms"},
+                                        {400, "steps_400ms"}};
     static const int kOffsetsMs[] = {0, 7, 14, 21, 28, 35};
     constexpr unsigned kFirstTapMs = 7000;
     constexpr unsigned kTapSpacingMs = 1200;
