@@ -71,7 +71,11 @@ class TouchBridge : public ::testing::Test {
         sim::board().config().touch_chip = sim::TouchChip::Gt911;
         sim::board().touch().script().clear();
     }
-    void TearDown() override { sim::board().touch().script().clear(); }
+    // The board as the other tests of the program expect it: the GT911 fitted, no finger planned.
+    void TearDown() override {
+        sim::board().config().touch_chip = sim::TouchChip::Gt911;
+        sim::board().touch().script().clear();
+    }
 };
 
 TEST_F(TouchBridge, ReportsBecomePenEventsOfTheirKind) {
@@ -359,8 +363,8 @@ long long shown_set_point_x10() {
 // six points of the chip's scan, the report period and the GUI's tick, raises the set point by
 // exactly one step. Then a finger held for 2 s: a step at once, the first repeat 700 ms later and
 // one every 100 ms after it, so 14 steps while the finger is still down at 1.95 s (0, 0.7, 0.8,
-// ..., 1.9 s); the lift reaches the screens up to a report period and a read later, which leaves
-// room for at most two more.
+// ..., 1.9 s); the lift reaches the screens up to one report period after the finger left (two on
+// the GT911), in time to stop the repeat within two more.
 TEST_F(TouchBridge, EveryTapIsOneStepAndAHeldButtonRepeats) {
     struct Contact {
         int ms;
