@@ -14,7 +14,11 @@
 #include "sim/board/board.h"
 #include "synergy_gen/message_data.h"
 #include "ui/frame/HmiTouchMessages.h"
+#include "ui/screens/entry/DateTimePickerScreen.h"
+#include "ui/screens/entry/SelectFromListScreen.h"
+#include "ui/screens/entry/TenKeyScreen.h"
 #include "ui/screens/menus/SetPointSetting.h"
+#include "ui/screens/settings/UnitIdentity.h"
 
 namespace {
 
@@ -430,6 +434,103 @@ TEST_F(TouchBridge, EveryTapIsOneStepAndAHeldButtonRepeats) {
         EXPECT_GE(reported(r, "hold_steps"), 14);
         EXPECT_LE(reported(r, "hold_steps"), 16);
         EXPECT_EQ(reported_text(r, "shown"), "DataEntryScreen");
+    }
+}
+
+// The text a prompt shows (on the GUI thread), without leading spaces.
+std::string prompt_text(GX_PROMPT* prompt) {
+    GX_CONST GX_CHAR* text = nullptr;
+    gx_prompt_text_get(prompt, &text);
+    std::string t = text != nullptr ? text : "";
+    return t.erase(0, t.find_first_not_of(' '));
+}
+
+// What the ten-key's entry holds (on the GUI thread).
+std::string ten_key_text() {
+    GX_CHAR* text = nullptr;
+    UINT length = 0;
+    gx_single_line_text_input_buffer_get(&TenKeyScreen.TenKeyScreen_TenKeyInputBox, &text, &length, GX_NULL);
+    return text != nullptr ? std::string(text, length) : "";
+}
+
+// Two taps of a person, 150 and 400 ms, through the GT911's reports on the other kinds of repeat
+// button, each one step: the ten-key's backspace on "1234", the model list's next entry, the date
+// picker's day back.
+TEST_F(TouchBridge, ATapOnEachKindOfRepeatButtonIsOneStep) {
+    struct Case {
+        const char* name;
+        void (*open)();
+        int x, y;
+        std::string (*shown)();
+        const char* before;
+        const char* after_taps;
+    };
+    static uint32_t entry = 0;
+    static uint32_t model = 0;
+    static struct tm date = {};
+    static const Case kCases[] = {
+        {"ten-key backspace",
+         [] {
+             newTenKeyScreen_Uint(ALL_ACCESS, 0, gx_widget_of(&MainScreen), appMain, 0, appMain, 0, 0, "", 8,
+                                  0, 99999999, 1234, &entry);
+         },
+         601, 96, ten_key_text, "1234", "123 12"},
+        {"model list",
+         [] {
+             newSelectFromListScreen(ALL_ACCESS, 0, gx_widget_of(&MainScreen), appMain, 0, appMain, 0, 0, "",
+                                     0, "", 0, "", 1, NUM_MODEL_STRINGS - 1, p2ModelStrings, &model);
+         },
+         552, 284,
+         [] { return prompt_text(&SelectFromListScreen.SelectFromListScreen_SelectFromList_String_Prompt); },
+         "TLQ3", "TLQ3-2 TLQ5"},
+        {"date picker day back",
+         [] {
+             date = {};
+             date.tm_year = 126;
+             date.tm_mon = 2;
+             date.tm_mday = 15;
+             newDateTimePickerScreen(ALL_ACCESS, 0, gx_widget_of(&MainScreen), appMain, 0, appMain, 0, 0, "",
+                                     &date);
+         },
+         206, 284, [] { return prompt_text(&DateTimePickerScreen.DateTimePickerScreen_EditDayPrompt); }, "15",
+         "14 13"},
+    };
+    static const int kContactsMs[] = {150, 400};
+    sim::TouchScript& script = sim::board().touch().script();
+    unsigned at = 7000;
+    for (std::size_t i = 0; i < std::size(kCases); ++i) {
+        for (int contact : kContactsMs) {
+            script.press(at * kMillisecond, kCases[i].x, kCases[i].y, contact * kMillisecond);
+            at += 1200;
+        }
+        at += 1000;
+    }
+    const std::string r = hmi_test::boot((at + 500) * kMillisecond, [] {
+        hmi_test::wait_for_home();
+        unsigned tap = 7000;
+        for (std::size_t i = 0; i < std::size(kCases); ++i) {
+            const Case& c = kCases[i];
+            wait_ms(tap - 500 - now_ms());
+            std::string seen;
+            on_gui([&c, &seen] {
+                c.open();
+                seen = c.shown();
+            });
+            note_text(std::string(c.name) + " before", seen);
+            std::string steps;
+            for (std::size_t t = 0; t < std::size(kContactsMs); ++t) {
+                wait_ms(tap + 1100 - now_ms());
+                on_gui([&c, &seen] { seen = c.shown(); });
+                steps += (steps.empty() ? "" : " ") + seen;
+                tap += 1200;
+            }
+            note_text(std::string(c.name) + " after", steps);
+            tap += 1000;
+        }
+    });
+    for (const Case& c : kCases) {
+        EXPECT_EQ(reported_text(r, std::string(c.name) + " before"), c.before) << r;
+        EXPECT_EQ(reported_text(r, std::string(c.name) + " after"), c.after_taps) << c.name;
     }
 }
 
