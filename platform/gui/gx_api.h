@@ -496,7 +496,10 @@ VOID gx_pixelmap_prompt_draw(GX_PIXELMAP_PROMPT* prompt);
 
 // ----- buttons -----
 #define GX_BUTTON_REPEAT_TIMER 0xFF01u // owned by a held repeat button; never reaches other widgets
-#define GX_BUTTON_REPEAT_INITIAL_TICKS 10u
+// A held repeat button clicks again after 35 ticks (700 ms), then every 5 ticks (100 ms). The
+// panel's lift reaches the screens one or two report periods after the finger left, so a tap of up
+// to about 450 ms stays one click (docs/gui.md).
+#define GX_BUTTON_REPEAT_INITIAL_TICKS 35u
 #define GX_BUTTON_REPEAT_TICKS 5u
 UINT gx_button_create(GX_BUTTON* button, GX_CONST GX_CHAR* name, GX_WIDGET* parent, ULONG style, USHORT id,
                       GX_CONST GX_RECTANGLE* size);

@@ -154,13 +154,13 @@ TEST_F(Routing, ARepeatButtonClicksWhileHeldAndItsTimerStaysWithIt) {
         },
         [&] {
             pen(GX_EVENT_PEN_DOWN, 530, 280);
-            wait_ms(490);
+            wait_ms(990);
             pen(GX_EVENT_PEN_UP, 530, 280);
             wait_ms(300);
         },
-        1000 * kMillisecond);
-    // A click when pushed, then repeats: the first after 10 timer ticks of 20 ms (the tick grid
-    // makes that 180 to 200 ms), then every 100 ms until the release at 490 ms.
+        1500 * kMillisecond);
+    // A click when pushed, then repeats: the first after 35 timer ticks of 20 ms (the tick grid
+    // makes that 680 to 700 ms), then every 100 ms until the release at 990 ms.
     std::vector<unsigned> clicks;
     unsigned down_at = 0;
     unsigned up_at = 0;
@@ -179,8 +179,8 @@ TEST_F(Routing, ARepeatButtonClicksWhileHeldAndItsTimerStaysWithIt) {
     }
     ASSERT_EQ(4u, clicks.size());
     EXPECT_EQ(0u, clicks[0]);
-    EXPECT_GE(clicks[1], 180u);
-    EXPECT_LE(clicks[1], 200u);
+    EXPECT_GE(clicks[1], 680u);
+    EXPECT_LE(clicks[1], 700u);
     EXPECT_EQ(100u, clicks[2] - clicks[1]);
     EXPECT_EQ(100u, clicks[3] - clicks[2]);
     EXPECT_GT(up_at, down_at + clicks[3]);

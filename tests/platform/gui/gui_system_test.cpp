@@ -383,8 +383,8 @@ TEST_F(System, PostingFromAnotherThreadCopiesTheEvent) {
     }
 }
 
-// Detaching a screen while one of its repeat buttons is held ends the repeat and the hold: no
-// click follows, not even from the release.
+// Detaching a screen while one of its repeat buttons is held (past its first repeat) ends the
+// repeat and the hold: no click follows, not even from the release.
 TEST_F(System, DetachingAScreenLetsGoOfAHeldButton) {
     static GX_WINDOW s;
     static GX_PIXELMAP_BUTTON plus;
@@ -398,7 +398,7 @@ TEST_F(System, DetachingAScreenLetsGoOfAHeldButton) {
         },
         [&] {
             pen(GX_EVENT_PEN_DOWN, 530, 280);
-            wait_ms(250);
+            wait_ms(750);
             on_gui([&] {
                 gx_widget_detach(W(&s));
                 note(pushed_text(plus));
@@ -411,7 +411,7 @@ TEST_F(System, DetachingAScreenLetsGoOfAHeldButton) {
             });
             wait_ms(500);
         },
-        1500 * kMillisecond);
+        2000 * kMillisecond);
     EXPECT_EQ(
         (Strings{"screen:SHOW", "screen:CLICK:20", "screen:CLICK:20", "released", "screen:SHOW", "released"}),
         events());

@@ -1,4 +1,4 @@
-// Operator flows on the running firmware: scripted taps on the touch panel (the panel's chip
+// Operator flows on the running firmware: a person's taps on the touch panel (the panel's chip
 // scans the finger, the touch path brings it to the screens, as in the simulator), a picture of
 // the display after every step, and checks afterwards. With TLQ_SCREENS_UPDATE=1 the pictures go
 // to docs/images/flows/<flow>/, otherwise to the test's build folder.
@@ -46,28 +46,28 @@ inline void picture(const std::string& what) {
     }
 }
 
-// A quick tap of a finger at (x, y) on the panel, then the time for the screens to follow. The
-// chip reports ten times a second, so the screens see the finger down for a report period or two:
-// a tap shorter than the repeat delay of the plus and minus buttons steps them once.
-constexpr sim::Nanos kQuickTap = 40 * sim::kMillisecond;
+// A person's tap at (x, y): the finger on the panel for 150 ms (the chip scans it and reports it
+// ten times a second, the touch path brings it to the screens), then the time for the screens to
+// follow. A repeat button steps once for it: it repeats only when held much longer.
+constexpr sim::Nanos kPersonsTap = 150 * sim::kMillisecond;
 inline void tap(int x, int y, unsigned settle_ms = 400) {
-    sim::board().touch().script().press(sim::board().world_time() + 20 * sim::kMillisecond, x, y, kQuickTap);
-    hmi_test::wait_ms(20 + static_cast<unsigned>(kQuickTap / sim::kMillisecond) + settle_ms);
+    sim::board().touch().script().press(sim::board().world_time() + 20 * sim::kMillisecond, x, y,
+                                        kPersonsTap);
+    hmi_test::wait_ms(20 + static_cast<unsigned>(kPersonsTap / sim::kMillisecond) + settle_ms);
 }
 
-// Taps (x, y) until `done` holds on the GUI thread, at most `limit` times; false when it never did.
-template <typename Done> bool tap_until(int x, int y, Done done, int limit = 30) {
-    for (int i = 0; i < limit; ++i) {
-        bool reached = false;
-        hmi_test::on_gui([&reached, &done] { reached = done(); });
-        if (reached) {
-            return true;
-        }
+// Taps (x, y) `count` times, as a person steps a value; returns what `shown` reads on the GUI
+// thread after each tap, without leading spaces, separated by single spaces.
+template <typename Shown> std::string taps(int x, int y, int count, Shown shown) {
+    std::string seen;
+    for (int i = 0; i < count; ++i) {
         tap(x, y);
+        std::string text;
+        hmi_test::on_gui([&text, &shown] { text = shown(); });
+        text.erase(0, text.find_first_not_of(' '));
+        seen += (seen.empty() ? "" : " ") + text;
     }
-    bool reached = false;
-    hmi_test::on_gui([&reached, &done] { reached = done(); });
-    return reached;
+    return seen;
 }
 
 // The text a prompt shows.

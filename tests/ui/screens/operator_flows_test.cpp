@@ -48,9 +48,8 @@ void note_shown(const std::string& at) {
 }
 
 // Settings, Temperature Control, Alarm: the status to disabled, the lower threshold from 1.0 to
-// 1.4, the upper from 1.0 to 0.8, the delay from 1 to 5 minutes; saved, back to the menu, home.
-// (A tap on these repeat buttons steps them twice today: the lift reaches the screens more than
-// the 200 ms repeat delay after the touch. The targets are reached either way.)
+// 1.4 in four taps, the upper from 1.0 to 0.8 in two, the delay from 1 to 5 minutes in four (one
+// step a tap); saved, back to the menu, home.
 TEST(OperatorFlows, AlarmLimitsAndDelay) {
     const std::string r = hmi_test::boot(60 * kSecond, [] {
         hmi_test::wait_for_home();
@@ -65,17 +64,17 @@ TEST(OperatorFlows, AlarmLimitsAndDelay) {
         note_shown("after_alarm");
         flows::tap_and_picture(111, 284, "disabled");
         // The lower threshold's left button lowers the limit further (the value shown grows).
-        note("lower_reached", flows::tap_until(249, 284, [] {
-                 return flows::shown_text(&AlarmSettingScreen.AlarmSettingScreen_MinValue) == "1.4";
-             }));
+        note_text("lower_steps", flows::taps(249, 284, 4, [] {
+                      return flows::shown_text(&AlarmSettingScreen.AlarmSettingScreen_MinValue);
+                  }));
         flows::picture("lower-threshold-1.4");
-        note("upper_reached", flows::tap_until(440, 284, [] {
-                 return flows::shown_text(&AlarmSettingScreen.AlarmSettingScreen_MaxValue) == "0.8";
-             }));
+        note_text("upper_steps", flows::taps(440, 284, 2, [] {
+                      return flows::shown_text(&AlarmSettingScreen.AlarmSettingScreen_MaxValue);
+                  }));
         flows::picture("upper-threshold-0.8");
-        note("delay_reached", flows::tap_until(743, 284, [] {
-                 return flows::shown_text(&AlarmSettingScreen.AlarmSettingScreen_DelayValue) == "5";
-             }));
+        note_text("delay_steps", flows::taps(743, 284, 4, [] {
+                      return flows::shown_text(&AlarmSettingScreen.AlarmSettingScreen_DelayValue);
+                  }));
         flows::picture("delay-5-minutes");
         note_alarm_settings("before_save");
         flows::tap_and_picture(759, 439, "saved-temperature-control-menu");
@@ -90,9 +89,9 @@ TEST(OperatorFlows, AlarmLimitsAndDelay) {
     EXPECT_EQ(reported_text(r, "after_settings"), "Menu6Screen");
     EXPECT_EQ(reported_text(r, "after_temperature_control"), "Menu4Screen");
     EXPECT_EQ(reported_text(r, "after_alarm"), "AlarmSettingScreen");
-    EXPECT_EQ(reported(r, "lower_reached"), 1);
-    EXPECT_EQ(reported(r, "upper_reached"), 1);
-    EXPECT_EQ(reported(r, "delay_reached"), 1);
+    EXPECT_EQ(reported_text(r, "lower_steps"), "1.1 1.2 1.3 1.4");
+    EXPECT_EQ(reported_text(r, "upper_steps"), "0.9 0.8");
+    EXPECT_EQ(reported_text(r, "delay_steps"), "2 3 4 5");
     EXPECT_EQ(reported_text(r, "after_save"), "Menu4Screen");
     EXPECT_EQ(reported_text(r, "end"), "MainScreen");
     // Nothing stored before the save.
@@ -137,9 +136,9 @@ TEST(OperatorFlows, AboutScreen) {
 }
 
 // The home screen's set point button with an operator code configured: the code prompt, the code,
-// the set point editor from 37.0 to 39.0, saved. The live record and both data-flash copies hold
-// 39.0, the temperature alarm waits 900 s for the chamber, and the chamber follows: half an hour
-// later it is at its new set point.
+// the set point editor from 37.0 to 39.0 in twenty taps, saved. The live record and both data-flash copies
+// hold 39.0, the temperature alarm waits 900 s for the chamber, and the chamber follows: half an hour later
+// it is at its new set point.
 TEST(OperatorFlows, SetPointWithTheOperatorCodeAndTheChamberFollows) {
     sim::board().chamber().params().ambient_c = 22.0;
     sim::board().chamber().reset(37.0);
@@ -159,9 +158,9 @@ TEST(OperatorFlows, SetPointWithTheOperatorCodeAndTheChamberFollows) {
         flows::picture("code-typed");
         flows::tap_and_picture(759, 439, "set-point-editor");
         note_shown("editor");
-        note("raised", flows::tap_until(550, 286, [] {
-                 return flows::shown_text(&DataEntryScreen.DataEntryScreen_ValuePrompt) == "39.0";
-             }));
+        note_text("raised", flows::taps(550, 286, 20, [] {
+                      return flows::shown_text(&DataEntryScreen.DataEntryScreen_ValuePrompt);
+                  }));
         flows::picture("set-point-39.0");
         flows::tap_and_picture(759, 439, "saved-home");
         note_shown("after_save");
@@ -186,7 +185,8 @@ TEST(OperatorFlows, SetPointWithTheOperatorCodeAndTheChamberFollows) {
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
     EXPECT_EQ(reported_text(r, "prompt"), "TenKeyScreen");
     EXPECT_EQ(reported_text(r, "editor"), "DataEntryScreen");
-    EXPECT_EQ(reported(r, "raised"), 1);
+    EXPECT_EQ(reported_text(r, "raised"), "37.1 37.2 37.3 37.4 37.5 37.6 37.7 37.8 37.9 38.0 38.1 38.2 38.3 "
+                                          "38.4 38.5 38.6 38.7 38.8 38.9 39.0");
     EXPECT_EQ(reported_text(r, "after_save"), "MainScreen");
     EXPECT_EQ(reported(r, "set_point_x10"), 390);
     EXPECT_EQ(reported(r, "flash0_set_point_x10"), 390);
@@ -197,8 +197,37 @@ TEST(OperatorFlows, SetPointWithTheOperatorCodeAndTheChamberFollows) {
     EXPECT_EQ(reported_text(r, "end"), "MainScreen");
 }
 
+// The home screen's set point button on a unit without an operator code: the editor at 37.0, five
+// ordinary taps on plus, one step each, to 37.5; saved, home shows the new set point.
+TEST(OperatorFlows, FiveTapsRaiseTheSetPointByHalfADegree) {
+    const std::string r = hmi_test::boot(30 * kSecond, [] {
+        hmi_test::wait_for_home();
+        flows::begin("set-point-five-taps");
+        wait_ms(1500);
+        flows::tap_and_picture(400, 306, "editor-at-37.0");
+        note_shown("editor");
+        on_gui([] { note_text("start", flows::shown_text(&DataEntryScreen.DataEntryScreen_ValuePrompt)); });
+        note_text("steps", flows::taps(550, 286, 5, [] {
+                      return flows::shown_text(&DataEntryScreen.DataEntryScreen_ValuePrompt);
+                  }));
+        flows::picture("five-taps-37.5");
+        flows::tap_and_picture(759, 439, "saved-home");
+        note_shown("after_save");
+        on_gui([] {
+            note("set_point_x10", static_cast<long long>(gRamConfig.MainTemp_SetPoint * 10.0f + 0.5f));
+        });
+    });
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    EXPECT_EQ(reported_text(r, "editor"), "DataEntryScreen");
+    EXPECT_EQ(reported_text(r, "start"), "37.0");
+    EXPECT_EQ(reported_text(r, "steps"), "37.1 37.2 37.3 37.4 37.5");
+    EXPECT_EQ(reported_text(r, "after_save"), "MainScreen");
+    EXPECT_EQ(reported(r, "set_point_x10"), 375);
+}
+
 // Settings, Date & Time: the picker with the clock's time (the unit's clock starts at 2026-07-01
-// 00:00), set to 15 September 14:30; saved, the clock runs from 14:30:00 of that day and the
+// 00:00), set to 15 September 14:30 one step a tap (2 taps on the month, 14 on the day and the
+// hour, 30 on the minute); saved, the clock runs from 14:30:00 of that day and the
 // configuration in data flash is as it was (the clock keeps the time).
 TEST(OperatorFlows, DateAndTime) {
     const std::string r = hmi_test::boot(90 * kSecond, [] {
@@ -211,20 +240,18 @@ TEST(OperatorFlows, DateAndTime) {
         flows::tap_and_picture(759, 441, "settings-menu");
         flows::tap_and_picture(610, 112, "date-and-time-picker");
         note_shown("picker");
-        note("month", flows::tap_until(126, 284, [] {
-                 return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditMonthPrompt) ==
-                        "Sep";
-             }));
-        note("day", flows::tap_until(278, 284, [] {
-                 return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditDayPrompt) == "15";
-             }));
-        note("hour", flows::tap_until(592, 284, [] {
-                 return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditHourPrompt) == "14";
-             }));
-        note("minute", flows::tap_until(744, 284, [] {
-                 return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditMinutePrompt) ==
-                        "30";
-             }));
+        note_text("month", flows::taps(126, 284, 2, [] {
+                      return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditMonthPrompt);
+                  }));
+        note_text("day", flows::taps(278, 284, 14, [] {
+                      return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditDayPrompt);
+                  }));
+        note_text("hour", flows::taps(592, 284, 14, [] {
+                      return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditHourPrompt);
+                  }));
+        note_text("minute", flows::taps(744, 284, 30, [] {
+                      return flows::shown_text(&DateTimePickerScreen.DateTimePickerScreen_EditMinutePrompt);
+                  }));
         flows::picture("september-15-14-30");
         flows::tap_and_picture(759, 439, "saved-settings-menu");
         note_shown("after_save");
@@ -237,10 +264,11 @@ TEST(OperatorFlows, DateAndTime) {
     });
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
     EXPECT_EQ(reported_text(r, "picker"), "DateTimePickerScreen");
-    EXPECT_EQ(reported(r, "month"), 1);
-    EXPECT_EQ(reported(r, "day"), 1);
-    EXPECT_EQ(reported(r, "hour"), 1);
-    EXPECT_EQ(reported(r, "minute"), 1);
+    EXPECT_EQ(reported_text(r, "month"), "Aug Sep");
+    EXPECT_EQ(reported_text(r, "day"), "2 3 4 5 6 7 8 9 10 11 12 13 14 15");
+    EXPECT_EQ(reported_text(r, "hour"), "1 2 3 4 5 6 7 8 9 10 11 12 13 14");
+    EXPECT_EQ(reported_text(r, "minute"),
+              "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30");
     EXPECT_EQ(reported_text(r, "after_save"), "Menu6Screen");
     // 2026-09-15 14:30:00 UTC, and the second or so the flow took since.
     EXPECT_GE(reported(r, "clock"), 306253800);

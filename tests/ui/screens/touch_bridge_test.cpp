@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,11 @@
 #include "sim/board/board.h"
 #include "synergy_gen/message_data.h"
 #include "ui/frame/HmiTouchMessages.h"
+#include "ui/screens/entry/DateTimePickerScreen.h"
+#include "ui/screens/entry/SelectFromListScreen.h"
+#include "ui/screens/entry/TenKeyScreen.h"
+#include "ui/screens/menus/SetPointSetting.h"
+#include "ui/screens/settings/UnitIdentity.h"
 
 namespace {
 
@@ -68,7 +75,11 @@ class TouchBridge : public ::testing::Test {
         sim::board().config().touch_chip = sim::TouchChip::Gt911;
         sim::board().touch().script().clear();
     }
-    void TearDown() override { sim::board().touch().script().clear(); }
+    // The board as the other tests of the program expect it: the GT911 fitted, no finger planned.
+    void TearDown() override {
+        sim::board().config().touch_chip = sim::TouchChip::Gt911;
+        sim::board().touch().script().clear();
+    }
 };
 
 TEST_F(TouchBridge, ReportsBecomePenEventsOfTheirKind) {
@@ -197,7 +208,7 @@ TEST_F(TouchBridge, AHeldRepeatButtonStopsWhenTheFingerLiftsEvenIfTheLiftIsNotRe
     for (const bool bus_fails_at_lift : {false, true}) {
         SCOPED_TRACE(bus_fails_at_lift ? "lift not reported" : "lift reported");
         sim::board().touch().script().clear();
-        sim::board().touch().script().press(6 * kSecond, 550, 286, 1 * kSecond);
+        sim::board().touch().script().press(5500 * kMillisecond, 550, 286, 1500 * kMillisecond);
         std::vector<std::pair<sim::Nanos, std::function<void()>>> at;
         if (bus_fails_at_lift) {
             at.push_back({6950 * kMillisecond, [] {
@@ -218,9 +229,9 @@ TEST_F(TouchBridge, AHeldRepeatButtonStopsWhenTheFingerLiftsEvenIfTheLiftIsNotRe
                 note_text("shown", shown_name());
             },
             at);
-        EXPECT_GE(reported(r, "first_click_ms"), 6000) << r;
-        EXPECT_LT(reported(r, "first_click_ms"), 6100);
-        EXPECT_GE(reported(r, "clicks"), 8); // at the press, then every 100 ms from 200 ms on
+        EXPECT_GE(reported(r, "first_click_ms"), 5500) << r;
+        EXPECT_LT(reported(r, "first_click_ms"), 5600);
+        EXPECT_GE(reported(r, "clicks"), 8); // at the press, then every 100 ms from 700 ms on
         EXPECT_EQ(reported_text(r, "shown"), "DataEntryScreen");
         if (bus_fails_at_lift) {
             // The last report came at about 6.9 s; five report periods later the HMI thread lets the
@@ -304,8 +315,8 @@ TEST_F(TouchBridge, AHeldButtonIsNotLetGoWhileThePanelStillReportsTheFinger) {
         const unsigned down_ms = now_ms();
         touch(SF_TOUCH_PANEL_V2_EVENT_DOWN, 550, 286);
         std::vector<sf_message_header_t*> held;
-        // Ten reports a second for 2.5 s; from 0.5 s to 1.5 s none of them finds a buffer.
-        for (unsigned t = 100; t < 2500; t += 100) {
+        // Ten reports a second for 3.2 s; from 0.5 s to 1.5 s none of them finds a buffer.
+        for (unsigned t = 100; t < 3200; t += 100) {
             wait_ms(down_ms + t - now_ms());
             if (t == 500) {
                 held = pool_take_all();
@@ -315,7 +326,7 @@ TEST_F(TouchBridge, AHeldButtonIsNotLetGoWhileThePanelStillReportsTheFinger) {
             }
             touch(SF_TOUCH_PANEL_V2_EVENT_HOLD, 550, 286);
         }
-        wait_ms(down_ms + 2500 - now_ms());
+        wait_ms(down_ms + 3200 - now_ms());
         touch(SF_TOUCH_PANEL_V2_EVENT_UP, 550, 286);
         note("up_ms", now_ms());
         wait_ms(1000);
@@ -340,6 +351,187 @@ TEST_F(TouchBridge, AHeldButtonIsNotLetGoWhileThePanelStillReportsTheFinger) {
     EXPECT_LE(reported(r, "last_click_ms"), reported(r, "up_ms") + 10);
     EXPECT_GT(reported(r, "frames_shown"), 0);
     EXPECT_EQ(reported(r, "vsync_timeouts"), 0);
+}
+
+// ----- one tap, one step -----
+
+// The set point as the editor shows it, in tenths of a degree (on the GUI thread).
+long long shown_set_point_x10() {
+    GX_CONST GX_CHAR* text = nullptr;
+    gx_prompt_text_get(&DataEntryScreen.DataEntryScreen_ValuePrompt, &text);
+    return text != nullptr ? std::lround(std::strtod(text, nullptr) * 10.0) : -1;
+}
+
+// A person's taps on the set point editor's plus button (a repeat button), through the chip's
+// reports, the HMI thread and the GUI, on each chip: every contact of 40 to 400 ms, each started at
+// six points of the chip's scan, the report period and the GUI's tick, raises the set point by
+// exactly one step. Then a finger held for 2 s: a step at once, the first repeat 700 ms later and
+// one every 100 ms after it, so 14 steps while the finger is still down at 1.95 s (0, 0.7, 0.8,
+// ..., 1.9 s); the lift reaches the screens up to one report period after the finger left (two on
+// the GT911), in time to stop the repeat within two more.
+TEST_F(TouchBridge, EveryTapIsOneStepAndAHeldButtonRepeats) {
+    struct Contact {
+        int ms;
+        const char* key;
+    };
+    static const Contact kContacts[] = {{40, "steps_40ms"},
+                                        {100, "steps_100ms"},
+                                        {200, "steps_200ms"},
+                                        {300, "steps_300ms"},
+                                        {400, "steps_400ms"}};
+    static const int kOffsetsMs[] = {0, 7, 14, 21, 28, 35};
+    constexpr unsigned kFirstTapMs = 7000;
+    constexpr unsigned kTapSpacingMs = 1200;
+    constexpr unsigned kHoldAtMs = kFirstTapMs + 5 * 6 * kTapSpacingMs;
+    for (const sim::TouchChip chip : {sim::TouchChip::Gt911, sim::TouchChip::Ft5x06}) {
+        SCOPED_TRACE(sim::touch_chip_name(chip));
+        sim::board().config().touch_chip = chip;
+        sim::TouchScript& script = sim::board().touch().script();
+        script.clear();
+        unsigned at = kFirstTapMs;
+        for (const Contact& c : kContacts) {
+            for (int offset : kOffsetsMs) {
+                script.press((at + offset) * kMillisecond, 550, 286, c.ms * kMillisecond);
+                at += kTapSpacingMs;
+            }
+        }
+        script.press(kHoldAtMs * kMillisecond, 550, 286, 2 * kSecond);
+        const std::string r = hmi_test::boot((kHoldAtMs + 3500) * kMillisecond, [] {
+            hmi_test::wait_for_home();
+            on_gui([] { appMain_TemperatureSetpoint_Change(); });
+            note_text("editor", shown_name());
+            long long shown = 0;
+            on_gui([&shown] { shown = shown_set_point_x10(); });
+            note("start_x10", shown);
+            unsigned tap = kFirstTapMs;
+            for (const Contact& c : kContacts) {
+                std::string steps;
+                for (int offset : kOffsetsMs) {
+                    // The lift has reached the screens; the next tap has not begun.
+                    wait_ms(tap + offset + 1100 - now_ms());
+                    const long long before = shown;
+                    on_gui([&shown] { shown = shown_set_point_x10(); });
+                    steps += (steps.empty() ? "" : " ") + std::to_string(shown - before);
+                    tap += kTapSpacingMs;
+                }
+                note_text(c.key, steps);
+            }
+            const long long before_hold = shown;
+            wait_ms(kHoldAtMs + 1950 - now_ms());
+            on_gui([&shown] { shown = shown_set_point_x10(); });
+            note("held_steps_at_1950ms", shown - before_hold);
+            wait_ms(kHoldAtMs + 3400 - now_ms());
+            on_gui([&shown] { shown = shown_set_point_x10(); });
+            note("hold_steps", shown - before_hold);
+            note_text("shown", shown_name());
+        });
+        EXPECT_EQ(reported_text(r, "editor"), "DataEntryScreen") << r;
+        EXPECT_EQ(reported(r, "start_x10"), 370);
+        for (const Contact& c : kContacts) {
+            EXPECT_EQ(reported_text(r, c.key), "1 1 1 1 1 1") << c.key;
+        }
+        EXPECT_EQ(reported(r, "held_steps_at_1950ms"), 14);
+        EXPECT_GE(reported(r, "hold_steps"), 14);
+        EXPECT_LE(reported(r, "hold_steps"), 16);
+        EXPECT_EQ(reported_text(r, "shown"), "DataEntryScreen");
+    }
+}
+
+// The text a prompt shows (on the GUI thread), without leading spaces.
+std::string prompt_text(GX_PROMPT* prompt) {
+    GX_CONST GX_CHAR* text = nullptr;
+    gx_prompt_text_get(prompt, &text);
+    std::string t = text != nullptr ? text : "";
+    return t.erase(0, t.find_first_not_of(' '));
+}
+
+// What the ten-key's entry holds (on the GUI thread).
+std::string ten_key_text() {
+    GX_CHAR* text = nullptr;
+    UINT length = 0;
+    gx_single_line_text_input_buffer_get(&TenKeyScreen.TenKeyScreen_TenKeyInputBox, &text, &length, GX_NULL);
+    return text != nullptr ? std::string(text, length) : "";
+}
+
+// Two taps of a person, 150 and 400 ms, through the GT911's reports on the other kinds of repeat
+// button, each one step: the ten-key's backspace on "1234", the model list's next entry, the date
+// picker's day back.
+TEST_F(TouchBridge, ATapOnEachKindOfRepeatButtonIsOneStep) {
+    struct Case {
+        const char* name;
+        void (*open)();
+        int x, y;
+        std::string (*shown)();
+        const char* before;
+        const char* after_taps;
+    };
+    static uint32_t entry = 0;
+    static uint32_t model = 0;
+    static struct tm date = {};
+    static const Case kCases[] = {
+        {"ten-key backspace",
+         [] {
+             newTenKeyScreen_Uint(ALL_ACCESS, 0, gx_widget_of(&MainScreen), appMain, 0, appMain, 0, 0, "", 8,
+                                  0, 99999999, 1234, &entry);
+         },
+         601, 96, ten_key_text, "1234", "123 12"},
+        {"model list",
+         [] {
+             newSelectFromListScreen(ALL_ACCESS, 0, gx_widget_of(&MainScreen), appMain, 0, appMain, 0, 0, "",
+                                     0, "", 0, "", 1, NUM_MODEL_STRINGS - 1, p2ModelStrings, &model);
+         },
+         552, 284,
+         [] { return prompt_text(&SelectFromListScreen.SelectFromListScreen_SelectFromList_String_Prompt); },
+         "TLQ3", "TLQ3-2 TLQ5"},
+        {"date picker day back",
+         [] {
+             date = {};
+             date.tm_year = 126;
+             date.tm_mon = 2;
+             date.tm_mday = 15;
+             newDateTimePickerScreen(ALL_ACCESS, 0, gx_widget_of(&MainScreen), appMain, 0, appMain, 0, 0, "",
+                                     &date);
+         },
+         206, 284, [] { return prompt_text(&DateTimePickerScreen.DateTimePickerScreen_EditDayPrompt); }, "15",
+         "14 13"},
+    };
+    static const int kContactsMs[] = {150, 400};
+    sim::TouchScript& script = sim::board().touch().script();
+    unsigned at = 7000;
+    for (std::size_t i = 0; i < std::size(kCases); ++i) {
+        for (int contact : kContactsMs) {
+            script.press(at * kMillisecond, kCases[i].x, kCases[i].y, contact * kMillisecond);
+            at += 1200;
+        }
+        at += 1000;
+    }
+    const std::string r = hmi_test::boot((at + 500) * kMillisecond, [] {
+        hmi_test::wait_for_home();
+        unsigned tap = 7000;
+        for (std::size_t i = 0; i < std::size(kCases); ++i) {
+            const Case& c = kCases[i];
+            wait_ms(tap - 500 - now_ms());
+            std::string seen;
+            on_gui([&c, &seen] {
+                c.open();
+                seen = c.shown();
+            });
+            note_text(std::string(c.name) + " before", seen);
+            std::string steps;
+            for (std::size_t t = 0; t < std::size(kContactsMs); ++t) {
+                wait_ms(tap + 1100 - now_ms());
+                on_gui([&c, &seen] { seen = c.shown(); });
+                steps += (steps.empty() ? "" : " ") + seen;
+                tap += 1200;
+            }
+            note_text(std::string(c.name) + " after", steps);
+            tap += 1000;
+        }
+    });
+    for (const Case& c : kCases) {
+        EXPECT_EQ(reported_text(r, std::string(c.name) + " before"), c.before) << r;
+        EXPECT_EQ(reported_text(r, std::string(c.name) + " after"), c.after_taps) << c.name;
+    }
 }
 
 } // namespace

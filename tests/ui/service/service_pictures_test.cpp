@@ -53,11 +53,13 @@ using hmi_test::shown_name;
 using hmi_test::wait_ms;
 using sim::kSecond;
 
+// A person's tap: the finger on the panel for 150 ms (the chip scans it and reports it, the touch
+// path brings it to the screens), then the time for the screens to follow. A repeat button steps
+// once for it.
 void tap(int x, int y) {
-    hmi_test::touch(SF_TOUCH_PANEL_V2_EVENT_DOWN, x, y);
-    wait_ms(100);
-    hmi_test::touch(SF_TOUCH_PANEL_V2_EVENT_UP, x, y);
-    wait_ms(300);
+    sim::board().touch().script().press(sim::board().world_time() + 20 * sim::kMillisecond, x, y,
+                                        150 * sim::kMillisecond);
+    wait_ms(20 + 150 + 300);
 }
 
 void typeDigits(const std::string& digits) {
