@@ -178,30 +178,23 @@ class BoardBuildTest(unittest.TestCase):
         self.assertEqual(t["missing"], ["control_loop"])
         self.assertEqual([u["name"] for u in report["unresolved"]], ["control_loop"])
 
-    def test_firmware_functions_and_words_no_platform_layer_provides_fail(self):
+    def test_firmware_symbols_no_platform_layer_provides_fail_and_cannot_be_listed_away(self):
+        # A firmware name put in a vendor list would hide it: the list entry is refused, and the
+        # name stays unresolved.
+        with open(os.path.join(self.root, "platform/kernel/board-provides.txt"), "a") as f:
+            f.write("SdCardTryGetStatusSnapshot  # not a kernel call\n")
         status, report = self.build({"src/synergy_gen/threads.cpp": THREADS, "src/sdcard/status.h": UNRESOLVED_HEADER,
                                      "src/ui/screens.cpp": UNRESOLVED, "src/ui/shown.cpp": SHOWN})
         self.assertEqual(status, 1)
         unresolved = {u["name"]: u["sources"] for u in report["unresolved"]}
         self.assertEqual(unresolved, {"SdCardTryGetStatusSnapshot": ["src/ui/screens.cpp"],
                                       "gCardWord": ["src/ui/screens.cpp"]})
-        (message,) = [f["message"] for f in report["failures"] if f["category"] == "unresolved"]
-        self.assertIn("SdCardTryGetStatusSnapshot (src/ui/screens.cpp)", message)
-        self.assertEqual(report["undefined"]["by_source"].get("vendor kernel"), 2)
-
-    def test_a_name_listed_as_provided_must_be_declared_by_its_platform_headers(self):
-        # A firmware name put in a vendor list would hide it: the list is refused, and the name
-        # stays unresolved.
-        with open(os.path.join(self.root, "platform/kernel/board-provides.txt"), "a") as f:
-            f.write("SdCardTryGetStatusSnapshot  # not a kernel call\n")
-        status, report = self.build({"src/synergy_gen/threads.cpp": THREADS, "src/sdcard/status.h": UNRESOLVED_HEADER,
-                                     "src/ui/screens.cpp": UNRESOLVED, "src/ui/shown.cpp": SHOWN})
-        self.assertEqual(status, 1)
         messages = [f["message"] for f in report["failures"] if f["category"] == "unresolved"]
+        self.assertTrue(any("SdCardTryGetStatusSnapshot (src/ui/screens.cpp)" in m for m in messages), messages)
         self.assertTrue(any("platform/kernel/board-provides.txt:" in m and
                             "SdCardTryGetStatusSnapshot is not declared by a header of platform/kernel" in m
                             for m in messages), messages)
-        self.assertIn("SdCardTryGetStatusSnapshot", [u["name"] for u in report["unresolved"]])
+        self.assertEqual(report["undefined"]["by_source"].get("vendor kernel"), 2)
 
     def test_an_object_without_its_call_graph_fails(self):
         # A compiler cache that keeps objects but not the call-graph files would leave their
