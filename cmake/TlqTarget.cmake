@@ -1,7 +1,7 @@
 # Board build of the firmware: after the firmware library is compiled, tools/target/target_report.py
 # links its objects into one relocatable object (the platform stays undefined), writes the fitness
-# report and fails the build when firmware code reaches heap or exception machinery or a thread's
-# worst-case stack exceeds its size.
+# report and fails the build when firmware code reaches heap or exception machinery, leaves a
+# symbol undefined that no platform layer provides, or a thread's worst-case stack exceeds its size.
 if(TLQ_SANITIZE)
     message(FATAL_ERROR "the board build has no sanitizers (TLQ_SANITIZE must be OFF)")
 endif()
@@ -17,10 +17,12 @@ set(TLQ_TARGET_PLATFORM_OBJECT_LIST ${CMAKE_BINARY_DIR}/tlq_platform_objects.txt
 file(GENERATE OUTPUT ${TLQ_TARGET_PLATFORM_OBJECT_LIST}
     CONTENT "$<JOIN:$<TARGET_OBJECTS:tlq_platform_embedded>,\n>\n")
 
+# The names the board's vendor package provides, beside the platform headers, are read too.
 file(GLOB TLQ_TARGET_TOOL_FILES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tools/target/*.py
     ${PROJECT_SOURCE_DIR}/tools/target/*.txt
-    ${PROJECT_SOURCE_DIR}/tools/target/tlqtarget/*.py)
+    ${PROJECT_SOURCE_DIR}/tools/target/tlqtarget/*.py
+    ${PROJECT_SOURCE_DIR}/platform/*/board-provides.txt)
 
 # Every header is compiled on its own for the board too, so the check reruns when one changes.
 file(GLOB_RECURSE TLQ_TARGET_HEADERS CONFIGURE_DEPENDS

@@ -8,6 +8,7 @@
 #include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "core/KorvConfig.h"
+#include "earlier/EarlierSdCard.h"
 #include "sdcard/SdCardService.h"
 #include "sdcard/SdCardStatus.h"
 #include "sim/board/board.h"
@@ -105,7 +106,10 @@ void RunSummary::second(Nanos run_time) {
     w.card_state = gSdCardState;
     w.card_available = gIsSdCardAvailable;
     w.boot_dropped = gSdLogRecordsDropped;
-    if constexpr (!kAppEarlierRelease) { // no store media status and no job counts there
+    if constexpr (kAppEarlierRelease) { // what its SD Card Thread took, and what no hour file took
+        w.boot_taken = gSdLogRecordsCompleted;
+        w.boot_not_written = gEarlierLogRecordsNotWritten;
+    } else { // no store media status and no job counts in the earlier release
         w.media_state = gJrwMediaStatus.State;
         for (int k = 0; k < kUsbJobKindCount; ++k) {
             w.boot_usb_jobs[k] = gUsbJobsBegun[k];
@@ -137,10 +141,14 @@ void RunSummary::second(Nanos run_time) {
 void RunSummary::boot_ended(Nanos run_time, bool run_goes_on) {
     RunWatch& w = *watch_;
     dropped_ += w.boot_dropped;
+    taken_ += w.boot_taken;
+    not_written_ += w.boot_not_written < w.boot_taken ? w.boot_not_written : w.boot_taken;
     for (int k = 0; k < kUsbJobKindCount; ++k) {
         usb_jobs_[k] += w.boot_usb_jobs[k];
     }
     w.boot_dropped = 0;
+    w.boot_taken = 0;
+    w.boot_not_written = 0;
     std::memset(w.boot_usb_jobs, 0, sizeof(w.boot_usb_jobs));
     if (!run_goes_on) {
         return;
@@ -273,7 +281,12 @@ void RunSummary::print(std::FILE* out, const RunFigures& figures, bool quiet) {
             }
         }
         if constexpr (kAppEarlierRelease) {
-            std::fprintf(out, "  records   kept in the card's hour files, %s dropped\n",
+            const std::string not_written = not_written_ == 0
+                                                ? ""
+                                                : ", " + std::to_string(not_written_) +
+                                                      " not written (card missing, pulled, full or not FAT)";
+            std::fprintf(out, "  records   %llu written to the card's hour files%s, %s dropped\n",
+                         static_cast<unsigned long long>(records_written()), not_written.c_str(),
                          dropped_ == 0 ? "none" : std::to_string(dropped_).c_str());
         } else {
             std::fprintf(out, "  records   %s stored this run%s, %s dropped\n",

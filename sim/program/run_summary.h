@@ -42,6 +42,9 @@ struct RunWatch {
     std::uint32_t card_available = 0; // gIsSdCardAvailable (the earlier release's FAT card)
     // The running boot's counters since its start.
     std::uint32_t boot_dropped = 0;
+    // The earlier release's: records its SD Card Thread took, and those no hour file took.
+    std::uint32_t boot_taken = 0;
+    std::uint32_t boot_not_written = 0;
     std::uint32_t boot_usb_jobs[kUsbJobKindCount] = {};
     // The alarm episodes of the run, in order (the first kEpisodes of them).
     static constexpr int kEpisodes = 32;
@@ -75,6 +78,10 @@ class RunSummary {
     const RunWatch& watch() const { return *watch_; }
     std::uint64_t records_stored() const;
     std::uint64_t records_dropped() const { return dropped_; }
+    // The earlier release: records written to the card's hour files, and those no hour file took
+    // (no FAT volume in use, the card pulled, full or failing), from the firmware's counters.
+    std::uint64_t records_written() const { return taken_ - not_written_; }
+    std::uint64_t records_not_written() const { return not_written_; }
 
   private:
     struct Card {
@@ -89,6 +96,8 @@ class RunSummary {
     RunWatch* watch_ = nullptr;
     std::vector<Card> cards_;
     std::uint64_t dropped_ = 0;
+    std::uint64_t taken_ = 0;
+    std::uint64_t not_written_ = 0;
     std::uint64_t usb_jobs_[kUsbJobKindCount] = {};
 };
 

@@ -1,7 +1,9 @@
 // The earlier release's chart window: the same 31 days of 5-second slots and the same slot rule,
 // but rebuilt whole and loaded from the hour files at start-up and again every midnight, with
 // every blank stretch between the first and the last record filled. No record is placed as it is
-// written, and no publication counter guards the window.
+// written: after each minute record the SD Card Thread loads today's day again. Each rebuild and
+// load is a publication of the window (gChartDataSequence odd while it runs), so that the chart
+// screens never draw a day being loaded and draw again once it is.
 #include <string.h>
 
 #include "core/AppVariables.h"
@@ -51,6 +53,7 @@ void fillEarlierChartGaps(void) {
 }
 
 void powerOnInitChartRecords(void) {
+    const bool owner = beginChartCachePublication();
     memset(mJrwCurrentLogDayTimeStamp, 0, sizeof(mJrwCurrentLogDayTimeStamp));
     const uint32_t now = gSeconds2017;
     const uint32_t today = now - now % CHART_SECONDS_PER_DAY;
@@ -61,9 +64,11 @@ void powerOnInitChartRecords(void) {
     gIsInitialChartLoadComplete = 0;
     gNextFullReloadJrwTimeStamp = today + CHART_SECONDS_PER_DAY;
     loadAllChartLogs();
+    endChartCachePublication(owner);
 }
 
 void loadAllChartLogs(void) {
+    const bool owner = beginChartCachePublication();
     gLoadChartLogsStatus = LOADING_INITIAL;
     const uint32_t start = gChartWindowStartJrwTimeStamp;
     const uint32_t today = start + CHART_TODAY_DAY * CHART_SECONDS_PER_DAY;
@@ -79,4 +84,5 @@ void loadAllChartLogs(void) {
     }
     gLoadChartLogsStatus = LOAD_COMPLETE;
     gIsInitialChartLoadComplete = 1;
+    endChartCachePublication(owner);
 }

@@ -1,6 +1,7 @@
 // The earlier release's writer of a record to the hour files: mirror A, then mirror B, each only
 // when the record's time lies in the hour files' window. Neither the record's codes nor the card
-// are checked first; a failure is counted and flags the SD card, nothing more.
+// are checked first; a failure is counted and flags the SD card, nothing more. A record neither
+// mirror took is counted too.
 #include "core/AppVariables.h"
 #include "earlier/EarlierSdCard.h"
 #include "fx_api.h"
@@ -12,7 +13,10 @@ constexpr char kMirrors[] = {LEGACY_LOG_MIRROR_A, LEGACY_LOG_MIRROR_B};
 
 } // namespace
 
-void saveEarlierLogRecord(const S_LogRecord* record) {
+volatile uint32_t gEarlierLogRecordsNotWritten;
+
+bool saveEarlierLogRecord(const S_LogRecord* record) {
+    bool written = false;
     for (const char mirror : kMirrors) {
         if (!legacyLogTimeAccepted(record->JrwTimeStamp)) {
             continue;
@@ -22,6 +26,12 @@ void saveEarlierLogRecord(const S_LogRecord* record) {
         const uint32_t status = legacyFatLogCardReady() ? appendLogMirror(record, mirror) : FX_MEDIA_NOT_OPEN;
         if (status != FX_SUCCESS) {
             legacyFatLogCardFailed(status);
+        } else {
+            written = true;
         }
     }
+    if (!written) {
+        gEarlierLogRecordsNotWritten = gEarlierLogRecordsNotWritten + 1u;
+    }
+    return written;
 }

@@ -40,8 +40,14 @@ void earlierSdCardStartup(void);
 void earlierSdCardPass(void);
 
 // Writes `record` to the hour files of mirror A, then B, when its time lies in the window; a
-// failure is counted in mSdErrorCount and flags the SD card in gMainSystemErrors.
-void saveEarlierLogRecord(const S_LogRecord* record);
+// failure is counted in mSdErrorCount and flags the SD card in gMainSystemErrors. True when at
+// least one mirror took the record; a record neither took is counted in
+// gEarlierLogRecordsNotWritten.
+bool saveEarlierLogRecord(const S_LogRecord* record);
+// Records of this power-up that no hour file took: no FAT volume in use, a card pulled, full or
+// failing, or a time outside the hour files' window. Written by the SD Card Thread only; one word,
+// read whole by other threads and a debugger.
+extern volatile uint32_t gEarlierLogRecordsNotWritten;
 
 // ----- the chart window -----
 // (powerOnInitChartRecords rebuilds the window and loads it; loadAllChartLogs loads the days that

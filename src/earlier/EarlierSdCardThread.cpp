@@ -46,11 +46,13 @@ bool takeRecord(S_LogRecord* out, const S_LogRecord& staged, volatile uint32_t& 
     return taken;
 }
 
-void writeTakenRecord(void) {
+// True when an hour file took the record.
+bool writeTakenRecord(void) {
     earlierClaimSdCard(EARLIER_CARD_CLAIM_TICKS);
-    saveEarlierLogRecord(&mRecordToWrite);
+    const bool written = saveEarlierLogRecord(&mRecordToWrite);
     earlierReleaseSdCard();
     gSdLogRecordsCompleted = gSdLogRecordsCompleted + 1u;
+    return written;
 }
 
 } // namespace
@@ -102,8 +104,14 @@ void earlierSdCardPass(void) {
         LoadLogRecords(0, 0.0f);
         earlierReleaseSdCard();
         gIsNewLoadLogRecords = 0;
-    } else if (earlierTakePeriodicRecord(&mRecordToWrite) || earlierTakeEventRecord(&mRecordToWrite)) {
-        writeTakenRecord();
+    } else if (earlierTakePeriodicRecord(&mRecordToWrite)) {
+        // The chart follows the log: once a minute record is in the hour files, a later pass loads
+        // today's day of the window from them again (with the event records written meanwhile).
+        if (writeTakenRecord()) {
+            gIsLoadNewChartLogs = 1;
+        }
+    } else if (earlierTakeEventRecord(&mRecordToWrite)) {
+        (void)writeTakenRecord();
     } else if (gIsLoadNewChartLogs == 1u) {
         loadAllChartLogs();
         gIsLoadNewChartLogs = 0;

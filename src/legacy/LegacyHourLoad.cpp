@@ -78,7 +78,11 @@ HourRead readHourFile(const char* path, char mirror, LoadState& load) {
             break;
         }
         if (actual != sizeof(S_LogRecord)) {
-            result = HourRead::Failed; // a record cut short: the file ends inside it
+            // A record cut short: the read ran into the end of the file inside it (the file
+            // system answers such a read with success and fewer bytes). A load this fails ends
+            // with that status, not with success's.
+            load.last_status = FX_END_OF_FILE;
+            result = HourRead::Failed;
             break;
         }
         ++read;

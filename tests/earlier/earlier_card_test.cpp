@@ -1,8 +1,9 @@
 // The earlier release's log on the whole firmware: the erase of all log records formats the card
 // as a FAT volume with its marker file (checked with fsck.fat), the minute records then go to the
 // hour files of both mirrors across midnight (read back with mtools), the chart window is rebuilt
-// at midnight and loaded from the hour files at the next power-on, and a card that is no FAT
-// volume, or whose format fails, leaves the unit running without a log.
+// at midnight and loaded from the hour files at the next power-on, then follows the records logged
+// after it, and a card that is no FAT volume, or whose format fails, leaves the unit running
+// without a log.
 #include <gtest/gtest.h>
 
 #include "sdcard/SdCardChartCache.h"
@@ -23,6 +24,7 @@ FirmwareScenario erase_scenario(sim::Nanos run_for) {
         report_value("next_reload", gNextFullReloadJrwTimeStamp);
         report_value("window_start", gChartWindowStartJrwTimeStamp);
         report_value("chart_lo", gChartLogJrwTimeStamp_Lo);
+        report_value("chart_sequence", gChartDataSequence);
     };
     return s;
 }
@@ -43,7 +45,7 @@ void expect_minute_records(const std::string& image, const std::string& file, st
     }
 }
 
-TEST_F(EarlierUnit, AnEraseFormatsTheCardAndTheLogGoesOnInHourFilesAcrossMidnight) {
+TEST_F(EarlierUnit, AnEraseFormatsTheCardAndTheLogGoesOnInHourFilesAcrossMidnightAndIntoTheChart) {
     const std::string image = blank_card("card.img", kCard4GiB);
     ASSERT_EQ(sim::BootEnd::Deadline,
               boot(erase_scenario(12 * 60 * kS - 5 * kS), image, kFiveToMidnight).end);
@@ -78,10 +80,12 @@ TEST_F(EarlierUnit, AnEraseFormatsTheCardAndTheLogGoesOnInHourFilesAcrossMidnigh
     EXPECT_EQ(kJuly2 + 86400u, value("next_reload"));
     EXPECT_EQ(kJuly2 - 240u, value("chart_lo"));
 
-    // The next power-on, a minute later, loads the window from the hour files.
+    // The next power-on, a minute later (00:08), loads the window from the hour files; the minute
+    // record the unit logs next (00:09) is in the window 30 seconds later.
     sim::board().config().world_time_at_power_on = 13 * 60 * kS;
     FirmwareScenario again;
-    again.run_for = 30 * kS;
+    again.run_for = 90 * kS;
+    again.at.push_back({30 * kS, [] { report_value("sequence_at_0830", gChartDataSequence); }});
     again.at_end = [] {
         uint32_t records = 0;
         for (uint32_t slot = 0; slot <= CHART_END_SLOT; ++slot) {
@@ -94,6 +98,13 @@ TEST_F(EarlierUnit, AnEraseFormatsTheCardAndTheLogGoesOnInHourFilesAcrossMidnigh
         report_value("chart_lo", gChartLogJrwTimeStamp_Lo);
         report_value("minute_0005",
                      tlqGr_Data[(kJuly2 + 300u - gChartWindowStartJrwTimeStamp) / 5u].JrwTimeStamp);
+        const S_ChartRecord& logged = tlqGr_Data[(kJuly2 + 540u - gChartWindowStartJrwTimeStamp) / 5u];
+        report_value("minute_0009", logged.JrwTimeStamp);
+        report_value("minute_0009_flags", logged.EventFlags);
+        report_value("minute_0009_tag", logged.EventType);
+        report_value("newest", gChartNewestRealJrwTimeStamp);
+        report_value("sequence", gChartDataSequence);
+        report_value("seconds", gSeconds2017);
     };
     ASSERT_EQ(sim::BootEnd::Deadline, boot(std::move(again), image).end);
     EXPECT_EQ(LOAD_COMPLETE, value("load"));
@@ -101,6 +112,17 @@ TEST_F(EarlierUnit, AnEraseFormatsTheCardAndTheLogGoesOnInHourFilesAcrossMidnigh
     EXPECT_EQ(kJuly2 - 240u, value("chart_lo"));
     EXPECT_EQ(kJuly2 + 300u, value("minute_0005"));
     EXPECT_GE(value("placed"), 11); // the minute records (and this boot's power records)
+    // The chart follows the log: the record of 00:09, logged after the power-on's load, is in the
+    // window (not a blank slot of that time) at 00:09:30, and it is the newest.
+    ASSERT_LT(value("seconds"), kJuly2 + 600);
+    EXPECT_EQ(kJuly2 + 540u, value("minute_0009"));
+    EXPECT_EQ(FILL, value("minute_0009_tag"));
+    EXPECT_NE(LOG_SYSTEM_FUTURE_DATA, value("minute_0009_flags"));
+    EXPECT_EQ(kJuly2 + 540u, value("newest"));
+    // Each load is published: the chart screens see the window change, and never mid-load.
+    EXPECT_EQ(0, value("sequence") & 1);
+    EXPECT_EQ(0, value("sequence_at_0830") & 1);
+    EXPECT_GT(value("sequence"), value("sequence_at_0830"));
 }
 
 struct SizeCase {
@@ -155,6 +177,9 @@ TEST_F(EarlierUnit, ACardThatIsNoFatVolumeOrFailsItsFormatLeavesTheUnitRunningWi
         // The power records and at least three minute records were counted as not written.
         EXPECT_GE(value("card_errors"), 5);
         EXPECT_GE(value("completed"), 5);
+        // A minute record no hour file took does not load the chart again (which would blank
+        // today's day of a card that has gone): the window was published once, at start-up.
+        EXPECT_EQ(2, value("chart_sequence"));
         if (c.erase) {
             EXPECT_EQ(901, value("percent"));
             EXPECT_NE(0, value("copy0_fmt_status"));

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A unit of the earlier release 00.04.11, then updated to 00.05.00, from the command line: the
-# earlier release erases (formats) a blank card and logs on it; the current release on the same
+# earlier release erases (formats) a blank card and logs on it until the card is pulled, and its
+# run's summary counts the records written to the hour files and those the pulled card (or the
+# blank card before the format) did not take; the current release on the same
 # unit recognises the card as a FAT card that needs initialization and changes nothing on it
 # (the image stays the same byte for byte) until the initialization is confirmed, here through the
 # initialization mailbox, after which the card holds a commissioned log store.
@@ -20,9 +22,13 @@ fail() {
 }
 
 "$tool" create "$work/card.img" --size 1G --serial 0x0411 >/dev/null
-"$earlier" --data "$work/unit" --sd-card "$work/card.img" --run-for 20m --quiet \
+"$earlier" --data "$work/unit" --sd-card "$work/card.img" --run-for 20m --sd-remove 930s \
     --write gIsEraseAllLogRecords=1@20s --print gGenericProgressPercent,gSdCardFormatStatus >"$work/earlier.txt"
 grep -q '^gGenericProgressPercent=1000$' "$work/earlier.txt" || fail "the earlier release did not format the card"
+# The power records before the format and the minute records after the pull (15:30) went nowhere:
+# 15 minute records written (01:00 to 15:00), 2 + 4 not.
+grep -q "^  records   15 written to the card's hour files, 6 not written (card missing, pulled, full or not FAT), none dropped$" \
+    "$work/earlier.txt" || fail "the run's summary does not count the records the card did not take: $(grep records "$work/earlier.txt")"
 fsck.fat -n "$work/card.img" >/dev/null || fail "fsck.fat finds faults on the earlier release's card"
 mdir -i "$work/card.img" -b ::/2026A | grep -q '\.kvg$' || fail "no hour files on the card"
 before=$(sha256sum <"$work/card.img")

@@ -152,9 +152,17 @@ TEST_F(LegacyLogLoader, AnHourCutInsideARecordIsTakenFromTheOtherMirrorOrFailsTh
     EXPECT_EQ(30u, gNumberOfLogRecordsInBuffer);
 
     put_hour_file("\\2024B\\069_07.kvg", h07, 1); // now both mirrors are cut
+    gSdCardLastStatus = 0xFFFFFFFFu;
     load_day(kMarch10);
     EXPECT_EQ(ERROR_LOADING_LOGS, gLoadLogStatus);
     EXPECT_EQ(0u, gNumberOfLogRecordsInBuffer);
+    // The card's error carries what the read found, the end of the file inside a record, not
+    // the status of success.
+    EXPECT_EQ(static_cast<std::uint32_t>(FX_END_OF_FILE), gSdCardLastStatus);
+    EXPECT_NE(0u, gMainSystemErrors & SYS_ERR_BIT_SD_CARD_SYSTEM);
+    if constexpr (!kAppEarlierRelease) {
+        EXPECT_EQ(static_cast<std::uint32_t>(SD_CARD_STATE_IO_ERROR), gSdCardState);
+    }
 }
 
 TEST_F(LegacyLogLoader, SortingOrdersByTimeAndKeepsTheFileOrderOfEqualTimes) {

@@ -2,10 +2,12 @@
 """Fitness of the firmware for the board, from its board build (cmake/arm-none-eabi.cmake).
 
 Links the firmware objects into one relocatable object (the platform stays undefined) and
-reports: memory use per folder against the part's memories, the largest objects, references to
-heap or exception machinery, and the worst-case stack of each thread over the call graph. With
---check it exits with status 1 when firmware code references heap or exception machinery, a
-thread's worst case exceeds its stack, a memory is over-full or the objects do not link.
+reports: memory use per folder against the part's memories, the largest objects, the undefined
+symbols by what provides them on the board, references to heap or exception machinery, and the
+worst-case stack of each thread over the call graph. With --check it exits with status 1 when
+firmware code references heap or exception machinery, leaves a symbol undefined that no platform
+layer provides, a thread's worst case exceeds its stack, a memory is over-full or the objects do
+not link.
 """
 import argparse
 import json
@@ -18,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from tlqtarget import allowances as allowances_mod  # noqa: E402
 from tlqtarget import callgraph, elf, forbidden, headers, libstack, names, sizes, stack, threads  # noqa: E402
+from tlqtarget import unresolved  # noqa: E402
 from tlqtarget.report import Report  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -87,13 +90,20 @@ def library_archives(prefix, cpu_flags, libc):
     return found
 
 
+def listed_platform_objects(args, build_dir):
+    """Every object of --platform-objects: the platform's board code in this build."""
+    if not args.platform_objects:
+        return []
+    with open(args.platform_objects, encoding="utf-8") as f:
+        return [os.path.realpath(os.path.join(build_dir, line.strip())) for line in f if line.strip()]
+
+
 def platform_objects(args, build_dir, source_dir, commands):
     """The objects of --platform-objects compiled from a source of a --platform-code interface."""
     if not args.platform_objects or not args.platform_code:
         return []
     folders = [os.path.join(source_dir, "platform", iface) + os.sep for iface in args.platform_code]
-    with open(args.platform_objects, encoding="utf-8") as f:
-        listed = [os.path.realpath(os.path.join(build_dir, line.strip())) for line in f if line.strip()]
+    listed = listed_platform_objects(args, build_dir)
     chosen = []
     for obj in listed:
         entry = commands.get(obj)
@@ -127,15 +137,18 @@ def main(argv):
     with open(args.objects, encoding="utf-8") as f:
         objects = [os.path.realpath(os.path.join(build_dir, line.strip())) for line in f if line.strip()]
     commands = load_compile_commands(args.compile_commands)
+    firmware_count = len(objects)
     objects += platform_objects(args, build_dir, source_dir, commands)
 
     # One relocatable object: proves the objects link together, and its undefined symbols are
     # what the platform and the C library must provide.
     combined = os.path.join(build_dir, args.name.replace("target-report", "tlq_firmware") + ".o")
+    linked = False
     if objects:
         run = subprocess.run([args.tool_prefix + "ld", "-r", "-o", combined, *objects],
                              capture_output=True, text=True)
-        if run.returncode != 0:
+        linked = run.returncode == 0
+        if not linked:
             report.fail("link", "the firmware objects do not link into one object:\n" + run.stderr.strip())
     else:
         report.warn("no firmware objects")
@@ -158,6 +171,28 @@ def main(argv):
             report.fail("memory", f"{label}: {used} bytes used of {limit}")
     for source, function in usage.constructors:
         report.warn(f"start-up work before main: {demangle(function)} ({source})")
+
+    # The C library and compiler helpers, measured from their machine code (stack check) and read
+    # for the symbols they define.
+    allowances = allowances_mod.read(args.allowances)
+    archives = library_archives(args.tool_prefix, args.cpu_flags, args.libc)
+    lib = libstack.LibraryStack.from_archives(args.tool_prefix + "objdump", archives, allowances.library_pointer)
+
+    # What the firmware leaves undefined and what provides it on the board.
+    if linked:
+        board_code = [elf.read_elf(o) for o in listed_platform_objects(args, build_dir)]
+        provided = unresolved.provided(source_dir, board_code, lib.defined)
+        for problem in provided.problems:
+            report.fail("unresolved", problem)
+        if not archives:
+            report.fail("unresolved", "C library archives not found: the library's symbols cannot be told apart")
+        outcome = unresolved.check(elf.read_elf(combined), [(o, s) for o, s, _ in parsed[:firmware_count]],
+                                   provided, demangle, source_dir)
+        report.undefined(outcome, unresolved.LIST_NAME)
+        if outcome.unresolved:
+            report.fail("unresolved", f"{len(outcome.unresolved)} firmware symbols are left undefined that no "
+                                      "platform layer provides (declared but not in this build): "
+                        + "; ".join(f"{u.display} ({', '.join(u.sources) or '?'})" for u in outcome.unresolved))
 
     # Headers on their own, with the flags and include folders of a firmware source.
     entries = [e for _, _, e in parsed if e]
@@ -201,10 +236,7 @@ def main(argv):
                     + (": " + "; ".join(sorted(set(sites))) if sites else ""))
 
     # Stack depth.
-    allowances = allowances_mod.read(args.allowances)
     hints = allowances_mod.read_hints(args.call_targets) if os.path.exists(args.call_targets) else {}
-    archives = library_archives(args.tool_prefix, args.cpu_flags, args.libc)
-    lib = libstack.LibraryStack.from_archives(args.tool_prefix + "objdump", archives, allowances.library_pointer)
     if not archives:
         report.warn("C library archives not found: library calls count the stated library allowance")
     thread_only = allowances_mod.read_thread_only(args.thread_only) if os.path.exists(args.thread_only) else {}

@@ -45,6 +45,30 @@ void control_loop(void) {
 }
 """
 
+# Screens of a release whose SD card service is not in the build: they call a function and read a
+# word that only the other release defines.
+UNRESOLVED = """
+#include <stdint.h>
+#include "sdcard/status.h"
+void control_loop(void) {
+    S_Status copy;
+    if (SdCardTryGetStatusSnapshot(&copy)) {
+        gShownState = copy.State + gCardWord;
+    }
+}
+"""
+
+UNRESOLVED_HEADER = """
+#pragma once
+#include <stdint.h>
+typedef struct S_Status { uint32_t State; } S_Status;
+bool SdCardTryGetStatusSnapshot(S_Status* out);
+extern uint32_t gCardWord;
+extern uint32_t gShownState;
+"""
+
+SHOWN = "#include \"sdcard/status.h\"\nuint32_t gShownState;\n"
+
 UNFIT = """
 #include <stdint.h>
 #include <string.h>
@@ -70,7 +94,7 @@ class BoardBuildTest(unittest.TestCase):
             os.makedirs(dst)
             src = os.path.join(REPO, "platform", iface)
             for name in os.listdir(src):
-                if name.endswith(".h"):
+                if name.endswith(".h") or name == "board-provides.txt":
                     shutil.copy(os.path.join(src, name), dst)
 
     def build(self, files):
@@ -82,10 +106,13 @@ class BoardBuildTest(unittest.TestCase):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(text)
+            if rel.endswith(".h"):
+                continue
             obj = os.path.join(build, rel + ".obj")
             os.makedirs(os.path.dirname(obj), exist_ok=True)
             args = [CXX, *FLAGS, "-I" + os.path.join(self.root, "platform/kernel"),
-                    "-I" + os.path.join(self.root, "platform/hal"), "-o", obj, "-c", path]
+                    "-I" + os.path.join(self.root, "platform/hal"), "-I" + os.path.join(self.root, "src"),
+                    "-o", obj, "-c", path]
             subprocess.run(args, check=True, cwd=build)
             commands.append({"directory": build, "arguments": args, "file": path, "output": obj})
             objects.append(obj)
@@ -121,6 +148,13 @@ class BoardBuildTest(unittest.TestCase):
         self.assertGreaterEqual(memory["folders"]["src"]["bss"], 2004)
         self.assertGreaterEqual(memory["folders"]["src/synergy_gen"]["bss"], 1024)
         self.assertTrue(os.path.exists(os.path.join(self.root, "build", "tlq_firmware.o")))
+        # Only platform calls are left undefined: the kernel's (listed beside its headers) and the
+        # C library's.
+        self.assertEqual(report["unresolved"], [])
+        by_source = report["undefined"]["by_source"]
+        self.assertEqual(by_source.get("vendor kernel"), 2)  # tx_thread_create, tx_thread_sleep
+        self.assertGreaterEqual(by_source.get("library", 0), 1)  # memset
+        self.assertEqual(report["undefined"]["count"], sum(by_source.values()))
         missing = {t["thread"] for t in report["threads"] if t.get("created") is False}
         self.assertIn("SD Card Thread", missing)
 
@@ -137,11 +171,30 @@ class BoardBuildTest(unittest.TestCase):
         self.assertGreater(t["worst"], 1200)
         self.assertEqual([s["function"] for s in t["chain"]][:3], ["control_func", "control_loop", "fill"])
 
-    def test_thread_whose_entry_is_not_written_yet_is_reported_not_failed(self):
+    def test_thread_whose_entry_is_not_written_yet_is_reported_and_leaves_it_unresolved(self):
         status, report = self.build({"src/synergy_gen/threads.cpp": THREADS})
-        self.assertEqual(status, 0)
+        self.assertEqual(status, 1)
         t = self.thread(report, "Control Thread")
         self.assertEqual(t["missing"], ["control_loop"])
+        self.assertEqual([u["name"] for u in report["unresolved"]], ["control_loop"])
+
+    def test_firmware_symbols_no_platform_layer_provides_fail_and_cannot_be_listed_away(self):
+        # A firmware name put in a vendor list would hide it: the list entry is refused, and the
+        # name stays unresolved.
+        with open(os.path.join(self.root, "platform/kernel/board-provides.txt"), "a") as f:
+            f.write("SdCardTryGetStatusSnapshot  # not a kernel call\n")
+        status, report = self.build({"src/synergy_gen/threads.cpp": THREADS, "src/sdcard/status.h": UNRESOLVED_HEADER,
+                                     "src/ui/screens.cpp": UNRESOLVED, "src/ui/shown.cpp": SHOWN})
+        self.assertEqual(status, 1)
+        unresolved = {u["name"]: u["sources"] for u in report["unresolved"]}
+        self.assertEqual(unresolved, {"SdCardTryGetStatusSnapshot": ["src/ui/screens.cpp"],
+                                      "gCardWord": ["src/ui/screens.cpp"]})
+        messages = [f["message"] for f in report["failures"] if f["category"] == "unresolved"]
+        self.assertTrue(any("SdCardTryGetStatusSnapshot (src/ui/screens.cpp)" in m for m in messages), messages)
+        self.assertTrue(any("platform/kernel/board-provides.txt:" in m and
+                            "SdCardTryGetStatusSnapshot is not declared by a header of platform/kernel" in m
+                            for m in messages), messages)
+        self.assertEqual(report["undefined"]["by_source"].get("vendor kernel"), 2)
 
     def test_an_object_without_its_call_graph_fails(self):
         # A compiler cache that keeps objects but not the call-graph files would leave their
@@ -168,7 +221,7 @@ class BoardBuildTest(unittest.TestCase):
         with open(os.path.join(self.root, "platform/hal/host_only.h"), "w") as f:
             f.write("#pragma once\n#include <string>\ninline std::string host_name() { return \"sim\"; }\n"
                     "#if defined(TLQ_TARGET)\n#error no board form\n#endif\n")
-        status, report = self.build({"src/synergy_gen/threads.cpp": THREADS})
+        status, report = self.build({"src/synergy_gen/threads.cpp": THREADS, "src/control.cpp": FITS})
         self.assertEqual(status, 0)
         notes = [w for w in report["warnings"] if "host_only.h" in w]
         self.assertEqual(len(notes), 1)

@@ -87,9 +87,10 @@ NORETURN_EXITS = {"__assert_func", "__assert", "abort", "exit", "_exit", "__stac
 _BRANCH = re.compile(r"^(b|bl|blx)(eq|ne|cs|cc|hs|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?$")
 
 
-def parse_disassembly(text):
+def parse_disassembly(text, defined=None):
     """Returns {global name: LibFunction} (strong definitions before weak ones) from the output of
-    objdump -d -r -t on an archive or object."""
+    objdump -d -r -t on an archive or object. Every global symbol defined there (functions and
+    objects) is added to the set `defined` when one is given."""
     strong, weak = {}, {}
     state = {"aliases": {}, "globals": set(), "weak": set(), "local": {}, "section": "", "cur": None}
 
@@ -109,6 +110,8 @@ def parse_disassembly(text):
             flags, sec, name = m.group(2), m.group(3), m.group(5).strip()
             if name.startswith(".hidden "):
                 name = name[len(".hidden "):]
+            if defined is not None and sec != "*UND*" and (flags[0] in "gu!" or flags[1] == "w"):
+                defined.add(name)
             if flags[6] == "F":
                 state["aliases"].setdefault((sec, int(m.group(1), 16)), []).append(name)
                 if flags[0] in "gu!" or flags[1] == "w":
@@ -165,22 +168,23 @@ def parse_disassembly(text):
 
 
 class LibraryStack:
-    def __init__(self, functions, pointer_allowance):
+    def __init__(self, functions, pointer_allowance, defined=None):
         self.functions = functions
         self.pointer_allowance = pointer_allowance
+        self.defined = defined if defined is not None else set(functions)  # global symbols of the archives
         self._memo = {}
 
     @classmethod
     def from_archives(cls, objdump, archives, pointer_allowance):
-        functions = {}
+        functions, defined = {}, set()
         for path in archives:
             run = subprocess.run([objdump, "-d", "-r", "-t", "--no-show-raw-insn", path],
                                  capture_output=True, text=True)
             if run.returncode != 0:
                 continue
-            for name, fn in parse_disassembly(run.stdout).items():
+            for name, fn in parse_disassembly(run.stdout, defined).items():
                 functions.setdefault(name, fn)
-        return cls(functions, pointer_allowance)
+        return cls(functions, pointer_allowance, defined)
 
     def depth(self, name):
         fn = self.functions.get(name)

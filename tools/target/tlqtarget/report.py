@@ -181,6 +181,26 @@ class Report:
         self.sections.append(("Deepest call paths", lines))
         self.data["deepest"] = data
 
+    def undefined(self, outcome, list_name):
+        """The firmware object's undefined symbols by what provides them on the board, and those
+        nothing provides."""
+        lines = [f"{outcome.undefined} symbols are left undefined by the firmware object; on the board:", ""]
+        kinds = sorted(outcome.by_source.items(), key=lambda kv: (not kv[0].startswith("board"), kv[0]))
+        lines += table(["provided by", "symbols"],
+                       [[{"board code": "the platform's board code in this build",
+                          "library": "the C library and the compiler's helpers"}.get(k, k.replace(
+                           "vendor ", "the vendor package: ") + f" ({list_name})"), n] for k, n in kinds]
+                       + [["**nothing (unresolved)**", f"**{len(outcome.unresolved)}**"]])
+        if outcome.unresolved:
+            lines += ["", "Unresolved: firmware functions or objects declared but not in this build.", ""]
+            lines += table(["symbol", "referenced by"],
+                           [[f"`{u.display}`", ", ".join(u.sources) or "-"] for u in outcome.unresolved],
+                           ["l", "l"])
+        self.sections.append(("Undefined symbols", lines))
+        self.data["undefined"] = {"count": outcome.undefined, "by_source": outcome.by_source}
+        self.data["unresolved"] = [{"symbol": u.symbol, "name": u.display, "sources": u.sources}
+                                   for u in outcome.unresolved]
+
     def allowance_notes(self, a, libc, archives):
         lines = [f"- interrupt and switch context on each thread's stack: {a.context}",
                  "- platform calls: " + ", ".join(f"{k} {v}" for k, v in sorted(a.interfaces.items()))
