@@ -235,7 +235,9 @@ TEST_F(ChartDraw, AnUpdateWhileTheCacheIsWrittenLeavesTheChartAsItWas) {
 // (sRGB), each plus 0.05; 1 for the same colour, 21 for black on white.
 double contrast(std::uint16_t a, std::uint16_t b) {
     const auto luminance = [](std::uint16_t c) {
-        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
         const double r = linear(((c >> 11) & 0x1F) / 31.0);
         const double g = linear(((c >> 5) & 0x3F) / 63.0);
         const double b = linear((c & 0x1F) / 31.0);
@@ -253,7 +255,8 @@ double strongest_contrast(int left, int top, int right, int bottom) {
     double best = 1.0;
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
-            best = std::max(best, contrast(background, screen_frame()[static_cast<std::size_t>(y) * 800u + x]));
+            best =
+                std::max(best, contrast(background, screen_frame()[static_cast<std::size_t>(y) * 800u + x]));
         }
     }
     return best;
@@ -310,7 +313,9 @@ class ChartFlatTrace : public ::testing::Test {
         return missing;
     }
 
-    static bool green_at(int x, int y) { return screen_frame()[static_cast<std::size_t>(y) * 800u + x] == kGreen; }
+    static bool green_at(int x, int y) {
+        return screen_frame()[static_cast<std::size_t>(y) * 800u + x] == kGreen;
+    }
 };
 
 // A temperature on the bottom label of the scale (a whole step, the lowest value shown) is drawn

@@ -35,7 +35,8 @@ void statusScreen(E_ScreenAccess access, const char* text, T_ScreenFunc right,
 // The initialization warnings: factory level on every way in, in `font`.
 void warning(const char* text, T_ScreenFunc right, GX_RESOURCE_ID right_pixelmap, GX_RESOURCE_ID font) {
     newMsgNavScreenWithFont(FACTORY_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, serviceSettingsReturn(),
-                            appJrwMediaReturn, GX_PIXELMAP_ID_T_BT_CANCEL, right, right_pixelmap, 0, text, font);
+                            appJrwMediaReturn, GX_PIXELMAP_ID_T_BT_CANCEL, right, right_pixelmap, 0, text,
+                            font);
 }
 
 } // namespace
@@ -84,9 +85,9 @@ void appJrwMediaHomeFirstWarning(void) {
     appJrwMediaFirstWarning();
 }
 
-// The first warning is one line longer than the message box holds in the message screen's
-// usual font (its second line wraps there): it is shown in the next smaller face, in which every
-// line stands as its line breaks set it and the last one, the instruction, shows.
+// The first warning takes eight lines in the message screen's usual face, one more than the box
+// holds, and its last line, the instruction, was lost: it is shown in the next smaller face, in
+// which its seven lines fit (the second still wraps once).
 void appJrwMediaFirstWarning(void) {
     warning("JRW whole-card commissioning\r\rThis card requires JRW media 2.0. Initialization "
             "permanently\rremoves "

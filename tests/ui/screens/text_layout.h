@@ -6,9 +6,9 @@
 // A text fits its widget when every glyph's ink lies inside the widget's client area, no word is
 // cut between characters, and the lines a multi-line widget draws (a view: from the top to its
 // last line with ink, at the font's line height plus the line space; a multi-line button: every
-// line at the line height) take no more than the area's height. A text is clear when nothing drawn after it
-// covers its ink: no button, key, image, input box or bar (their rectangle), and no other text
-// (its ink).
+// line at the line height) take no more than the area's height. A text is clear when nothing
+// drawn after it covers its ink: no button, key, image, input box or bar (their rectangle), and
+// no other text (its ink; of a pair of texts on one rectangle the screens fill only one).
 #pragma once
 
 #include <algorithm>
@@ -214,7 +214,8 @@ struct Line {
 inline GX_RECTANGLE text_area(const GX_WIDGET* w) {
     GX_RECTANGLE area = gx::client_area(w);
     if (is_text_view(w)) {
-        const int ws = reinterpret_cast<const GX_MULTI_LINE_TEXT_VIEW*>(w)->gx_multi_line_text_view_whitespace;
+        const int ws =
+            reinterpret_cast<const GX_MULTI_LINE_TEXT_VIEW*>(w)->gx_multi_line_text_view_whitespace;
         area.gx_rectangle_left = static_cast<GX_VALUE>(area.gx_rectangle_left + ws);
         area.gx_rectangle_top = static_cast<GX_VALUE>(area.gx_rectangle_top + ws);
         area.gx_rectangle_right = static_cast<GX_VALUE>(area.gx_rectangle_right - ws);
@@ -242,7 +243,8 @@ inline std::vector<Line> drawn_lines(const GX_WIDGET* w, GX_CONST GX_FONT* f, co
         lines.push_back(line);
     };
     if (is_text_view(w)) {
-        const int pitch = lh + reinterpret_cast<const GX_MULTI_LINE_TEXT_VIEW*>(w)->gx_multi_line_text_view_line_space;
+        const int pitch =
+            lh + reinterpret_cast<const GX_MULTI_LINE_TEXT_VIEW*>(w)->gx_multi_line_text_view_line_space;
         gx::LineBreaker breaker(f, text.c_str(), length, gx::rect_width(area));
         unsigned start = 0;
         unsigned n = 0;
@@ -300,8 +302,8 @@ inline Fit measure(const GX_WIDGET* w, const std::string& text, GX_RESOURCE_ID f
         const std::string part = text.substr(line.start, line.length);
         // A wrapped line must end at a space or a break, never inside a word.
         const unsigned end = line.start + line.length;
-        if (is_text_view(w) && end < text.size() && line.length > 0 && text[end] != ' ' && text[end] != '\r' &&
-            text[end] != '\n' && text[end - 1] != ' ') {
+        if (is_text_view(w) && end < text.size() && line.length > 0 && text[end] != ' ' &&
+            text[end] != '\r' && text[end] != '\n' && text[end - 1] != ' ') {
             fit.ok = false;
             fit.why += "a word is cut after \"" + part + "\"; ";
         }
@@ -313,14 +315,14 @@ inline Fit measure(const GX_WIDGET* w, const std::string& text, GX_RESOURCE_ID f
         fit.ink.add(line.ink.clipped(area));
         if (b.left < area.gx_rectangle_left || b.right > area.gx_rectangle_right) {
             fit.ok = false;
-            std::snprintf(buffer, sizeof(buffer), "\"%s\" spans x %d..%d in %d..%d; ", part.c_str(), b.left, b.right,
-                          area.gx_rectangle_left, area.gx_rectangle_right);
+            std::snprintf(buffer, sizeof(buffer), "\"%s\" spans x %d..%d in %d..%d; ", part.c_str(), b.left,
+                          b.right, area.gx_rectangle_left, area.gx_rectangle_right);
             fit.why += buffer;
         }
         if (b.top < area.gx_rectangle_top || b.bottom > area.gx_rectangle_bottom) {
             fit.ok = false;
-            std::snprintf(buffer, sizeof(buffer), "\"%s\" spans y %d..%d in %d..%d; ", part.c_str(), b.top, b.bottom,
-                          area.gx_rectangle_top, area.gx_rectangle_bottom);
+            std::snprintf(buffer, sizeof(buffer), "\"%s\" spans y %d..%d in %d..%d; ", part.c_str(), b.top,
+                          b.bottom, area.gx_rectangle_top, area.gx_rectangle_bottom);
             fit.why += buffer;
         }
     }
@@ -329,7 +331,8 @@ inline Fit measure(const GX_WIDGET* w, const std::string& text, GX_RESOURCE_ID f
     int needed = 0;
     if (is_text_view(w)) {
         fit.lines = last_with_ink + 1;
-        const int pitch = lh + reinterpret_cast<const GX_MULTI_LINE_TEXT_VIEW*>(w)->gx_multi_line_text_view_line_space;
+        const int pitch =
+            lh + reinterpret_cast<const GX_MULTI_LINE_TEXT_VIEW*>(w)->gx_multi_line_text_view_line_space;
         needed = fit.lines > 0 ? (fit.lines - 1) * pitch + lh : 0;
     } else if (w->gx_widget_type == GX_TYPE_MULTI_LINE_TEXT_BUTTON) {
         fit.lines = static_cast<int>(lines.size());
@@ -339,8 +342,8 @@ inline Fit measure(const GX_WIDGET* w, const std::string& text, GX_RESOURCE_ID f
     }
     if (needed > gx::rect_height(area)) {
         fit.ok = false;
-        std::snprintf(buffer, sizeof(buffer), "%d lines of %d pixels take %d of %d rows; ", fit.lines, lh, needed,
-                      gx::rect_height(area));
+        std::snprintf(buffer, sizeof(buffer), "%d lines of %d pixels take %d of %d rows; ", fit.lines, lh,
+                      needed, gx::rect_height(area));
         fit.why += buffer;
     }
     return fit;
@@ -400,7 +403,8 @@ inline Ink drawn_cover(GX_WIDGET* w) {
     } else if (!nothing) {
         cover.glyphs.push_back(box_of(w->gx_widget_size));
     }
-    for (const GX_WIDGET* a = w->gx_widget_parent; a != nullptr && !cover.glyphs.empty(); a = a->gx_widget_parent) {
+    for (const GX_WIDGET* a = w->gx_widget_parent; a != nullptr && !cover.glyphs.empty();
+         a = a->gx_widget_parent) {
         cover = cover.clipped(a->gx_widget_size);
     }
     return cover;
@@ -411,14 +415,15 @@ inline Ink drawn_cover(GX_WIDGET* w) {
 inline bool paired(const GX_WIDGET* a, const GX_WIDGET* b) {
     const GX_RECTANGLE& r = a->gx_widget_size;
     const GX_RECTANGLE& s = b->gx_widget_size;
-    return draws_text(a) && a->gx_widget_type == b->gx_widget_type && r.gx_rectangle_left == s.gx_rectangle_left &&
-           r.gx_rectangle_top == s.gx_rectangle_top && r.gx_rectangle_right == s.gx_rectangle_right &&
-           r.gx_rectangle_bottom == s.gx_rectangle_bottom;
+    return draws_text(a) && a->gx_widget_type == b->gx_widget_type &&
+           r.gx_rectangle_left == s.gx_rectangle_left && r.gx_rectangle_top == s.gx_rectangle_top &&
+           r.gx_rectangle_right == s.gx_rectangle_right && r.gx_rectangle_bottom == s.gx_rectangle_bottom;
 }
 
 // Adds to `out` every widget of the subtree of `w` (itself included) whose drawing covers part
 // of `ink`, the ink of `text`'s text.
-inline void covers_in_subtree(GX_WIDGET* w, const GX_WIDGET* text, const Ink& ink, std::vector<std::string>* out) {
+inline void covers_in_subtree(GX_WIDGET* w, const GX_WIDGET* text, const Ink& ink,
+                              std::vector<std::string>* out) {
     if ((w->gx_widget_status & GX_STATUS_HIDDEN) != 0) {
         return;
     }
