@@ -189,6 +189,24 @@ std::vector<RuntimeText> runtime_texts() {
     return t;
 }
 
+// A line aligned to an edge keeps its edge glyph whole: a left-aligned one starting with a glyph
+// whose ink reaches left of its pen ("J"), a right-aligned one ending with a glyph whose ink reaches
+// past its advance ("k", "Y"), in the header's prompts.
+TEST_F(TextFit, AGlyphReachingPastItsAdvanceAtTheAlignedEdgeIsNotClipped) {
+    GX_WIDGET* model = gx_widget_of(&Menu6Screen.Menu6Screen_Header.tplHd_Model);   // left
+    GX_WIDGET* crumbs = gx_widget_of(&Menu6Screen.Menu6Screen_Header.tplHd_Crumbs); // right
+    const RuntimeText cases[] = {
+        {"left, J", model, "JRW", 0},
+        {"left, j", model, "jam", 0},
+        {"right, k", crumbs, "Calibrate Clock", 0},
+        {"right, Y", crumbs, "KEY", 0},
+        {"left, J, smaller", model, "JRW", GX_FONT_ID_NS_BOLD_24},
+    };
+    for (const RuntimeText& c : cases) {
+        EXPECT_EQ(problems(c.widget, c.text, c.font), "") << c.what << ": \"" << c.text << "\"";
+    }
+}
+
 TEST_F(TextFit, EveryTextTheScreensSetFitsItsWidgetAndIsClear) {
     for (const RuntimeText& r : runtime_texts()) {
         EXPECT_EQ(problems(r.widget, r.text, r.font), "")
