@@ -251,7 +251,13 @@ int text_width(GX_CONST GX_FONT* font, GX_CONST GX_CHAR* text, unsigned length);
 // Draws one line of text with its top at `top` (the baseline lies the font's baseline below).
 void text_draw(GX_CONST GX_FONT* font, uint16_t color565, int x, int top, GX_CONST GX_CHAR* text,
                unsigned length);
-// One line of text inside `area`, aligned by the style's text alignment, centred vertically.
+// Where the pen starts a line of text aligned by the style's text alignment in `area`: at the
+// left edge, at the right edge less the text's advances, or centred; a left-aligned line whose
+// first glyph reaches left of its pen, or a right-aligned one whose last glyph reaches right of
+// its advance, moves in by that much, so that no glyph is clipped by the edge it is aligned to.
+int text_aligned_x(GX_CONST GX_FONT* font, const GX_RECTANGLE& area, ULONG style, GX_CONST GX_CHAR* text,
+                   unsigned length);
+// One line of text inside `area`, aligned by text_aligned_x, centred vertically.
 void text_draw_aligned(GX_CONST GX_FONT* font, uint16_t color565, const GX_RECTANGLE& area, ULONG style,
                        GX_CONST GX_CHAR* text, unsigned length);
 

@@ -123,23 +123,46 @@ void text_draw(GX_CONST GX_FONT* font, uint16_t color565, int x, int top, GX_CON
     }
 }
 
+int text_aligned_x(GX_CONST GX_FONT* font, const GX_RECTANGLE& area, ULONG style, GX_CONST GX_CHAR* text,
+                   unsigned length) {
+    if (font == nullptr || text == nullptr) {
+        return area.gx_rectangle_left;
+    }
+    // The advances, and the leftmost and rightmost ink, from the pen's start.
+    int width = 0;
+    int ink_left = 0;
+    int ink_end = 0;
+    unsigned pos = 0;
+    while (pos < length) {
+        GX_CONST GX_GLYPH* glyph = glyph_find(font, utf8_next(text, length, &pos));
+        if (glyph == nullptr) {
+            continue;
+        }
+        if (glyph->gx_glyph_map != nullptr && glyph->gx_glyph_width > 0) {
+            const int left = width + font->gx_font_prespace + glyph->gx_glyph_leading;
+            ink_left = left < ink_left ? left : ink_left;
+            ink_end = left + glyph->gx_glyph_width > ink_end ? left + glyph->gx_glyph_width : ink_end;
+        }
+        width += glyph->gx_glyph_advance + font->gx_font_prespace + font->gx_font_postspace;
+    }
+    const int left_over = -ink_left;
+    const int right_over = ink_end > width ? ink_end - width : 0;
+    switch (style & GX_STYLE_TEXT_ALIGNMENT_MASK) {
+    case GX_STYLE_TEXT_RIGHT:
+        return area.gx_rectangle_right + 1 - width - right_over;
+    case GX_STYLE_TEXT_CENTER:
+        return area.gx_rectangle_left + (rect_width(area) - width) / 2;
+    default:
+        return area.gx_rectangle_left + left_over;
+    }
+}
+
 void text_draw_aligned(GX_CONST GX_FONT* font, uint16_t color565, const GX_RECTANGLE& area, ULONG style,
                        GX_CONST GX_CHAR* text, unsigned length) {
     if (font == nullptr || text == nullptr || length == 0) {
         return;
     }
-    const int width = text_width(font, text, length);
-    int x = area.gx_rectangle_left;
-    switch (style & GX_STYLE_TEXT_ALIGNMENT_MASK) {
-    case GX_STYLE_TEXT_RIGHT:
-        x = area.gx_rectangle_right + 1 - width;
-        break;
-    case GX_STYLE_TEXT_CENTER:
-        x = area.gx_rectangle_left + (rect_width(area) - width) / 2;
-        break;
-    default:
-        break;
-    }
+    const int x = text_aligned_x(font, area, style, text, length);
     const int top = area.gx_rectangle_top + (rect_height(area) - font->gx_font_line_height) / 2;
     text_draw(font, color565, x, top, text, length);
 }

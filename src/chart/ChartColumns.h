@@ -40,6 +40,9 @@ extern uint32_t mGraphJrwTimeStamp_Hi;
 
 // ----- columns -----
 #define GRAPH_COLUMNS 720u
+// The columns drawn inside the plot window (x 80 to 798); the last one, at x 799, lies right of the
+// window and is clipped.
+#define GRAPH_DRAWN_COLUMNS 719u
 #define GRAPH_COLUMN_ENTRIES 721u
 #define GRAPH_FIRST_COLUMN_X 80
 #define GRAPH_NO_VALUE_ROW 299

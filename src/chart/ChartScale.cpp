@@ -167,7 +167,9 @@ uint32_t graphYTicksForLabels(uint32_t labels, const E_GraphYTick** ticks) {
 void calculateGraphTempRange(void) {
     float min = 9999.9f;
     float max = 0.0f;
-    for (uint32_t c = 0; c < GRAPH_COLUMNS; ++c) {
+    // Only the drawn columns: a value in the clipped last column would widen the scale for a
+    // reading nobody sees.
+    for (uint32_t c = 0; c < GRAPH_DRAWN_COLUMNS; ++c) {
         const float values[2] = {tlqGr_PixelCol[c].TargetVal, tlqGr_PixelCol[c].ActualVal};
         for (const float value : values) {
             if (!hasValue(value)) {
@@ -281,8 +283,12 @@ void populateAxisValues_Y(E_NumberOfLegends labels, E_NumberOfMinorGrids minor_g
             col.ActualPixel = 0;
             col.ActualPoint.gx_point_y = GRAPH_NO_VALUE_ROW;
         } else {
-            const uint32_t p =
-                pixelHeight(col.ActualVal, bottom_value, pixels_per_degree, GRAPH_ACTUAL_PIXEL_MAX);
+            uint32_t p = pixelHeight(col.ActualVal, bottom_value, pixels_per_degree, GRAPH_ACTUAL_PIXEL_MAX);
+            if (col.ActualVal >= bottom_value && p < GRAPH_ACTUAL_PIXEL_MIN) {
+                // On the bottom label (or less than two pixels above it): drawn just above the
+                // axis rather than on it, where no point is drawn. Below the scale stays undrawn.
+                p = GRAPH_ACTUAL_PIXEL_MIN;
+            }
             col.ActualPixel = p;
             col.ActualPoint.gx_point_y = rowAbove(p, 0);
         }

@@ -33,6 +33,9 @@ typedef enum E_NumberOfMinorGrids : uint32_t {
 // Highest pixel heights of the set-point mark and of the temperature point.
 #define GRAPH_TARGET_PIXEL_MAX 248u
 #define GRAPH_ACTUAL_PIXEL_MAX 249u
+// Lowest pixel height of a temperature on the scale (at or above the bottom label): its
+// three-pixel point then lies on the rows just above the axis, the lowest a point is drawn.
+#define GRAPH_ACTUAL_PIXEL_MIN 2u
 
 // The 13 label prompts at the left of the plot, top to bottom; the number in the name is the
 // label's distance in pixels below the plot's top row.
@@ -73,7 +76,8 @@ void fill_Y_LegendText(char* text, float value);
 // The prompts that show the labels of a scale of `labels` labels, top to bottom; the count.
 uint32_t graphYTicksForLabels(uint32_t labels, const E_GraphYTick** ticks);
 
-// Chooses the scale from the columns' values and applies it (populateAxisValues_Y).
+// Chooses the scale from the values of the columns that are drawn (not the clipped last one) and
+// applies it (populateAxisValues_Y).
 void calculateGraphTempRange(void);
 // Applies a scale: the counts, the label texts and the pixel rows of all 720 columns.
 void populateAxisValues_Y(E_NumberOfLegends labels, E_NumberOfMinorGrids minor_grids, float degrees_per_label,

@@ -5,6 +5,8 @@
 // is worked out by hand from the layout (scale 34 to 38 degrees, 62.5 pixels a degree).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "tests/sdcard/chart_fixture.h"
 #include "tests/ui/screens/screen_build.h"
 #include "ui/screens/chart/ChartScreens.h"
+#include "ui/screens/chart/ChartScreensInternal.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 
 namespace tlq::test {
@@ -48,6 +51,8 @@ constexpr Band kBands[] = {
     {700, 719, LOG_SYSTEM_ERROR_OVER_TEMP, 36.5f},
 };
 
+void show_hour();
+
 class ChartDraw : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -63,17 +68,25 @@ class ChartDraw : public ::testing::Test {
             }
         }
         recalculateChartBounds(kChartStart, kChartNow);
-        ASSERT_EQ(25, build_all_screens());
-        mCurrentZoom = ZOOM_LEVEL_1_HR;
-        tlqGr_LoTime = kLo;
-        tlqGr_CenterTime = kLo + 1800u;
-        tlqGr_HiTime = kLo + 3600u;
-        updateGraphTemp();
-        draw_screen(gx_widget_of(&GraphTempScreen));
+        show_hour();
     }
 
     static std::uint16_t px(int x, int y) { return screen_frame()[static_cast<std::size_t>(y) * 800u + x]; }
 };
+
+// The chart screen built anew and shown as it opens (its newest-time label made on its first
+// event), at the hour from kLo at 1 h zoom.
+void show_hour() {
+    ASSERT_EQ(25, build_all_screens());
+    S_GraphTemp.Cache.screenInit = 0;
+    tlqGr_X_NewestTimePromptCreated = false; // made again on the screens built anew
+    mCurrentZoom = ZOOM_LEVEL_1_HR;
+    tlqGr_LoTime = kLo;
+    tlqGr_CenterTime = kLo + 1800u;
+    tlqGr_HiTime = kLo + 3600u;
+    updateGraphTemp();
+    draw_screen(gx_widget_of(&GraphTempScreen));
+}
 
 struct PixelCase {
     const char* what;
@@ -216,6 +229,115 @@ TEST_F(ChartDraw, AnUpdateWhileTheCacheIsWrittenLeavesTheChartAsItWas) {
     gx_prompt_text_get(&GraphTempScreen.GraphTempScreen_Y_Tick_0, &top);
     EXPECT_STREQ("70.0", top) << "10 degrees a label from 30";
     EXPECT_EQ(kGreen, px(130, 113)) << "60.0, 187 pixels up";
+}
+
+// Contrast of two RGB565 colours as the eye reads it: the ratio of their relative luminances
+// (sRGB), each plus 0.05; 1 for the same colour, 21 for black on white.
+double contrast(std::uint16_t a, std::uint16_t b) {
+    const auto luminance = [](std::uint16_t c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        const double r = linear(((c >> 11) & 0x1F) / 31.0);
+        const double g = linear(((c >> 5) & 0x3F) / 63.0);
+        const double b = linear((c & 0x1F) / 31.0);
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast of a pixel of the rectangle against its top-left pixel (the background
+// where no glyph reaches).
+double strongest_contrast(int left, int top, int right, int bottom) {
+    const std::uint16_t background = screen_frame()[static_cast<std::size_t>(top) * 800u + left];
+    double best = 1.0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            best =
+                std::max(best, contrast(background, screen_frame()[static_cast<std::size_t>(y) * 800u + x]));
+        }
+    }
+    return best;
+}
+
+// The time of the window's right edge is the label that tells how recent the chart is: it is
+// drawn in the colour of the other time labels and reads on the screen's dark background as they
+// do (at least 4.5:1 between its glyphs and the background).
+TEST_F(ChartDraw, TheRightEdgeTimeReadsAsTheOtherTimesDo) {
+    ASSERT_TRUE(tlqGr_X_NewestTimePromptCreated);
+    const GX_CHAR* text = nullptr;
+    gx_prompt_text_get(&tlqGr_X_NewestTimePrompt, &text);
+    EXPECT_STREQ("11:00", text);
+    EXPECT_EQ(GraphTempScreen.GraphTempScreen_X_Tick_600.gx_prompt_normal_text_color,
+              tlqGr_X_NewestTimePrompt.gx_prompt_normal_text_color);
+    const GX_RECTANGLE& r = gx_widget_of(&tlqGr_X_NewestTimePrompt)->gx_widget_size;
+    EXPECT_EQ(724, r.gx_rectangle_left);
+    EXPECT_GE(strongest_contrast(r.gx_rectangle_left, r.gx_rectangle_top, r.gx_rectangle_right,
+                                 r.gx_rectangle_bottom),
+              4.5)
+        << "the right edge's time";
+    EXPECT_GE(strongest_contrast(644, 310, 713, 339), 4.5) << "the time label at x 644 to 713";
+}
+
+// A flat trace over the whole hour (one slot a column), the scale chosen from it, drawn.
+class ChartFlatTrace : public ::testing::Test {
+  protected:
+    static void draw(float target, float actual) {
+        blank_window_without_card();
+        for (std::uint32_t c = 0; c < GRAPH_COLUMNS; ++c) {
+            const std::uint32_t t = kLo + 5u * c;
+            saveFullChartRecord((t - kChartStart) / 5u, t, 0, FILL, target, actual);
+        }
+        recalculateChartBounds(kChartStart, kChartNow);
+        show_hour();
+    }
+
+    static std::string label(GX_PROMPT* prompt) {
+        const GX_CHAR* text = nullptr;
+        gx_prompt_text_get(prompt, &text);
+        return text != nullptr ? text : "";
+    }
+
+    // The drawn columns (x 80 to 798) in which no pixel has the temperature's green.
+    static int columns_without_the_temperature() {
+        int missing = 0;
+        for (int x = 80; x <= 798; ++x) {
+            bool green = false;
+            for (int y = 50; y <= 300 && !green; ++y) {
+                green = screen_frame()[static_cast<std::size_t>(y) * 800u + x] == kGreen;
+            }
+            missing += green ? 0 : 1;
+        }
+        return missing;
+    }
+
+    static bool green_at(int x, int y) {
+        return screen_frame()[static_cast<std::size_t>(y) * 800u + x] == kGreen;
+    }
+};
+
+// A temperature on the bottom label of the scale (a whole step, the lowest value shown) is drawn
+// in every column, on the rows just above the axis.
+TEST_F(ChartFlatTrace, ATemperatureOnTheBottomLabelIsDrawnInEveryColumn) {
+    // 37.0 under a set point of 37.6: 3 labels of half a degree from 37.0 (250 pixels a degree).
+    draw(37.6f, 37.0f);
+    EXPECT_EQ("37.0", label(&GraphTempScreen.GraphTempScreen_Y_Tick_250)) << "the bottom label";
+    EXPECT_EQ("38.0", label(&GraphTempScreen.GraphTempScreen_Y_Tick_0));
+    EXPECT_EQ(0, columns_without_the_temperature());
+    EXPECT_TRUE(green_at(130, 299) && green_at(130, 298) && green_at(130, 297)) << "just above the axis";
+    EXPECT_FALSE(green_at(130, 300)) << "the axis stays";
+}
+
+// A temperature on the top label is drawn in every column, on the top rows.
+TEST_F(ChartFlatTrace, ATemperatureOnTheTopLabelIsDrawnInEveryColumn) {
+    // 120.0 (a sensor at its top) under a set point of 25.0: 6 labels of 20 from 20, the top 120.
+    draw(25.0f, 120.0f);
+    EXPECT_EQ("20.0", label(&GraphTempScreen.GraphTempScreen_Y_Tick_250));
+    EXPECT_EQ("120.0", label(&GraphTempScreen.GraphTempScreen_Y_Tick_0)) << "the top label";
+    EXPECT_EQ(0, columns_without_the_temperature());
+    EXPECT_TRUE(green_at(130, 51) && green_at(130, 52)) << "on the top rows";
 }
 
 } // namespace

@@ -93,6 +93,31 @@ TEST(ChartScale, TheScaleFitsTheValuesShown) {
     }
 }
 
+// Column 719 lies right of the plot window and is never drawn: a value there alone must not
+// change the scale of the 719 columns that are.
+TEST(ChartScale, TheScaleComesFromTheDrawnColumnsOnly) {
+    const struct {
+        const char* name;
+        float last_target, last_actual; // of column 719
+    } cases[] = {
+        {"a low reading in the last column", 37.0f, 30.0f},
+        {"a high reading in the last column", 37.0f, 60.0f},
+        {"a set point far off in the last column", 20.0f, 37.1f},
+    };
+    for (const auto& c : cases) {
+        columns({});
+        for (std::uint32_t col = 0; col < 719u; ++col) {
+            tlqGr_PixelCol[col].TargetVal = 37.0f;
+            tlqGr_PixelCol[col].ActualVal = 37.2f;
+        }
+        tlqGr_PixelCol[719].TargetVal = c.last_target;
+        tlqGr_PixelCol[719].ActualVal = c.last_actual;
+        calculateGraphTempRange();
+        EXPECT_EQ(3u, tlqGr_Y_NumberOfGridLabels) << c.name;
+        EXPECT_EQ((std::vector<std::string>{"37.5", "37.0", "36.5"}), labels()) << c.name;
+    }
+}
+
 TEST(ChartScale, ValuesRoundToGradationsAsWholeNumbers) {
     struct Case {
         int gradation;
@@ -178,6 +203,22 @@ TEST(ChartScale, ValuesBecomeRowsOfThePlot) {
          {300, 299, 298},
          0,
          300},
+        {"on the bottom label: the temperature just above the axis, drawn",
+         37.0f,
+         30.0f,
+         218,
+         {83, 82, 81},
+         2,
+         298},
+        {"less than two pixels above the bottom label: drawn there too",
+         37.0f,
+         30.03f,
+         218,
+         {83, 82, 81},
+         2,
+         298},
+        {"two pixels above the bottom label", 37.0f, 30.07f, 218, {83, 82, 81}, 2, 298},
+        {"three pixels above the bottom label", 37.0f, 30.1f, 218, {83, 82, 81}, 3, 297},
         {"above the top: held", 45.0f, 45.0f, 248, {53, 52, 51}, 249, 51},
         {"on the top label", 38.0f, 38.0f, 248, {53, 52, 51}, 249, 51},
         {"no value", 5.0f, 0.0f, 0, {299, 299, 299}, 0, 299},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chamber/AppLogRecord.h"
 #include "sdcard/SdCardCommissioning.h"
 #include "sim/devices/sd_card.h"
 #include "sim/media/file_block_device.h"
@@ -22,19 +23,31 @@ inline sim::SdCardProperties sd_card_properties(std::uint32_t serial) {
                                  sim::SdCardKind::SdMemory, false};
 }
 
-// Formats the image as an empty store and writes the commissioning record, as the unit does.
-inline bool commission_sd_image(const std::string& image, std::uint64_t sectors) {
+// Formats the image as an empty store and writes the commissioning record, as the unit does; then
+// `records` (log records, in their order), as the unit logs them.
+inline bool commission_sd_image(const std::string& image, std::uint64_t sectors,
+                                const std::vector<S_LogRecord>& records = {}) {
     sim::FileBlockDevice file(image, sectors);
     const jrw_block_device device = file.device();
     auto store = std::make_unique<jrw_tc_store>();
     std::uint64_t sequence = 0;
     jrw_tc_health health;
-    return JrwTripleCircularFormat(&device, store.get()) == JRW_STATUS_OK &&
-           JrwTripleCircularOpenQualification(&device, store.get()) == JRW_STATUS_OK &&
-           JrwTripleCircularAppend(store.get(), 300000000u, JRW_COMMISSIONING_RECORD_TYPE,
-                                   gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH, &sequence,
-                                   &health) == JRW_STATUS_OK &&
-           sequence == 1;
+    if (JrwTripleCircularFormat(&device, store.get()) != JRW_STATUS_OK ||
+        JrwTripleCircularOpenQualification(&device, store.get()) != JRW_STATUS_OK ||
+        JrwTripleCircularAppend(store.get(), 300000000u, JRW_COMMISSIONING_RECORD_TYPE,
+                                gJrwCommissioningPayload, JRW_COMMISSIONING_PAYLOAD_LENGTH, &sequence,
+                                &health) != JRW_STATUS_OK ||
+        sequence != 1) {
+        return false;
+    }
+    for (const S_LogRecord& r : records) {
+        if (JrwTripleCircularAppend(store.get(), r.JrwTimeStamp, r.Start,
+                                    reinterpret_cast<const std::uint8_t*>(&r), sizeof(r), &sequence,
+                                    &health) != JRW_STATUS_OK) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A record as the store holds it.

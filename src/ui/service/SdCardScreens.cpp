@@ -32,10 +32,11 @@ void statusScreen(E_ScreenAccess access, const char* text, T_ScreenFunc right,
                             GX_FONT_ID_NS_BOLD_24);
 }
 
-// The initialization warnings: factory level on every way in.
-void warning(const char* text, T_ScreenFunc right, GX_RESOURCE_ID right_pixelmap) {
-    newMsgNavScreen(FACTORY_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, serviceSettingsReturn(), appJrwMediaReturn,
-                    GX_PIXELMAP_ID_T_BT_CANCEL, right, right_pixelmap, 0, text);
+// The initialization warnings: factory level on every way in, in `font`.
+void warning(const char* text, T_ScreenFunc right, GX_RESOURCE_ID right_pixelmap, GX_RESOURCE_ID font) {
+    newMsgNavScreenWithFont(FACTORY_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, serviceSettingsReturn(),
+                            appJrwMediaReturn, GX_PIXELMAP_ID_T_BT_CANCEL, right, right_pixelmap, 0, text,
+                            font);
 }
 
 } // namespace
@@ -84,18 +85,21 @@ void appJrwMediaHomeFirstWarning(void) {
     appJrwMediaFirstWarning();
 }
 
+// The first warning takes eight lines in the message screen's usual face, one more than the box
+// holds, and its last line, the instruction, was lost: it is shown in the next smaller face, in
+// which its seven lines fit (the second still wraps once).
 void appJrwMediaFirstWarning(void) {
     warning("JRW whole-card commissioning\r\rThis card requires JRW media 2.0. Initialization "
             "permanently\rremoves "
             "all existing records, partitions, and files.\r\rPress Forward to continue.",
-            appJrwMediaFinalWarning, GX_PIXELMAP_ID_T_BT_ARRFWD);
+            appJrwMediaFinalWarning, GX_PIXELMAP_ID_T_BT_ARRFWD, GX_FONT_ID_NS_BOLD_30);
 }
 
 void appJrwMediaFinalWarning(void) {
     warning("FINAL WARNING\r\rErase the ENTIRE SD card and convert it to JRW triple media 2.0?\r\rPress "
             "Cancel to "
             "preserve it.\rPress Check to ERASE and INITIALIZE.",
-            appJrwMediaInitialize, GX_PIXELMAP_ID_T_BT_CHECKMARK);
+            appJrwMediaInitialize, GX_PIXELMAP_ID_T_BT_CHECKMARK, GX_FONT_ID_NS_BOLD_36);
 }
 
 void appJrwMediaInitialize(void) {

@@ -267,10 +267,14 @@ const GX_STUDIO_WIDGET TenKeyScreen_Header_define = tlqWidget<TlqTemplateOf<TPLH
     &TenKeyScreen_TenKeyTitlePrompt_define, nullptr,
     offsetof(TENKEYSCREEN_CONTROL_BLOCK, TenKeyScreen_Header), &tplHd_template_properties);
 
+// The code prompt's banner ends at x 664, 28 pixels left of the layout's 692: right-aligned, its
+// run of spaces then lies across the three bottom keys (x 285 to 514) for each of the three banners
+// ("SECURE", "SERVICE" and "FACTORY" end left of the 0 key, "ACCESS" begins right of the minus key)
+// instead of putting the first word under the 0 key.
 const GX_ML_TEXT_VIEW_PROPERTIES TenKeyScreen_AccessCodeMsg_properties = tlqTextViewProperties(
     GX_STRING_ID_U_ACCESS_OPERATOR, GX_FONT_ID_NS_BOLD_40, GX_COLOR_ID_A_KRV_LIGHT_GREY);
 const GX_STUDIO_WIDGET TenKeyScreen_AccessCodeMsg_define = tlqWidget<GX_MULTI_LINE_TEXT_VIEW>(
-    "AccessCodeMsg", 0, GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT, {43, 323, 692, 382},
+    "AccessCodeMsg", 0, GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT, {43, 323, 664, 382},
     &TenKeyScreen_Header_define, nullptr, offsetof(TENKEYSCREEN_CONTROL_BLOCK, TenKeyScreen_AccessCodeMsg),
     &TenKeyScreen_AccessCodeMsg_properties);
 

@@ -6,11 +6,14 @@
 // test's build folder. Each picture is checked for what it must show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
 
 #include "chart_scenario.h"
+#include "picture_files.h"
 #include "core/AppVariables.h"
 
 namespace {
@@ -209,6 +212,79 @@ TEST(ChartPictures, WhileTheCacheLoadsAndWithAnEmptyCache) {
     EXPECT_EQ(reported(empty, "chart-empty_green"), 0);
     EXPECT_EQ(reported_text(empty, "top_label"), "100.0");
     EXPECT_GT(reported(empty, "first_digit_pixels"), 10) << "the label of 100 is not clipped";
+}
+
+// Contrast of two RGB565 colours as the eye reads it (relative luminances in sRGB, each plus 0.05).
+double contrast(std::uint16_t a, std::uint16_t b) {
+    const auto luminance = [](std::uint16_t c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(((c >> 11) & 0x1F) / 31.0) + 0.7152 * linear(((c >> 5) & 0x3F) / 63.0) +
+               0.0722 * linear((c & 0x1F) / 31.0);
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A chamber held at 37.0 under a set point of 37.5 for the 12 hours shown: the scale's bottom label
+// is 37.0, and the temperature, lying on it, is drawn in every column just above the axis; the
+// time of the window's right edge reads on the dark screen. The picture goes to
+// docs/images/flows/ (with TLQ_SCREENS_UPDATE=1).
+TEST(ChartPictures, AFlatTemperatureOnTheBottomLabel) {
+    const std::string r = chart_test::boot(Card::Flat, 20 * kSecond, [] {
+        chart_test::wait_for_chart_cache();
+        configure_model();
+        chart_test::open_chart();
+        wait_ms(400);
+        std::string error;
+        if (!sim::board().lcd().save_png(hmi_test::picture_path("flows", "chart-flat-on-the-bottom-label"),
+                                         &error)) {
+            note_text("save_error", error);
+        }
+        note_text("screen", shown_name());
+        const GX_CHAR* bottom = nullptr;
+        const GX_CHAR* top = nullptr;
+        int missing = 0;
+        int with_temperature = 0;
+        on_gui([&] {
+            gx_prompt_text_get(&GraphTempScreen.GraphTempScreen_Y_Tick_250, &bottom);
+            gx_prompt_text_get(&GraphTempScreen.GraphTempScreen_Y_Tick_0, &top);
+            // Every drawn column that holds a temperature shows it.
+            for (std::uint32_t c = 0; c < GRAPH_DRAWN_COLUMNS; ++c) {
+                if (!(tlqGr_PixelCol[c].ActualVal > 5.0f)) {
+                    continue;
+                }
+                ++with_temperature;
+                bool green = false;
+                for (int y = 50; y <= 300 && !green; ++y) {
+                    green = sim::board().lcd().pixel(80 + static_cast<int>(c), y) == kGreen;
+                }
+                missing += green ? 0 : 1;
+            }
+        });
+        note_text("bottom_label", bottom != nullptr ? bottom : "(none)");
+        note_text("top_label", top != nullptr ? top : "(none)");
+        note("with_temperature", with_temperature);
+        note("without_trace", missing);
+        // The right edge's time: its glyphs against the background at the label's corner.
+        const std::uint16_t background = sim::board().lcd().pixel(724, 310);
+        double best = 1.0;
+        for (int y = 310; y <= 339; ++y) {
+            for (int x = 724; x <= 793; ++x) {
+                best = std::max(best, contrast(background, sim::board().lcd().pixel(x, y)));
+            }
+        }
+        note("right_edge_contrast_x100", static_cast<std::uint32_t>(best * 100.0));
+    });
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    EXPECT_EQ(reported_text(r, "screen"), "GraphTempScreen") << r;
+    EXPECT_EQ(reported_text(r, "bottom_label"), "37.0");
+    EXPECT_EQ(reported_text(r, "top_label"), "38.0");
+    EXPECT_GE(reported(r, "with_temperature"), 700);
+    EXPECT_EQ(reported(r, "without_trace"), 0) << "columns whose temperature is not drawn";
+    EXPECT_GE(reported(r, "right_edge_contrast_x100"), 450) << "the right edge's time against the background";
 }
 
 } // namespace

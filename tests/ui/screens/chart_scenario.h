@@ -24,7 +24,13 @@
 
 namespace chart_test {
 
-enum class Card { History, Empty };
+// History: the card of tests/sdcard/history_card.h. Empty: commissioned just now. Flat: 13 hours
+// up to a minute before power-on at a set point of 37.5 with the chamber at 37.0 throughout.
+enum class Card { History, Empty, Flat };
+
+// The flat card's set point and temperature.
+constexpr float kFlatTarget = 37.5f;
+constexpr float kFlatTemperature = 37.0f;
 
 // The clock at power-on: the newest record of the history is a minute older.
 constexpr std::uint32_t kPowerOnTime = tlq::test::history::kEnd;
@@ -53,10 +59,18 @@ inline std::string boot(Card card, sim::Nanos run_for, std::function<void()> scr
     if (card == Card::History) {
         image = tlq::test::history::copy_card(dir.path());
     } else {
-        image = dir.file("empty.img");
+        image = dir.file("card.img");
+        std::vector<S_LogRecord> records;
+        if (card == Card::Flat) {
+            for (std::uint32_t t = kPowerOnTime - 13u * 3600u; t < kPowerOnTime; t += 60u) {
+                S_LogRecord r;
+                AppLogRecordFill(&r, STRT, t, kFlatTarget, kFlatTemperature, 0, 0);
+                records.push_back(r);
+            }
+        }
         std::string error;
         if (!sim::create_sd_image(image, sim::kSdMinStoreSectors, tlq::test::sd_card_properties(7), error) ||
-            !tlq::test::commission_sd_image(image, sim::kSdMinStoreSectors)) {
+            !tlq::test::commission_sd_image(image, sim::kSdMinStoreSectors, records)) {
             return "cannot make the card: " + error;
         }
     }

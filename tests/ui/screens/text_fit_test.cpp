@@ -1,10 +1,13 @@
-// Every text fits its widget, measured with the toolkit's own glyph advances and line breaking on
-// the screens the firmware builds: each string a widget of the tables starts with, and each text
-// the screens set at run time, at its longest (the longest model name, the widest date, the
-// largest counts). A single-line text must be no wider than the widget's client area and its font
-// no taller; a multi-line view's lines (wrapped at spaces to the width) must all lie inside it,
-// without a word cut between characters; a multi-line button's lines (broken at carriage returns
-// only) must each fit its width and together its height.
+// Every text fits its widget and is drawn clear of what the screen draws over it, measured with
+// the toolkit's own glyph advances and line breaking (text_layout.h) on the screens the firmware
+// builds: each string a widget of the tables starts with, and each text the screens set at run
+// time, at its longest (the longest model name, the widest date, the largest counts). A
+// single-line text must be no wider than the widget's client area and its font no taller; a
+// multi-line view's lines (wrapped at spaces to the width, as it draws them) must all lie inside
+// it and take no more than its height, without a word cut between characters; a multi-line
+// button's lines (broken at carriage returns only) must each fit its width and together its
+// height. No button, key, image, input box or other text that the screen draws later may cover
+// any of the text's ink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "gx_internal.h"
 #include "screen_build.h"
+#include "text_layout.h"
 #include "ui/screens/home/HomeNotices.h"
 #include "ui/screens/home/HomeScreen.h"
 #include "ui/screens/messages/TemplateRunTimeTexts.h"
@@ -22,207 +25,31 @@
 
 namespace {
 
-struct Fit {
-    bool ok = true;
-    std::string why;
-};
-
-std::string string_of(GX_RESOURCE_ID id) {
-    GX_CONST GX_CHAR* text = nullptr;
-    gx_system_string_get(id, &text);
-    return text != nullptr ? text : "";
-}
-
-GX_RESOURCE_ID font_of(const GX_WIDGET* w) {
-    switch (w->gx_widget_type) {
-    case GX_TYPE_PROMPT:
-    case GX_TYPE_PIXELMAP_PROMPT:
-        return reinterpret_cast<const GX_PROMPT*>(w)->gx_prompt_font_id;
-    case GX_TYPE_TEXT_BUTTON:
-    case GX_TYPE_MULTI_LINE_TEXT_BUTTON:
-        return reinterpret_cast<const GX_TEXT_BUTTON*>(w)->gx_text_button_font_id;
-    case GX_TYPE_MULTI_LINE_TEXT_VIEW:
-        return reinterpret_cast<const GX_MULTI_LINE_TEXT_VIEW*>(w)->gx_multi_line_text_view_font_id;
-    default:
-        return 0;
-    }
-}
-
-GX_RESOURCE_ID text_id_of(const GX_WIDGET* w) {
-    switch (w->gx_widget_type) {
-    case GX_TYPE_PROMPT:
-    case GX_TYPE_PIXELMAP_PROMPT:
-        return reinterpret_cast<const GX_PROMPT*>(w)->gx_prompt_text_id;
-    case GX_TYPE_TEXT_BUTTON:
-    case GX_TYPE_MULTI_LINE_TEXT_BUTTON:
-        return reinterpret_cast<const GX_TEXT_BUTTON*>(w)->gx_text_button_text_id;
-    case GX_TYPE_MULTI_LINE_TEXT_VIEW:
-        return reinterpret_cast<const GX_MULTI_LINE_TEXT_VIEW*>(w)->gx_multi_line_text_view_text_id;
-    default:
-        return 0;
-    }
-}
-
-// Where the toolkit draws the glyphs of one line `text[0, n)` aligned by `style` in `row` (as
-// text_draw_aligned does): the box of their ink, or an empty box for a line without ink.
-struct Ink {
-    bool any = false;
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-
-Ink line_ink(GX_CONST GX_FONT* f, const char* text, unsigned n, const GX_RECTANGLE& row, ULONG style) {
-    Ink ink;
-    const int width = gx::text_width(f, text, n);
-    int x = row.gx_rectangle_left;
-    switch (style & GX_STYLE_TEXT_ALIGNMENT_MASK) {
-    case GX_STYLE_TEXT_RIGHT:
-        x = row.gx_rectangle_right + 1 - width;
-        break;
-    case GX_STYLE_TEXT_CENTER:
-        x = row.gx_rectangle_left + (gx::rect_width(row) - width) / 2;
-        break;
-    default:
-        break;
-    }
-    const int baseline =
-        row.gx_rectangle_top + (gx::rect_height(row) - f->gx_font_line_height) / 2 + f->gx_font_baseline;
-    unsigned pos = 0;
-    int pen = x;
-    while (pos < n) {
-        GX_CONST GX_GLYPH* g = gx::glyph_find(f, gx::utf8_next(text, n, &pos));
-        if (g == nullptr) {
-            continue;
-        }
-        pen += f->gx_font_prespace;
-        if (g->gx_glyph_map != nullptr && g->gx_glyph_width > 0 && g->gx_glyph_height > 0) {
-            const int l = pen + g->gx_glyph_leading;
-            const int t = baseline - g->gx_glyph_ascent;
-            const int r = l + g->gx_glyph_width - 1;
-            const int b = t + g->gx_glyph_height - 1;
-            if (!ink.any) {
-                ink = {true, l, t, r, b};
-            } else {
-                ink.left = std::min(ink.left, l);
-                ink.top = std::min(ink.top, t);
-                ink.right = std::max(ink.right, r);
-                ink.bottom = std::max(ink.bottom, b);
-            }
-        }
-        pen += g->gx_glyph_advance + f->gx_font_postspace;
-    }
-    return ink;
-}
-
-// Adds to `fit` when the line's ink leaves `area`.
-void check_line(Fit& fit, GX_CONST GX_FONT* f, const std::string& text, unsigned start, unsigned n,
-                const GX_RECTANGLE& row, const GX_RECTANGLE& area, ULONG style) {
-    const Ink ink = line_ink(f, text.c_str() + start, n, row, style);
-    if (!ink.any) {
-        return;
-    }
-    char buffer[200];
-    if (ink.left < area.gx_rectangle_left || ink.right > area.gx_rectangle_right) {
-        fit.ok = false;
-        std::snprintf(buffer, sizeof(buffer), "\"%s\" spans x %d..%d in %d..%d; ",
-                      text.substr(start, n).c_str(), ink.left, ink.right, area.gx_rectangle_left,
-                      area.gx_rectangle_right);
-        fit.why += buffer;
-    }
-    if (ink.top < area.gx_rectangle_top || ink.bottom > area.gx_rectangle_bottom) {
-        fit.ok = false;
-        std::snprintf(buffer, sizeof(buffer), "\"%s\" spans y %d..%d in %d..%d; ",
-                      text.substr(start, n).c_str(), ink.top, ink.bottom, area.gx_rectangle_top,
-                      area.gx_rectangle_bottom);
-        fit.why += buffer;
-    }
-}
-
-// Measures `text` in widget `w` drawn with font `font_id` (0: the widget's own): every glyph's ink
-// where the toolkit puts it must lie inside the widget's client area.
-Fit measure(const GX_WIDGET* w, const std::string& text, GX_RESOURCE_ID font_id = 0) {
-    Fit fit;
-    GX_CONST GX_FONT* f = gx::font(font_id != 0 ? font_id : font_of(w));
-    if (f == nullptr) {
-        fit.ok = false;
-        fit.why = "no font";
-        return fit;
-    }
-    const ULONG style = w->gx_widget_style;
-    GX_RECTANGLE area = gx::client_area(w);
-    const unsigned length = static_cast<unsigned>(text.size());
-    const int lh = f->gx_font_line_height;
-    if (w->gx_widget_type == GX_TYPE_MULTI_LINE_TEXT_VIEW) {
-        const auto* view = reinterpret_cast<const GX_MULTI_LINE_TEXT_VIEW*>(w);
-        const int ws = view->gx_multi_line_text_view_whitespace;
-        area.gx_rectangle_left = (GX_VALUE)(area.gx_rectangle_left + ws);
-        area.gx_rectangle_top = (GX_VALUE)(area.gx_rectangle_top + ws);
-        area.gx_rectangle_right = (GX_VALUE)(area.gx_rectangle_right - ws);
-        area.gx_rectangle_bottom = (GX_VALUE)(area.gx_rectangle_bottom - ws);
-        const int pitch = lh + view->gx_multi_line_text_view_line_space;
-        gx::LineBreaker lines(f, text.c_str(), length, gx::rect_width(area));
-        unsigned start = 0;
-        unsigned n = 0;
-        int top = area.gx_rectangle_top;
-        while (lines.next(&start, &n)) {
-            const unsigned end = start + n;
-            if (end < length && n > 0 && text[end] != ' ' && text[end] != '\r' && text[end] != '\n' &&
-                text[end - 1] != ' ') {
-                fit.ok = false;
-                fit.why += "a word is cut after \"" + text.substr(start, n) + "\"; ";
-            }
-            const GX_RECTANGLE row = {area.gx_rectangle_left, (GX_VALUE)top, area.gx_rectangle_right,
-                                      (GX_VALUE)(top + lh - 1)};
-            check_line(fit, f, text, start, n, row, area, style);
-            top += pitch;
-        }
-        return fit;
-    }
-    if (w->gx_widget_type == GX_TYPE_MULTI_LINE_TEXT_BUTTON) {
-        int count = 0;
-        {
-            gx::LineBreaker counter(f, text.c_str(), length, 0);
-            unsigned s = 0;
-            unsigned n = 0;
-            while (counter.next(&s, &n)) {
-                ++count;
-            }
-        }
-        int top = area.gx_rectangle_top + (gx::rect_height(area) - count * lh) / 2;
-        gx::LineBreaker lines(f, text.c_str(), length, 0);
-        unsigned start = 0;
-        unsigned n = 0;
-        while (lines.next(&start, &n)) {
-            const GX_RECTANGLE row = {area.gx_rectangle_left, (GX_VALUE)top, area.gx_rectangle_right,
-                                      (GX_VALUE)(top + lh - 1)};
-            check_line(fit, f, text, start, n, row, area, style);
-            top += lh;
-        }
-        return fit;
-    }
-    check_line(fit, f, text, 0, length, area, area, style);
-    return fit;
-}
+using tlq::test::text_layout::problems;
+using tlq::test::text_layout::string_of;
+using tlq::test::text_layout::text_id_of;
 
 class TextFit : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(25, tlq::test::build_all_screens()); }
 };
 
-void walk(const GX_WIDGET* w, const std::string& screen, int* measured) {
-    for (const GX_WIDGET* c = w->gx_widget_first_child; c != nullptr; c = c->gx_widget_next) {
+void walk(GX_WIDGET* w, const std::string& screen, int* measured) {
+    for (GX_WIDGET* c = w->gx_widget_first_child; c != nullptr; c = c->gx_widget_next) {
         const GX_RESOURCE_ID id = text_id_of(c);
         if (id != 0) {
             ++*measured;
-            const Fit fit = measure(c, string_of(id));
-            EXPECT_TRUE(fit.ok) << screen << "." << c->gx_widget_name << ": string " << id << " \""
-                                << string_of(id) << "\": " << fit.why;
+            const std::string why = problems(c, string_of(id));
+            EXPECT_EQ(why, "") << screen << "." << c->gx_widget_name << ": string " << id << " \""
+                               << string_of(id) << "\"";
         }
         walk(c, screen, measured);
     }
 }
 
-// Every widget of every screen with the string its table gives it.
-TEST_F(TextFit, EveryStringTheTablesPutInAWidgetFitsIt) {
+// Every widget of every screen with the string its table gives it, against what its screen draws
+// over it as the tables build it.
+TEST_F(TextFit, EveryStringTheTablesPutInAWidgetFitsItAndIsClear) {
     int measured = 0;
     for (const GX_STUDIO_WIDGET_ENTRY* e = TLQ_Gui_widget_table; e->widget != nullptr; ++e) {
         walk(e->widget, e->widget_information->widget_name, &measured);
@@ -342,6 +169,11 @@ std::vector<RuntimeText> runtime_texts() {
         t.push_back({"configuration notice", w(MsgNavScreen.MsgNavScreen_ContentText),
                      configHomeNoticeText(state), HOME_NOTICE_FONT});
     }
+    // The banner of each code prompt, between the keys of the ten-key screen.
+    for (GX_RESOURCE_ID banner :
+         {GX_STRING_ID_U_ACCESS_OPERATOR, GX_STRING_ID_U_ACCESS_SERVICE, GX_STRING_ID_U_ACCESS_FACTORY}) {
+        t.push_back(id_text("code prompt banner", w(TenKeyScreen.TenKeyScreen_AccessCodeMsg), banner));
+    }
     t.push_back(id_text("date refused", w(MsgNavScreen.MsgNavScreen_ContentByGXID),
                         GX_STRING_ID_T_INPUT_ERROR, GX_FONT_ID_NS_BOLD_36));
     // The set point editor.
@@ -357,11 +189,28 @@ std::vector<RuntimeText> runtime_texts() {
     return t;
 }
 
-TEST_F(TextFit, EveryTextTheScreensSetFitsItsWidget) {
+// A line aligned to an edge keeps its edge glyph whole: a left-aligned one starting with a glyph
+// whose ink reaches left of its pen ("J"), a right-aligned one ending with a glyph whose ink reaches
+// past its advance ("k", "Y"), in the header's prompts.
+TEST_F(TextFit, AGlyphReachingPastItsAdvanceAtTheAlignedEdgeIsNotClipped) {
+    GX_WIDGET* model = gx_widget_of(&Menu6Screen.Menu6Screen_Header.tplHd_Model);   // left
+    GX_WIDGET* crumbs = gx_widget_of(&Menu6Screen.Menu6Screen_Header.tplHd_Crumbs); // right
+    const RuntimeText cases[] = {
+        {"left, J", model, "JRW", 0},
+        {"left, j", model, "jam", 0},
+        {"right, k", crumbs, "Calibrate Clock", 0},
+        {"right, Y", crumbs, "KEY", 0},
+        {"left, J, smaller", model, "JRW", GX_FONT_ID_NS_BOLD_24},
+    };
+    for (const RuntimeText& c : cases) {
+        EXPECT_EQ(problems(c.widget, c.text, c.font), "") << c.what << ": \"" << c.text << "\"";
+    }
+}
+
+TEST_F(TextFit, EveryTextTheScreensSetFitsItsWidgetAndIsClear) {
     for (const RuntimeText& r : runtime_texts()) {
-        const Fit fit = measure(r.widget, r.text, r.font);
-        EXPECT_TRUE(fit.ok) << r.what << " in " << r.widget->gx_widget_name << ": \"" << r.text
-                            << "\": " << fit.why;
+        EXPECT_EQ(problems(r.widget, r.text, r.font), "")
+            << r.what << " in " << r.widget->gx_widget_name << ": \"" << r.text << "\"";
     }
 }
 

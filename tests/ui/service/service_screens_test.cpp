@@ -20,6 +20,7 @@
 #include "sim/board/board.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/entry/screens_in_process.h"
+#include "tests/ui/screens/text_layout.h"
 #include "tests/ui/service/service_code_entry.h"
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/DataEntryScreens.h"
@@ -34,6 +35,7 @@
 #include "ui/service/CalibrationFlows.h"
 #include "ui/service/SdCardScreens.h"
 #include "ui/service/ServiceActions.h"
+#include "ui/service/ServiceCodeTable.h"
 #include "ui/service/ServiceCodes.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 #include "usb/UsbService.h"
@@ -41,6 +43,7 @@
 namespace {
 
 using in_process::click;
+using in_process::shown;
 using in_process::shown_name;
 using in_process::text_of;
 using in_process::timer;
@@ -643,7 +646,8 @@ TEST_F(ServiceScreens, ACodePromptMasksTheCodeTyped) {
 }
 
 // The status reports in the small font are the longest texts of the message screen: every line
-// of each fits the text box, set at the font's line pitch and the view's line space.
+// of each, as the text box wraps it at its width, fits the box at the font's line pitch and the
+// view's line space.
 TEST_F(ServiceScreens, TheStatusReportsFitTheMessageBoxWhole) {
     gRamConfig.Ui_AccessCodes = {0, 0, 0};
     const char* codes[] = {"467", "468", "473"};
@@ -652,14 +656,41 @@ TEST_F(ServiceScreens, TheStatusReportsFitTheMessageBoxWhole) {
         enterCode(code);
         ASSERT_EQ(shown_name(), "MsgNavScreen");
         const std::string text = messageText();
-        const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\r'));
-        EXPECT_GE(lines, 7);
         GX_MULTI_LINE_TEXT_VIEW& view = MsgNavScreen.MsgNavScreen_ContentText;
-        const GX_FONT* font = disp_1_theme_1_font_table[view.gx_multi_line_text_view_font_id];
-        const int pitch = font->gx_font_line_height + view.gx_multi_line_text_view_line_space;
-        const GX_RECTANGLE& box = gx_widget_of(&view)->gx_widget_size;
-        EXPECT_LE(lines * pitch, box.gx_rectangle_bottom - box.gx_rectangle_top + 1) << lines << " lines";
+        const tlq::test::text_layout::Fit fit = tlq::test::text_layout::measure(gx_widget_of(&view), text);
+        EXPECT_GE(fit.lines, 7);
+        EXPECT_TRUE(fit.ok) << fit.why;
     }
+}
+
+// Every screen a service code opens (with the code its level asks for), and each page of the SD
+// card's erase dialogue: every text on it is drawn whole inside its widget (wrapped as the widget
+// wraps it) and clear of the keys, buttons and texts drawn over it.
+TEST_F(ServiceScreens, EveryScreenOfTheServiceCodesShowsItsTextsWhole) {
+    using tlq::test::text_layout::screen_problems;
+    for (const S_ServiceCode& row : gServiceCodeTable) {
+        const std::string code = std::to_string(row.First);
+        SCOPED_TRACE("code " + code);
+        appAccessControl_EndSession();
+        enterCode(code);
+        if (promptShown() != 0) {
+            EXPECT_EQ(screen_problems(shown()), "") << "its code prompt";
+            answerPrompt();
+        }
+        EXPECT_EQ(screen_problems(shown()), "") << shown_name();
+    }
+
+    appAccessControl_EndSession();
+    appJrwMediaHomeFirstWarning();
+    answerPrompt();
+    ASSERT_EQ(messageText().substr(0, 28), "JRW whole-card commissioning");
+    EXPECT_EQ(screen_problems(shown()), "") << "the first warning";
+    click(IDB_GMNS_TASK_BTN_9);
+    ASSERT_EQ(messageText().substr(0, 13), "FINAL WARNING");
+    EXPECT_EQ(screen_problems(shown()), "") << "the final warning";
+    click(IDB_GMNS_TASK_BTN_9);
+    ASSERT_EQ(messageText().substr(0, 37), "\r\rJRW initialization was not started.");
+    EXPECT_EQ(screen_problems(shown()), "") << "the refused request";
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 GX_CANVAS* myCanvas;
 UINT tlqGr_Status;
 
+static_assert(GRAPH_FIRST_COLUMN_X + static_cast<int>(GRAPH_DRAWN_COLUMNS) - 1 == GRAPH_DASH_H_LAST_X,
+              "the drawn columns end at the plot window's right edge");
+
 namespace {
 
 GX_PROMPT* yTickPrompt(uint32_t tick) {

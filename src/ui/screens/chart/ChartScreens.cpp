@@ -24,6 +24,7 @@ constexpr GX_RECTANGLE kNewestTimeRect = {724, 310, 793, 339};
 constexpr ULONG kNewestTimeStyle = 0x50002000u; // enabled, transparent, right-aligned, no border
 static_assert(kNewestTimeStyle == (GX_STYLE_ENABLED | GX_STYLE_TRANSPARENT | GX_STYLE_TEXT_RIGHT),
               "the newest-time label's style");
+constexpr GX_RESOURCE_ID kNewestTimeColor = GX_COLOR_ID_A_KRV_WHITE;
 
 GX_WINDOW* chartScreen(void) {
     return &GraphTempScreen.base;
@@ -42,9 +43,10 @@ void createNewestTimeLabel(void) {
                          kNewestTimeStyle, 0, &rect) != GX_SUCCESS) {
         return; // tried again the next time the chart opens
     }
+    // In the white of the other time labels: it stands on the screen's dark background, where
+    // black (meant for a light one) cannot be read, and it tells how recent the chart is.
     gx_prompt_font_set(&tlqGr_X_NewestTimePrompt, GX_FONT_ID_NS_BOLD_24);
-    gx_prompt_text_color_set(&tlqGr_X_NewestTimePrompt, GX_COLOR_ID_A_KRV_BLACK, GX_COLOR_ID_A_KRV_BLACK,
-                             GX_COLOR_ID_A_KRV_BLACK);
+    gx_prompt_text_color_set(&tlqGr_X_NewestTimePrompt, kNewestTimeColor, kNewestTimeColor, kNewestTimeColor);
     tlqGr_X_NewestTimePromptCreated = true;
 }
 
