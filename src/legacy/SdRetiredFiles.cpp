@@ -94,7 +94,8 @@ uint32_t sdRetiredVerifyMirrorPair(const char* path_a, const char* path_b, uint3
 
 uint32_t sdRetiredDeleteFile(const char* path) {
     const UINT status = fx_file_delete(sdCard_ptr, path);
-    return status == FX_NOT_FOUND ? FX_SUCCESS : status;
+    // No such file, or not even its directory.
+    return status == FX_NOT_FOUND || status == FX_INVALID_PATH ? FX_SUCCESS : status;
 }
 
 uint32_t sdRetiredFreeBytes(uint64_t* bytes) {

@@ -284,7 +284,7 @@ uint32_t sdRetiredWriteWholeFile(const char* path, const void* bytes, uint32_t l
 // `failing_sequence`.
 uint32_t sdRetiredVerifyMirrorPair(const char* path_a, const char* path_b, uint32_t records, uint32_t magic,
                                    uint32_t first_sequence, bool minute_times, uint32_t* failing_sequence);
-// Deletes a file; a missing one is no failure.
+// Deletes a file; a missing one (or one whose directory is missing) is no failure.
 uint32_t sdRetiredDeleteFile(const char* path);
 // Free bytes of the card's volume into `bytes` (left as it is on a failure); the status.
 uint32_t sdRetiredFreeBytes(uint64_t* bytes);
