@@ -181,6 +181,8 @@ TEST_F(Evaluator, AFailureEndsTheRunWithItsSequenceAndStatusInTheResultFile) {
          FX_NOT_DIRECTORY, 1},
         // Record 65 of mirror B changed after it was written: the pair check finds it.
         {"record changed", nullptr, 65, FX_FILE_CORRUPT, 0},
+        // A record too many at the end of mirror B's second file: the file has the wrong size.
+        {"file too long", nullptr, 60, FX_FILE_CORRUPT, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +194,11 @@ TEST_F(Evaluator, AFailureEndsTheRunWithItsSequenceAndStatusInTheResultFile) {
             passes_until([] { return gSdEvaluatorStatus.State == SD_EVALUATOR_VERIFYING; }, 200);
             std::string b;
             ASSERT_EQ(FX_SUCCESS, volume_.read_file("\\EV00042B\\D00H01.KVG", &b));
-            b[5 * 64 + 12] ^= 1; // its temperature
+            if (std::string(c.name) == "record changed") {
+                b[5 * 64 + 12] ^= 1; // its temperature
+            } else {
+                b += b.substr(0, 64);
+            }
             ASSERT_EQ(FX_SUCCESS, volume_.write_file("\\EV00042B\\D00H01.KVG", b));
         }
         passes_until(ended, 1000);
@@ -445,6 +451,25 @@ TEST_F(Continuous, RecordsGoToBothSlotFilesAndEveryFullSlotWritesTheNextManifest
     }
     const ToolRun check = fsck(image_, spec_);
     EXPECT_EQ(0, check.code) << check.output;
+    // The free space the start found, as mtools counts it now: less two directories, four slot
+    // files and two manifests of a 4 KiB cluster each.
+    const ToolRun listing = run("mdir " + mtools_image(image_, spec_) + " ::/");
+    EXPECT_NE(std::string::npos, listing.output.find("313 905 152 bytes free")) << listing.output;
+}
+
+// A card still holding the manifests of an earlier run (generation 6): the new run's manifests
+// continue at 7, so that after a reset the new run is the one resumed.
+TEST_F(Continuous, ANewRunWritesItsManifestsAboveThoseOfAnEarlierRun) {
+    const Fields earlier{6, 3, 1000, 60, 1, 40, 1, 0, SD_CONTINUOUS_FAILED, 960, 5, 5, 1u << 20, 7680, 7680,
+                         400000000ull, 0};
+    ASSERT_EQ(FX_SUCCESS, volume_.write_file("\\CEACT0.CHK", manifest_bytes(earlier)));
+    start();
+    EXPECT_EQ(7u, gSdContinuousGeneration);
+    EXPECT_EQ(std::string("\x07\0\0\0\x07\0\0\0", 8), read("\\CEACT1.CHK").substr(8, 8)) << "generation, run";
+    std::memset(&gSdContinuousStatus, 0, sizeof(gSdContinuousStatus));
+    restoreSdContinuousState();
+    EXPECT_EQ(7u, gSdContinuousStatus.RunId);
+    EXPECT_EQ(SD_CONTINUOUS_RECOVERING, gSdContinuousStatus.State);
 }
 
 // The slots go round: slot 0's old pair is deleted before its first new record.
