@@ -65,20 +65,20 @@ typedef uint64_t ULONG64;
 #define FX_INVALID_HOUR ((UINT)0x15)
 #define FX_INVALID_MINUTE ((UINT)0x16)
 #define FX_INVALID_SECOND ((UINT)0x17)
-#define FX_PTR_ERROR ((UINT)0x18)      // a null pointer, or an open of a media that is open
-#define FX_INVALID_ATTR ((UINT)0x19)   // attributes other than read-only, hidden, system, archive
-#define FX_BUFFER_ERROR ((UINT)0x21)   // media memory smaller than one sector
-#define FX_WRITE_PROTECT ((UINT)0x23)  // write-protected media, or a read-only entry changed
-#define FX_INVALID_OPTION ((UINT)0x24) // an open or seek mode, or a format geometry, that is invalid
-#define FX_SECTOR_INVALID ((UINT)0x89) // a sector outside the volume was about to be written: refused
-#define FX_IO_ERROR ((UINT)0x90)       // the driver failed
+#define FX_PTR_ERROR ((UINT)0x18)         // a null pointer, or an open of a media that is open
+#define FX_INVALID_ATTR ((UINT)0x19)      // attributes other than read-only, hidden, system, archive
+#define FX_BUFFER_ERROR ((UINT)0x21)      // media memory smaller than one sector
+#define FX_WRITE_PROTECT ((UINT)0x23)     // write-protected media, or a read-only entry changed
+#define FX_INVALID_OPTION ((UINT)0x24)    // an open or seek mode, or a format geometry, that is invalid
+#define FX_SECTOR_INVALID ((UINT)0x89)    // a sector outside the volume was about to be written: refused
+#define FX_IO_ERROR ((UINT)0x90)          // the driver failed
 #define FX_NOT_ENOUGH_MEMORY ((UINT)0x91) // media check: scratch memory too small for the volume
 
 // ----- media check: what fx_media_check found (bits of its errors word) -----
-#define FX_FAT_CHAIN_ERROR ((ULONG)0x01)   // a damaged link, or a cluster in two chains (or a loop)
-#define FX_DIRECTORY_ERROR ((ULONG)0x02)   // a directory entry that names no usable chain
+#define FX_FAT_CHAIN_ERROR ((ULONG)0x01)    // a damaged link, or a cluster in two chains (or a loop)
+#define FX_DIRECTORY_ERROR ((ULONG)0x02)    // a directory entry that names no usable chain
 #define FX_LOST_CLUSTER_ERROR ((ULONG)0x04) // a cluster in use that no entry reaches
-#define FX_FILE_SIZE_ERROR ((ULONG)0x08)   // a file whose chain does not match its size
+#define FX_FILE_SIZE_ERROR ((ULONG)0x08)    // a file whose chain does not match its size
 
 // ----- media driver -----
 #define FX_DRIVER_READ ((UINT)0)

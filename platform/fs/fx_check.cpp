@@ -193,8 +193,7 @@ UINT fx_media_check(FX_MEDIA* media, UCHAR* scratch_memory, ULONG scratch_memory
     }
     memset(scratch_memory, 0, bitmap);
     Check c{media, scratch_memory, scratch_memory + bitmap,
-            static_cast<ULONG>((scratch_memory_size - bitmap) / sizeof(DirCursor)),
-            0};
+            static_cast<ULONG>((scratch_memory_size - bitmap) / sizeof(DirCursor)), 0};
     status = walk(c);
     if (status == FX_SUCCESS) {
         status = find_lost(c);

@@ -57,12 +57,14 @@ const S_SdContinuousManifest* chosenManifest(void) {
     const uint32_t read0 = readManifest(continuousManifestPath(0), &mManifests[0]);
     const uint32_t read1 = readManifest(continuousManifestPath(1), &mManifests[1]);
     return continuousManifestChosen(continuousManifestValid(&mManifests[0], read0) ? &mManifests[0] : nullptr,
-                                    continuousManifestValid(&mManifests[1], read1) ? &mManifests[1] : nullptr);
+                                    continuousManifestValid(&mManifests[1], read1) ? &mManifests[1]
+                                                                                   : nullptr);
 }
 
 bool slotNames(uint32_t slot, char* dir_a, char* path_a, char* dir_b, char* path_b) {
     const uint32_t run = gSdContinuousStatus.RunId;
-    return continuousSlotFileName(run, LEGACY_LOG_MIRROR_A, slot, dir_a, kDirectoryChars, path_a, kPathChars) &&
+    return continuousSlotFileName(run, LEGACY_LOG_MIRROR_A, slot, dir_a, kDirectoryChars, path_a,
+                                  kPathChars) &&
            continuousSlotFileName(run, LEGACY_LOG_MIRROR_B, slot, dir_b, kDirectoryChars, path_b, kPathChars);
 }
 
@@ -82,8 +84,9 @@ uint32_t verifySlotPair(uint32_t slot, uint32_t first_sequence) {
         return FX_INVALID_NAME;
     }
     uint32_t failing = 0;
-    const uint32_t status = sdRetiredVerifyMirrorPair(path_a, path_b, SD_CONTINUOUS_RECORDS_PER_SLOT,
-                                                      SD_CONTINUOUS_TEST_MAGIC, first_sequence, false, &failing);
+    const uint32_t status =
+        sdRetiredVerifyMirrorPair(path_a, path_b, SD_CONTINUOUS_RECORDS_PER_SLOT, SD_CONTINUOUS_TEST_MAGIC,
+                                  first_sequence, false, &failing);
     if (status == FX_SUCCESS) {
         gSdContinuousStatus.TestBytesRead = gSdContinuousStatus.TestBytesRead + 2u * kSlotFileBytes;
     }
@@ -102,7 +105,8 @@ bool soakFailed(uint32_t* status) {
     if (gSdSoakStatus.State != SD_SOAK_FAILED) {
         return false;
     }
-    *status = gSdSoakStatus.FirstFailureStatus != 0 ? gSdSoakStatus.FirstFailureStatus : SD_CONTINUOUS_FAIL_SOAK;
+    *status =
+        gSdSoakStatus.FirstFailureStatus != 0 ? gSdSoakStatus.FirstFailureStatus : SD_CONTINUOUS_FAIL_SOAK;
     return true;
 }
 
@@ -184,7 +188,8 @@ void serviceWritingPass(void) {
     uint32_t soak = 0;
     if (soakFailed(&soak)) {
         failContinuous(soak);
-    } else if (s.State == SD_CONTINUOUS_STOP_PENDING && s.RecordsWritten % SD_CONTINUOUS_RECORDS_PER_SLOT == 0) {
+    } else if (s.State == SD_CONTINUOUS_STOP_PENDING &&
+               s.RecordsWritten % SD_CONTINUOUS_RECORDS_PER_SLOT == 0) {
         stopRetained(); // between slots: nothing to complete
     } else {
         writeContinuousRecord();
@@ -304,14 +309,15 @@ void continuousManifestFill(S_SdContinuousManifest* m, uint32_t generation) {
     m->TestBytesRead = s.TestBytesRead;
     m->StartFreeBytes = s.StartFreeBytes;
     m->OwnsSoak = gSdContinuousOwnsSoak != 0 ? 1u : 0u;
-    m->Checksum = continuousChecksum(reinterpret_cast<const uint8_t*>(m), offsetof(S_SdContinuousManifest, Checksum));
+    m->Checksum =
+        continuousChecksum(reinterpret_cast<const uint8_t*>(m), offsetof(S_SdContinuousManifest, Checksum));
 }
 
 uint32_t writeContinuousManifest(void) {
     const uint32_t generation = gSdContinuousGeneration + 1u;
     continuousManifestFill(&mManifestToWrite, generation);
-    const uint32_t status =
-        sdRetiredWriteWholeFile(continuousManifestPath(generation), &mManifestToWrite, sizeof(mManifestToWrite));
+    const uint32_t status = sdRetiredWriteWholeFile(continuousManifestPath(generation), &mManifestToWrite,
+                                                    sizeof(mManifestToWrite));
     if (status == FX_SUCCESS) {
         gSdContinuousGeneration = generation;
     }
@@ -342,7 +348,8 @@ size_t sdContinuousResultLine(const char* result, char* out, size_t size) {
 
 uint32_t writeContinuousResult(const char* result) {
     char path[kPathChars];
-    const int p = snprintf(path, sizeof(path), "\\CE%05lu.RES", static_cast<unsigned long>(gSdContinuousStatus.RunId));
+    const int p =
+        snprintf(path, sizeof(path), "\\CE%05lu.RES", static_cast<unsigned long>(gSdContinuousStatus.RunId));
     const size_t length = sdContinuousResultLine(result, mResultLine, sizeof(mResultLine));
     if (p <= 0 || static_cast<size_t>(p) >= sizeof(path) || length == 0) {
         return FX_BUFFER_ERROR;

@@ -68,8 +68,9 @@ bool evaluatorFileName(uint32_t run, char mirror, uint32_t file_index, char* dir
     if (d <= 0 || static_cast<size_t>(d) >= directory_size) {
         return false;
     }
-    const int p = snprintf(path, path_size, "%s\\D%02luH%02lu.KVG", directory,
-                           static_cast<unsigned long>(file_index / 24u), static_cast<unsigned long>(file_index % 24u));
+    const int p =
+        snprintf(path, path_size, "%s\\D%02luH%02lu.KVG", directory,
+                 static_cast<unsigned long>(file_index / 24u), static_cast<unsigned long>(file_index % 24u));
     return p > 0 && static_cast<size_t>(p) < path_size;
 }
 
@@ -162,7 +163,8 @@ size_t sdEvaluatorResultLine(const char* result, char* out, size_t size) {
         out, size,
         "{\"result\":\"%s\",\"run\":%lu,\"records_written\":%lu,\"records_target\":%lu,"
         "\"mirror_records_verified\":%lu,\"files_verified\":%lu,\"first_failure_sequence\":%lu,"
-        "\"first_failure_status\":%lu,\"media_check_errors\":%lu,\"start_free_bytes\":%s,\"end_free_bytes\":%s,"
+        "\"first_failure_status\":%lu,\"media_check_errors\":%lu,\"start_free_bytes\":%s,\"end_free_bytes\":%"
+        "s,"
         "\"max_record_write_ticks\":%lu}\r\n",
         result, static_cast<unsigned long>(s.RunId), static_cast<unsigned long>(s.RecordsWritten),
         static_cast<unsigned long>(s.RecordsTarget), static_cast<unsigned long>(s.MirrorRecordsVerified),
@@ -174,7 +176,8 @@ size_t sdEvaluatorResultLine(const char* result, char* out, size_t size) {
 
 uint32_t writeEvaluatorResult(const char* result) {
     char path[kPathChars];
-    const int p = snprintf(path, sizeof(path), "\\EV%05lu.RESULT", static_cast<unsigned long>(gSdEvaluatorStatus.RunId));
+    const int p = snprintf(path, sizeof(path), "\\EV%05lu.RESULT",
+                           static_cast<unsigned long>(gSdEvaluatorStatus.RunId));
     const size_t length = sdEvaluatorResultLine(result, mResultLine, sizeof(mResultLine));
     if (p <= 0 || static_cast<size_t>(p) >= sizeof(path) || length == 0) {
         return FX_BUFFER_ERROR;

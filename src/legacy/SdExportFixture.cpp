@@ -142,8 +142,8 @@ void finish(S_SdExportFixtureStatus& s, uint32_t status) {
 
 bool sdExportFixtureWantsPass(void) {
     const uint32_t command = gSdExportFixtureCommand;
-    return running(gSdExportFixtureStatus.State) ||
-           (command >= SD_EXPORT_FIXTURE_ACTION_GENERATE_YEAR && command <= SD_EXPORT_FIXTURE_ACTION_DELETE_ALL);
+    return running(gSdExportFixtureStatus.State) || (command >= SD_EXPORT_FIXTURE_ACTION_GENERATE_YEAR &&
+                                                     command <= SD_EXPORT_FIXTURE_ACTION_DELETE_ALL);
 }
 
 void serviceSdExportFixture(void) {

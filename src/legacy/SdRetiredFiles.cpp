@@ -79,11 +79,12 @@ uint32_t sdRetiredVerifyMirrorPair(const char* path_a, const char* path_b, uint3
         if (status == FX_SUCCESS) {
             status = fx_file_read(&mPairFile[1], &b, sizeof(b), &got_b);
         }
-        if (status == FX_END_OF_FILE || (status == FX_SUCCESS && (got_a != sizeof(a) || got_b != sizeof(b)))) {
+        if (status == FX_END_OF_FILE ||
+            (status == FX_SUCCESS && (got_a != sizeof(a) || got_b != sizeof(b)))) {
             status = FX_FILE_CORRUPT;
         }
-        if (status == FX_SUCCESS && (memcmp(&a, &b, sizeof(a)) != 0 ||
-                                     !signatureHolds(a, magic, first_sequence + i, minute_times))) {
+        if (status == FX_SUCCESS &&
+            (memcmp(&a, &b, sizeof(a)) != 0 || !signatureHolds(a, magic, first_sequence + i, minute_times))) {
             status = FX_FILE_CORRUPT;
         }
     }
@@ -109,7 +110,8 @@ uint32_t sdRetiredFreeBytes(uint64_t* bytes) {
 
 uint32_t sdRetiredMediaCheck(uint32_t* errors) {
     ULONG found = 0;
-    const UINT status = fx_media_check(sdCard_ptr, gSdMediaCheckBuffer, SD_MEDIA_CHECK_BUFFER_SIZE, 0, &found);
+    const UINT status =
+        fx_media_check(sdCard_ptr, gSdMediaCheckBuffer, SD_MEDIA_CHECK_BUFFER_SIZE, 0, &found);
     *errors = static_cast<uint32_t>(found);
     return status;
 }

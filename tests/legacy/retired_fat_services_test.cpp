@@ -95,7 +95,8 @@ class Evaluator : public LegacyCard {
         gSdEvaluatorStatus.StartFreeBytes = 18446744073709551615ull; // the largest count
     }
     static bool ended() {
-        return gSdEvaluatorStatus.State != SD_EVALUATOR_WRITING && gSdEvaluatorStatus.State != SD_EVALUATOR_VERIFYING;
+        return gSdEvaluatorStatus.State != SD_EVALUATOR_WRITING &&
+               gSdEvaluatorStatus.State != SD_EVALUATOR_VERIFYING;
     }
     std::uint64_t free_bytes() {
         ULONG64 bytes = 0;
@@ -135,8 +136,8 @@ TEST_F(Evaluator, WritesBothMirrorsVerifiesThemAndPassesAtItsTarget) {
               "\"mirror_records_verified\":240,\"files_verified\":4,\"first_failure_sequence\":0,"
               "\"first_failure_status\":0,\"media_check_errors\":0,\"start_free_bytes\":18446744073709551615,"
               "\"end_free_bytes\":" +
-                  std::to_string(free_bytes() + 512u) + ",\"max_record_write_ticks\":" +
-                  std::to_string(s.MaxRecordWriteTicks) + "}\r\n",
+                  std::to_string(free_bytes() + 512u) +
+                  ",\"max_record_write_ticks\":" + std::to_string(s.MaxRecordWriteTicks) + "}\r\n",
               mcopy_out(image_, spec_, "/EV00042.RESULT", &code));
     EXPECT_EQ(0, code);
     const ToolRun check = fsck(image_, spec_);
@@ -162,8 +163,10 @@ TEST_F(Evaluator, ChecksTheNewPairsAtADayAndGoesOnAfterACheckpoint) {
     EXPECT_EQ(file_records(1380, 60), file_on_card("/EV00042B/D00H23.KVG", &code));
     EXPECT_EQ(file_records(1440, 1), file_on_card("/EV00042A/D01H00.KVG", &code));
     const std::string result = file_on_card("/EV00042.RESULT", &code);
-    EXPECT_EQ(0u, result.find("{\"result\":\"CHECKPOINT\",\"run\":42,\"records_written\":1440,\"records_target\":44640,"
-                              "\"mirror_records_verified\":2880,\"files_verified\":48,"))
+    EXPECT_EQ(
+        0u,
+        result.find("{\"result\":\"CHECKPOINT\",\"run\":42,\"records_written\":1440,\"records_target\":44640,"
+                    "\"mirror_records_verified\":2880,\"files_verified\":48,"))
         << result;
 }
 
@@ -212,8 +215,9 @@ TEST_F(Evaluator, AFailureEndsTheRunWithItsSequenceAndStatusInTheResultFile) {
         int code = 0;
         const std::string result = file_on_card("/EV00042.RESULT", &code);
         EXPECT_EQ(0u, result.find("{\"result\":\"FAIL\",\"run\":42,")) << result;
-        EXPECT_NE(std::string::npos, result.find(",\"first_failure_sequence\":" + std::to_string(c.sequence) +
-                                                 ",\"first_failure_status\":" + std::to_string(c.status) + ","))
+        EXPECT_NE(std::string::npos,
+                  result.find(",\"first_failure_sequence\":" + std::to_string(c.sequence) +
+                              ",\"first_failure_status\":" + std::to_string(c.status) + ","))
             << result;
         TearDown();
     }
@@ -250,7 +254,8 @@ TEST_F(Evaluator, AStopEndsTheRunWithItsResultAndNothingRunsWithoutAReadyFatCard
     EXPECT_EQ(SD_EVALUATOR_STOPPED, gSdEvaluatorStatus.State);
     EXPECT_EQ(free_bytes() + 512u, gSdEvaluatorStatus.EndFreeBytes) << "before the result file";
     int code = 0;
-    EXPECT_EQ(0u, file_on_card("/EV00042.RESULT", &code).find("{\"result\":\"STOPPED\",\"run\":42,\"records_written\":1,"));
+    EXPECT_EQ(0u, file_on_card("/EV00042.RESULT", &code)
+                      .find("{\"result\":\"STOPPED\",\"run\":42,\"records_written\":1,"));
 
     TearDown();
     SetUp();
@@ -302,8 +307,8 @@ class Continuous : public ::testing::Test {
         image_ = dir_.file("card" + std::to_string(mib) + ".img");
         volume_.ram = host::FxRamMedia::sparse(std::uint64_t{mib} * 2048u);
         ASSERT_EQ(FX_SUCCESS, fx_media_format(volume_.media(), host::fx_ram_media_driver, &volume_.ram,
-                                              volume_.memory().data(), 512, "CONTINUOUS", 2, 0, 0, mib * 2048u,
-                                              512, 8, 1, 1));
+                                              volume_.memory().data(), 512, "CONTINUOUS", 2, 0, 0,
+                                              mib * 2048u, 512, 8, 1, 1));
         ASSERT_EQ(FX_SUCCESS, volume_.open());
         sdCard_ptr = volume_.media();
         gSdCardState = SD_CARD_STATE_READY;
@@ -430,8 +435,8 @@ TEST_F(Continuous, RecordsGoToBothSlotFilesAndEveryFullSlotWritesTheNextManifest
     EXPECT_EQ(15360u, s.TestBytesRead);
     EXPECT_EQ(3u, gSdContinuousGeneration);
 
-    const Fields third{3,     7,           kNow, 120, 2, 5554, 2, 0, SD_CONTINUOUS_RUNNING, kNow - 37u, 0, 0,
-                       45502464ull, 15360, 15360, 313937920ull, 0};
+    const Fields third{3, 7, kNow,        120,   2,     5554,         2, 0, SD_CONTINUOUS_RUNNING, kNow - 37u,
+                       0, 0, 45502464ull, 15360, 15360, 313937920ull, 0};
     Fields second = third;
     second.generation = 2;
     second.records = 60;
@@ -445,9 +450,12 @@ TEST_F(Continuous, RecordsGoToBothSlotFilesAndEveryFullSlotWritesTheNextManifest
     EXPECT_EQ(manifest_bytes(second), mcopy_out(image_, spec_, "/CEACT0.CHK", &code)) << "even generation";
     for (const char* mirror : {"/CE00007A", "/CE00007B"}) {
         SCOPED_TRACE(mirror);
-        EXPECT_EQ((std::vector<std::string>{"F0000000.KVG", "F0000001.KVG"}), mdir_names(image_, spec_, mirror));
-        EXPECT_EQ(slot_records(0, 60), mcopy_out(image_, spec_, std::string(mirror) + "/F0000000.KVG", &code));
-        EXPECT_EQ(slot_records(60, 60), mcopy_out(image_, spec_, std::string(mirror) + "/F0000001.KVG", &code));
+        EXPECT_EQ((std::vector<std::string>{"F0000000.KVG", "F0000001.KVG"}),
+                  mdir_names(image_, spec_, mirror));
+        EXPECT_EQ(slot_records(0, 60),
+                  mcopy_out(image_, spec_, std::string(mirror) + "/F0000000.KVG", &code));
+        EXPECT_EQ(slot_records(60, 60),
+                  mcopy_out(image_, spec_, std::string(mirror) + "/F0000001.KVG", &code));
     }
     const ToolRun check = fsck(image_, spec_);
     EXPECT_EQ(0, check.code) << check.output;
@@ -460,8 +468,8 @@ TEST_F(Continuous, RecordsGoToBothSlotFilesAndEveryFullSlotWritesTheNextManifest
 // A card still holding the manifests of an earlier run (generation 6): the new run's manifests
 // continue at 7, so that after a reset the new run is the one resumed.
 TEST_F(Continuous, ANewRunWritesItsManifestsAboveThoseOfAnEarlierRun) {
-    const Fields earlier{6, 3, 1000, 60, 1, 40, 1, 0, SD_CONTINUOUS_FAILED, 960, 5, 5, 1u << 20, 7680, 7680,
-                         400000000ull, 0};
+    const Fields earlier{6, 3, 1000,     60,   1,    40,           1, 0, SD_CONTINUOUS_FAILED, 960,
+                         5, 5, 1u << 20, 7680, 7680, 400000000ull, 0};
     ASSERT_EQ(FX_SUCCESS, volume_.write_file("\\CEACT0.CHK", manifest_bytes(earlier)));
     start();
     EXPECT_EQ(7u, gSdContinuousGeneration);
@@ -485,8 +493,8 @@ TEST_F(Continuous, TheSlotsAreUsedInACircle) {
 // After a reset the run resumes from the valid manifest with the larger generation; a manifest
 // with a bad checksum or a smaller generation loses to the other.
 TEST_F(Continuous, TheResumeTakesTheValidManifestOfTheLargerGeneration) {
-    const Fields newer{6, 9, 1000, 180, 3, 40, 3, 1, SD_CONTINUOUS_RUNNING, 960, 0, 0, 1u << 20, 23040, 23040,
-                       400000000ull, 0};
+    const Fields newer{6, 9, 1000,     180,   3,     40,           3, 1, SD_CONTINUOUS_RUNNING, 960,
+                       0, 0, 1u << 20, 23040, 23040, 400000000ull, 0};
     Fields older = newer;
     older.generation = 5;
     older.records = 120;
@@ -581,7 +589,9 @@ TEST_F(Continuous, AStopEndsAfterAFullSlotAndTheCleanupRemovesEverything) {
     EXPECT_EQ(50, passes_until([] { return gSdContinuousStatus.State != SD_CONTINUOUS_STOP_PENDING; }, 500));
     EXPECT_EQ(SD_CONTINUOUS_STOPPED_RETAINED, gSdContinuousStatus.State);
     EXPECT_EQ(120u, gSdContinuousStatus.RecordsWritten);
-    EXPECT_EQ(0u, read("\\CE00007.RES").find("{\"result\":\"STOPPED_RETAINED\",\"run\":7,\"records_written\":120,"));
+    EXPECT_EQ(
+        0u,
+        read("\\CE00007.RES").find("{\"result\":\"STOPPED_RETAINED\",\"run\":7,\"records_written\":120,"));
     EXPECT_EQ(std::string("\x05\0\0\0", 4), read("\\CEACT1.CHK").substr(40, 4));
 
     gSdContinuousStatus.SlotCount = 3; // the cleanup deletes every slot's pair, one a pass
@@ -606,7 +616,8 @@ TEST_F(Continuous, AFailedSoakFailsTheRun) {
         gSdSoakStatus.FirstFailureStatus = soak_failure;
         serviceSdRetiredFatCardWork();
         EXPECT_EQ(SD_CONTINUOUS_FAILED, gSdContinuousStatus.State);
-        EXPECT_EQ(soak_failure != 0 ? soak_failure : SD_CONTINUOUS_FAIL_SOAK, gSdContinuousStatus.FirstFailureStatus);
+        EXPECT_EQ(soak_failure != 0 ? soak_failure : SD_CONTINUOUS_FAIL_SOAK,
+                  gSdContinuousStatus.FirstFailureStatus);
         EXPECT_EQ(1u, gSdContinuousStatus.RecordsWritten);
         std::memset(&gSdSoakStatus, 0, sizeof(gSdSoakStatus));
     }
@@ -616,8 +627,8 @@ TEST_F(Continuous, AFailedSoakFailsTheRun) {
 // The FAT layer's media check on volumes mkfs.fat made and mtools filled.
 
 // Sets a FAT16 entry in both FATs of an image.
-void set_fat16(std::vector<std::uint8_t>& image, std::uint32_t fat, std::uint32_t fat_sectors, std::uint32_t cluster,
-               std::uint32_t value) {
+void set_fat16(std::vector<std::uint8_t>& image, std::uint32_t fat, std::uint32_t fat_sectors,
+               std::uint32_t cluster, std::uint32_t value) {
     for (std::uint32_t copy = 0; copy < 2; ++copy) {
         const std::size_t at = fat + copy * fat_sectors * 512u + 2u * cluster;
         image[at] = static_cast<std::uint8_t>(value);
@@ -633,7 +644,8 @@ class FatMediaCheck : public LegacyCard {
         *status = fx_media_check(volume_.media(), scratch, sizeof(scratch), 0, &errors);
         return errors;
     }
-    void reopen_with(void (*edit)(std::vector<std::uint8_t>& image, std::uint32_t fat, std::uint32_t fat_sectors)) {
+    void reopen_with(void (*edit)(std::vector<std::uint8_t>& image, std::uint32_t fat,
+                                  std::uint32_t fat_sectors)) {
         ASSERT_EQ(FX_SUCCESS, volume_.close());
         std::vector<std::uint8_t>& image = volume_.ram.bytes();
         const std::uint32_t reserved = image[14] | image[15] << 8;
@@ -678,15 +690,27 @@ TEST_F(FatMediaCheck, ASoundVolumeHasNoFindingsAndEachFaultItsOwn) {
         ULONG errors;
     };
     const Case cases[] = {
-        {"lost cluster", [](std::vector<std::uint8_t>& i, std::uint32_t f, std::uint32_t n) { set_fat16(i, f, n, 30000, 0xFFFF); }, FX_LOST_CLUSTER_ERROR},
+        {"lost cluster",
+         [](std::vector<std::uint8_t>& i, std::uint32_t f, std::uint32_t n) {
+             set_fat16(i, f, n, 30000, 0xFFFF);
+         },
+         FX_LOST_CLUSTER_ERROR},
         // top.bin (5000 bytes: 10 clusters) cut after its first cluster: too short for its size,
         // and the rest of its chain lost.
-        {"chain cut", [](std::vector<std::uint8_t>& i, std::uint32_t f, std::uint32_t n) { set_fat16(i, f, n, sTop, 0xFFFF); },
+        {"chain cut",
+         [](std::vector<std::uint8_t>& i, std::uint32_t f, std::uint32_t n) {
+             set_fat16(i, f, n, sTop, 0xFFFF);
+         },
          FX_FILE_SIZE_ERROR | FX_LOST_CLUSTER_ERROR},
         // top.bin's first link pointing into a chain met before (a cross-link).
-        {"cross-link", [](std::vector<std::uint8_t>& i, std::uint32_t f, std::uint32_t n) { set_fat16(i, f, n, sTop, 2); }, FX_FAT_CHAIN_ERROR | FX_LOST_CLUSTER_ERROR},
+        {"cross-link",
+         [](std::vector<std::uint8_t>& i, std::uint32_t f, std::uint32_t n) { set_fat16(i, f, n, sTop, 2); },
+         FX_FAT_CHAIN_ERROR | FX_LOST_CLUSTER_ERROR},
         // A link to a free cluster.
-        {"link to a free cluster", [](std::vector<std::uint8_t>& i, std::uint32_t f, std::uint32_t n) { set_fat16(i, f, n, sTop, 30001); },
+        {"link to a free cluster",
+         [](std::vector<std::uint8_t>& i, std::uint32_t f, std::uint32_t n) {
+             set_fat16(i, f, n, sTop, 30001);
+         },
          FX_FAT_CHAIN_ERROR | FX_LOST_CLUSTER_ERROR},
     };
     const std::vector<std::uint8_t> sound = volume_.ram.bytes();
