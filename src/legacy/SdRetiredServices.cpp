@@ -1,6 +1,7 @@
-// The retired services' status blocks, their boot reset, the evaluator's refusal, the continuous
-// run's manifests, the export fixtures and the two dormant dashboards. None of their work can run
-// in this release: it needs a ready FAT card (see SdRetiredServices.h).
+// The retired services' status blocks, their boot reset, the evaluator's refusal and stop, the
+// check and choice of the continuous run's manifests, the pass of their work on a ready FAT card
+// and the two dormant dashboards. None of their work can run in this release: it needs a ready FAT
+// card (see SdRetiredServices.h).
 #include "legacy/SdRetiredServices.h"
 
 #include <stdio.h>
