@@ -65,13 +65,20 @@ typedef uint64_t ULONG64;
 #define FX_INVALID_HOUR ((UINT)0x15)
 #define FX_INVALID_MINUTE ((UINT)0x16)
 #define FX_INVALID_SECOND ((UINT)0x17)
-#define FX_PTR_ERROR ((UINT)0x18)      // a null pointer, or an open of a media that is open
-#define FX_INVALID_ATTR ((UINT)0x19)   // attributes other than read-only, hidden, system, archive
-#define FX_BUFFER_ERROR ((UINT)0x21)   // media memory smaller than one sector
-#define FX_WRITE_PROTECT ((UINT)0x23)  // write-protected media, or a read-only entry changed
-#define FX_INVALID_OPTION ((UINT)0x24) // an open or seek mode, or a format geometry, that is invalid
-#define FX_SECTOR_INVALID ((UINT)0x89) // a sector outside the volume was about to be written: refused
-#define FX_IO_ERROR ((UINT)0x90)       // the driver failed
+#define FX_PTR_ERROR ((UINT)0x18)         // a null pointer, or an open of a media that is open
+#define FX_INVALID_ATTR ((UINT)0x19)      // attributes other than read-only, hidden, system, archive
+#define FX_BUFFER_ERROR ((UINT)0x21)      // media memory smaller than one sector
+#define FX_WRITE_PROTECT ((UINT)0x23)     // write-protected media, or a read-only entry changed
+#define FX_INVALID_OPTION ((UINT)0x24)    // an open or seek mode, or a format geometry, that is invalid
+#define FX_SECTOR_INVALID ((UINT)0x89)    // a sector outside the volume was about to be written: refused
+#define FX_IO_ERROR ((UINT)0x90)          // the driver failed
+#define FX_NOT_ENOUGH_MEMORY ((UINT)0x91) // media check: scratch memory too small for the volume
+
+// ----- media check: what fx_media_check found (bits of its errors word) -----
+#define FX_FAT_CHAIN_ERROR ((ULONG)0x01)    // a damaged link, or a cluster in two chains (or a loop)
+#define FX_DIRECTORY_ERROR ((ULONG)0x02)    // a directory entry that names no usable chain
+#define FX_LOST_CLUSTER_ERROR ((ULONG)0x04) // a cluster in use that no entry reaches
+#define FX_FILE_SIZE_ERROR ((ULONG)0x08)    // a file whose chain does not match its size
 
 // ----- media driver -----
 #define FX_DRIVER_READ ((UINT)0)
@@ -273,6 +280,14 @@ UINT fx_media_format(FX_MEDIA* media, VOID (*driver)(FX_MEDIA* media), VOID* dri
 // Free bytes; the first call of an open counts the free clusters over the whole FAT.
 UINT fx_media_extended_space_available(FX_MEDIA* media, ULONG64* available_bytes);
 UINT fx_media_space_available(FX_MEDIA* media, ULONG* available_bytes); // saturates at 0xFFFFFFFF
+// Checks the volume: every directory walked, every chain followed once, the FAT compared with
+// what the entries name; the findings (FX_..._ERROR bits, 0 for a sound volume) in
+// `errors_detected`. Reports only: `error_correction` must be 0 (FX_INVALID_OPTION otherwise).
+// `scratch_memory` holds one bit per cluster plus 16 bytes per directory level
+// (FX_NOT_ENOUGH_MEMORY when the volume or its depth needs more). FX_ACCESS_ERROR while a file
+// of the media is open. Reads only; the device's failure is returned as FX_IO_ERROR.
+UINT fx_media_check(FX_MEDIA* media, UCHAR* scratch_memory, ULONG scratch_memory_size, ULONG error_correction,
+                    ULONG* errors_detected);
 // Accepted for compatibility: this layer keeps no journal and writes nothing for it.
 UINT fx_fault_tolerant_enable(FX_MEDIA* media, VOID* memory, UINT memory_size);
 

@@ -140,7 +140,13 @@ void finish(S_SdExportFixtureStatus& s, uint32_t status) {
 
 } // namespace
 
-void serviceSdRetiredFatCardWork(void) {
+bool sdExportFixtureWantsPass(void) {
+    const uint32_t command = gSdExportFixtureCommand;
+    return running(gSdExportFixtureStatus.State) || (command >= SD_EXPORT_FIXTURE_ACTION_GENERATE_YEAR &&
+                                                     command <= SD_EXPORT_FIXTURE_ACTION_DELETE_ALL);
+}
+
+void serviceSdExportFixture(void) {
     if (!cardIsReadyFatVolume()) {
         return;
     }

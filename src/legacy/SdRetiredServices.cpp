@@ -1,6 +1,7 @@
-// The retired services' status blocks, their boot reset, the evaluator's refusal, the continuous
-// run's manifests, the export fixtures and the two dormant dashboards. None of their work can run
-// in this release: it needs a ready FAT card (see SdRetiredServices.h).
+// The retired services' status blocks, their boot reset, the evaluator's refusal and stop, the
+// check and choice of the continuous run's manifests, the pass of their work on a ready FAT card
+// and the two dormant dashboards. None of their work can run in this release: it needs a ready FAT
+// card (see SdRetiredServices.h).
 #include "legacy/SdRetiredServices.h"
 
 #include <stdio.h>
@@ -26,25 +27,8 @@ constexpr uint32_t kContinuousStates = 10;
 constexpr uint64_t kMiB = 1024u * 1024u;
 constexpr uint32_t kFixtureHours = 8760;
 
-FX_FILE mManifestFile;
-S_SdContinuousManifest mManifests[2];
-
 bool cardIsReadyFatVolume(void) {
     return gSdCardState == SD_CARD_STATE_READY;
-}
-
-// A manifest file read whole into `m`; the bytes read.
-uint32_t readManifest(const char* path, S_SdContinuousManifest* m) {
-    memset(m, 0, sizeof(*m));
-    if (fx_file_open(sdCard_ptr, &mManifestFile, path, FX_OPEN_FOR_READ) != FX_SUCCESS) {
-        return 0;
-    }
-    ULONG actual = 0;
-    if (fx_file_read(&mManifestFile, m, sizeof(*m), &actual) != FX_SUCCESS) {
-        actual = 0;
-    }
-    (void)fx_file_close(&mManifestFile);
-    return actual;
 }
 
 const char* continuousHint(uint32_t state) {
@@ -141,38 +125,6 @@ const S_SdContinuousManifest* continuousManifestChosen(const S_SdContinuousManif
     return static_cast<int32_t>(second->Generation - first->Generation) > 0 ? second : first;
 }
 
-void restoreSdContinuousState(void) {
-    if (!cardIsReadyFatVolume()) {
-        return;
-    }
-    const uint32_t read0 = readManifest("\\CEACT0.CHK", &mManifests[0]);
-    const uint32_t read1 = readManifest("\\CEACT1.CHK", &mManifests[1]);
-    const S_SdContinuousManifest* m =
-        continuousManifestChosen(continuousManifestValid(&mManifests[0], read0) ? &mManifests[0] : nullptr,
-                                 continuousManifestValid(&mManifests[1], read1) ? &mManifests[1] : nullptr);
-    if (m == nullptr) {
-        return;
-    }
-    S_SdContinuousStatus& s = gSdContinuousStatus;
-    s.RunId = m->RunId;
-    s.StartTimestamp = m->StartTimestamp;
-    s.RecordsWritten = m->RecordsWritten;
-    s.FilePairsVerified = m->FilePairsVerified;
-    s.RecordsVerified = 120u * m->FilePairsVerified;
-    s.SlotCount = m->SlotCount;
-    s.CurrentSlot = m->CurrentSlot;
-    s.ResetCount = m->ResetCount + 1u;
-    s.FirstFailureStatus = m->FirstFailureStatus;
-    s.LastStatus = m->LastStatus;
-    s.MediaCheckErrors = m->MediaCheckErrors;
-    s.SpaceBudgetBytes = m->SpaceBudgetBytes;
-    s.TestBytesWritten = m->TestBytesWritten;
-    s.TestBytesRead = m->TestBytesRead;
-    s.StartFreeBytes = m->StartFreeBytes;
-    const bool kept = m->State == SD_CONTINUOUS_STOPPED_RETAINED || m->State == SD_CONTINUOUS_FAILED;
-    s.State = kept ? static_cast<uint8_t>(m->State) : static_cast<uint8_t>(SD_CONTINUOUS_RECOVERING);
-}
-
 bool sdEvaluatorStartPending(void) {
     return gSdEvaluatorStatus.State == SD_EVALUATOR_FORMAT_PENDING;
 }
@@ -195,6 +147,22 @@ void serviceSdEvaluatorStop(void) {
     }
     gSdEvaluatorStatus.EndTick = static_cast<uint32_t>(tx_time_get());
     gSdEvaluatorStatus.State = SD_EVALUATOR_STOPPED;
+    if (cardIsReadyFatVolume()) {
+        (void)writeEvaluatorResult("STOPPED");
+    }
+}
+
+void serviceSdRetiredFatCardWork(void) {
+    if (!cardIsReadyFatVolume()) {
+        return;
+    }
+    if (sdEvaluatorWorking()) {
+        serviceSdEvaluator();
+    } else if (sdExportFixtureWantsPass()) {
+        serviceSdExportFixture();
+    } else {
+        serviceSdContinuous();
+    }
 }
 
 bool sdRetiredServiceActive(void) {

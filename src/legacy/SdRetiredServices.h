@@ -201,9 +201,10 @@ void recordSdSoakLogCompletion(const S_LogRecord* record, uint32_t outcome);
 // The soak's figures from the SD card service's counters.
 void updateSdSoakStatus(void);
 // The evaluator's stop request.
+extern volatile bool gSdEvaluatorStopRequested;
 void serviceSdEvaluatorStop(void);
-// The working steps of the evaluator, the continuous run and the export fixtures while the card
-// is a ready FAT volume.
+// The working steps of the evaluator, the export fixtures and the continuous run while the card
+// is a ready FAT volume (the first of them that has work, one step per pass).
 void serviceSdRetiredFatCardWork(void);
 // A pending evaluator start (refused in this release) and its refusal.
 bool sdEvaluatorStartPending(void);
@@ -257,6 +258,8 @@ static_assert(offsetof(S_SdContinuousManifest, SpaceBudgetBytes) == 64, "manifes
 static_assert(offsetof(S_SdContinuousManifest, StartFreeBytes) == 88, "manifest layout");
 static_assert(offsetof(S_SdContinuousManifest, OwnsSoak) == 96, "manifest layout");
 static_assert(offsetof(S_SdContinuousManifest, Checksum) == 100, "manifest layout");
+// The manifest is the record's memory image: the card holds it little-endian.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "manifest byte order");
 // 32-bit FNV-1a (basis 0x811C9DC5, prime 16777619) of `length` bytes.
 uint32_t continuousChecksum(const uint8_t* bytes, size_t length);
 // A manifest read whole is valid: magic, version, checksum, slots and state in range.
@@ -265,3 +268,109 @@ bool continuousManifestValid(const S_SdContinuousManifest* manifest, uint32_t by
 // generation, the first on a tie; null when neither.
 const S_SdContinuousManifest* continuousManifestChosen(const S_SdContinuousManifest* first,
                                                        const S_SdContinuousManifest* second);
+
+// ----- files of the services on a ready FAT card (sdCard_ptr) -----
+// Synthetic test records: 64-byte S_LogRecords with "Strt" and "EndR", the live set point,
+// temperature, event and equipment bits, and a signature in Spares: [0] the service's magic,
+// [1] the sequence number, [2] its complement.
+void sdRetiredTestRecord(S_LogRecord* record, uint32_t magic, uint32_t sequence, uint32_t seconds2017);
+// Writes a whole file anew: created when missing, its old content replaced, closed, the media
+// flushed. The first failing status.
+uint32_t sdRetiredWriteWholeFile(const char* path, const void* bytes, uint32_t length);
+// Checks a mirror pair of record files: both exactly `records` x 64 bytes, record for record
+// identical, each with the start and end codes and the signature of sequence first_sequence + i
+// under `magic`, and (when `minute_times`) the time sequence x 60. 0, or the open or read status,
+// or FX_FILE_CORRUPT for a file of another size or content; the first sequence found wrong in
+// `failing_sequence`.
+uint32_t sdRetiredVerifyMirrorPair(const char* path_a, const char* path_b, uint32_t records, uint32_t magic,
+                                   uint32_t first_sequence, bool minute_times, uint32_t* failing_sequence);
+// Deletes a file; a missing one (or one whose directory is missing) is no failure.
+uint32_t sdRetiredDeleteFile(const char* path);
+// Free bytes of the card's volume into `bytes` (left as it is on a failure); the status.
+uint32_t sdRetiredFreeBytes(uint64_t* bytes);
+// Decimal text of a 64-bit number (the result files' byte counts); its length, or 0 when it does
+// not fit with its terminating zero in `size`.
+size_t evaluatorUint64ToDecimal(uint64_t value, char* out, size_t size);
+
+// The FAT media check's scratch memory (SDRAM section .tlq_media_check): one bit per cluster and
+// the walk's stack.
+#define SD_MEDIA_CHECK_BUFFER_SIZE (512u * 1024u)
+// Runs the media check of the card's volume: the status, the findings (FX_..._ERROR bits) in
+// `errors`.
+uint32_t sdRetiredMediaCheck(uint32_t* errors);
+
+// ----- the evaluator (a month of records to two mirror trees, verified at checkpoints) -----
+// Data: directories "\EVnnnnnM" (run, mirror A or B), files "D<day>H<hour>.KVG" of 60 records
+// (file index = sequence / 60, day = index / 24, hour = index mod 24); result "\EVnnnnn.RESULT".
+#define SD_EVALUATOR_TEST_MAGIC 0x53445453u // "SDTS"
+#define SD_EVALUATOR_RECORDS_PER_FILE 60u
+#define SD_EVALUATOR_FILES_PER_MIRROR 744u
+#define SD_EVALUATOR_TOTAL_RECORDS 44640u
+// A verification that found errors in the media check fails the run with this status.
+#define SD_EVALUATOR_FAIL_MEDIA_CHECK 0x08u
+// The names of a data file of a mirror (false when they do not fit).
+bool evaluatorFileName(uint32_t run, char mirror, uint32_t file_index, char* directory, size_t directory_size,
+                       char* path, size_t path_size);
+// One record (sequence = RecordsWritten) to both mirrors; at a checkpoint (1440, 2880, 10080
+// records, the target) the run turns to verifying.
+void writeEvaluatorRecord(void);
+// One verifying pass: the next mirror pair not verified yet, or when all are, the media check and
+// the checkpoint or final result.
+void verifyEvaluatorSlice(void);
+// Checks the pair of data files `file_index` (both 3840 bytes, the 60 records as written). 0 or
+// the status; the first sequence found wrong in `failing_sequence`.
+uint32_t verifyEvaluatorMirrorPair(uint32_t file_index, uint32_t* failing_sequence);
+// Writes "\EVnnnnn.RESULT" with `result` ("CHECKPOINT", "PASS", "FAIL", "STOPPED").
+uint32_t writeEvaluatorResult(const char* result);
+// The result line into `out` (at most 383 characters); its length, or 0 when it does not fit.
+size_t sdEvaluatorResultLine(const char* result, char* out, size_t size);
+// Ends the run as failed at `sequence` with `status` (the first failure is kept) and writes "FAIL".
+void failEvaluator(uint32_t sequence, uint32_t status);
+// The evaluator's pass on a ready FAT card (writing or verifying); whether it has one.
+void serviceSdEvaluator(void);
+bool sdEvaluatorWorking(void);
+
+// ----- the continuous (background) endurance run, service 470 -----
+// Data: directories "\CEnnnnnM", slot files "F<slot in 7 hex digits>.KVG" of 60 records in both;
+// result "\CEnnnnn.RES"; manifests "\CEACT0.CHK" (even generations) and "\CEACT1.CHK" (odd).
+#define SD_CONTINUOUS_TEST_MAGIC 0x43455453u // "CETS"
+#define SD_CONTINUOUS_FAIL_SOAK 0xE200u
+#define SD_CONTINUOUS_RECORDS_PER_SLOT 60u
+#define SD_CONTINUOUS_MAX_SLOTS 8192u
+#define SD_CONTINUOUS_MAX_BUDGET_BYTES (512ull * 1024u * 1024u)
+#define SD_CONTINUOUS_FREE_RESERVE_BYTES (256ull * 1024u * 1024u)
+// A start needs more free space than this, and a budget of at least the minimum.
+#define SD_CONTINUOUS_START_FREE_BYTES (264ull * 1024u * 1024u)
+#define SD_CONTINUOUS_MIN_BUDGET_BYTES (8ull * 1024u * 1024u)
+// Free space is read again every this many verified pairs.
+#define SD_CONTINUOUS_FREE_READ_PAIRS 16u
+// The names of a slot file of a mirror (false when they do not fit).
+bool continuousSlotFileName(uint32_t run, char mirror, uint32_t slot, char* directory, size_t directory_size,
+                            char* path, size_t path_size);
+// The manifest path of a generation.
+const char* continuousManifestPath(uint32_t generation);
+// The generation of the last manifest written or restored, the base time and whether the run
+// started the soak monitor (kept in the manifest beside the status block).
+extern uint32_t gSdContinuousGeneration;
+extern uint32_t gSdContinuousBaseTimestamp;
+extern uint32_t gSdContinuousOwnsSoak;
+// Fills the manifest of the next generation from the status block (checksum included).
+void continuousManifestFill(S_SdContinuousManifest* manifest, uint32_t generation);
+// Writes the next generation's manifest.
+uint32_t writeContinuousManifest(void);
+// Writes "\CEnnnnn.RES" with `result` ("FAIL", "STOPPED_RETAINED", "CLEANED").
+uint32_t writeContinuousResult(const char* result);
+// The result line into `out` (at most 479 characters); its length, or 0 when it does not fit.
+size_t sdContinuousResultLine(const char* result, char* out, size_t size);
+// The start of a pending run: free space, budget, slots, base time; 0 or the refusal (10 when
+// the space does not allow a run).
+uint32_t prepareContinuousStart(void);
+// Ends the run as failed with `status` (the first failure is kept), writes its manifest and "FAIL".
+void failContinuous(uint32_t status);
+// The run's pass on a ready FAT card: start, a record, recovery, stop or a cleanup step.
+void serviceSdContinuous(void);
+
+// ----- the export fixtures -----
+// The fixture's pass on a ready FAT card (a command taken, or an hour); whether it has one.
+void serviceSdExportFixture(void);
+bool sdExportFixtureWantsPass(void);
