@@ -32,14 +32,14 @@ TX_SEMAPHORE g_wake; // the poster's interrupt
 
 constexpr std::uint32_t kClipBytes = 100; // one buffer: a clip ends in the pass that starts it
 constexpr std::uint32_t kClipAddress[2] = {START_ADDR_AUDIO_FILES, START_ADDR_AUDIO_FILES + 0x100};
-constexpr std::uint32_t kRounds = 150;
+constexpr std::uint32_t kRounds = 300;
 
 struct HandOffRun {
     std::uint32_t rounds;
-    std::uint32_t lost;         // the second request found neither played nor pending
-    std::uint32_t mid_pass;     // rounds whose second request came before the first pass ended
-    sim::Nanos longest_pass;    // of a pass that started a clip, when nothing preempted it
-    std::uint32_t passes;       // Misc passes run
+    std::uint32_t lost;      // the second request found neither played nor pending
+    std::uint32_t mid_pass;  // rounds whose second request came before the first pass ended
+    sim::Nanos longest_pass; // of a pass that started a clip, when nothing preempted it
+    std::uint32_t passes;    // Misc passes run
 };
 HandOffRun g_run;
 
@@ -83,9 +83,12 @@ void wake_the_poster(void*) {
 // its clip and the word must be idle.
 void post_two_requests_per_round(ULONG) {
     for (std::uint32_t round = 0; round < kRounds; ++round) {
+        // Odd rounds step through the whole pass, even ones through its start (where the
+        // request is taken) in steps of a few of the code's instructions.
         const sim::Nanos spread = g_run.longest_pass + g_run.longest_pass / 4;
+        const sim::Nanos step = round % 2u == 1u ? spread / 64 : spread / 4096;
         const sim::Nanos delay =
-            round == 0 ? 5 * kMillisecond : spread * static_cast<sim::Nanos>((round * 37u) % 64u) / 64;
+            round == 0 ? 5 * kMillisecond : step * static_cast<sim::Nanos>((round / 2u * 37u) % 64u);
         const std::uint32_t passes = g_run.passes;
         post(0);
         sim::clock().schedule(sim::clock().now() + delay, 0, 5, wake_the_poster, nullptr, "sound poster");
@@ -134,7 +137,7 @@ TEST(MiscAudioHandOff, ARequestPostedWhileTheMiscThreadServesAnotherIsPlayed) {
         EXPECT_EQ(0u, g_run.lost) << "of " << g_run.rounds << " rounds, " << g_run.mid_pass
                                   << " with the second request inside the first pass";
         if (tx_sim_explore_built()) {
-            EXPECT_GT(g_run.mid_pass, kRounds / 2); // the scenario reaches into the pass
+            EXPECT_GT(g_run.mid_pass, kRounds * 3 / 4); // the scenario reaches into the pass
         }
     }
 }
