@@ -35,7 +35,14 @@ const std::vector<ClipDesign>& designs() {
     static const std::vector<ClipDesign> d = {
         {"warning sound", {{880, 200}, {0, 120}, {880, 200}}},
         {"alarm sound",
-         {{1400, 180}, {1000, 180}, {1400, 180}, {1000, 180}, {1400, 180}, {1000, 180}, {1400, 180}, {1000, 180}}},
+         {{1400, 180},
+          {1000, 180},
+          {1400, 180},
+          {1000, 180},
+          {1400, 180},
+          {1000, 180},
+          {1400, 180},
+          {1000, 180}}},
         {"key sound", {{2000, 40}}},
         {"key sound", {{1500, 30}, {0, 30}, {1500, 30}}},
     };
@@ -85,13 +92,13 @@ std::string wav_file(const std::vector<std::int16_t>& samples) {
     std::memcpy(f.data(), "RIFF", 4);
     put32(f, 4, static_cast<std::uint32_t>(f.size() - 8));
     std::memcpy(f.data() + 8, "WAVEfmt ", 8);
-    put32(f, 16, 16);       // "fmt " chunk size
-    put16(f, 20, 1);        // PCM
-    put16(f, 22, 1);        // mono
-    put32(f, 24, kRate);    // samples per second
+    put32(f, 16, 16);        // "fmt " chunk size
+    put16(f, 20, 1);         // PCM
+    put16(f, 22, 1);         // mono
+    put32(f, 24, kRate);     // samples per second
     put32(f, 28, kRate * 2); // bytes per second
-    put16(f, 32, 2);        // bytes per sample
-    put16(f, 34, 16);       // bits per sample
+    put16(f, 32, 2);         // bytes per sample
+    put16(f, 34, 16);        // bits per sample
     std::memcpy(f.data() + 36, "data", 4);
     put32(f, 40, data);
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -105,7 +112,8 @@ std::string wav_file(const std::vector<std::int16_t>& samples) {
 std::vector<SoundClip> delivered_sound_clips() {
     std::vector<SoundClip> clips;
     for (std::size_t n = 0; n < designs().size(); ++n) {
-        clips.push_back({static_cast<std::uint32_t>(n), designs()[n].use, wav_file(samples_of(designs()[n].tones))});
+        clips.push_back(
+            {static_cast<std::uint32_t>(n), designs()[n].use, wav_file(samples_of(designs()[n].tones))});
     }
     return clips;
 }
@@ -140,7 +148,8 @@ std::vector<std::uint8_t> sound_area_image(const std::vector<SoundClip>& clips, 
         }
         const std::uint32_t bytes = sound_clip_data_bytes(c);
         const std::uint32_t pages = (bytes + AUDIO_QSPI_PAGE_BYTES - 1) / AUDIO_QSPI_PAGE_BYTES;
-        if (static_cast<std::uint64_t>(address) + pages * AUDIO_QSPI_PAGE_BYTES > END_ADDR_AUDIO_FILES + 1ull) {
+        if (static_cast<std::uint64_t>(address) + pages * AUDIO_QSPI_PAGE_BYTES >
+            END_ADDR_AUDIO_FILES + 1ull) {
             error = "the clips do not fit the sound area";
             return {};
         }

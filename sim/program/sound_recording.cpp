@@ -61,7 +61,8 @@ std::uint32_t rate_of(Nanos period) {
 } // namespace
 
 bool SoundRecording::start(const std::string& wav_path, Nanos run_for, std::string& error) {
-    void* shared = mmap(nullptr, sizeof(SoundWatch), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* shared =
+        mmap(nullptr, sizeof(SoundWatch), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
         error = "cannot map the run's shared sound record";
         return false;
@@ -77,7 +78,8 @@ bool SoundRecording::start(const std::string& wav_path, Nanos run_for, std::stri
         wav_fd_ = open(wav_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::uint8_t header[kWavHeaderBytes];
         wav_header(header, kDefaultRate, 0);
-        if (wav_fd_ < 0 || pwrite(wav_fd_, header, sizeof(header), 0) != static_cast<ssize_t>(sizeof(header))) {
+        if (wav_fd_ < 0 ||
+            pwrite(wav_fd_, header, sizeof(header), 0) != static_cast<ssize_t>(sizeof(header))) {
             error = "cannot write the WAV file " + wav_path + ": " + std::strerror(errno);
             return false;
         }
@@ -136,7 +138,9 @@ void SoundRecording::write(Nanos at, const std::int16_t* samples, std::uint32_t 
     const Nanos period = board().audio().sample_period();
     const Nanos t = boot_start_ + at;
     auto index = static_cast<std::uint64_t>(static_cast<__int128>(t) * w.sample_rate / kSecond);
-    const Nanos off = w.heard_until == kNever ? kNever : t > w.heard_until ? t - w.heard_until : w.heard_until - t;
+    const Nanos off = w.heard_until == kNever ? kNever
+                      : t > w.heard_until     ? t - w.heard_until
+                                              : w.heard_until - t;
     if (off <= period / 2) {
         index = w.next_sample;
     }
@@ -278,7 +282,8 @@ std::string SoundRecording::words() const {
                  (n == SOUND_0   ? "warning sound (" + clip + ")"
                   : n == SOUND_1 ? "alarm sound (" + clip + ")"
                                  : clip) +
-                 " " + std::to_string(p.plays) + (p.plays == 1 ? " time, " : " times, ") + duration(p.samples);
+                 " " + std::to_string(p.plays) + (p.plays == 1 ? " time, " : " times, ") +
+                 duration(p.samples);
         if (p.whole != p.plays) {
             words += " (" + std::to_string(p.plays - p.whole) + " cut short)";
         }

@@ -19,7 +19,7 @@
 
 namespace sim {
 
-inline constexpr int kSoundClipSlots = 64;         // the sound area's index
+inline constexpr int kSoundClipSlots = 64; // the sound area's index
 inline constexpr Nanos kSoundWavLongestRun = 13 * 3600 * kSecond;
 
 // The clip whose samples are being heard: one of those whose beginning matched.

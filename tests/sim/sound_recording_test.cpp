@@ -76,9 +76,9 @@ TEST_F(SoundRecordingTest, TheOutputIsToldAsTheClipsItPlayed) {
     out.insert(out.end(), 4096, std::int16_t{0});
     out.insert(out.end(), c2.begin(), c2.end());
     hear(3 * kSecond, out);
-    hear(4 * kSecond, {7, 7, 7, 0}); // no clip begins with 7
+    hear(4 * kSecond, {7, 7, 7, 0});       // no clip begins with 7
     hear(5 * kSecond, {0, 0, 5, 6, 7, 0}); // clip 0 cut short (clip 1 lost at its third sample)
-    hear(6 * kSecond, {100, -100, 100}); // clip 2 beginning when the boot ends
+    hear(6 * kSecond, {100, -100, 100});   // clip 2 beginning when the boot ends
     sound.boot_ended();
 
     const sim::SoundWatch& w = sound.watch();

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
             list = true;
         } else {
             const bool missing = arg == "--clips" || arg == "--area";
-            std::fprintf(stderr, "tlq-soundclips: %s: %s\n%s", arg.c_str(), missing ? "needs a value" : "unknown option",
-                         kUsage);
+            std::fprintf(stderr, "tlq-soundclips: %s: %s\n%s", arg.c_str(),
+                         missing ? "needs a value" : "unknown option", kUsage);
             return 2;
         }
     }
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     }
     if (!clips_dir.empty()) {
         if (mkdir(clips_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-            std::fprintf(stderr, "tlq-soundclips: cannot make %s: %s\n", clips_dir.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "tlq-soundclips: cannot make %s: %s\n", clips_dir.c_str(),
+                         std::strerror(errno));
             return 1;
         }
         for (const sim::SoundClip& c : clips) {
