@@ -13,5 +13,5 @@ if [ "${1:-}" = --release ] && [ "${2:-}" != 00.05.00 ]; then
 elif [ "${1:-}" = --release ]; then
     shift 2
 fi
-cmake --build build/release --target "$program" tlq-sdcard
+cmake --build build/release --target "$program" tlq-sdcard tlq-soundclips
 exec "build/release/sim/program/$program" "$@"

@@ -19,11 +19,13 @@ void AudioOut::start_next(Nanos at) {
     captured_ = 0;
     playing_ = true;
     paused_ = false;
-    Segment s;
-    s.start = at;
-    s.end = at;
-    s.samples.reserve(current_.count);
-    segments_.push_back(std::move(s));
+    if (keep_segments_) {
+        Segment s;
+        s.start = at;
+        s.end = at;
+        s.samples.reserve(current_.count);
+        segments_.push_back(std::move(s));
+    }
     schedule_chunk();
 }
 
@@ -33,22 +35,38 @@ void AudioOut::schedule_chunk() {
         sample_time(next), 0, [](void* self) { static_cast<AudioOut*>(self)->chunk(); }, this, "audio DAC");
 }
 
+void AudioOut::hear(std::uint32_t upto) {
+    if (upto <= captured_) {
+        return;
+    }
+    std::vector<std::int16_t>& into = keep_segments_ ? segments_.back().samples : heard_;
+    if (!keep_segments_) {
+        heard_.clear();
+    }
+    const std::size_t from = into.size();
+    if (audible()) {
+        into.insert(into.end(), current_.data + captured_, current_.data + upto);
+    } else {
+        into.insert(into.end(), upto - captured_, std::int16_t{0});
+    }
+    if (listen_ != nullptr) {
+        listen_(listen_context_, sample_time(captured_), into.data() + from,
+                static_cast<std::uint32_t>(into.size() - from));
+    }
+    captured_ = upto;
+}
+
 void AudioOut::chunk() {
     chunk_event_ = -1;
-    const std::uint32_t next = std::min(captured_ + kChunkSamples, current_.count);
-    Segment& s = segments_.back();
-    if (audible()) {
-        s.samples.insert(s.samples.end(), current_.data + captured_, current_.data + next);
-    } else {
-        s.samples.insert(s.samples.end(), next - captured_, std::int16_t{0});
-    }
-    captured_ = next;
+    hear(std::min(captured_ + kChunkSamples, current_.count));
     if (captured_ < current_.count) {
         schedule_chunk();
         return;
     }
     const Nanos end = sample_time(current_.count);
-    s.end = end;
+    if (keep_segments_) {
+        segments_.back().end = end;
+    }
     ++buffers_played_;
     if (done_ != nullptr) {
         clock().schedule(end, 0, kInterruptLevel, done_, done_context_, "audio buffer done");
@@ -89,16 +107,7 @@ void AudioOut::stop_clock() {
     const Nanos now = clock().now();
     const std::uint64_t due =
         now > current_start_ ? static_cast<std::uint64_t>((now - current_start_) / period_) : 0;
-    const std::uint32_t upto = static_cast<std::uint32_t>(std::min<std::uint64_t>(due, current_.count));
-    Segment& s = segments_.back();
-    if (upto > captured_) {
-        if (audible()) {
-            s.samples.insert(s.samples.end(), current_.data + captured_, current_.data + upto);
-        } else {
-            s.samples.insert(s.samples.end(), upto - captured_, std::int16_t{0});
-        }
-        captured_ = upto;
-    }
+    hear(static_cast<std::uint32_t>(std::min<std::uint64_t>(due, current_.count)));
     paused_ = true;
 }
 

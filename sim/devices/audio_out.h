@@ -8,7 +8,8 @@
 // As on the board, nothing moves without the timer: buffers queued while timer 0 is stopped wait,
 // and a buffer playing when it stops pauses until it starts again. The samples reach the speaker
 // only while D/A converter 0 converts with its output amplifier on; otherwise they are heard as
-// silence. What was heard is captured for tests, buffer by buffer, with its timing.
+// silence. What was heard is captured for tests, buffer by buffer, with its timing, and handed to
+// a listener (a microphone in front of the speaker) as it is heard.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,17 @@ class AudioOut {
     }
     bool audible() const { return dac_converting_ && dac_amplifier_; }
 
+    // Called in the order heard with each stretch of samples that reached the converter
+    // (silence while it does not convert): `at` is the time of the first. Kept over power-on.
+    using ListenFn = void (*)(void* context, Nanos at, const std::int16_t* samples, std::uint32_t count);
+    void set_listener(ListenFn fn, void* context) {
+        listen_ = fn;
+        listen_context_ = context;
+    }
+    // Whether segments() keeps what was heard (on by default; a long run with a listener turns it
+    // off, so that memory does not grow with the sound). Kept over power-on.
+    void keep_segments(bool keep) { keep_segments_ = keep; }
+
     const std::vector<Segment>& segments() const { return segments_; }
     // Every sample heard so far, in order.
     std::vector<std::int16_t> played() const;
@@ -82,7 +94,13 @@ class AudioOut {
     void start_next(Nanos at);
     void schedule_chunk();
     void chunk();
+    // The current buffer's samples [captured_, upto) reach the converter now.
+    void hear(std::uint32_t upto);
 
+    ListenFn listen_ = nullptr;
+    void* listen_context_ = nullptr;
+    bool keep_segments_ = true;
+    std::vector<std::int16_t> heard_; // the last stretch heard, when segments are not kept
     DoneFn done_ = nullptr;
     void* done_context_ = nullptr;
     std::deque<Buffer> queue_;

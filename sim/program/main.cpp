@@ -17,6 +17,8 @@
 #include "sim/program/chamber_trace.h"
 #include "sim/program/options.h"
 #include "sim/program/run_summary.h"
+#include "sim/program/sound_recording.h"
+#include "sim/media/sound_clips.h"
 #include "sim/program/symbols.h"
 
 namespace {
@@ -75,6 +77,7 @@ struct Progress {
 Progress g_progress;
 sim::ChamberTrace g_trace;
 sim::RunSummary g_summary;
+sim::SoundRecording g_sound;
 
 void print_globals(const sim::SimOptions& options) {
     for (const std::string& spec : options.prints) {
@@ -130,6 +133,11 @@ int main(int argc, char** argv) {
     } else if (options.media.sd_card != "none") {
         config.sd_card_image = options.media.sd_card;
     }
+    // Its QSPI flash: a new unit gets the sound clips it is delivered with.
+    if (!sim::provide_delivered_sound_area(sim::board().data_path("qspi-nor.bin"), options.progress, error)) {
+        std::fprintf(stderr, "tlq-sim: %s\n", error.c_str());
+        return 2;
+    }
     const std::string world_file = sim::board().data_path("world-time");
     Nanos world = load_world_time(world_file) + options.off_for;
     sim::board().chamber().params().ambient_c = options.ambient_c;
@@ -178,6 +186,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tlq-sim: cannot map the run's shared summary\n");
         return 2;
     }
+    if (!g_sound.start(options.sound_wav, options.run_for, error)) {
+        std::fprintf(stderr, "tlq-sim: %s\n", error.c_str());
+        return 2;
+    }
+    g_summary.set_sound(&g_sound);
 
     g_progress.options = &options;
     g_progress.wall_start = WallClock::now();
@@ -191,6 +204,7 @@ int main(int argc, char** argv) {
     for (;;) {
         config.world_time_at_power_on = world;
         g_progress.done_before = done;
+        g_sound.boot_starts(done);
         sim::FirmwareRun run;
         run.run_for = options.run_for - done;
         run.at_power_on = [&options, done] {
@@ -201,8 +215,10 @@ int main(int argc, char** argv) {
             g_progress.second();
             g_trace.second();
             g_summary.second(done + sim::clock().now());
+            g_sound.second();
         };
         run.at_end = [&options] {
+            g_sound.second();
             g_progress.finish();
             print_globals(options);
             if (options.touch.any()) {
@@ -214,6 +230,7 @@ int main(int argc, char** argv) {
         world += result.virtual_time;
         done += result.virtual_time;
         g_summary.boot_ended(done, result.end != sim::BootEnd::Deadline && done < options.run_for);
+        g_sound.boot_ended();
         save_world_time(world_file, world);
         print_failed = print_failed || harness.report().find("print-error") != std::string::npos ||
                        harness.report().find("write-error") != std::string::npos;
@@ -241,6 +258,10 @@ int main(int argc, char** argv) {
     figures.wall_seconds = std::chrono::duration<double>(WallClock::now() - g_progress.wall_start).count();
     figures.boots = boots;
     figures.data_dir = config.data_dir;
+    if (!g_sound.finish(done, error)) {
+        std::fprintf(stderr, "tlq-sim: %s\n", error.c_str());
+        print_failed = true;
+    }
     g_summary.print(stdout, figures, !options.progress);
     return print_failed ? 1 : 0;
 }

@@ -68,6 +68,9 @@ constexpr const char* kUsage =
     "                       it lands at the first point, moves through the points in FOR (default\n"
     "                       500ms, with 120ms at rest at each end) and lifts; repeatable\n"
     "  --touch-chip CHIP    touch controller fitted: gt911 (default), ft5x06 or none\n"
+    "  --sound-wav FILE     write the sound output as the WAV file FILE: mono, 16 bits at the\n"
+    "                       converter's rate, silence where nothing played, as long as the run\n"
+    "                       (about 5.3 MB a virtual minute, silence kept as holes; at most 13h)\n"
     "  --scenario FILE      timed actions from FILE, one a line: TIME ACTION [ARGUMENTS], TIME from\n"
     "                       the start of the run (10s, 2m) or +DURATION after the line above:\n"
     "                         touch X,Y [for HOLD]        drag X1,Y1 to X2,Y2 [to ...] [for LENGTH]\n"
@@ -321,6 +324,10 @@ bool parse_options(int argc, char** argv, SimOptions& options, std::string& erro
                 return false;
             }
             options.display_drawn = v == "on";
+        } else if (arg == "--sound-wav") {
+            if (!value(options.sound_wav)) {
+                return false;
+            }
         } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--quiet") {

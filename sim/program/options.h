@@ -63,6 +63,8 @@ struct SimOptions {
     Nanos off_for = 0;
     // The touch panel.
     TouchOptions touch;
+    // WAV file of the sound output (none when empty).
+    std::string sound_wav;
 };
 
 // Parses a duration such as 90s, 15m, 2h, 1d, 250ms or 1.5h (a bare number is seconds).

@@ -12,6 +12,7 @@
 #include "sdcard/SdCardService.h"
 #include "sdcard/SdCardStatus.h"
 #include "sim/board/board.h"
+#include "sim/program/sound_recording.h"
 #include "supervision/AppAlarms.h"
 #include "usb/UsbRequests.h"
 
@@ -295,6 +296,9 @@ void RunSummary::print(std::FILE* out, const RunFigures& figures, bool quiet) {
                          dropped_ == 0 ? "none" : std::to_string(dropped_).c_str());
         }
         std::fprintf(out, "  alarms    %s\n", alarm_words().c_str());
+        if (sound_ != nullptr) {
+            std::fprintf(out, "  sounds    %s\n", sound_->words().c_str());
+        }
         std::fprintf(out, "  USB       %s\n", usb_words().c_str());
     }
     std::fprintf(out, "tlq-sim: virtual=%.3fs wall=%.3fs speed=%.0fx boots=%u data=%s\n",

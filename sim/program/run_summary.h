@@ -1,6 +1,6 @@
 // What the unit did during a run, told at its end in words a person reads at a glance: the
 // chamber's temperature and set point, the records stored on the card and dropped, the card's
-// state, the alarms raised and ended, the USB jobs run.
+// state, the alarms raised and ended, the sounds played, the USB jobs run.
 //
 // Each boot is a child process, so the watch lives in memory shared with them: every virtual second
 // the running boot notes what the firmware shows (as a debugger would read it); the parent adds
@@ -61,6 +61,8 @@ struct RunFigures {
     std::string data_dir;
 };
 
+class SoundRecording;
+
 class RunSummary {
   public:
     // Parent, before the first boot: the shared watch, and the stores of the card images the run
@@ -74,6 +76,9 @@ class RunSummary {
     // Parent, at the end: reads the cards again and prints the words, then the figures line
     // (only the figures when `quiet`).
     void print(std::FILE* out, const RunFigures& figures, bool quiet);
+
+    // The sounds of the run, told after the alarms.
+    void set_sound(const SoundRecording* sound) { sound_ = sound; }
 
     const RunWatch& watch() const { return *watch_; }
     std::uint64_t records_stored() const;
@@ -94,6 +99,7 @@ class RunSummary {
     std::string usb_words() const;
 
     RunWatch* watch_ = nullptr;
+    const SoundRecording* sound_ = nullptr;
     std::vector<Card> cards_;
     std::uint64_t dropped_ = 0;
     std::uint64_t taken_ = 0;

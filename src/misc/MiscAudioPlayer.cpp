@@ -13,6 +13,8 @@ static_assert(sizeof(sf_audio_playback_data_t) <= SF_MESSAGE_BUFFER_BYTES,
 
 volatile uint8_t gAudioControlState;
 volatile uint8_t gCurrentSound;
+volatile uint32_t gAudioSoundRequests;
+uint32_t mAudioRequestsRefused;
 
 alignas(4) uint8_t g_file_buffer[2][AUDIO_BUFFER_BYTES];
 uint32_t g_actual_size[2];
@@ -32,6 +34,36 @@ volatile uint32_t gAudioQspiHoldAcknowledged;
 uint32_t mAudioClipsStoppedForQspi;
 
 static uint32_t mAudioQspiHoldNumber;
+
+void MiscAudioRequestSound(uint8_t sound) {
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    gCurrentSound = sound;
+    gAudioSoundRequests = gAudioSoundRequests + 1u;
+    gAudioControlState = AUDIO_START_PLAYING;
+    tx_interrupt_control(posture);
+}
+
+// Misc thread: takes a start request with its sound; the word says playing from here on.
+static bool takeStartRequest(uint8_t* sound) {
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    const bool requested = gAudioControlState == AUDIO_START_PLAYING;
+    if (requested) {
+        *sound = gCurrentSound;
+        gAudioControlState = AUDIO_PLAYING;
+    }
+    tx_interrupt_control(posture);
+    return requested;
+}
+
+// Misc thread: the player is idle, unless a start request came in since the word was read; that
+// one stays for the next pass.
+static void idleUnlessRequested(void) {
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    if (gAudioControlState != AUDIO_START_PLAYING) {
+        gAudioControlState = AUDIO_IDLE;
+    }
+    tx_interrupt_control(posture);
+}
 
 uint32_t MiscAudioHoldForQspiJob(void) {
     mAudioQspiHoldNumber = mAudioQspiHoldNumber + 1u == 0 ? 1u : mAudioQspiHoldNumber + 1u;
@@ -59,7 +91,7 @@ static bool serveQspiHold(void) {
     if (mIsAudioPlaying != 0) {
         mIsAudioPlaying = 0;
         mBytesPlayed = mBytestoPlay;
-        gAudioControlState = AUDIO_IDLE;
+        idleUnlessRequested();
         mAudioClipsStoppedForQspi = mAudioClipsStoppedForQspi + 1u;
     }
     gAudioQspiHoldAcknowledged = request;
@@ -99,6 +131,13 @@ static void playCurrentBuffer(void) {
     MiscCountError((uint32_t)err);
 }
 
+// A request whose clip cannot be played ends here.
+static void refuseRequest(void) {
+    mIsAudioPlaying = 0;
+    mAudioRequestsRefused = mAudioRequestsRefused + 1u;
+    idleUnlessRequested();
+}
+
 void MiscAudioServeRequest(void) {
     if (serveQspiHold() && gAudioControlState == AUDIO_START_PLAYING) {
         mAudioStartsDeferred = mAudioStartsDeferred + 1u;
@@ -106,7 +145,7 @@ void MiscAudioServeRequest(void) {
     }
     const uint8_t state = gAudioControlState;
     if (state > AUDIO_STOP_PLAYING) {
-        gAudioControlState = AUDIO_IDLE;
+        idleUnlessRequested();
         return;
     }
     if (state != AUDIO_START_PLAYING) {
@@ -118,10 +157,13 @@ void MiscAudioServeRequest(void) {
         mAudioStartsDeferred = mAudioStartsDeferred + 1u;
         return;
     }
-    const uint32_t sound = gCurrentSound;
+    uint8_t requested = 0;
+    if (!takeStartRequest(&requested)) {
+        return;
+    }
+    const uint32_t sound = requested;
     if (sound >= NUMBER_OF_SOUNDS) {
-        gAudioControlState = AUDIO_IDLE;
-        mIsAudioPlaying = 0;
+        refuseRequest();
         return;
     }
     const uint32_t address = readWindowWord(START_ADDR_AUDIO_INDEX + 4u * sound);
@@ -129,8 +171,7 @@ void MiscAudioServeRequest(void) {
     if (address < START_ADDR_AUDIO_FILES || address > END_ADDR_AUDIO_FILES ||
         length > AUDIO_QSPI_CAPACITY_BYTES ||
         (uint64_t)address + length > (uint64_t)END_ADDR_AUDIO_FILES + 1u) {
-        gAudioControlState = AUDIO_IDLE;
-        mIsAudioPlaying = 0;
+        refuseRequest();
         return;
     }
 
@@ -145,7 +186,6 @@ void MiscAudioServeRequest(void) {
     (void)tx_semaphore_ceiling_put(&g_sf_audio_playback_semaphore, 1);
     playCurrentBuffer(); // the first buffer is silence; the clip follows in the next
     mIsAudioPlaying = 1;
-    gAudioControlState = AUDIO_PLAYING;
 }
 
 void MiscAudioRefill(void) {
@@ -161,7 +201,7 @@ void MiscAudioRefill(void) {
         mAudioClipsCutShort = mAudioClipsCutShort + 1u;
         mBytesPlayed = mBytestoPlay;
         mIsAudioPlaying = 0;
-        gAudioControlState = AUDIO_IDLE;
+        idleUnlessRequested();
         return;
     }
     const uint8_t next = (uint8_t)(g_current_buffer ^ 1u);
@@ -177,7 +217,7 @@ void MiscAudioRefill(void) {
         memset(g_file_buffer[next] + remaining, 0, AUDIO_BUFFER_BYTES - remaining);
         g_actual_size[next] = remaining;
         p2CurrentWaveData += remaining;
-        gAudioControlState = AUDIO_IDLE;
+        idleUnlessRequested();
         mIsAudioPlaying = 0;
         mBytesPlayed = mBytestoPlay;
     }

@@ -38,9 +38,21 @@ typedef enum e_sounds {
     NUMBER_OF_SOUNDS = 4,
 } E_Sounds;
 
-// Request: the operator interface writes gCurrentSound, then AUDIO_START_PLAYING.
+// The sound request: gCurrentSound with AUDIO_START_PLAYING in gAudioControlState. Both words
+// change only under an interrupt lock, through the calls below and the Misc thread's own
+// compare-and-set steps: the Misc thread takes a start request together with its sound (the word
+// becomes AUDIO_PLAYING) and later clears the word to AUDIO_IDLE only while it holds no new start
+// request, so a request posted while a clip starts, plays or ends is served on the next pass,
+// whatever the threads' priorities.
 extern volatile uint8_t gAudioControlState; // E_AudioControlStates
 extern volatile uint8_t gCurrentSound;      // E_Sounds
+// Requests posted since power-on, and those whose clip was not playable (sound number or index
+// outside the sound area, e.g. no clips loaded).
+extern volatile uint32_t gAudioSoundRequests;
+extern uint32_t mAudioRequestsRefused;
+
+// Any thread: requests `sound` (E_Sounds); a request not yet taken is replaced.
+void MiscAudioRequestSound(uint8_t sound);
 
 extern uint8_t g_file_buffer[2][AUDIO_BUFFER_BYTES];
 extern uint32_t g_actual_size[2];

@@ -116,4 +116,61 @@ TEST(AudioOut, StoppingTheTimerPausesTheBufferWhereItIs) {
                 static_cast<double>(kMillisecond));
 }
 
+// The listener hears every sample as it is played, with the time of each stretch's first sample,
+// also across a pause of the timer and a gap between buffers; with segments not kept, nothing
+// piles up in the model.
+TEST(AudioOut, TheListenerHearsEverySampleWhenItIsPlayed) {
+    struct Heard {
+        std::vector<std::int16_t> samples;
+        std::vector<std::pair<sim::Nanos, std::uint32_t>> stretches;
+    };
+    static Heard heard;
+    heard = {};
+    sim::clock().reset();
+    sim::AudioOut out;
+    out.set_listener(
+        [](void*, sim::Nanos at, const std::int16_t* s, std::uint32_t n) {
+            heard.samples.insert(heard.samples.end(), s, s + n);
+            heard.stretches.emplace_back(at, n);
+        },
+        nullptr);
+    out.keep_segments(false);
+    out.power_on(); // the listener stays
+    out.set_sample_period(kPeriod);
+    out.set_dac(true, true);
+    out.start_clock();
+    const std::vector<std::int16_t> first = ramp(1000);
+    out.queue(first.data(), static_cast<std::uint32_t>(first.size()));
+    run_until(10 * kMillisecond);
+    out.stop_clock();
+    run_until(20 * kMillisecond);
+    out.start_clock();
+    run_until(200 * kMillisecond);
+    const std::vector<std::int16_t> second = ramp(300);
+    out.queue(second.data(), static_cast<std::uint32_t>(second.size()));
+    run_until(300 * kMillisecond);
+
+    std::vector<std::int16_t> all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    EXPECT_EQ(all, heard.samples);
+    EXPECT_TRUE(out.segments().empty());
+    ASSERT_FALSE(heard.stretches.empty());
+    EXPECT_EQ(0u, heard.stretches.front().first);
+    // Within a buffer each stretch follows the one before; the pause moves the rest by 10 ms.
+    sim::Nanos next = 0;
+    sim::Nanos moved = 0;
+    std::uint32_t counted = 0;
+    for (const auto& [at, n] : heard.stretches) {
+        if (counted == first.size()) {
+            EXPECT_EQ(200 * kMillisecond, at) << "the second buffer starts when it is queued";
+        } else if (at != next) {
+            moved += at - next;
+        }
+        next = at + n * kPeriod;
+        counted += n;
+    }
+    EXPECT_NEAR(static_cast<double>(10 * kMillisecond), static_cast<double>(moved),
+                static_cast<double>(kPeriod));
+}
+
 } // namespace

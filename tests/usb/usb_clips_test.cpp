@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,12 +13,14 @@
 #include "Board/Jrw_Qspi.h"
 #include "core/AppVariables.h"
 #include "misc/MiscAudioPlayer.h"
+#include "sim/core/firmware_state.h"
 #include "sim/media/usb_drive_image.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
 #include "tests/usb/clip_files.h"
 #include "tests/usb/usb_job_fixture.h"
 #include "usb/UsbAudioFiles.h"
+#include "usb/UsbFileList.h"
 #include "usb/UsbService.h"
 
 namespace {
@@ -326,6 +329,65 @@ TEST_F(UsbClips, ThePlayerIsStoppedWhileTheSoundAreaIsRewritten) {
     EXPECT_GT(reported(r, "played"), static_cast<long long>(kSilenceSamples));
     EXPECT_EQ(1, reported(r, "prefix_of_old_clip"));
     EXPECT_EQ(1, reported(r, "window"));
+}
+
+// The clips a unit is delivered with, as tlq-soundclips writes them: each file passes the loading
+// job's checks, and loading them from a drive over an earlier sound area leaves the area byte for
+// byte as the tool's image of it, which is what the simulator puts into a new data folder.
+TEST_F(UsbClips, TheDeliveredClipsLoadIntoTheSoundAreaTheToolMakes) {
+    const std::string clips = dir.file("clips");
+    const std::string area_file = dir.file("area.bin");
+    ASSERT_EQ(
+        0,
+        std::system(
+            (std::string(TLQ_SOUNDCLIPS) + " --clips '" + clips + "' --area '" + area_file + "'").c_str()));
+    const std::string drive = dir.file("delivered.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
+    const std::uint32_t kLengths[] = {45864, 127008, 3528, 7938}; // 0.52 s, 1.44 s, 40 ms, 90 ms
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        const std::string name = "W0" + std::to_string(n) + ".WAV";
+        const std::string bytes = tlq::test::TempDir::read(clips + "/" + name);
+        ASSERT_EQ(44u + kLengths[n], bytes.size());
+        const std::size_t head = std::min<std::size_t>(bytes.size(), AUDIO_WAVE_HEADER_READ_BYTES);
+        std::memcpy(imageBuf, bytes.data(), head);
+        std::uint32_t count = 0;
+        EXPECT_EQ(44u, isValidWaveFileHeader(static_cast<std::uint32_t>(head), &count));
+        EXPECT_EQ(kLengths[n], count);
+        std::uint32_t number = 99;
+        EXPECT_EQ(1u, getUsbWaveFileNumber(reinterpret_cast<const std::uint8_t*>(name.data()), 7, &number));
+        EXPECT_EQ(n, number);
+        ASSERT_TRUE(sim::usb_drive_put_bytes(drive, "/" + name, bytes));
+    }
+    EXPECT_TRUE(tlq::test::TempDir::read(clips + "/W04.WAV").empty());
+    sim::reset_firmware_state(); // the checks above ran the firmware's code in this process
+    sim::board().config().usb_plan.push_back({0, drive});
+    FirmwareScenario s;
+    s.run_for = 12 * kSecond;
+    s.before_start = [] { place_old_clip(200000); };
+    s.at.push_back({4 * kSecond, [] { gIsLoadAudioFiles = 1; }});
+    static std::string area;
+    area = tlq::test::TempDir::read(area_file);
+    s.at_end = [] {
+        report_value("progress", gGenericProgressPercent);
+        report_value("area_bytes", static_cast<long long>(area.size()));
+        report_value("area_as_the_tool_makes_it",
+                     area.size() == AUDIO_QSPI_SECTOR_COUNT * AUDIO_QSPI_SECTOR_BYTES &&
+                         std::memcmp(nor(START_ADDR_AUDIO_INDEX), area.data(), area.size()) == 0);
+        for (std::uint32_t n = 0; n < 5; ++n) {
+            report_value("address" + std::to_string(n), nor_word(START_ADDR_AUDIO_INDEX + 4 * n));
+        }
+    };
+    boot(std::move(s));
+    const std::string& r = harness.report();
+    EXPECT_EQ(GENERIC_PROGRESS_SUCCESS, reported(r, "progress"));
+    EXPECT_EQ(0x380000, reported(r, "area_bytes"));
+    EXPECT_EQ(1, reported(r, "area_as_the_tool_makes_it"));
+    EXPECT_EQ(0x60480800, reported(r, "address0"));
+    EXPECT_EQ(0x6048BC00, reported(r, "address1"));
+    EXPECT_EQ(0x604AAD00, reported(r, "address2"));
+    EXPECT_EQ(0x604ABB00, reported(r, "address3"));
+    EXPECT_EQ(0, reported(r, "address4"));
 }
 
 // The flash never reports ready after an erase: the load fails with 900, the flash is back in

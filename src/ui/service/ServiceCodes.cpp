@@ -339,8 +339,7 @@ void openMessage(E_ScreenAccess access, E_ServiceCodeTarget target) {
 
 // Services 0 and 1: a sound, then the ten-key's return screen (which rebuilds the settings menu).
 void playSound(E_Sounds sound) {
-    gCurrentSound = sound;
-    gAudioControlState = AUDIO_START_PLAYING;
+    MiscAudioRequestSound(sound);
     newScreenWithTimeout(S_Tenkey.p2gxWidReturnScreen, IDLE_TIME_OUT_TICKS, 0);
 }
 

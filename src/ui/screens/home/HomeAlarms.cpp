@@ -17,17 +17,15 @@ namespace {
 
 GX_WIDGET mAlarmService;
 
-// The sound of an alarm in `state`, if it has one: the Misc thread takes gCurrentSound when it
-// sees the start request, so the sound is written first.
+// The sound of an alarm in `state`, if it has one.
 void requestAlarmSound(uint8_t state) {
     if (state == ALARM_IN_WARNING) {
-        gCurrentSound = SOUND_0;
+        MiscAudioRequestSound(SOUND_0);
     } else if (state == ALARM_IN_ALARM) {
-        gCurrentSound = SOUND_1;
+        MiscAudioRequestSound(SOUND_1);
     } else {
         return;
     }
-    gAudioControlState = AUDIO_START_PLAYING;
     mAlarmSoundRequests = mAlarmSoundRequests + 1u;
 }
 
