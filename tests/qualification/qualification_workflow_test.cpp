@@ -2,6 +2,7 @@
 // children followed to a result, the full run advanced, and the run restored from its journal.
 // The children are played by the test through their command words and status blocks.
 #include "tests/qualification/qualification_unit.h"
+#include "tests/support/exploration.h"
 
 namespace tlq::test {
 namespace {
@@ -454,6 +455,75 @@ TEST_F(QualificationRestore, ContinuationOfAnInterruptedRecoveryNeedsItsCoordina
     EXPECT_EQ(JRW_SDQ_RESUME_ALL, status().ResumeValidationMask);
     EXPECT_EQ(JRW_POWER_CUT_ARM_DATA_DURABLE_COMMAND, gJrwPowerCutDiagnosticCommand); // armed again
     EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_RUNNING), status().WorkflowState);
+}
+
+// A leaf that passes within its catalog budget is accepted; one that passes after more than its
+// budget is a pass with mitigation, and the run ends blocked with the budget exceeded; a failed
+// leaf keeps its own reason whatever it took. The lane leaf (budget 60,000 ticks) played by the
+// test on threads, so that its child takes its ticks.
+TEST(LeafBudget, APassAfterTheBudgetEndsTheRunBlocked) {
+    struct Case {
+        const char* name;
+        std::uint32_t ticks; // the child's run
+        bool passed;
+        std::uint32_t workflow, reason, technical, method;
+    };
+    static const Case cases[] = {
+        {"within the budget", 60000, true, JRW_SDQ_WORKFLOW_COMPLETE, JRW_SDQ_REASON_NONE, JRW_SDQ_RESULT_PASS,
+         JRW_SDQ_METHOD_ACCEPT},
+        {"one tick over", 60001, true, JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_METHOD_BUDGET_EXCEEDED,
+         JRW_SDQ_RESULT_PASS, JRW_SDQ_METHOD_MITIGATE},
+        {"failed over the budget", 60001, false, JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_LEAF_FAILED,
+         JRW_SDQ_RESULT_FAIL, JRW_SDQ_METHOD_NOT_EVALUATED},
+    };
+    static ScenarioThread sd_thread;
+    static const Case* current;
+    static S_JrwSdQualificationStatus end;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = &c;
+        end = {};
+        run_on_threads(1, 700 * sim::kSecond, [](void*) {
+            sd_thread.start("SD Card Thread", 14, [](ULONG) {
+                gSdCardIdentity.Available = 1;
+                gSdCardDetectionStatus.IdentityValid = 1;
+                gSdCardDetectionStatus.SectorReadValid = 1;
+                gSdCardDetectionStatus.State = SD_CARD_DETECTION_READY;
+                gJrwMediaStatus.State = JRW_MEDIA_STATE_JRW_READY;
+                gSdCardState = SD_CARD_STATE_RAW_JRW;
+                gRamConfig.Sys_UpdateCount = 1;
+                QualificationUnit::set_persistence(1, 1, CONFIG_PERSISTENCE_COMMITTED, 1, 1);
+                SdCardInitializeJrwQualification();
+                if (QualificationUnit::request(JRW_SDQ_SERVICE_LANE_DIAGNOSTIC) != 0) {
+                    return;
+                }
+                // The request taken, its journal saved; the leaf starts in the pass that sees the save.
+                QualificationUnit::pass_and_save();
+                SdCardServiceJrwQualification();
+                if (gJrwLaneDiagnosticCommand != JRW_LANE_DIAGNOSTIC_RUN_COMMAND) {
+                    return;
+                }
+                // The lane diagnostic takes its word and ends after the case's ticks.
+                gJrwLaneDiagnosticCommand = 0;
+                gJrwLaneDiagnosticStatus.State = JRW_LANE_DIAGNOSTIC_RUNNING;
+                tx_thread_sleep(current->ticks);
+                gJrwLaneDiagnosticStatus.State =
+                    current->passed ? JRW_LANE_DIAGNOSTIC_PASSED : JRW_LANE_DIAGNOSTIC_FAILED;
+                QualificationUnit::passes(3);
+                end = gJrwSdQualificationStatus;
+                for (;;) {
+                    tx_thread_sleep(1000);
+                }
+            });
+        });
+        EXPECT_EQ(c.workflow, end.WorkflowState);
+        EXPECT_EQ(c.reason, end.TerminalReason);
+        const S_JrwSdQualificationLeafResult& r = end.Result[JRW_SDQ_LEAF_LANE_DIAGNOSTIC];
+        EXPECT_EQ(c.technical, r.TechnicalResult);
+        EXPECT_EQ(c.method, r.MethodResult);
+        EXPECT_EQ(c.ticks, r.ElapsedTicks);
+        EXPECT_EQ(c.passed ? JRW_SDQ_REASON_NONE : JRW_SDQ_REASON_LEAF_FAILED, r.Reason);
+    }
 }
 
 } // namespace
