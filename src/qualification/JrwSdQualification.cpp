@@ -130,6 +130,7 @@ void SdCardInitializeJrwQualification(void) {
     gJrwSdqAbortStopIssued = false;
     gJrwSdqPowerRecoveryPending = false;
     gJrwSdqPowerRecoveryCompletePending = false;
+    gJrwSdqWaitingForUsbRemoval = false;
     jrwSdqPublishBegin();
     jrwSdqClearStatus();
     if (jrwSdqJournalStored()) {
@@ -151,6 +152,7 @@ void SdCardServiceJrwQualification(void) {
         jrwSdqServicePersistence();
     } else {
         jrwSdqServiceAbortRequest();
+        jrwSdqServiceUsbRemovalWait();
         jrwSdqConsumeRequest();
         const uint32_t state = gJrwSdQualificationStatus.WorkflowState;
         if (gJrwSdqLeafIssued && (state == JRW_SDQ_WORKFLOW_RUNNING || state == JRW_SDQ_WORKFLOW_WAITING)) {

@@ -50,6 +50,10 @@
 // Free space below which a failed evidence recording counts as a capacity failure.
 #define JRW_SDQ_USB_MINIMUM_FREE_BYTES (JRW_SDQ_USB_WORST_CASE_BYTES + JRW_SDQ_USB_RESERVE_BYTES)
 
+// Longest wait of a step for a USB drive that is not the run's evidence drive to be removed (an
+// hour); then the run ends blocked with JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED.
+#define JRW_SDQ_USB_REMOVAL_TIMEOUT_TICKS 360000u
+
 // The firmware version text the profile identity is built from.
 #define JRW_SDQ_FIRMWARE_VERSION_TEXT "Version 00-05-00"
 
@@ -136,6 +140,10 @@ typedef enum E_JrwSdqReason : uint32_t {
     JRW_SDQ_REASON_USB_EVIDENCE_CAPACITY = 19,
     JRW_SDQ_REASON_USB_EVIDENCE_IO = 20,
     JRW_SDQ_REASON_OPERATOR_ABANDONED = 21,
+    // A USB drive that is not the run's evidence drive is mounted, and the step's child does not run
+    // beside one: the step waits for it to be removed (WAITING), and ends the run BLOCKED when it
+    // stays mounted too long.
+    JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED = 22,
 } E_JrwSdqReason;
 
 typedef enum E_JrwSdqMode : uint32_t {

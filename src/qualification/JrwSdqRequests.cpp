@@ -142,6 +142,7 @@ uint32_t jrwSdqAbandonOnSdThread(uint32_t confirmation) {
         return JRW_SDQ_REQUEST_REFUSED;
     }
     gJrwSdqWaitingForUsbEvidence = false;
+    gJrwSdqWaitingForUsbRemoval = false;
     gJrwSdQualificationUsbEvidenceCommand = 0;
     jrwSdqSetTerminal(JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_OPERATOR_ABANDONED);
     return JRW_SDQ_REQUEST_ACCEPTED;

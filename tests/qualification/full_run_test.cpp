@@ -304,7 +304,8 @@ TEST_F(FullRunBoot, RefusedCheckpointFailsTheStepAndLeavesNoControlledCut) {
     EXPECT_EQ(6, value("before_cut.step"));
     const long long run = value("before_cut.run");
     for (const int copy : {0, 1}) {
-        EXPECT_NE(JRW_SDQ_POWER_CHECKPOINT_MAGIC, stored_config_words(dir.path(), copy).checkpoint[0]) << copy;
+        EXPECT_NE(JRW_SDQ_POWER_CHECKPOINT_MAGIC, stored_config_words(dir.path(), copy).checkpoint[0])
+            << copy;
     }
 
     FirmwareScenario second;

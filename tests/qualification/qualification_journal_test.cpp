@@ -185,8 +185,8 @@ TEST(QualificationCheckpointSave, ARefusedCheckpointLeavesNoCutReadyWords) {
         {"commit never seen", Silent, false, JRW_SDQ_POWER_CHECKPOINT_TIMEOUT_TICKS, 0, 0, 1},
         {"save failed", Fails, false, 1, 0, 0, 1},
         {"abort during the wait", Silent_Then_Abort, false, 100, 0, 0, 1},
-        {"save committed", Commits, true, 1, JRW_SDQ_POWER_CHECKPOINT_CUT_READY, JRW_SDQ_POWER_CHECKPOINT_MAGIC,
-         0},
+        {"save committed", Commits, true, 1, JRW_SDQ_POWER_CHECKPOINT_CUT_READY,
+         JRW_SDQ_POWER_CHECKPOINT_MAGIC, 0},
     };
     static ScenarioThread sd_thread;
     static ScenarioThread misc_thread;
@@ -213,10 +213,10 @@ TEST(QualificationCheckpointSave, ARefusedCheckpointLeavesNoCutReadyWords) {
                     gIsSaveConfigToEeprom = 0;
                     if (w == Fails || w == Commits) {
                         const S_ConfigPersistenceStatus p = gConfigPersistenceStatus;
-                        QualificationUnit::set_persistence(
-                            p.Transaction + 1, 1,
-                            w == Commits ? CONFIG_PERSISTENCE_COMMITTED : CONFIG_PERSISTENCE_FAILED_STORAGE, 1,
-                            w == Commits ? 2u : 1u);
+                        QualificationUnit::set_persistence(p.Transaction + 1, 1,
+                                                           w == Commits ? CONFIG_PERSISTENCE_COMMITTED
+                                                                        : CONFIG_PERSISTENCE_FAILED_STORAGE,
+                                                           1, w == Commits ? 2u : 1u);
                     }
                 }
             });
