@@ -51,15 +51,6 @@ void takeHostStartWord(void) {
     }
 }
 
-void takeAbandonWord(void) {
-    const uint32_t word = gJrwSdQualificationAbandonCommand;
-    if (word == 0) {
-        return;
-    }
-    gJrwSdQualificationAbandonCommand = 0;
-    (void)jrwSdqAbandonOnSdThread(word);
-}
-
 // Without a result of the evidence drive a finished run is evidence-incomplete (technically
 // complete runs always are, since no evidence was asked for).
 void settleDispositionWithoutEvidence(void) {
@@ -146,7 +137,7 @@ void SdCardServiceJrwQualification(void) {
     if (gJrwSdqRestorePending && detectionHasVerdict()) {
         jrwSdqRestore();
     }
-    takeAbandonWord();
+    jrwSdqTakeAbandonWord();
     takeHostStartWord();
     if (gJrwSdqPersistencePending) {
         jrwSdqServicePersistence();

@@ -286,8 +286,14 @@ uint32_t SdCardRequestJrwQualificationSession(uint32_t serviceCode, uint32_t des
 uint32_t SdCardContinueJrwQualification(void);
 // Abandons a saved run: 0 accepted, 3 a wrong confirmation, 0x1D refused. Off the SD Card Thread
 // the abandon is handed to it through gJrwSdQualificationAbandonCommand and carried out in its
-// next pass (which checks again), so that the status block keeps one writer.
+// next pass (which checks again), so that the status block keeps one writer: 0 then means handed
+// over, and SdCardGetJrwQualificationAbandonAnswer tells what became of it.
 uint32_t SdCardAbandonJrwQualification(uint32_t confirmation);
+// What the SD Card Thread answered to the abandon the last SdCardAbandonJrwQualification off that
+// thread handed over (the thread that asked calls it): true once it was taken, with the answer
+// (0 carried out, 3 or 0x1D refused) in `answer`; false while it waits for the SD Card Thread's
+// next pass, or when none was handed over.
+bool SdCardGetJrwQualificationAbandonAnswer(uint32_t* answer);
 // Stops a full run at its current leaf's safe boundary: 0 accepted, 3 a wrong confirmation, 0x1D
 // refused (not a full run, nothing running, an abort already asked).
 uint32_t SdCardRequestJrwQualificationAbort(uint32_t confirmation);

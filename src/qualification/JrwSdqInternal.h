@@ -97,6 +97,9 @@ uint32_t jrwSdqResumeValidation(void);
 // The abandon itself (SD Card Thread): the checks of SdCardAbandonJrwQualification, then the
 // terminal path. Returns the answer.
 uint32_t jrwSdqAbandonOnSdThread(uint32_t confirmation);
+// Takes the abandon word (the host's, or one handed over by another thread), carries it out and
+// publishes the answer for SdCardGetJrwQualificationAbandonAnswer.
+void jrwSdqTakeAbandonWord(void);
 // The card left in the small qualification layout is given up for logging once no run holds it.
 void jrwSdqReleaseQualificationMedia(void);
 

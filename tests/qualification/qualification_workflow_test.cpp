@@ -610,6 +610,58 @@ TEST(UsbRemovalWait, ADriveThatStaysEndsTheRunAfterAnHour) {
     }
 }
 
+// The operator's abandon, handed to the SD Card Thread from another thread: its answer is kept for
+// the caller once the SD Card Thread's pass has taken it: carried out, or refused because a host
+// asked for a diagnostic meanwhile (the run and its journal then stay).
+TEST(AbandonHandOver, TheSdCardThreadsAnswerIsKeptForTheCaller) {
+    static ScenarioThread sd_thread;
+    static ScenarioThread gui_thread;
+    static bool host_meanwhile;
+    static std::uint32_t handed, answered_before, answered, answer, state_after, journal_after;
+    for (const bool host : {false, true}) {
+        SCOPED_TRACE(host ? "a host's diagnostic meanwhile" : "nothing meanwhile");
+        host_meanwhile = host;
+        handed = answered_before = answered = answer = state_after = journal_after = 0xFFFFFFFFu;
+        run_on_threads(1, 20 * sim::kSecond, [](void*) {
+            sd_thread.start("SD Card Thread", 14, [](ULONG) {
+                // A saved run, blocked: its journal stored.
+                gRamConfig.Sys_UpdateCount = 1;
+                QualificationUnit::set_persistence(1, 1, CONFIG_PERSISTENCE_COMMITTED, 1, 1);
+                SdCardInitializeJrwQualification();
+                gRamConfig.Log_Spares[0] = JRW_SDQ_JOURNAL_MAGIC;
+                jrwSdqPublishBegin();
+                gJrwSdQualificationStatus.WorkflowState = JRW_SDQ_WORKFLOW_BLOCKED;
+                gJrwSdQualificationStatus.TerminalReason = JRW_SDQ_REASON_INTERRUPTED_NO_REPLAY;
+                jrwSdqPublishEnd();
+                gui_thread.start("GUIX System Thread", 0, [](ULONG) {
+                    handed = SdCardAbandonJrwQualification(JRW_SDQ_ABANDON_CONFIRMATION);
+                    std::uint32_t unused = 0;
+                    answered_before = SdCardGetJrwQualificationAbandonAnswer(&unused) ? 1u : 0u;
+                    if (host_meanwhile) {
+                        gJrwFullAddressScrubCommand = JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND;
+                    }
+                    tx_thread_sleep(50);
+                    answered = SdCardGetJrwQualificationAbandonAnswer(&answer) ? 1u : 0u;
+                });
+                tx_thread_sleep(10);
+                QualificationUnit::passes(3);
+                tx_thread_sleep(100);
+                state_after = gJrwSdQualificationStatus.WorkflowState;
+                journal_after = gRamConfig.Log_Spares[0];
+                for (;;) {
+                    tx_thread_sleep(1000);
+                }
+            });
+        });
+        EXPECT_EQ(0u, handed);
+        EXPECT_EQ(0u, answered_before);
+        EXPECT_EQ(1u, answered);
+        EXPECT_EQ(host ? 0x1Du : 0u, answer);
+        EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_BLOCKED), state_after);
+        EXPECT_EQ(host ? JRW_SDQ_JOURNAL_MAGIC : 0u, journal_after);
+    }
+}
+
 // A leaf that passes within its catalog budget is accepted; one that passes after more than its
 // budget is a pass with mitigation, and the run ends blocked with the budget exceeded; a failed
 // leaf keeps its own reason whatever it took. The lane leaf (budget 60,000 ticks) played by the

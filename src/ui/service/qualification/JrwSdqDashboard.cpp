@@ -4,6 +4,7 @@
 #include "sdcard/SdCardStatus.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 #include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/service/QualificationService.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 #include "usb/UsbService.h"
@@ -209,6 +210,9 @@ void appJrwSdqHideDashboardWidgets(void) {
 }
 
 void refreshJrwSdqDashboard(void) {
+    if (appJrwSdqAbandonRefusalShown()) {
+        return; // the message screen shows the refusal now
+    }
     uint32_t count = 0;
     const S_JrwSdQualificationLeafContract* catalog = SdCardGetJrwQualificationCatalog(&count);
     SdCardGetJrwQualificationStatus(&mStatus);
