@@ -230,8 +230,7 @@ TEST(QualificationDashboardRules, CompletionSaysWhenLoggingHasStopped) {
     jrwSdqDashboardCompose(&stopped.in, &view);
     EXPECT_STREQ(view.Action,
                  "Firmware work finished. Preserve and review the evidence before granting qualification "
-                 "credit.\rLogging to this SD card has stopped: the run left it in the qualification layout. "
-                 "Commission the card again (service 468) before it logs.");
+                 "credit.\rLogging stopped: commission this card again (service 468).");
 }
 
 TEST(QualificationDashboardRules, PhaseByStateAndLeaf) {

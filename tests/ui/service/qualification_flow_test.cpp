@@ -424,8 +424,7 @@ TEST_F(QualificationFlow, TheDashboardNamesTheDriveAndTheStoppedLogging) {
     timer();
     EXPECT_EQ(banner(), "QUALIFICATION COMPLETE");
     EXPECT_EQ(text_of(&mJrwSdqWidgets.ActionText),
-              done + "\rLogging to this SD card has stopped: the run left it in the qualification layout. "
-                     "Commission the card again (service 468) before it logs.");
+              done + "\rLogging stopped: commission this card again (service 468).");
     // Commissioned again, the card logs: the completion's own words only.
     gJrwMediaStatus.Content = JRW_MEDIA_CONTENT_STORE;
     gSdCardState = SD_CARD_STATE_RAW_JRW;

@@ -75,8 +75,7 @@ const Row kRows[] = {
      },
      {"QUALIFICATION COMPLETE",
       "Firmware work finished. Preserve and review the evidence before granting qualification credit.\r"
-      "Logging to this SD card has stopped: the run left it in the qualification layout. Commission the "
-      "card again (service 468) before it logs.",
+      "Logging stopped: commission this card again (service 468).",
       kGreen, kWhite, false, false}},
     {[](const S_JrwSdqDashboardInputs* in) { return state(in) == JRW_SDQ_WORKFLOW_COMPLETE; },
      {"QUALIFICATION COMPLETE",
