@@ -2,8 +2,8 @@
 // each of these codes to appJrwSdqService, which opens the dashboard (480), the continuation (488),
 // the chain of confirmations that leads to a request (481 to 487, 489), and the dashboard after an
 // accepted request. Refused requests show their answer, an abandon refused by the SD Card Thread
-// after it was handed over included. After a reboot during a full run the home
-// screen's once-a-second refresh takes the operator back to the dashboard. GUI system thread only.
+// after it was handed over included. After a reboot during a full run the home screen's
+// once-a-second refresh takes the operator back to the dashboard. GUI system thread only.
 //
 // Every confirmation screen requires the factory level; the dashboard is open to all, so that the
 // run can be watched, but stopping or clearing a run goes through a confirmation again. The two
