@@ -27,3 +27,16 @@ uint8_t r_sdmmc_crc7(uint8_t const* p_bytes, uint32_t length);
 // SSP_ERR_NOT_ENABLED when the driver is not open, SSP_ERR_CARD_NOT_READY when no card is
 // identified or no CID was kept (eMMC), else SSP_SUCCESS.
 ssp_err_t R_SDMMC_CidGet(sdmmc_ctrl_t* p_ctrl, sdmmc_cid_t* p_cid);
+
+// The driver's command that reads the CID register of the identified card by its address
+// (SEND_CID, the card deselected for it and selected again): the response registers as at
+// identification, or the status of a card that does not answer (a card pulled or swapped answers
+// no command until it is identified again).
+ssp_err_t r_sdmmc_cid_send(sdmmc_instance_ctrl_t* p_ctrl, uint32_t response[4]);
+
+// Reads the CID afresh from the identified SD memory card (r_sdmmc_cid_send), so that a card
+// pulled or swapped since the identification is told: SSP_ERR_ASSERTION for a null argument,
+// SSP_ERR_NOT_ENABLED when the driver is not open, SSP_ERR_CARD_NOT_READY when no card is
+// identified or it keeps no CID (eMMC), the command's status when the card does not answer, else
+// SSP_SUCCESS. The kept CID is left as it is.
+ssp_err_t R_SDMMC_CidRead(sdmmc_ctrl_t* p_ctrl, sdmmc_cid_t* p_cid);

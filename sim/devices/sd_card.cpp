@@ -222,11 +222,7 @@ int SdCard::identify(Identification& out) {
     }
     out = Identification{};
     out.kind = properties_.kind;
-    // Register bits 127..8 are bytes 0..14 of the CID in card order; the host holds them least
-    // significant byte first.
-    for (int k = 0; k < 15; ++k) {
-        out.response[k / 4] |= std::uint32_t{properties_.cid.raw[14 - k]} << (8 * (k % 4));
-    }
+    cid_response(out.response);
     out.sector_count = sector_count_;
     session_ = ++sessions_;
     out.session = session_;
@@ -329,6 +325,30 @@ int SdCard::status(std::uint64_t session, bool& write_protected) {
     io_wait(timing_.command);
     write_protected = properties_.write_protected;
     return kOk;
+}
+
+int SdCard::send_cid(std::uint64_t session, std::uint32_t response[4]) {
+    if (!answers(session)) {
+        io_wait(timing_.no_response);
+        return kNoResponse;
+    }
+    io_wait(3 * timing_.command);
+    if (!answers(session)) {
+        return kNoResponse;
+    }
+    cid_response(response);
+    return kOk;
+}
+
+void SdCard::cid_response(std::uint32_t response[4]) const {
+    // Register bits 127..8 are bytes 0..14 of the CID in card order; the host holds them least
+    // significant byte first.
+    for (int i = 0; i < 4; ++i) {
+        response[i] = 0;
+    }
+    for (int k = 0; k < 15; ++k) {
+        response[k / 4] |= std::uint32_t{properties_.cid.raw[14 - k]} << (8 * (k % 4));
+    }
 }
 
 bool SdCard::peek(std::uint32_t sector, std::uint8_t* destination) const {

@@ -155,6 +155,9 @@ class SdCard {
     int write(std::uint64_t session, std::uint32_t sector, const std::uint8_t* source);
     // The card's status: answered only by the identified card.
     int status(std::uint64_t session, bool& write_protected);
+    // The CID register read by the card's address (deselected for it and selected again, three
+    // commands): answered only by the identified card; `response` as at identification.
+    int send_cid(std::uint64_t session, std::uint32_t response[4]);
 
     // Direct access to the image without bus, time or power (set-up and inspection).
     bool peek(std::uint32_t sector, std::uint8_t* destination) const;
@@ -167,6 +170,8 @@ class SdCard {
   private:
     bool answers(std::uint64_t session) const { return present() && session != 0 && session == session_; }
     int take_fault(std::map<std::uint32_t, SectorFault>& faults, std::uint32_t first, std::uint32_t count);
+    // The CID as the host controller's response registers hold it.
+    void cid_response(std::uint32_t response[4]) const;
 
     int fd_ = -1;
     std::string image_;

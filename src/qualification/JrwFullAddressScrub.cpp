@@ -159,7 +159,7 @@ void startJrwFullAddressScrub(void) {
             return;
         }
     }
-    captureSdCardIdentity();
+    captureSdCardIdentityFromCard();
     if (!cidMatches(approved)) {
         mWork.IdentityMismatch = 1;
         finishJrwFullAddressScrub(JRW_FULL_ADDRESS_SCRUB_FAILED, JRW_STATUS_IO_ERROR);
@@ -219,7 +219,9 @@ void finishJrwFullAddressScrub(E_JrwFullAddressScrubState state, uint32_t status
     mWork.EndTick = now();
     refreshRunDeltas();
     if (gJrwFullAddressScrubIdentityPinned) {
-        captureSdCardIdentity();
+        // Read afresh: the driver keeps the identity of the card it identified, whatever was put
+        // in since; a swapped card answers nothing.
+        captureSdCardIdentityFromCard();
         if (!cidMatches(gJrwFullAddressScrubCid)) {
             mWork.IdentityMismatch = 1;
             state = JRW_FULL_ADDRESS_SCRUB_FAILED;

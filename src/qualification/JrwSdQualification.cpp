@@ -51,15 +51,6 @@ void takeHostStartWord(void) {
     }
 }
 
-void takeAbandonWord(void) {
-    const uint32_t word = gJrwSdQualificationAbandonCommand;
-    if (word == 0) {
-        return;
-    }
-    gJrwSdQualificationAbandonCommand = 0;
-    (void)jrwSdqAbandonOnSdThread(word);
-}
-
 // Without a result of the evidence drive a finished run is evidence-incomplete (technically
 // complete runs always are, since no evidence was asked for).
 void settleDispositionWithoutEvidence(void) {
@@ -130,6 +121,7 @@ void SdCardInitializeJrwQualification(void) {
     gJrwSdqAbortStopIssued = false;
     gJrwSdqPowerRecoveryPending = false;
     gJrwSdqPowerRecoveryCompletePending = false;
+    gJrwSdqWaitingForUsbRemoval = false;
     jrwSdqPublishBegin();
     jrwSdqClearStatus();
     if (jrwSdqJournalStored()) {
@@ -145,12 +137,13 @@ void SdCardServiceJrwQualification(void) {
     if (gJrwSdqRestorePending && detectionHasVerdict()) {
         jrwSdqRestore();
     }
-    takeAbandonWord();
+    jrwSdqTakeAbandonWord();
     takeHostStartWord();
     if (gJrwSdqPersistencePending) {
         jrwSdqServicePersistence();
     } else {
         jrwSdqServiceAbortRequest();
+        jrwSdqServiceUsbRemovalWait();
         jrwSdqConsumeRequest();
         const uint32_t state = gJrwSdQualificationStatus.WorkflowState;
         if (gJrwSdqLeafIssued && (state == JRW_SDQ_WORKFLOW_RUNNING || state == JRW_SDQ_WORKFLOW_WAITING)) {

@@ -50,6 +50,10 @@
 // Free space below which a failed evidence recording counts as a capacity failure.
 #define JRW_SDQ_USB_MINIMUM_FREE_BYTES (JRW_SDQ_USB_WORST_CASE_BYTES + JRW_SDQ_USB_RESERVE_BYTES)
 
+// Longest wait of a step for a USB drive that is not the run's evidence drive to be removed (an
+// hour); then the run ends blocked with JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED.
+#define JRW_SDQ_USB_REMOVAL_TIMEOUT_TICKS 360000u
+
 // The firmware version text the profile identity is built from.
 #define JRW_SDQ_FIRMWARE_VERSION_TEXT "Version 00-05-00"
 
@@ -136,6 +140,10 @@ typedef enum E_JrwSdqReason : uint32_t {
     JRW_SDQ_REASON_USB_EVIDENCE_CAPACITY = 19,
     JRW_SDQ_REASON_USB_EVIDENCE_IO = 20,
     JRW_SDQ_REASON_OPERATOR_ABANDONED = 21,
+    // A USB drive that is not the run's evidence drive is mounted, and the step's child does not run
+    // beside one: the step waits for it to be removed (WAITING), and ends the run BLOCKED when it
+    // stays mounted too long.
+    JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED = 22,
 } E_JrwSdqReason;
 
 typedef enum E_JrwSdqMode : uint32_t {
@@ -278,8 +286,14 @@ uint32_t SdCardRequestJrwQualificationSession(uint32_t serviceCode, uint32_t des
 uint32_t SdCardContinueJrwQualification(void);
 // Abandons a saved run: 0 accepted, 3 a wrong confirmation, 0x1D refused. Off the SD Card Thread
 // the abandon is handed to it through gJrwSdQualificationAbandonCommand and carried out in its
-// next pass (which checks again), so that the status block keeps one writer.
+// next pass (which checks again), so that the status block keeps one writer: 0 then means handed
+// over, and SdCardGetJrwQualificationAbandonAnswer tells what became of it.
 uint32_t SdCardAbandonJrwQualification(uint32_t confirmation);
+// What the SD Card Thread answered to the abandon the last SdCardAbandonJrwQualification off that
+// thread handed over (the thread that asked calls it): true once it was taken, with the answer
+// (0 carried out, 3 or 0x1D refused) in `answer`; false while it waits for the SD Card Thread's
+// next pass, or when none was handed over.
+bool SdCardGetJrwQualificationAbandonAnswer(uint32_t* answer);
 // Stops a full run at its current leaf's safe boundary: 0 accepted, 3 a wrong confirmation, 0x1D
 // refused (not a full run, nothing running, an abort already asked).
 uint32_t SdCardRequestJrwQualificationAbort(uint32_t confirmation);

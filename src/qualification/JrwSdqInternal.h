@@ -37,6 +37,10 @@ extern const uint32_t gJrwSdqFullOrder[JRW_SDQ_FULL_STEP_COUNT];
 extern bool gJrwSdqLeafIssued;         // the current leaf was started and has not finished
 extern bool gJrwSdqLeafObservedActive; // its child was seen in an active state
 extern bool gJrwSdqWaitingForUsbEvidence;
+// The current step waits for a USB drive that is not the run's evidence drive to be removed
+// (since the tick kept beside it) before it starts its child.
+extern bool gJrwSdqWaitingForUsbRemoval;
+extern uint32_t gJrwSdqUsbRemovalWaitStart;
 extern volatile bool gJrwSdqAbortRequested;
 extern bool gJrwSdqAbortStopIssued;
 extern uint32_t gJrwSdqTerminalWorkflow; // visible once the terminal save has committed
@@ -86,10 +90,16 @@ void jrwSdqAdvanceFullRun(void);
 void jrwSdqBypassCurrentLeaf(void);
 void jrwSdqSetTerminal(uint32_t workflow_state, uint32_t reason);
 void jrwSdqServiceAbortRequest(void);
+// Each pass while the step waits for the drive's removal: starts the step once the drive is gone,
+// ends the run blocked once it stayed JRW_SDQ_USB_REMOVAL_TIMEOUT_TICKS.
+void jrwSdqServiceUsbRemovalWait(void);
 uint32_t jrwSdqResumeValidation(void);
 // The abandon itself (SD Card Thread): the checks of SdCardAbandonJrwQualification, then the
 // terminal path. Returns the answer.
 uint32_t jrwSdqAbandonOnSdThread(uint32_t confirmation);
+// Takes the abandon word (the host's, or one handed over by another thread), carries it out and
+// publishes the answer for SdCardGetJrwQualificationAbandonAnswer.
+void jrwSdqTakeAbandonWord(void);
 // The card left in the small qualification layout is given up for logging once no run holds it.
 void jrwSdqReleaseQualificationMedia(void);
 

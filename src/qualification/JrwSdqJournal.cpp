@@ -420,7 +420,17 @@ bool jrwSdqPersistPowerCheckpointAtBoundary(void) {
     uint32_t mark_attempt = 0;
     jrwSdqSaveMark(&mark_transaction, &mark_attempt);
     gIsSaveConfigToEeprom = 1;
-    return jrwSdqWaitForPowerCheckpointCommit(mark_transaction, mark_attempt);
+    if (jrwSdqWaitForPowerCheckpointCommit(mark_transaction, mark_attempt)) {
+        return true;
+    }
+    // Refused (a failed save, no commit in time, an abort): the diagnostic fails or is cancelled
+    // instead of holding, so no cut-ready checkpoint may stay. Left in the live record, the next save
+    // of anyone would commit it (and a save still in flight, or a failed one that wrote one copy, may
+    // have put it in the data flash already); a cut before the run's terminal save would then be
+    // taken for the controlled cut. The words are cleared and saved again.
+    jrwSdqClearPowerCheckpoint();
+    gIsSaveConfigToEeprom = 1;
+    return false;
 }
 
 bool jrwSdqWaitForPowerCheckpointCommit(uint32_t mark_transaction, uint32_t mark_attempt) {

@@ -22,6 +22,24 @@ volatile uint32_t gJrwSdqPendingSessionFlags;
 
 namespace {
 
+// The abandon words the SD Card Thread has taken, counted (24 bits, 0 skipped) under an interrupt
+// lock together with the take itself: a thread that hands an abandon over under the same lock
+// knows the number its abandon will be taken as.
+uint32_t mAbandonTakes;
+// The answer to the last taken word, published as one word (its take number above the answer's low
+// byte) so that a reader on another thread sees it whole.
+volatile uint32_t mAbandonAnswer;
+// The take number the last abandon handed over off the SD Card Thread waits for (0: none); written
+// and read by the thread that asked.
+uint32_t mHandedOverAbandon;
+
+constexpr uint32_t kAbandonTakeMask = 0xFFFFFFu;
+
+uint32_t nextAbandonTake(uint32_t take) {
+    const uint32_t next = (take + 1u) & kAbandonTakeMask;
+    return next != 0 ? next : 1u;
+}
+
 bool onSdCardThread(void) {
     TX_THREAD* const self = tx_thread_identify();
     return self == nullptr || self == &Thread_SdCard;
@@ -125,7 +143,34 @@ uint32_t SdCardAbandonJrwQualification(uint32_t confirmation) {
         return JRW_SDQ_REQUEST_REFUSED;
     }
     gJrwSdQualificationAbandonCommand = confirmation;
+    mHandedOverAbandon = nextAbandonTake(mAbandonTakes);
     return JRW_SDQ_REQUEST_ACCEPTED;
+}
+
+bool SdCardGetJrwQualificationAbandonAnswer(uint32_t* answer) {
+    const uint32_t published = mAbandonAnswer;
+    if (answer == nullptr || mHandedOverAbandon == 0 || published >> 8 != mHandedOverAbandon) {
+        return false;
+    }
+    *answer = published & 0xFFu;
+    return true;
+}
+
+void jrwSdqTakeAbandonWord(void) {
+    uint32_t word = 0;
+    uint32_t take = 0;
+    {
+        InterruptLock lock;
+        word = gJrwSdQualificationAbandonCommand;
+        if (word == 0) {
+            return;
+        }
+        gJrwSdQualificationAbandonCommand = 0;
+        mAbandonTakes = nextAbandonTake(mAbandonTakes);
+        take = mAbandonTakes;
+    }
+    const uint32_t answer = jrwSdqAbandonOnSdThread(word);
+    mAbandonAnswer = take << 8 | (answer & 0xFFu);
 }
 
 uint32_t jrwSdqAbandonOnSdThread(uint32_t confirmation) {
@@ -142,6 +187,7 @@ uint32_t jrwSdqAbandonOnSdThread(uint32_t confirmation) {
         return JRW_SDQ_REQUEST_REFUSED;
     }
     gJrwSdqWaitingForUsbEvidence = false;
+    gJrwSdqWaitingForUsbRemoval = false;
     gJrwSdQualificationUsbEvidenceCommand = 0;
     jrwSdqSetTerminal(JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_OPERATOR_ABANDONED);
     return JRW_SDQ_REQUEST_ACCEPTED;

@@ -25,6 +25,8 @@
 bool gJrwSdqLeafIssued;
 bool gJrwSdqLeafObservedActive;
 bool gJrwSdqWaitingForUsbEvidence;
+bool gJrwSdqWaitingForUsbRemoval;
+uint32_t gJrwSdqUsbRemovalWaitStart;
 volatile bool gJrwSdqAbortRequested;
 bool gJrwSdqAbortStopIssued;
 uint32_t gJrwSdqTerminalWorkflow;
@@ -87,6 +89,7 @@ void startNewRun(uint32_t service_code, uint32_t leaf, uint32_t flags) {
     gJrwSdqLeafIssued = false;
     gJrwSdqLeafObservedActive = false;
     gJrwSdqWaitingForUsbEvidence = false;
+    gJrwSdqWaitingForUsbRemoval = false;
     gJrwSdqPowerRecoveryPending = false;
     gJrwSdqPowerRecoveryCompletePending = false;
     s.RunId = newRunId();
@@ -169,6 +172,35 @@ void startEnduranceLeaf(void) {
     } else if (jrwSdqRequestEnduranceChild() != JRW_SDQ_REQUEST_ACCEPTED) {
         jrwSdqFinishLeaf(JRW_SDQ_RESULT_BLOCKED, JRW_SDQ_REASON_LEAF_START_FAILED);
     }
+}
+
+// The scrub, the wrap and the power-cut diagnostic refuse to start beside a mounted USB drive that
+// is not the running full run's evidence drive (an unrelated drive, or the evidence drive put back
+// after it was pulled: its recording stays incomplete). Their steps wait for such a drive to be
+// removed rather than fail the card. A recovery found complete by the restore runs no child.
+bool childRefusesForeignDrive(void) {
+    switch (status().CurrentLeaf) {
+    case JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB:
+    case JRW_SDQ_LEAF_WRAP_RECLAIM:
+        return true;
+    case JRW_SDQ_LEAF_CONTROLLED_RECOVERY:
+        return status().Mode == JRW_SDQ_MODE_FULL_RUN && !gJrwSdqPowerRecoveryCompletePending;
+    default:
+        return false;
+    }
+}
+
+bool foreignDriveMounted(void) {
+    return gIsUsbStickMounted != 0 && !jrwSdqMountedUsbIsSessionEvidence();
+}
+
+void waitForUsbRemoval(void) {
+    if (!gJrwSdqWaitingForUsbRemoval) {
+        gJrwSdqWaitingForUsbRemoval = true;
+        gJrwSdqUsbRemovalWaitStart = now();
+    }
+    status().WorkflowState = JRW_SDQ_WORKFLOW_WAITING;
+    status().TerminalReason = JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED;
 }
 
 // A final state of a child that takes a command word counts only once the child took the word:
@@ -362,6 +394,10 @@ void jrwSdqStartCurrentLeaf(void) {
         jrwSdqSetTerminal(JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_JOURNAL_INVALID);
         return;
     }
+    if (childRefusesForeignDrive() && foreignDriveMounted()) {
+        waitForUsbRemoval();
+        return;
+    }
     memset(result, 0, sizeof(*result));
     result->StartTick = now();
     result->EvidenceResult = JRW_SDQ_EVIDENCE_INCOMPLETE;
@@ -523,11 +559,25 @@ void jrwSdqServiceAbortRequest(void) {
         gJrwPowerCutDiagnosticCommand = 0;
     }
     gJrwSdqWaitingForUsbEvidence = false;
+    gJrwSdqWaitingForUsbRemoval = false;
     gJrwSdQualificationUsbEvidenceCommand = 0;
     gJrwSdqLeafIssued = false;
     gJrwSdqLeafObservedActive = false;
     clearAbortRequest();
     jrwSdqSetTerminal(JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_OPERATOR_ABANDONED);
+}
+
+void jrwSdqServiceUsbRemovalWait(void) {
+    if (!gJrwSdqWaitingForUsbRemoval) {
+        return;
+    }
+    if (!foreignDriveMounted()) {
+        gJrwSdqWaitingForUsbRemoval = false;
+        jrwSdqStartCurrentLeaf();
+    } else if (now() - gJrwSdqUsbRemovalWaitStart >= JRW_SDQ_USB_REMOVAL_TIMEOUT_TICKS) {
+        gJrwSdqWaitingForUsbRemoval = false;
+        jrwSdqSetTerminal(JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED);
+    }
 }
 
 uint32_t jrwSdqResumeValidation(void) {

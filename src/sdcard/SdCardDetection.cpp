@@ -135,10 +135,13 @@ void probeJrwMediaAfterFilexFailure(void) {
         return;
     }
     // The small layout the wrap diagnostic leaves keeps a few minutes of records: it serves the
-    // qualification run that holds the card (its journal is stored), never normal logging.
+    // qualification run that holds the card (its journal is stored), never normal logging. Such a
+    // card stays as it is until it is commissioned or another card is put in: it is held, not
+    // opened again at every re-detection.
     if (status == JRW_STATUS_OK && gJrwQualification.store.qualification_media && !jrwSdqJournalStored()) {
         status = JRW_STATUS_CORRUPT;
         content = JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT;
+        hold = true;
     }
     sdCardStatusWriteBegin();
     copyJrwQualificationStatus(classifyJrwOpenStatus(status), status);

@@ -34,6 +34,9 @@ uint32_t probeSdCardMedia(void);
 
 // Reads and decodes the CID the driver kept into gSdCardIdentity.
 void captureSdCardIdentity(void);
+// The same with the CID read afresh from the identified card: a card pulled or swapped since its
+// identification answers nothing, and the identity is then cleared with that status.
+void captureSdCardIdentityFromCard(void);
 // Zeroes the identity and keeps `driver_status`.
 void clearSdCardIdentity(uint32_t driver_status);
 // `byte` when it is printable ASCII (32 to 126), else '?'.

@@ -1,7 +1,8 @@
 // Cards the service keeps as they were classified, and cards that failed a write.
 //
 // Detection of a card that cannot log until something changes (a card that awaits initialization,
-// a store that was never proven, a card that takes no writes) is not repeated while that card
+// a store that was never proven, a store left in the qualification layout that no run holds, a
+// card that takes no writes) is not repeated while that card
 // stays in the slot: each time the loop would detect it again, the card is only identified anew
 // (no store open, nothing read from the media) and its identity and write protection compared
 // with what they were when it was held. A pulled or different card, a changed write protection,

@@ -1,4 +1,5 @@
-// The card's identity register (CID), as the SD/MMC driver kept it when it identified the card.
+// The card's identity register (CID), as the SD/MMC driver kept it when it identified the card, or
+// read afresh from the identified card.
 #include <string.h>
 
 #include "r_sdmmc.h"
@@ -15,10 +16,10 @@ void clearSdCardIdentity(uint32_t driver_status) {
     sdCardStatusWriteEnd();
 }
 
-void captureSdCardIdentity(void) {
-    sdmmc_cid_t cid;
-    memset(&cid, 0, sizeof(cid));
-    const ssp_err_t err = R_SDMMC_CidGet(g_sdmmc.p_ctrl, &cid);
+namespace {
+
+// The identity decoded from the driver's answer `err` with `cid`.
+void decodeSdCardIdentity(ssp_err_t err, const sdmmc_cid_t& cid) {
     clearSdCardIdentity(err);
     if (err != SSP_SUCCESS || cid.valid == 0) {
         return;
@@ -45,4 +46,18 @@ void captureSdCardIdentity(void) {
     id.DriverStatus = 0;
     id.Available = 1;
     sdCardStatusWriteEnd();
+}
+
+} // namespace
+
+void captureSdCardIdentity(void) {
+    sdmmc_cid_t cid;
+    memset(&cid, 0, sizeof(cid));
+    decodeSdCardIdentity(R_SDMMC_CidGet(g_sdmmc.p_ctrl, &cid), cid);
+}
+
+void captureSdCardIdentityFromCard(void) {
+    sdmmc_cid_t cid;
+    memset(&cid, 0, sizeof(cid));
+    decodeSdCardIdentity(R_SDMMC_CidRead(g_sdmmc.p_ctrl, &cid), cid);
 }

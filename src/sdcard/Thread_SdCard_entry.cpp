@@ -112,8 +112,9 @@ void runStateWork(void) {
             gGenericProgressPercent = 900;
         }
         if (!jrwFullAddressScrubRunning()) {
-            // A card held as classified (it awaits initialization, holds a store never proven, or
-            // takes no writes) is detected again only when it changed; any other is probed again.
+            // A card held as classified (it awaits initialization, holds a store never proven or
+            // one in the qualification layout, or takes no writes) is detected again only when it
+            // changed; any other is probed again.
             const E_SdCardHoldCheck held = sdCardCheckHeldCard();
             if (held == SD_CARD_HELD_CHANGED || (held == SD_CARD_NOT_HELD && !mediaAwaitsInitialization())) {
                 detectAndClassifySdCard();

@@ -119,6 +119,9 @@ TEST_F(DiagnosticsBoot, WrapLeavesTheRetainedRecordsAndGivesTheCardUp) {
         // The staged export was released: a customer export is taken again (and ends, since the
         // card is not logging).
         report_value("export_id", SdCardRequestJrwCustomerExport());
+        // The card given up stays so while it is in the slot: it is not opened and probed again.
+        tx_thread_sleep(1000);
+        report_sd_state("later.");
     };
     ASSERT_EQ(sim::BootEnd::Deadline, boot(s).end);
     EXPECT_EQ(JRW_WRAP_DIAGNOSTIC_PASSED, value("wrap.state"));
@@ -146,6 +149,9 @@ TEST_F(DiagnosticsBoot, WrapLeavesTheRetainedRecordsAndGivesTheCardUp) {
     EXPECT_EQ(JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT, value("after.content"));
     EXPECT_EQ(1, value("after.eligible"));
     EXPECT_NE(0, value("export_id"));
+    EXPECT_EQ(value("after.attempts"), value("later.attempts"));
+    EXPECT_EQ(JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT, value("later.content"));
+    EXPECT_EQ(1, value("later.eligible"));
 
     std::vector<StoredRecord> stored;
     ASSERT_EQ(JRW_STATUS_OK, read_store(card, stored));

@@ -160,5 +160,59 @@ TEST_F(FaultDevices, PowerCutDeviceCountsWithoutHoldingAwayFromItsTarget) {
     EXPECT_EQ(gJrwQualification.device.context, store().device.context);
 }
 
+// At its target the power-cut device asks for the qualification's checkpoint before it holds. A
+// refused checkpoint fails the diagnostic at the checkpoint's persistence and the flush with an I/O
+// error (the store does not take the write as durable); refused because the run is being stopped,
+// the diagnostic is cancelled and the flush's own status returned. The command word is cleared
+// either way, and no checkpoint words are left.
+TEST_F(FaultDevices, PowerCutFlushAtItsTargetWithTheCheckpointRefused) {
+    struct Case {
+        const char* name;
+        bool abort;
+        jrw_status flush;
+        E_JrwPowerCutDiagnosticState state;
+        std::uint32_t step, status;
+    };
+    const Case cases[] = {
+        {"checkpoint refused", false, JRW_STATUS_IO_ERROR, JRW_POWER_CUT_DIAGNOSTIC_FAILED,
+         JRW_POWER_CUT_FAIL_CHECKPOINT_PERSISTENCE, JRW_STATUS_IO_ERROR},
+        {"run being stopped", true, JRW_STATUS_OK, JRW_POWER_CUT_DIAGNOSTIC_CANCELLED, 0, 0},
+    };
+    ready_card();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Step 6 of a full run: the checkpoint is asked for; the interrupted sequence it would
+        // carry is out of range unless the run is being stopped (then the stop refuses first).
+        S_JrwSdQualificationStatus& q = gJrwSdQualificationStatus;
+        q.Mode = JRW_SDQ_MODE_FULL_RUN;
+        q.CurrentLeaf = JRW_SDQ_LEAF_CONTROLLED_RECOVERY;
+        gJrwSdqLeafIssued = true;
+        gJrwSdqAbortRequested = c.abort;
+        *jrwPowerCutWorkingStatus() = {};
+        jrwPowerCutWorkingStatus()->State = JRW_POWER_CUT_DIAGNOSTIC_PREPARING;
+        jrwPowerCutWorkingStatus()->Boundary = JRW_POWER_CUT_BOUNDARY_DATA_DURABLE_BEFORE_COMMIT;
+        jrwPowerCutWorkingStatus()->InterruptedSequence = c.abort ? 9 : 1;
+        jrwPowerCutInstall(5000, 0, 0);
+        gJrwPowerCutDevice.original = kFake;
+        gJrwPowerCutDiagnosticCommand = JRW_POWER_CUT_ARM_DATA_DURABLE_COMMAND;
+        const std::uint8_t block[512] = {};
+        void* context = &gJrwPowerCutDevice;
+        EXPECT_EQ(JRW_STATUS_OK, jrwPowerCutWrite(context, 5000, 1, block));
+        EXPECT_EQ(c.flush, jrwPowerCutFlush(context));
+        S_JrwPowerCutDiagnosticStatus p;
+        SdCardGetJrwPowerCutDiagnosticStatus(&p);
+        EXPECT_EQ(c.state, p.State);
+        EXPECT_EQ(c.step, p.FirstFailureStep);
+        EXPECT_EQ(c.status, p.JrwStatus);
+        EXPECT_EQ(0u, gJrwPowerCutDiagnosticCommand);
+        EXPECT_EQ(0u, jrwSdqPowerCheckpointState(nullptr, nullptr));
+        EXPECT_EQ(0u, gRamConfig.Sys_SystemSpares[JRW_SDQ_POWER_CHECKPOINT_MAGIC_I]);
+        gJrwPowerCutDevice.original = gJrwQualification.device;
+        jrwPowerCutRemove();
+        gJrwSdqAbortRequested = false;
+        gJrwSdqLeafIssued = false;
+    }
+}
+
 } // namespace
 } // namespace tlq::test

@@ -2,10 +2,12 @@
 // on a blank card: the identity, the scrub of the whole card, the commissioning, the lane and wrap
 // diagnostics, then the controlled power cut of step 6 (the unit saves its checkpoint and holds;
 // the power is cut where it holds), the reboot that restores the run from its journal and runs
-// the recovery, and the rest of the run to its verdict. The card is read back afterwards.
+// the recovery, and the rest of the run to its verdict. The card is read back afterwards. And a
+// checkpoint the data flash refuses: step 6 fails, and a cut afterwards is no controlled cut.
 #include <map>
 
 #include "qualification/Jrw2Endurance.h"
+#include "qualification/JrwFaultDevices.h"
 #include "qualification/JrwPowerCutDiagnostic.h"
 #include "sim/core/power.h"
 #include "tests/qualification/qualification_boot.h"
@@ -224,6 +226,106 @@ TEST_F(FullRunBoot, PowerCutDuringTheEnduranceStepEndsTheRunInterrupted) {
     EXPECT_EQ(JRW_SDQ_RESULT_NOT_RUN, value("end.result7"));
     EXPECT_EQ(JRW2_ENDURANCE_BASELINE_IDLE, value("endurance.state"));
     EXPECT_EQ(0, value("endurance.verified"));
+}
+
+// The data flash refuses the checkpoint of step 6 (its writes fail from the interrupted record's
+// write on): the diagnostic fails at the checkpoint's persistence instead of holding, and no
+// cut-ready checkpoint stays in the live record. A later save (an operator's setting, with the
+// flash sound again) and a power cut then bring the run back as interrupted, not as a controlled
+// cut whose recovery would judge step 6.
+TEST_F(FullRunBoot, RefusedCheckpointFailsTheStepAndLeavesNoControlledCut) {
+    const std::string card = blank_card("card.img", 0x93);
+    sim::board().data_flash().faults() = {};
+    FirmwareScenario first;
+    first.run_for = 300 * kS;
+    first.before_start = [card] {
+        sim::board().sd_card().insert(card);
+        // The interrupted record's data block is about to be written: from here on every write of
+        // configuration copy 0 fails.
+        sim::board().sd_card().before_write() = [](std::uint64_t, std::uint32_t sector) {
+            const std::uint64_t target = gJrwPowerCutDevice.target_block;
+            if (target != 0 && sector == gJrwQualification.adapter.first_sector + target) {
+                sim::board().data_flash().faults().fail_write_block = 5;
+            }
+        };
+    };
+    first.extra_thread = [] {
+        wait_for_sd_service();
+        tx_thread_sleep(100);
+        gJrwSdQualificationSessionFlagsCommand = 0;
+        gJrwSdQualificationSessionStartCommand = JRW_SDQ_SESSION_START_CONFIRMATION;
+        const bool ended = wait_until(
+            [] {
+                S_JrwPowerCutDiagnosticStatus p;
+                SdCardGetJrwPowerCutDiagnosticStatus(&p);
+                return p.State == JRW_POWER_CUT_DIAGNOSTIC_FAILED ||
+                       p.State == JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER || qualification_ended();
+            },
+            25000);
+        report_value("ended", ended ? 1 : 0);
+        // The job step ends: the interrupted append returns and the diagnostic takes its devices off.
+        wait_until([] { return !jrwPowerCutInstalled(); });
+        tx_thread_sleep(1);
+        S_JrwPowerCutDiagnosticStatus p;
+        SdCardGetJrwPowerCutDiagnosticStatus(&p);
+        report_value("cut.state", p.State);
+        report_value("cut.step", p.FirstFailureStep);
+        report_value("live.checkpoint", jrwSdqPowerCheckpointState(nullptr, nullptr));
+        report_value("live.magic", gRamConfig.Sys_SystemSpares[JRW_SDQ_POWER_CHECKPOINT_MAGIC_I]);
+        // The flash sound again, and a save of anyone's: what the live record holds is committed.
+        wait_until([] {
+            S_ConfigPersistenceStatus s;
+            AppConfigGetPersistenceStatus(&s);
+            return gIsSaveConfigToEeprom == 0 && s.Terminal == 1;
+        });
+        sim::board().data_flash().faults().fail_write_block = -1;
+        S_ConfigPersistenceStatus before;
+        AppConfigGetPersistenceStatus(&before);
+        gIsSaveConfigToEeprom = 1;
+        const bool saved = wait_until([&before] {
+            S_ConfigPersistenceStatus s;
+            AppConfigGetPersistenceStatus(&s);
+            return s.Transaction != before.Transaction && s.State == CONFIG_PERSISTENCE_COMMITTED;
+        });
+        report_value("saved", saved ? 1 : 0);
+        report_qualification("before_cut.");
+        sim::clock().schedule_hardware(sim::clock().now() + kS, 0, cut_power, nullptr, "power cut");
+    };
+    EXPECT_EQ(sim::BootEnd::PowerCut, boot(first).end);
+    sim::board().sd_card().before_write() = nullptr;
+    sim::board().data_flash().faults() = {};
+    ASSERT_EQ(1, value("ended"));
+    EXPECT_EQ(JRW_POWER_CUT_DIAGNOSTIC_FAILED, value("cut.state"));
+    EXPECT_EQ(JRW_POWER_CUT_FAIL_CHECKPOINT_PERSISTENCE, value("cut.step"));
+    EXPECT_EQ(0, value("live.checkpoint"));
+    EXPECT_EQ(0, value("live.magic"));
+    EXPECT_EQ(1, value("saved"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_RUNNING, value("before_cut.workflow"));
+    EXPECT_EQ(6, value("before_cut.step"));
+    const long long run = value("before_cut.run");
+    for (const int copy : {0, 1}) {
+        EXPECT_NE(JRW_SDQ_POWER_CHECKPOINT_MAGIC, stored_config_words(dir.path(), copy).checkpoint[0])
+            << copy;
+    }
+
+    FirmwareScenario second;
+    second.run_for = 20 * kS;
+    second.before_start = [card] { sim::board().sd_card().insert(card); };
+    second.extra_thread = [] {
+        wait_for_sd_service();
+        wait_until(qualification_ended, 1500);
+        report_qualification("end.");
+        S_JrwPowerCutDiagnosticStatus p;
+        SdCardGetJrwPowerCutDiagnosticStatus(&p);
+        report_value("recovery", p.State);
+    };
+    ASSERT_EQ(sim::BootEnd::Deadline, boot(second).end);
+    EXPECT_EQ(run, value("end.run"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_BLOCKED, value("end.workflow"));
+    EXPECT_EQ(JRW_SDQ_REASON_INTERRUPTED_NO_REPLAY, value("end.reason"));
+    EXPECT_EQ(6, value("end.step"));
+    EXPECT_EQ(JRW_SDQ_RESULT_NOT_RUN, value("end.result6"));
+    EXPECT_EQ(JRW_POWER_CUT_DIAGNOSTIC_IDLE, value("recovery")); // no recovery was issued
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // The journal in the configuration record across reboots, its saves through the Misc thread's
-// configuration save (a retry of a failed save, a save that never ends), on the whole firmware.
+// configuration save (a retry of a failed save, a save that never ends), on the whole firmware;
+// and the power checkpoint saved at the armed boundary against a configuration writer that is
+// busy, never answers, fails or is left by an abort.
 #include "platform/kernel/host/tx_sim.h"
+#include "qualification/JrwPowerCutDiagnostic.h"
+#include "qualification/JrwSdqInternal.h"
 #include "tests/qualification/qualification_boot.h"
 #include "tests/qualification/qualification_unit.h"
 #include "tests/support/exploration.h"
@@ -157,6 +161,107 @@ TEST(QualificationJournalSave, SaveThatNeverEndsBlocksTheRun) {
     EXPECT_EQ(static_cast<std::uint32_t>(JRW_SDQ_WORKFLOW_BLOCKED), state_after_limit);
     EXPECT_EQ(static_cast<std::uint32_t>(JRW_SDQ_REASON_JOURNAL_PERSISTENCE_FAILED), reason_after_limit);
     EXPECT_EQ(0u, answer_abandon);
+}
+
+// The power checkpoint of step 6 against the configuration writer, played by a stand-in for the
+// Misc thread: a writer that stays busy, a save that never ends, a save that fails, an abort during
+// the wait, and a save that commits. A checkpoint that is not confirmed leaves no cut-ready words
+// in the live record (a later save, or the one in flight, would otherwise commit them, and a cut
+// before the run's terminal save would bring a failed step back as a controlled cut): they are
+// cleared and saved again.
+TEST(QualificationCheckpointSave, ARefusedCheckpointLeavesNoCutReadyWords) {
+    enum Writer : std::uint8_t { Busy, Silent, Fails, Silent_Then_Abort, Commits };
+    struct Case {
+        const char* name;
+        Writer writer;
+        bool held;                // the diagnostic may hold for the cut
+        std::uint32_t ticks;      // the wait the checkpoint took
+        std::uint32_t checkpoint; // the checkpoint the live words hold afterwards
+        std::uint32_t magic;      // word 3 afterwards
+        std::uint32_t save_asked; // a save asked for afterwards
+    };
+    static const Case cases[] = {
+        {"writer busy for the whole wait", Busy, false, JRW_SDQ_POWER_CHECKPOINT_TIMEOUT_TICKS, 0, 0, 1},
+        {"commit never seen", Silent, false, JRW_SDQ_POWER_CHECKPOINT_TIMEOUT_TICKS, 0, 0, 1},
+        {"save failed", Fails, false, 1, 0, 0, 1},
+        {"abort during the wait", Silent_Then_Abort, false, 100, 0, 0, 1},
+        {"save committed", Commits, true, 1, JRW_SDQ_POWER_CHECKPOINT_CUT_READY,
+         JRW_SDQ_POWER_CHECKPOINT_MAGIC, 0},
+    };
+    static ScenarioThread sd_thread;
+    static ScenarioThread misc_thread;
+    static const Case* current;
+    static bool held;
+    static std::uint32_t ticks;
+    static std::uint32_t checkpoint;
+    static std::uint32_t magic;
+    static std::uint32_t save_asked;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = &c;
+        held = !c.held;
+        ticks = checkpoint = magic = save_asked = 0xFFFFFFFFu;
+        run_on_threads(1, 200 * sim::kSecond, [](void*) {
+            // The Misc thread's part: it takes a save request and publishes the case's outcome.
+            misc_thread.start("Misc Thread", 11, [](ULONG) {
+                for (;;) {
+                    tx_thread_sleep(1);
+                    const Writer w = current->writer;
+                    if (w == Busy || gIsSaveConfigToEeprom == 0) {
+                        continue;
+                    }
+                    gIsSaveConfigToEeprom = 0;
+                    if (w == Fails || w == Commits) {
+                        const S_ConfigPersistenceStatus p = gConfigPersistenceStatus;
+                        QualificationUnit::set_persistence(p.Transaction + 1, 1,
+                                                           w == Commits ? CONFIG_PERSISTENCE_COMMITTED
+                                                                        : CONFIG_PERSISTENCE_FAILED_STORAGE,
+                                                           1, w == Commits ? 2u : 1u);
+                    }
+                }
+            });
+            // The SD Card Thread at the armed boundary of step 6 of a full run.
+            sd_thread.start("SD Card Thread", 14, [](ULONG) {
+                gRamConfig.Sys_UpdateCount = 1;
+                QualificationUnit::set_persistence(1, 1, CONFIG_PERSISTENCE_COMMITTED, 1, 1);
+                SdCardInitializeJrwQualification();
+                S_JrwSdQualificationStatus& s = gJrwSdQualificationStatus;
+                s.Mode = JRW_SDQ_MODE_FULL_RUN;
+                s.CurrentStep = 6;
+                s.CurrentLeaf = JRW_SDQ_LEAF_CONTROLLED_RECOVERY;
+                s.RunId = 301500000u;
+                s.CidRaw[0] = 0x1B;
+                gJrwSdqLeafIssued = true;
+                jrwPowerCutWorkingStatus()->InterruptedSequence = 9;
+                jrwPowerCutWorkingStatus()->Boundary = JRW_POWER_CUT_BOUNDARY_DATA_DURABLE_BEFORE_COMMIT;
+                if (current->writer == Busy) {
+                    gIsSaveConfigToEeprom = 1; // a save asked for that the writer never takes
+                }
+                if (current->writer == Silent_Then_Abort) {
+                    static ScenarioThread gui_thread;
+                    gui_thread.start("GUIX System Thread", 0, [](ULONG) {
+                        tx_thread_sleep(100);
+                        gJrwSdqAbortRequested = true; // the operator's stop
+                    });
+                }
+                const ULONG start = tx_time_get();
+                held = jrwSdqPersistPowerCheckpointAtBoundary();
+                ticks = static_cast<std::uint32_t>(tx_time_get() - start);
+                checkpoint = jrwSdqPowerCheckpointState(nullptr, nullptr);
+                magic = gRamConfig.Sys_SystemSpares[JRW_SDQ_POWER_CHECKPOINT_MAGIC_I];
+                save_asked = gIsSaveConfigToEeprom;
+                for (;;) {
+                    tx_thread_sleep(1000);
+                }
+            });
+        });
+        EXPECT_EQ(c.held, held);
+        EXPECT_GE(ticks, c.ticks);
+        EXPECT_LE(ticks, c.ticks + 2);
+        EXPECT_EQ(c.checkpoint, checkpoint);
+        EXPECT_EQ(c.magic, magic);
+        EXPECT_EQ(c.save_asked, save_asked);
+    }
 }
 
 } // namespace

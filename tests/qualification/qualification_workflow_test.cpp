@@ -1,7 +1,9 @@
 // The workflow engine driven pass by pass: requests consumed or refused, leaves started, their
 // children followed to a result, the full run advanced, and the run restored from its journal.
 // The children are played by the test through their command words and status blocks.
+#include "qualification/JrwWrapDiagnostic.h"
 #include "tests/qualification/qualification_unit.h"
+#include "tests/support/exploration.h"
 
 namespace tlq::test {
 namespace {
@@ -454,6 +456,279 @@ TEST_F(QualificationRestore, ContinuationOfAnInterruptedRecoveryNeedsItsCoordina
     EXPECT_EQ(JRW_SDQ_RESUME_ALL, status().ResumeValidationMask);
     EXPECT_EQ(JRW_POWER_CUT_ARM_DATA_DURABLE_COMMAND, gJrwPowerCutDiagnosticCommand); // armed again
     EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_RUNNING), status().WorkflowState);
+}
+
+// A USB drive that is not the run's evidence drive (an unrelated one, or the evidence drive put
+// back after it was pulled: its recording stays incomplete) keeps the scrub, wrap and power-cut
+// children from running. The step waits for the drive to be removed instead of failing the card,
+// and starts once it is gone; the lane diagnostic does not mind a drive.
+TEST_F(QualificationWorkflow, AForeignDriveIsWaitedOutBeforeTheStepsThatRefuseOne) {
+    struct Case {
+        const char* name;
+        std::uint32_t step, leaf;
+        volatile std::uint32_t* word;
+        std::uint32_t run_word;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"final scrub", 8, JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB, &gJrwFullAddressScrubCommand,
+         JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND, true},
+        {"wrap", 5, JRW_SDQ_LEAF_WRAP_RECLAIM, &gJrwWrapDiagnosticCommand, JRW_WRAP_DIAGNOSTIC_RUN_COMMAND,
+         true},
+        {"controlled recovery", 6, JRW_SDQ_LEAF_CONTROLLED_RECOVERY, &gJrwPowerCutDiagnosticCommand,
+         JRW_POWER_CUT_ARM_DATA_DURABLE_COMMAND, true},
+        {"lanes", 4, JRW_SDQ_LEAF_LANE_DIAGNOSTIC, &gJrwLaneDiagnosticCommand,
+         JRW_LANE_DIAGNOSTIC_RUN_COMMAND, false},
+    };
+    ready_card();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A full run recording evidence, its drive pulled and put back: the recording is incomplete.
+        gIsUsbStickMounted = 1;
+        S_JrwSdQualificationUsbEvidenceStatus& e = gJrwSdQualificationUsbEvidenceStatus;
+        e.RunId = 77;
+        e.State = JRW_SDQ_USB_EVIDENCE_INCOMPLETE;
+        e.PublishSequence += 2;
+        jrwSdqPublishBegin();
+        S_JrwSdQualificationStatus& s = gJrwSdQualificationStatus;
+        s.RunId = 77;
+        s.Mode = JRW_SDQ_MODE_FULL_RUN;
+        s.SessionFlags = JRW_SDQ_SESSION_USB_EVIDENCE;
+        s.UsbEvidenceState = JRW_SDQ_USB_EVIDENCE_INCOMPLETE;
+        s.CurrentStep = c.step;
+        s.CurrentLeaf = c.leaf;
+        s.CompletedStepMask = (1u << c.step) - 1u;
+        jrwSdqRequestPersistence(JRW_SDQ_JOURNAL_STATE_ACTIVE, JRW_SDQ_PERSIST_ADVANCE);
+        jrwSdqPublishEnd();
+        serve_save();
+        passes(3);
+        if (c.waits) {
+            EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_WAITING), status().WorkflowState);
+            EXPECT_EQ(kWhy(JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED), status().TerminalReason);
+            EXPECT_EQ(0u, *c.word);
+            EXPECT_EQ(JRW_SDQ_RESULT_NOT_RUN, status().Result[c.step].TechnicalResult);
+            gIsUsbStickMounted = 0; // the drive is removed
+            passes(1);
+        }
+        EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_RUNNING), status().WorkflowState);
+        EXPECT_EQ(kWhy(JRW_SDQ_REASON_NONE), status().TerminalReason);
+        EXPECT_EQ(c.run_word, *c.word);
+        *c.word = 0;
+        gJrwSdqLeafIssued = false;
+        jrwSdqClearStatus();
+        gRamConfig.Log_Spares[0] = 0;
+    }
+}
+
+// A single scrub asked for with an unrelated drive mounted: the scrub does not start (it would
+// fail the card) until the drive is removed; then it reads the card and the run completes.
+TEST_F(QualificationWorkflow, ScrubStartsOnceTheUnrelatedDriveIsRemoved) {
+    ready_card();
+    gIsUsbStickMounted = 1;
+    ASSERT_EQ(0u, request(JRW_SDQ_SERVICE_FULL_ADDRESS_SCRUB, 0, 0));
+    const std::uint64_t reads = card().counters().read_commands;
+    for (int pass = 0; pass < 3; ++pass) {
+        pass_and_save();
+        serviceJrwFullAddressScrub();
+    }
+    EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_WAITING), status().WorkflowState);
+    EXPECT_EQ(kWhy(JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED), status().TerminalReason);
+    EXPECT_EQ(reads, card().counters().read_commands); // the card was not read
+    gIsUsbStickMounted = 0;
+    passes(1);
+    ASSERT_EQ(JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND, gJrwFullAddressScrubCommand);
+    do {
+        serviceJrwFullAddressScrub();
+    } while (jrwFullAddressScrubRunning());
+    passes(3);
+    EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_COMPLETE), status().WorkflowState);
+    EXPECT_EQ(JRW_SDQ_RESULT_PASS, status().Result[JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB].TechnicalResult);
+    EXPECT_EQ(0u, gJrwFullAddressScrubStatus.IdentityMismatch);
+}
+
+// The wait for the drive's removal is bounded: a drive that stays mounted for an hour ends the run
+// blocked with the drive as its reason (the step's result not run); within the hour the operator
+// can abandon the waiting run. On threads, so that the hour passes.
+TEST(UsbRemovalWait, ADriveThatStaysEndsTheRunAfterAnHour) {
+    static ScenarioThread sd_thread;
+    static std::uint32_t state_before, state_after, reason_after, result_after, abandon_answer;
+    static bool abandon;
+    for (const bool abandon_it : {false, true}) {
+        SCOPED_TRACE(abandon_it ? "abandoned while waiting" : "left waiting");
+        abandon = abandon_it;
+        state_before = state_after = reason_after = result_after = abandon_answer = 0xFFFFFFFFu;
+        run_on_threads(1, 4000 * sim::kSecond, [](void*) {
+            sd_thread.start("SD Card Thread", 14, [](ULONG) {
+                gSdCardIdentity.Available = 1;
+                gSdCardDetectionStatus.IdentityValid = 1;
+                gSdCardDetectionStatus.SectorReadValid = 1;
+                gSdCardDetectionStatus.State = SD_CARD_DETECTION_READY;
+                gIsUsbStickMounted = 1;
+                gRamConfig.Sys_UpdateCount = 1;
+                QualificationUnit::set_persistence(1, 1, CONFIG_PERSISTENCE_COMMITTED, 1, 1);
+                SdCardInitializeJrwQualification();
+                if (QualificationUnit::request(JRW_SDQ_SERVICE_FULL_ADDRESS_SCRUB, 0) != 0) {
+                    return;
+                }
+                QualificationUnit::passes(2);
+                if (abandon) {
+                    tx_thread_sleep(30000);
+                    state_before = gJrwSdQualificationStatus.WorkflowState;
+                    abandon_answer = SdCardAbandonJrwQualification(JRW_SDQ_ABANDON_CONFIRMATION);
+                } else {
+                    // A pass every 10 ticks, as the SD Card Thread's loop makes them.
+                    for (std::uint32_t tick = 0; tick < JRW_SDQ_USB_REMOVAL_TIMEOUT_TICKS - 10; tick += 10) {
+                        SdCardServiceJrwQualification();
+                        tx_thread_sleep(10);
+                    }
+                    state_before = gJrwSdQualificationStatus.WorkflowState;
+                    for (std::uint32_t tick = 0; tick < 30; tick += 10) {
+                        SdCardServiceJrwQualification();
+                        tx_thread_sleep(10);
+                    }
+                }
+                QualificationUnit::passes(3);
+                state_after = gJrwSdQualificationStatus.WorkflowState;
+                reason_after = gJrwSdQualificationStatus.TerminalReason;
+                result_after =
+                    gJrwSdQualificationStatus.Result[JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB].TechnicalResult;
+                for (;;) {
+                    tx_thread_sleep(1000);
+                }
+            });
+        });
+        EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_WAITING), state_before);
+        EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_BLOCKED), state_after);
+        EXPECT_EQ(abandon_it ? kWhy(JRW_SDQ_REASON_OPERATOR_ABANDONED)
+                             : kWhy(JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED),
+                  reason_after);
+        EXPECT_EQ(JRW_SDQ_RESULT_NOT_RUN, result_after);
+        if (abandon_it) {
+            EXPECT_EQ(0u, abandon_answer);
+        }
+        EXPECT_EQ(0u, gJrwFullAddressScrubCommand);
+    }
+}
+
+// The operator's abandon, handed to the SD Card Thread from another thread: its answer is kept for
+// the caller once the SD Card Thread's pass has taken it: carried out, or refused because a host
+// asked for a diagnostic meanwhile (the run and its journal then stay).
+TEST(AbandonHandOver, TheSdCardThreadsAnswerIsKeptForTheCaller) {
+    static ScenarioThread sd_thread;
+    static ScenarioThread gui_thread;
+    static bool host_meanwhile;
+    static std::uint32_t handed, answered_before, answered, answer, state_after, journal_after;
+    for (const bool host : {false, true}) {
+        SCOPED_TRACE(host ? "a host's diagnostic meanwhile" : "nothing meanwhile");
+        host_meanwhile = host;
+        handed = answered_before = answered = answer = state_after = journal_after = 0xFFFFFFFFu;
+        run_on_threads(1, 20 * sim::kSecond, [](void*) {
+            sd_thread.start("SD Card Thread", 14, [](ULONG) {
+                // A saved run, blocked: its journal stored.
+                gRamConfig.Sys_UpdateCount = 1;
+                QualificationUnit::set_persistence(1, 1, CONFIG_PERSISTENCE_COMMITTED, 1, 1);
+                SdCardInitializeJrwQualification();
+                gRamConfig.Log_Spares[0] = JRW_SDQ_JOURNAL_MAGIC;
+                jrwSdqPublishBegin();
+                gJrwSdQualificationStatus.WorkflowState = JRW_SDQ_WORKFLOW_BLOCKED;
+                gJrwSdQualificationStatus.TerminalReason = JRW_SDQ_REASON_INTERRUPTED_NO_REPLAY;
+                jrwSdqPublishEnd();
+                gui_thread.start("GUIX System Thread", 0, [](ULONG) {
+                    handed = SdCardAbandonJrwQualification(JRW_SDQ_ABANDON_CONFIRMATION);
+                    std::uint32_t unused = 0;
+                    answered_before = SdCardGetJrwQualificationAbandonAnswer(&unused) ? 1u : 0u;
+                    if (host_meanwhile) {
+                        gJrwFullAddressScrubCommand = JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND;
+                    }
+                    tx_thread_sleep(50);
+                    answered = SdCardGetJrwQualificationAbandonAnswer(&answer) ? 1u : 0u;
+                });
+                tx_thread_sleep(10);
+                QualificationUnit::passes(3);
+                tx_thread_sleep(100);
+                state_after = gJrwSdQualificationStatus.WorkflowState;
+                journal_after = gRamConfig.Log_Spares[0];
+                for (;;) {
+                    tx_thread_sleep(1000);
+                }
+            });
+        });
+        EXPECT_EQ(0u, handed);
+        EXPECT_EQ(0u, answered_before);
+        EXPECT_EQ(1u, answered);
+        EXPECT_EQ(host ? 0x1Du : 0u, answer);
+        EXPECT_EQ(kState(JRW_SDQ_WORKFLOW_BLOCKED), state_after);
+        EXPECT_EQ(host ? JRW_SDQ_JOURNAL_MAGIC : 0u, journal_after);
+    }
+}
+
+// A leaf that passes within its catalog budget is accepted; one that passes after more than its
+// budget is a pass with mitigation, and the run ends blocked with the budget exceeded; a failed
+// leaf keeps its own reason whatever it took. The lane leaf (budget 60,000 ticks) played by the
+// test on threads, so that its child takes its ticks.
+TEST(LeafBudget, APassAfterTheBudgetEndsTheRunBlocked) {
+    struct Case {
+        const char* name;
+        std::uint32_t ticks; // the child's run
+        bool passed;
+        std::uint32_t workflow, reason, technical, method;
+    };
+    static const Case cases[] = {
+        {"within the budget", 60000, true, JRW_SDQ_WORKFLOW_COMPLETE, JRW_SDQ_REASON_NONE,
+         JRW_SDQ_RESULT_PASS, JRW_SDQ_METHOD_ACCEPT},
+        {"one tick over", 60001, true, JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_METHOD_BUDGET_EXCEEDED,
+         JRW_SDQ_RESULT_PASS, JRW_SDQ_METHOD_MITIGATE},
+        {"failed over the budget", 60001, false, JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_LEAF_FAILED,
+         JRW_SDQ_RESULT_FAIL, JRW_SDQ_METHOD_NOT_EVALUATED},
+    };
+    static ScenarioThread sd_thread;
+    static const Case* current;
+    static S_JrwSdQualificationStatus end;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = &c;
+        end = {};
+        run_on_threads(1, 700 * sim::kSecond, [](void*) {
+            sd_thread.start("SD Card Thread", 14, [](ULONG) {
+                gSdCardIdentity.Available = 1;
+                gSdCardDetectionStatus.IdentityValid = 1;
+                gSdCardDetectionStatus.SectorReadValid = 1;
+                gSdCardDetectionStatus.State = SD_CARD_DETECTION_READY;
+                gJrwMediaStatus.State = JRW_MEDIA_STATE_JRW_READY;
+                gSdCardState = SD_CARD_STATE_RAW_JRW;
+                gRamConfig.Sys_UpdateCount = 1;
+                QualificationUnit::set_persistence(1, 1, CONFIG_PERSISTENCE_COMMITTED, 1, 1);
+                SdCardInitializeJrwQualification();
+                if (QualificationUnit::request(JRW_SDQ_SERVICE_LANE_DIAGNOSTIC) != 0) {
+                    return;
+                }
+                // The request taken, its journal saved; the leaf starts in the pass that sees the save.
+                QualificationUnit::pass_and_save();
+                SdCardServiceJrwQualification();
+                if (gJrwLaneDiagnosticCommand != JRW_LANE_DIAGNOSTIC_RUN_COMMAND) {
+                    return;
+                }
+                // The lane diagnostic takes its word and ends after the case's ticks.
+                gJrwLaneDiagnosticCommand = 0;
+                gJrwLaneDiagnosticStatus.State = JRW_LANE_DIAGNOSTIC_RUNNING;
+                tx_thread_sleep(current->ticks);
+                gJrwLaneDiagnosticStatus.State =
+                    current->passed ? JRW_LANE_DIAGNOSTIC_PASSED : JRW_LANE_DIAGNOSTIC_FAILED;
+                QualificationUnit::passes(3);
+                end = gJrwSdQualificationStatus;
+                for (;;) {
+                    tx_thread_sleep(1000);
+                }
+            });
+        });
+        EXPECT_EQ(c.workflow, end.WorkflowState);
+        EXPECT_EQ(c.reason, end.TerminalReason);
+        const S_JrwSdQualificationLeafResult& r = end.Result[JRW_SDQ_LEAF_LANE_DIAGNOSTIC];
+        EXPECT_EQ(c.technical, r.TechnicalResult);
+        EXPECT_EQ(c.method, r.MethodResult);
+        EXPECT_EQ(c.ticks, r.ElapsedTicks);
+        EXPECT_EQ(c.passed ? JRW_SDQ_REASON_NONE : JRW_SDQ_REASON_LEAF_FAILED, r.Reason);
+    }
 }
 
 } // namespace

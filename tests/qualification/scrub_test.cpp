@@ -162,6 +162,34 @@ TEST_F(Scrub, StartsRefusedByItsConditions) {
     }
 }
 
+// A card swapped while the scrub reads (on a card awaiting initialization, read through the scrub's
+// own session, and on a logging card, read through the open store's): the reads of the card that
+// was identified go unanswered, and the identity read afresh at the end tells that the card
+// changed.
+TEST_F(Scrub, CardSwappedMidScrubEndsAsAnIdentityMismatch) {
+    for (const bool logging : {false, true}) {
+        SCOPED_TRACE(logging ? "logging card" : "card awaiting initialization");
+        if (logging) {
+            ready_card(0x46);
+        } else {
+            small_blank_card(0x46);
+        }
+        gJrwFullAddressScrubCommand = JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND;
+        serviceJrwFullAddressScrub();
+        ASSERT_TRUE(jrwFullAddressScrubRunning());
+        ASSERT_EQ(1024u, status().CompletedSectors);
+        ASSERT_TRUE(card().insert(make_image("swapped.img", sim::kSdMinStoreSectors, 0x47)));
+        run();
+        const S_JrwFullAddressScrubStatus s = status();
+        EXPECT_EQ(JRW_FULL_ADDRESS_SCRUB_FAILED, s.State);
+        EXPECT_EQ(1u, s.IdentityMismatch);
+        EXPECT_EQ(3u, s.JrwStatus);
+        EXPECT_EQ(0u, gJrwFullAddressScrubCommand);
+        EXPECT_EQ(logging, gJrwQualification.block_media_open); // only the scrub's own session ends
+        (void)JrwLogQualificationEnd(&gJrwQualification);
+    }
+}
+
 // Another card put in after the detection: the scrub's own open identifies it and refuses it.
 TEST_F(Scrub, AnotherCardThanTheDetectedOneIsRefused) {
     small_blank_card(0x44);

@@ -143,6 +143,13 @@ ssp_err_t R_SDMMC_Control(sdmmc_ctrl_t* p_ctrl, ssp_command_t command, void* p_d
     return SSP_ERR_UNSUPPORTED;
 }
 
+ssp_err_t r_sdmmc_cid_send(sdmmc_instance_ctrl_t* p_ctrl, uint32_t response[4]) {
+    if (p_ctrl == nullptr || response == nullptr) {
+        return SSP_ERR_ASSERTION;
+    }
+    return from_card(sim::board().sd_card().send_cid(p_ctrl->card_session, response));
+}
+
 ssp_err_t R_SDMMC_VersionGet(ssp_version_t* p_version) {
     if (p_version == nullptr) {
         return SSP_ERR_ASSERTION;

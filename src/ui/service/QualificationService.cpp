@@ -26,6 +26,12 @@ S_JrwSdQualificationStatus mStatus;
 // The dashboard's timer: first after one second, then every second.
 constexpr UINT kDashboardTimerTicks = 50;
 
+// An abandon handed to the SD Card Thread, whose answer the dashboard's refreshes look for: the
+// SD Card Thread checks again when it carries it out, and may refuse it.
+bool mAbandonAwaited;
+// The dashboard is being opened: its refreshes open no other screen meanwhile.
+bool mOpeningDashboard;
+
 bool fullRunActive() {
     SdCardGetJrwQualificationStatus(&mStatus);
     return mStatus.Mode == JRW_SDQ_MODE_FULL_RUN && appJrwSdqWorkflowIsActive(mStatus.WorkflowState);
@@ -47,6 +53,14 @@ void refusal(T_ScreenFunc back) {
     newMsgNavScreenWithFont(ALL_ACCESS, GX_STRING_ID_T_DIAGNOSTICS, serviceSettingsReturn(), back,
                             GX_PIXELMAP_ID_T_BT_ARRREV, back, GX_PIXELMAP_ID_T_BT_CHECKMARK, 0,
                             S_MsgNav.Cache.char512, GX_FONT_ID_NS_BOLD_24);
+}
+
+// The abandon's refusal, whether the request or the SD Card Thread refused it.
+void abandonRefused(uint32_t status) {
+    snprintf(S_MsgNav.Cache.char512, sizeof(S_MsgNav.Cache.char512),
+             "Saved qualification abandonment was not accepted: 0x%02X.\r\rNo journal state was changed.",
+             static_cast<unsigned>(status));
+    refusal(appMenuSettings);
 }
 
 bool nonDestructive(uint32_t code) {
@@ -249,13 +263,24 @@ void appJrwSdqAbandonWarning(void) {
 void appJrwSdqAbandon(void) {
     const uint32_t status = SdCardAbandonJrwQualification(JRW_SDQ_ABANDON_CONFIRMATION);
     if (status == JRW_SDQ_REQUEST_ACCEPTED) {
+        mAbandonAwaited = true; // handed over: the SD Card Thread may still refuse it
         appJrwSdqDashboard();
         return;
     }
-    snprintf(S_MsgNav.Cache.char512, sizeof(S_MsgNav.Cache.char512),
-             "Saved qualification abandonment was not accepted: 0x%02X.\r\rNo journal state was changed.",
-             static_cast<unsigned>(status));
-    refusal(appMenuSettings);
+    abandonRefused(status);
+}
+
+bool appJrwSdqAbandonRefusalShown(void) {
+    uint32_t answer = 0;
+    if (mOpeningDashboard || !mAbandonAwaited || !SdCardGetJrwQualificationAbandonAnswer(&answer)) {
+        return false;
+    }
+    mAbandonAwaited = false;
+    if (answer == JRW_SDQ_REQUEST_ACCEPTED) {
+        return false;
+    }
+    abandonRefused(answer);
+    return true;
 }
 
 // ----- the dashboard -----
@@ -276,9 +301,11 @@ void appJrwSdqDashboard(void) {
     mSdExportFixtureDashboardActive = false;
     mJrwSdqDashboardActive = true;
     mJrwSdqBootDashboardHandled = true;
+    mOpeningDashboard = true;
     refreshJrwSdqDashboard();
     appAccessControl_ScreenWithTimeout(ALL_ACCESS, gx_widget_of(&MsgNavScreen), kDashboardTimerTicks,
                                        kDashboardTimerTicks);
+    mOpeningDashboard = false;
 }
 
 void appJrwSdqExit(void) {

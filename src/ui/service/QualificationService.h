@@ -1,8 +1,9 @@
 // The SD card qualification services 480 to 489 on the screens: the service-code dispatcher hands
 // each of these codes to appJrwSdqService, which opens the dashboard (480), the continuation (488),
 // the chain of confirmations that leads to a request (481 to 487, 489), and the dashboard after an
-// accepted request. Refused requests show their answer. After a reboot during a full run the home
-// screen's once-a-second refresh takes the operator back to the dashboard. GUI system thread only.
+// accepted request. Refused requests show their answer, an abandon refused by the SD Card Thread
+// after it was handed over included. After a reboot during a full run the home screen's
+// once-a-second refresh takes the operator back to the dashboard. GUI system thread only.
 //
 // Every confirmation screen requires the factory level; the dashboard is open to all, so that the
 // run can be watched, but stopping or clearing a run goes through a confirmation again. The two
@@ -30,6 +31,9 @@ void appJrwSdqExit(void);
 void appJrwSdqDashboardAction(void);
 // Called by the home screen on each once-a-second refresh: true when it opened the dashboard.
 bool serviceJrwSdqBootDashboardReturn(void);
+// Called by each refresh of the open dashboard: when the SD Card Thread refused the abandon handed
+// to it, shows the refusal instead and returns true.
+bool appJrwSdqAbandonRefusalShown(void);
 
 // The screens of the chain and their buttons.
 void appJrwSdqChoose487(void);

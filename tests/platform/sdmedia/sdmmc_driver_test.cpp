@@ -1,5 +1,6 @@
 // The SD/MMC driver's kept card identity: taken at identification in card order with its CRC-7,
-// read back by R_SDMMC_CidGet with the statuses callers rely on.
+// read back by R_SDMMC_CidGet with the statuses callers rely on; and read afresh from the card by
+// R_SDMMC_CidRead, which a pulled or swapped card does not answer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,6 +69,42 @@ TEST_F(SdCardSlot, OpenKeepsTheCardsCidAndCidGetAnswersByState) {
     ASSERT_TRUE(card().insert(make_image("e.img", 4096, 3, sim::SdCardKind::Emmc)));
     ASSERT_EQ(SSP_SUCCESS, open());
     EXPECT_EQ(SSP_ERR_CARD_NOT_READY, R_SDMMC_CidGet(ctrl, &cid));
+}
+
+// The CID read afresh: the identified card answers with its register; a card pulled, or another
+// card put in, answers nothing until a new identification (then the new card answers).
+TEST_F(SdCardSlot, CidReadAsksTheIdentifiedCard) {
+    sdmmc_ctrl_t* ctrl = g_sdmmc.p_ctrl;
+    sdmmc_cid_t cid = {};
+    EXPECT_EQ(SSP_ERR_ASSERTION, R_SDMMC_CidRead(nullptr, &cid));
+    EXPECT_EQ(SSP_ERR_ASSERTION, R_SDMMC_CidRead(ctrl, nullptr));
+    EXPECT_EQ(SSP_ERR_NOT_ENABLED, R_SDMMC_CidRead(ctrl, &cid));
+
+    insert("a.img", 4096, 0xCAFE0001u);
+    ASSERT_EQ(SSP_SUCCESS, open());
+    ASSERT_EQ(SSP_SUCCESS, R_SDMMC_CidRead(ctrl, &cid));
+    EXPECT_EQ(1, cid.valid);
+    EXPECT_EQ(0, std::memcmp(card().properties().cid.raw.data(), cid.raw, 16));
+
+    ASSERT_TRUE(card().insert(make_image("b.img", 4096, 0xCAFE0002u)));
+    cid = {};
+    EXPECT_EQ(SSP_ERR_TIMEOUT, R_SDMMC_CidRead(ctrl, &cid));
+    EXPECT_EQ(0, cid.valid);
+    card().remove();
+    EXPECT_EQ(SSP_ERR_TIMEOUT, R_SDMMC_CidRead(ctrl, &cid));
+    ASSERT_EQ(SSP_SUCCESS, close());
+
+    ASSERT_TRUE(card().insert(make_image("c.img", 4096, 0xCAFE0003u)));
+    ASSERT_EQ(SSP_SUCCESS, open());
+    ASSERT_EQ(SSP_SUCCESS, R_SDMMC_CidRead(ctrl, &cid));
+    EXPECT_EQ(0xCAFE0003u, card().properties().cid.serial());
+    EXPECT_EQ(0, std::memcmp(card().properties().cid.raw.data(), cid.raw, 16));
+    ASSERT_EQ(SSP_SUCCESS, close());
+
+    // An eMMC device keeps no identity to read again.
+    ASSERT_TRUE(card().insert(make_image("e.img", 4096, 3, sim::SdCardKind::Emmc)));
+    ASSERT_EQ(SSP_SUCCESS, open());
+    EXPECT_EQ(SSP_ERR_CARD_NOT_READY, R_SDMMC_CidRead(ctrl, &cid));
 }
 
 } // namespace

@@ -21,6 +21,7 @@ constexpr uint32_t kComplete = JRW_SDQ_WORKFLOW_COMPLETE;
 constexpr uint32_t kBlocked = JRW_SDQ_WORKFLOW_BLOCKED;
 constexpr uint32_t kUsbRequired = JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED;
 constexpr uint32_t kAbandoned = JRW_SDQ_REASON_OPERATOR_ABANDONED;
+constexpr uint32_t kDriveInTheWay = JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED;
 constexpr uint32_t kRecovery = JRW_SDQ_LEAF_CONTROLLED_RECOVERY;
 constexpr uint32_t kFull = JRW_SDQ_MODE_FULL_RUN;
 constexpr uint32_t kSingle = JRW_SDQ_MODE_INDIVIDUAL;
@@ -44,6 +45,7 @@ struct Situation {
     bool abort = false;
     uint32_t power = JRW_POWER_CUT_DIAGNOSTIC_IDLE;
     bool usb = false;
+    bool logging_stopped = false;
 };
 
 struct Fixture {
@@ -64,6 +66,7 @@ struct Fixture {
         in.AbortPending = s.abort;
         in.PowerCutState = s.power;
         in.UsbMounted = s.usb;
+        in.LoggingStopped = s.logging_stopped;
     }
 };
 
@@ -84,6 +87,10 @@ Situation with_usb(Situation s) {
 }
 Situation with_power(Situation s, uint32_t power) {
     s.power = power;
+    return s;
+}
+Situation with_logging_stopped(Situation s) {
+    s.logging_stopped = true;
     return s;
 }
 Situation with_mask(Situation s, uint32_t mode, uint32_t mask) {
@@ -114,9 +121,19 @@ TEST(QualificationDashboardRules, TheFirstMatchingBannerRowDecides) {
          false},
         {"ready", at(kReady), "QUALIFICATION READY", kLightBlue, kWhite, false},
         {"complete", with_mask(at(kComplete), kFull, 0x3FF), "QUALIFICATION COMPLETE", kGreen, kWhite, false},
+        {"complete, the card given up", with_logging_stopped(with_mask(at(kComplete), kFull, 0x3FF)),
+         "QUALIFICATION COMPLETE", kGreen, kWhite, false},
         {"stopped by the operator", at(kBlocked, kAbandoned, kRecovery), "RUN STOPPED SAFELY", kYellow,
          kBlack, false},
         {"blocked", at(kBlocked, JRW_SDQ_REASON_LEAF_FAILED), "ATTENTION REQUIRED", kRed, kWhite, false},
+        {"blocked by a drive left mounted", at(kBlocked, kDriveInTheWay, 1), "USB DRIVE NOT REMOVED", kRed,
+         kWhite, false},
+        {"stop accepted, waiting for the drive's removal", with_abort(at(kWaiting, kDriveInTheWay, 1)),
+         "STOPPING SAFELY", kYellow, kBlack, false},
+        {"waiting for the drive's removal", with_usb(at(kWaiting, kDriveInTheWay, 1)), "REMOVE USB DRIVE",
+         kRed, kWhite, false},
+        {"waiting for the drive's removal at the recovery", with_usb(at(kWaiting, kDriveInTheWay, kRecovery)),
+         "REMOVE USB DRIVE", kRed, kWhite, false},
         {"blocked at the checkpoint",
          with_power(at(kBlocked, 16, kRecovery), JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER),
          "ATTENTION REQUIRED", kRed, kWhite, false},
@@ -178,6 +195,42 @@ TEST(QualificationDashboardRules, InstructionsOfTheBlockedAndTheWaitingRun) {
     EXPECT_STREQ(view.Action,
                  "Qualification has not started step 1. Insert the selected USB evidence drive; "
                  "service 489 will continue automatically after it mounts and passes validation.");
+}
+
+// A drive that is not the run's evidence drive: the dashboard names the drive as the cause (not the
+// card the phase names) and asks for its removal; blocked once it stayed too long.
+TEST(QualificationDashboardRules, InstructionsOfADriveInTheWay) {
+    Fixture waiting(with_usb(at(kWaiting, kDriveInTheWay, 1)));
+    S_JrwSdqDashboardView view = {};
+    jrwSdqDashboardCompose(&waiting.in, &view);
+    EXPECT_STREQ(view.Phase, "Checking every card address");
+    EXPECT_STREQ(view.Action,
+                 "The next step has not started: the mounted USB drive is not this run's evidence drive. "
+                 "Remove it; the qualification continues automatically once it is removed. The SD card is "
+                 "not at fault.");
+    EXPECT_STREQ(view.ActionLabel, "ABORT");
+    Fixture blocked(at(kBlocked, kDriveInTheWay, 1));
+    jrwSdqDashboardCompose(&blocked.in, &view);
+    EXPECT_STREQ(view.Action,
+                 "The run stopped before its next step because a USB drive that is not its evidence drive "
+                 "stayed mounted. The SD card is not at fault. Preserve evidence, then clear the saved run.");
+    EXPECT_STREQ(view.ActionLabel, "CLEAR SAVED RUN");
+}
+
+// A completed run that left the card in the qualification layout says that logging has stopped
+// until the card is commissioned again, after the completion's own words.
+TEST(QualificationDashboardRules, CompletionSaysWhenLoggingHasStopped) {
+    S_JrwSdqDashboardView view = {};
+    Fixture logging(with_mask(at(kComplete), kFull, 0x3FF));
+    jrwSdqDashboardCompose(&logging.in, &view);
+    EXPECT_STREQ(view.Action,
+                 "Firmware work finished. Preserve and review the evidence before granting qualification "
+                 "credit.");
+    Fixture stopped(with_logging_stopped(with_mask(at(kComplete), kFull, 0x3FF)));
+    jrwSdqDashboardCompose(&stopped.in, &view);
+    EXPECT_STREQ(view.Action,
+                 "Firmware work finished. Preserve and review the evidence before granting qualification "
+                 "credit.\rLogging stopped: commission this card again (service 468).");
 }
 
 TEST(QualificationDashboardRules, PhaseByStateAndLeaf) {

@@ -11,6 +11,7 @@
 #include "qualification/JrwPowerCutDiagnostic.h"
 #include "qualification/JrwSdQualification.h"
 #include "qualification/JrwSdqJournal.h"
+#include "sdcard/SdCardStatus.h"
 #include "sim/board/board.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/entry/screens_in_process.h"
@@ -394,6 +395,41 @@ TEST_F(QualificationFlow, StopAndAbandonFromTheDashboard) {
     rightButton();
     EXPECT_TRUE(dashboardShown());
     EXPECT_NE(gRamConfig.Log_Spares[0], JRW_SDQ_JOURNAL_MAGIC) << "the journal was not erased";
+}
+
+// The dashboard of a step that waits for a drive to be removed names the drive, not the card, and
+// asks for its removal; a completed run that left the card in the qualification layout says that
+// logging has stopped until the card is commissioned again.
+TEST_F(QualificationFlow, TheDashboardNamesTheDriveAndTheStoppedLogging) {
+    gIsUsbStickMounted = 1;
+    publish(JRW_SDQ_WORKFLOW_WAITING, JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED,
+            JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB);
+    gJrwSdQualificationStatus.CurrentStep = 8;
+    enterCode("480");
+    ASSERT_TRUE(dashboardShown());
+    EXPECT_EQ(banner(), "REMOVE USB DRIVE");
+    EXPECT_EQ(gx_widget_of(&mJrwSdqWidgets.BannerPrompt)->gx_widget_normal_fill_color, GX_COLOR_ID_A_KRV_RED);
+    EXPECT_EQ(text_of(&mJrwSdqWidgets.PhasePrompt), "Checking every card address");
+    EXPECT_NE(text_of(&mJrwSdqWidgets.ActionText).find("is not this run's evidence drive. Remove it;"),
+              std::string::npos)
+        << text_of(&mJrwSdqWidgets.ActionText);
+
+    const std::string done =
+        "Firmware work finished. Preserve and review the evidence before granting qualification credit.";
+    gIsUsbStickMounted = 0;
+    publish(JRW_SDQ_WORKFLOW_COMPLETE, 0, JRW_SDQ_LEAF_IDENTITY);
+    gJrwSdQualificationStatus.CurrentStep = 10;
+    gJrwMediaStatus.Content = JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT;
+    gSdCardState = SD_CARD_STATE_UNAVAILABLE;
+    timer();
+    EXPECT_EQ(banner(), "QUALIFICATION COMPLETE");
+    EXPECT_EQ(text_of(&mJrwSdqWidgets.ActionText),
+              done + "\rLogging stopped: commission this card again (service 468).");
+    // Commissioned again, the card logs: the completion's own words only.
+    gJrwMediaStatus.Content = JRW_MEDIA_CONTENT_STORE;
+    gSdCardState = SD_CARD_STATE_RAW_JRW;
+    timer();
+    EXPECT_EQ(text_of(&mJrwSdqWidgets.ActionText), done);
 }
 
 // After a reboot during a full run the home screen's second refresh opens the dashboard; without

@@ -1,7 +1,8 @@
 // Pictures of the qualification dashboard on a booted unit for the banners a run on this unit does
-// not reach by itself (the USB evidence drive's states, a blocked run, a stop on its way) from
-// fixtures of the status block, the confirmations of the chain that only those states open, and
-// the dashboard's once-a-second timer.
+// not reach by itself (the USB evidence drive's states, a drive that is not the run's in the way, a
+// blocked run, a stop on its way) from fixtures of the status block, the confirmations of the chain
+// that only those states open, the dashboard's once-a-second timer, and an abandon the SD Card
+// Thread refuses after it was handed over.
 // A run of service 489 from the screens, with its controlled power cycle, is the simulator's
 // scenario docs/scenarios/qualification-489.txt. With TLQ_SCREENS_UPDATE=1 the pictures go to
 // docs/images/qualification/, otherwise to the test's build folder.
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "qualification/JrwFullAddressScrub.h"
 #include "qualification/JrwPowerCutDiagnostic.h"
 #include "qualification/JrwSdQualification.h"
+#include "qualification/JrwSdqJournal.h"
 #include "sim/board/board.h"
 #include "sim/media/usb_drive_image.h"
 #include "tests/support/exploration.h"
@@ -46,6 +49,7 @@ struct Fixture {
     bool abort;
     uint32_t power; // state of the power-cut diagnostic
     const char* banner;
+    uint32_t evidence = JRW_SDQ_USB_EVIDENCE_IDLE; // the evidence recording's state
 };
 
 const std::vector<Fixture> kFixtures = {
@@ -69,6 +73,12 @@ const std::vector<Fixture> kFixtures = {
      false, false, JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_RUNNING, "POWER RESTORED"},
     {"dashboard-10-power-restored-verified", JRW_SDQ_WORKFLOW_RUNNING, 0, JRW_SDQ_LEAF_CONTROLLED_RECOVERY, 6,
      0, false, false, JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_PASSED, "POWER RESTORED"},
+    {"dashboard-11-remove-usb-drive", JRW_SDQ_WORKFLOW_WAITING, JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED,
+     JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB, 8, JRW_SDQ_SESSION_USB_EVIDENCE, true, false, 0, "REMOVE USB DRIVE",
+     JRW_SDQ_USB_EVIDENCE_INCOMPLETE},
+    {"dashboard-12-usb-drive-not-removed", JRW_SDQ_WORKFLOW_BLOCKED,
+     JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED, JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB, 8,
+     JRW_SDQ_SESSION_USB_EVIDENCE, true, false, 0, "USB DRIVE NOT REMOVED"},
 };
 
 void picture(const std::string& name) {
@@ -85,6 +95,7 @@ void publish(const Fixture& f) {
     s.CurrentLeaf = f.leaf;
     s.CurrentStep = f.step;
     s.SessionFlags = f.flags;
+    s.UsbEvidenceState = f.evidence;
     s.Mode = f.state == JRW_SDQ_WORKFLOW_NOT_STARTED ? JRW_SDQ_MODE_NONE : JRW_SDQ_MODE_FULL_RUN;
     s.RunId = f.state == JRW_SDQ_WORKFLOW_NOT_STARTED ? 0 : 299635219u;
     s.ProgressPermille = f.state == JRW_SDQ_WORKFLOW_NOT_STARTED ? 0 : 420;
@@ -196,6 +207,74 @@ TEST(QualificationPictures, EachBannerFromAStatusFixtureAndTheScreensItOpens) {
     for (std::size_t i = 1; i < gaps.size(); ++i) {
         EXPECT_NEAR(gaps[i], 1000, slack_ms) << i << "\n" << r;
     }
+}
+
+// A finger's tap: down, 100 ms, up, and the screen's answer awaited.
+void tap(int x, int y) {
+    hmi_test::touch(SF_TOUCH_PANEL_V2_EVENT_DOWN, x, y);
+    wait_ms(100);
+    hmi_test::touch(SF_TOUCH_PANEL_V2_EVENT_UP, x, y);
+    wait_ms(300);
+}
+
+constexpr int kRightButtonX = 759;
+constexpr int kRightButtonY = 439;
+
+// The operator clears a blocked run's saved state from its dashboard; the abandon is handed to the
+// SD Card Thread, and a test host asks for a scrub before the SD Card Thread's next pass takes it:
+// the SD Card Thread refuses the abandon, and the operator is shown the refusal (the run and its
+// journal stay), not a dashboard that looks as if the request was taken.
+TEST(QualificationPictures, AnAbandonTheSdCardThreadRefusesIsShown) {
+    const std::string r = hmi_test::boot(30 * kSecond, [] {
+        hmi_test::wait_for_home();
+        on_gui([] {
+            gRamConfig.Ui_AccessCodes = {0, 0, 0};
+            gRamConfig.Log_Spares[0] = JRW_SDQ_JOURNAL_MAGIC; // the blocked run's journal
+            S_JrwSdQualificationStatus& s = gJrwSdQualificationStatus;
+            s.WorkflowState = JRW_SDQ_WORKFLOW_BLOCKED;
+            s.TerminalReason = JRW_SDQ_REASON_LEAF_FAILED;
+            s.Mode = JRW_SDQ_MODE_FULL_RUN;
+            s.CurrentLeaf = JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB;
+            s.CurrentStep = 8;
+            s.RunId = 299635219u;
+            appJrwSdqDashboard();
+        });
+        wait_ms(1500);
+        note_text("dashboard", bannerShown());
+        tap(kRightButtonX, kRightButtonY); // CLEAR SAVED RUN
+        note_text("warning", hmi_test::shown_name());
+        // Check, released just after a pass of the SD Card Thread: the abandon is handed over and
+        // waits for its next pass.
+        hmi_test::touch(SF_TOUCH_PANEL_V2_EVENT_DOWN, kRightButtonX, kRightButtonY);
+        wait_ms(100);
+        const uint32_t heartbeat = gJrwSdQualificationStatus.Heartbeat;
+        while (gJrwSdQualificationStatus.Heartbeat == heartbeat) {
+            tx_thread_sleep(1);
+        }
+        hmi_test::touch(SF_TOUCH_PANEL_V2_EVENT_UP, kRightButtonX, kRightButtonY);
+        tx_thread_sleep(1);
+        note_text("handed_over", gJrwSdQualificationAbandonCommand != 0 ? "yes" : "no");
+        gJrwFullAddressScrubCommand = JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND; // the host's scrub
+        wait_ms(2500);                                                    // the dashboard's next refresh
+        note_text("screen", hmi_test::shown_name());
+        std::string text;
+        on_gui([&text] { text = MsgNavScreen.MsgNavScreen_ContentText.gx_multi_line_text_view_text; });
+        for (char& c : text) {
+            c = c == '\r' ? '|' : c;
+        }
+        note_text("message", text);
+        note_text("journal", gRamConfig.Log_Spares[0] == JRW_SDQ_JOURNAL_MAGIC ? "kept" : "erased");
+        picture("chain-07-abandon-refused-by-the-sd-card-thread");
+    });
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    EXPECT_EQ(reported_text(r, "dashboard"), "ATTENTION REQUIRED") << r;
+    EXPECT_EQ(reported_text(r, "warning"), "MsgNavScreen") << r;
+    ASSERT_EQ(reported_text(r, "handed_over"), "yes") << r;
+    EXPECT_EQ(reported_text(r, "screen"), "MsgNavScreen") << r;
+    EXPECT_EQ(reported_text(r, "message"),
+              "Saved qualification abandonment was not accepted: 0x1D.||No journal state was changed.")
+        << r;
+    EXPECT_EQ(reported_text(r, "journal"), "kept") << r;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "ui/service/qualification/JrwSdqDashboard.h"
 
 #include "qualification/JrwPowerCutDiagnostic.h"
+#include "sdcard/SdCardStatus.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 #include "ui/screens/messages/MsgNavScreen.h"
+#include "ui/service/QualificationService.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
 #include "usb/UsbService.h"
@@ -17,6 +19,7 @@ namespace {
 // Copies for one refresh (too large for the GUI thread's stack).
 S_JrwSdQualificationStatus mStatus;
 S_JrwPowerCutDiagnosticStatus mPowerCut;
+S_JrwMediaStatus mMedia;
 
 const GX_PROGRESS_BAR_INFO mJrwSdqProgressInfo = {
     0,
@@ -207,6 +210,9 @@ void appJrwSdqHideDashboardWidgets(void) {
 }
 
 void refreshJrwSdqDashboard(void) {
+    if (appJrwSdqAbandonRefusalShown()) {
+        return; // the message screen shows the refusal now
+    }
     uint32_t count = 0;
     const S_JrwSdQualificationLeafContract* catalog = SdCardGetJrwQualificationCatalog(&count);
     SdCardGetJrwQualificationStatus(&mStatus);
@@ -215,8 +221,12 @@ void refreshJrwSdqDashboard(void) {
         mStatus.TerminalReason == JRW_SDQ_REASON_OPERATOR_ABANDONED) {
         mJrwSdqAbortPending = false;
     }
+    SdCardGetJrwMediaStatus(&mMedia);
+    const bool logging_stopped =
+        mMedia.Content == JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT && gSdCardState != SD_CARD_STATE_RAW_JRW;
     const S_JrwSdqDashboardInputs in = {
-        &mStatus, catalog, count, mJrwSdqAbortPending, mPowerCut.State, gIsUsbStickMounted != 0u};
+        &mStatus,       catalog, count, mJrwSdqAbortPending, mPowerCut.State, gIsUsbStickMounted != 0u,
+        logging_stopped};
     jrwSdqDashboardCompose(&in, &mJrwSdqView);
     jrwSdqSummaryLine(&in, S_MsgNav.Cache.char512, sizeof(S_MsgNav.Cache.char512));
     if (!mJrwSdqDashboardWidgetsCreated) {

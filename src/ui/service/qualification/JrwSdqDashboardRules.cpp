@@ -31,6 +31,9 @@ bool atRecovery(const S_JrwSdqDashboardInputs* in) {
 bool waitingForDrive(const S_JrwSdqDashboardInputs* in) {
     return state(in) == JRW_SDQ_WORKFLOW_WAITING && reason(in) == JRW_SDQ_REASON_USB_EVIDENCE_REQUIRED;
 }
+bool driveInTheWay(const S_JrwSdqDashboardInputs* in) {
+    return reason(in) == JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED;
+}
 
 constexpr GX_RESOURCE_ID kLightBlue = GX_COLOR_ID_A_KRV_LIGHT_BLUE;
 constexpr GX_RESOURCE_ID kDarkBlue = GX_COLOR_ID_A_KRV_DARK_BLUE;
@@ -65,6 +68,15 @@ const Row kRows[] = {
       "NO ACTION YET. Keep power ON and watch this screen. Service 489 will request the controlled power "
       "cycle when ready.",
       kLightBlue, kWhite, false, false}},
+    // The run left the card in the qualification layout: the unit logs nothing until it is
+    // commissioned again, which the technician must know before handing the unit back.
+    {[](const S_JrwSdqDashboardInputs* in) {
+         return state(in) == JRW_SDQ_WORKFLOW_COMPLETE && in->LoggingStopped;
+     },
+     {"QUALIFICATION COMPLETE",
+      "Firmware work finished. Preserve and review the evidence before granting qualification credit.\r"
+      "Logging stopped: commission this card again (service 468).",
+      kGreen, kWhite, false, false}},
     {[](const S_JrwSdqDashboardInputs* in) { return state(in) == JRW_SDQ_WORKFLOW_COMPLETE; },
      {"QUALIFICATION COMPLETE",
       "Firmware work finished. Preserve and review the evidence before granting qualification credit.",
@@ -75,8 +87,24 @@ const Row kRows[] = {
      {"RUN STOPPED SAFELY",
       "The qualification was stopped at a safe boundary. Completed evidence remains available.", kYellow,
       kBlack, false, false}},
+    // A drive that is not the run's evidence drive stayed mounted: the drive is the cause, not the
+    // card the phase names.
+    {[](const S_JrwSdqDashboardInputs* in) {
+         return state(in) == JRW_SDQ_WORKFLOW_BLOCKED && driveInTheWay(in);
+     },
+     {"USB DRIVE NOT REMOVED",
+      "The run stopped before its next step because a USB drive that is not its evidence drive stayed "
+      "mounted. The SD card is not at fault. Preserve evidence, then clear the saved run.",
+      kRed, kWhite, false, false}},
     {[](const S_JrwSdqDashboardInputs* in) { return state(in) == JRW_SDQ_WORKFLOW_BLOCKED; },
      {"ATTENTION REQUIRED", JRW_SDQ_BLOCKED_INSTRUCTION, kRed, kWhite, false, true}},
+    {[](const S_JrwSdqDashboardInputs* in) {
+         return state(in) == JRW_SDQ_WORKFLOW_WAITING && driveInTheWay(in);
+     },
+     {"REMOVE USB DRIVE",
+      "The next step has not started: the mounted USB drive is not this run's evidence drive. Remove it; "
+      "the qualification continues automatically once it is removed. The SD card is not at fault.",
+      kRed, kWhite, false, false}},
     {[](const S_JrwSdqDashboardInputs* in) { return waitingForDrive(in) && in->UsbMounted; },
      {"CHECKING USB EVIDENCE DRIVE",
       "USB detected. Service 489 is checking capacity, write access, and read-back before step 1 starts.",

@@ -1,8 +1,9 @@
 // The qualification dashboard's decisions, without the GUI: from a copy of the qualification
-// status block (and the two words read beside it: the power-cut diagnostic's state and whether a
-// USB drive is mounted) everything the dashboard shows: the banner with its colours and its
-// instruction, the phase, the progress, the one-line summary, the labels of the two task buttons,
-// and which widgets are on show. The dashboard (JrwSdqDashboard.h) puts the result on the screen.
+// status block (and the words read beside it: the power-cut diagnostic's state, whether a USB
+// drive is mounted and whether the card was given up for logging) everything the dashboard shows: the banner
+// with its colours and its instruction, the phase, the progress, the one-line summary, the labels of the two
+// task buttons, and which widgets are on show. The dashboard (JrwSdqDashboard.h) puts the result on the
+// screen.
 #pragma once
 
 #include <stddef.h>
@@ -29,6 +30,7 @@ typedef struct S_JrwSdqDashboardInputs {
     bool AbortPending;      // the operator's stop was accepted
     uint32_t PowerCutState; // State of the power-cut diagnostic
     bool UsbMounted;
+    bool LoggingStopped; // the card is out of service in the qualification layout a run left
 } S_JrwSdqDashboardInputs;
 
 // One row of the banner table: the first row whose condition holds decides.
