@@ -33,7 +33,9 @@ listed() {
 if [ -n "$subset" ]; then
     # Only the test programs that hold a suite of the subset (found in their sources) and what
     # they need: the rest of the tree is built and tested by the other builds of scripts/test.sh.
-    mapfile -t programs < <(python3 scripts/test-programs.py build/explore "$subset")
+    found=$(python3 scripts/test-programs.py build/explore "$subset")
+    [ -n "$found" ] || { echo "exploration: no test program holds the subset"; exit 1; }
+    mapfile -t programs <<<"$found"
     echo "exploration programs: ${programs[*]}"
     cmake --build build/explore -j "$jobs" --target "${programs[@]}"
     # A test of the subset that the sanitizer build (when there) lists and this one does not lives
