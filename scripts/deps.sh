@@ -13,9 +13,12 @@ if [ "$what" != build ]; then
     packages+=(libfreetype-dev libpng-dev fonts-dejavu-core fonts-dejavu-extra)
 fi
 
+# One query for all of them (a query per package costs seconds, and the scripts call this often).
+installed=" $(dpkg-query -W -f='${Status} ${Package}\n' "${packages[@]}" 2>/dev/null |
+    sed -n 's/^install ok installed //p' | tr '\n' ' ' || true) "
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "installing: ${missing[*]}"

@@ -23,11 +23,31 @@ first=${2:-1}
 scripts/deps.sh build
 jobs=${TLQ_JOBS:-$(nproc)}
 cmake -S . -B build/explore -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLQ_EXPLORE=ON -DTLQ_BUILD_BENCH=OFF >/dev/null
-cmake --build build/explore -j "$jobs"
 # Tests that fix their own seeds, do not run the firmware's threads or build the board's firmware
 # gain nothing from a seed; the CI subset also leaves out its longest scenario.
 exclude='^(Kernel\.ExplorationIsTheSameForASeed|BootHarnessTest\.ASpinOnRam|target_tool)'
 [ -n "$subset" ] && exclude='^(Kernel\.ExplorationIsTheSameForASeed|BootHarnessTest\.ASpinOnRam|target_tool|MeasurementSystem\.EveryFault)'
+listed() {
+    ctest --test-dir "$1" -N -R "$subset" -E "$exclude" | sed -n 's/^ *Test *#[0-9]*: //p' | sort
+}
+if [ -n "$subset" ]; then
+    # Only the test programs that hold a suite of the subset (found in their sources) and what
+    # they need: the rest of the tree is built and tested by the other builds of scripts/test.sh.
+    found=$(python3 scripts/test-programs.py build/explore "$subset")
+    [ -n "$found" ] || { echo "exploration: no test program holds the subset"; exit 1; }
+    mapfile -t programs <<<"$found"
+    echo "exploration programs: ${programs[*]}"
+    cmake --build build/explore -j "$jobs" --target "${programs[@]}"
+    # A test of the subset that the sanitizer build (when there) lists and this one does not lives
+    # in a program the search missed: then everything is built.
+    if [ -f build/asan/CTestTestfile.cmake ] &&
+        [ -n "$(comm -23 <(listed build/asan) <(listed build/explore))" ]; then
+        echo "exploration: the sanitizer build lists tests of the subset in other programs; building all"
+        cmake --build build/explore -j "$jobs"
+    fi
+else
+    cmake --build build/explore -j "$jobs"
+fi
 failed=()
 for ((seed = first; seed < first + seeds; ++seed)); do
     echo "exploration seed $seed"

@@ -20,7 +20,9 @@ shift || true
 jobs=${TLQ_JOBS:-$(nproc)}
 out=build/clang/fuzz-runs
 scripts/deps.sh all
-CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLQ_FUZZ=ON >/dev/null
+# The test programs are compiled here for clang's diagnostics; they run in the other builds, so
+# their own code is not optimised (the code under test is).
+CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLQ_FUZZ=ON "-DTLQ_TEST_CODE_FLAGS=-O0;-g1" >/dev/null
 if [ $# -eq 0 ]; then
     mapfile -t targets < <(find fuzz -name '*_fuzz.cpp' -exec basename {} .cpp \; | sort)
 else
