@@ -386,9 +386,12 @@ extern "C" {
 // ----- system -----
 // Resets the whole GUI layer: no widgets linked, no timers, empty event queue.
 UINT gx_system_initialize(VOID);
-// Creates the GUI system thread (priority 0), which takes events, runs timers and redraws.
+// Creates the GUI system thread (priority GX_SYSTEM_THREAD_PRIORITY, the kernel's highest), which
+// takes events, runs timers and redraws.
+#define GX_SYSTEM_THREAD_PRIORITY 0u
 UINT gx_system_start(VOID);
-// Copies `event` into the event queue; safe from any thread. Full queue: the event is lost.
+// Copies `event` into the event queue; safe from any thread (no interrupt handler sends events).
+// Full queue: the event is lost.
 UINT gx_system_event_send(GX_EVENT* event);
 // Timers tick every GX_SYSTEM_TIMER_MS. A timer is the pair (owner, id): starting a running pair
 // re-arms it; reschedule 0 is a one-shot. The owner gets GX_EVENT_TIMER with the id.

@@ -10,6 +10,14 @@ System g_system;
 
 namespace {
 
+// The take runs on the GUI system thread, the senders on any thread. The interrupt lock keeps a
+// sender from adding an event between the take's reads and writes of the count and the head. Today
+// none can, and removing the lock goes unnoticed: the thread has the kernel's highest priority, so
+// no sending thread preempts it, and no interrupt handler sends. The lock stays for a sender that
+// could preempt it; this check breaks the build when the thread's priority changes, so that the
+// take is looked at again.
+static_assert(GX_SYSTEM_THREAD_PRIORITY == 0u, "no thread preempts the GUI system thread's take of an event");
+
 bool queue_take(GX_EVENT* event) {
     const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
     bool taken = false;
@@ -191,7 +199,8 @@ UINT gx_system_start(VOID) {
     }
     memset(&g_system.thread, 0, sizeof(g_system.thread));
     if (tx_thread_create(&g_system.thread, (CHAR*)"GUI System Thread", system_thread_entry, 0, g_system.stack,
-                         kSystemThreadStackBytes, 0, 0, TX_NO_TIME_SLICE, TX_AUTO_START) != TX_SUCCESS) {
+                         kSystemThreadStackBytes, GX_SYSTEM_THREAD_PRIORITY, GX_SYSTEM_THREAD_PRIORITY,
+                         TX_NO_TIME_SLICE, TX_AUTO_START) != TX_SUCCESS) {
         return GX_FAILURE;
     }
     g_system.started = true;

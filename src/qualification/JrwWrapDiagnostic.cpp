@@ -303,7 +303,7 @@ void serviceJrwWrapDiagnostic(void) {
     // The export over the retained records, driven here to its staging.
     gStartTimeJrwSeconds = mWork.FirstTimestamp;
     gEndTimeJrwSeconds = mWork.LastTimestamp;
-    beginJrwCustomerExport();
+    beginJrwCustomerExportOfRange(mWork.FirstTimestamp, mWork.LastTimestamp);
     while (gJrwExportStatus.State == JRW_EXPORT_SCANNING) {
         if (gJrwWrapDiagnosticCommand == JRW_WRAP_DIAGNOSTIC_CANCEL_COMMAND) {
             gIsNewSaveLogRecordsFromSdToUsb = 0;

@@ -33,6 +33,8 @@ constexpr uint32_t kStatusIo = JRW_STATUS_IO_ERROR;
 // The status as the SD Card Thread builds it while it owns the block (requested and scanning);
 // published whole after every change.
 S_JrwExportStatus mWork;
+// The export to begin: the request's copy of the block (static: the thread's stack is small).
+S_JrwExportStatus mRequest;
 
 // Scan state.
 jrw_tc_range_plan gJrwExportRangePlan;
@@ -266,26 +268,26 @@ bool jrwExportGapMayAffectRequestedRange(bool has_previous, uint64_t previous_ti
     return end >= low && high >= start;
 }
 
-void beginJrwCustomerExport(void) {
-    S_JrwExportStatus requested;
-    SdCardGetJrwExportStatus(&requested);
+namespace {
+
+// The begin of the export `mRequest` holds.
+void beginRequest(void) {
     gIsNewUsbExportLogProcess = 0;
     gIsNewSaveLogRecordsFromSdToUsb = 0;
     gNumLogRecordsInSdram = 0;
     memset(&mWork, 0, sizeof(mWork));
-    mWork.RequestId = requested.RequestId;
+    mWork.RequestId = mRequest.RequestId;
     mWork.State = JRW_EXPORT_SCANNING;
     mWork.StartTick = now();
     mBaselines = sdCardReadCountsNow();
-    mWork.RequestedStartTimestamp = gStartTimeJrwSeconds;
-    mWork.RequestedEndTimestamp = gEndTimeJrwSeconds;
-    mWork.EnteredStartTimestamp = gEnteredStartTimeJrwSeconds;
+    mWork.RequestedStartTimestamp = mRequest.RequestedStartTimestamp;
+    mWork.RequestedEndTimestamp = mRequest.RequestedEndTimestamp;
+    mWork.EnteredStartTimestamp = mRequest.EnteredStartTimestamp;
     // The USB Thread's job: the drive session of the request, the file name and the range.
-    mWork.UsbSessionGeneration = requested.UsbSessionGeneration;
-    mWork.StartUtcSeconds = gStartTimeUtcSeconds;
-    mWork.EndUtcSeconds = gEndTimeUtcSeconds;
-    memcpy(mWork.FileName, gExportToUsbFileName, sizeof(mWork.FileName));
-    mWork.FileName[sizeof(mWork.FileName) - 1u] = '\0';
+    mWork.UsbSessionGeneration = mRequest.UsbSessionGeneration;
+    mWork.StartUtcSeconds = mRequest.StartUtcSeconds;
+    mWork.EndUtcSeconds = mRequest.EndUtcSeconds;
+    memcpy(mWork.FileName, mRequest.FileName, sizeof(mWork.FileName));
     gIsExportingData = 1;
     gGenericProgressPercent = kProgressBegun;
     publish();
@@ -294,6 +296,25 @@ void beginJrwCustomerExport(void) {
         return;
     }
     planAndStartScan();
+}
+
+} // namespace
+
+void beginJrwCustomerExport(void) {
+    SdCardGetJrwExportStatus(&mRequest);
+    beginRequest();
+}
+
+void beginJrwCustomerExportOfRange(uint32_t start, uint32_t end) {
+    SdCardGetJrwExportStatus(&mRequest); // its id stays the last request's
+    mRequest.RequestedStartTimestamp = start;
+    mRequest.RequestedEndTimestamp = end;
+    mRequest.EnteredStartTimestamp = start;
+    mRequest.UsbSessionGeneration = 0;
+    mRequest.StartUtcSeconds = 0;
+    mRequest.EndUtcSeconds = 0;
+    memset(mRequest.FileName, 0, sizeof(mRequest.FileName));
+    beginRequest();
 }
 
 void dropJrwCustomerExportRequest(void) {

@@ -30,7 +30,7 @@
 #include "chamber/AppLogRecord.h"
 #include "store/JrwTripleCircular.h"
 
-// ----- the range (written by the export screens before the request, taken at the begin) -----
+// ----- the range (written by the export screens before the request, taken by the request) -----
 extern volatile uint32_t gStartTimeJrwSeconds;        // first second of the range (system time)
 extern volatile uint32_t gEndTimeJrwSeconds;          // last second of the range
 extern volatile uint32_t gEnteredStartTimeJrwSeconds; // the start as the operator entered it
@@ -170,9 +170,10 @@ typedef struct S_JrwExportStatus {
     uint32_t RangeIndexFallbacks;
     uint64_t ProofFirstSequence;
     uint64_t ProofEndSequence;
-    // The USB Thread's job as it was staged: the drive session the export is tied to (the one
+    // The USB Thread's job as it was requested: the drive session the export is tied to (the one
     // committed when it was requested; 0: none was), and the file name and the range in Unix
-    // seconds, taken with the range at the begin (what the screens set afterwards changes nothing).
+    // seconds, taken with the range by the request (what the screens set afterwards changes
+    // nothing).
     uint32_t UsbSessionGeneration;
     int64_t StartUtcSeconds;
     int64_t EndUtcSeconds;
@@ -183,8 +184,10 @@ extern S_JrwExportStatus gJrwExportStatus;
 extern volatile uint32_t gJrwExportStatusSequence;
 
 // ----- other threads -----
-// Requests an export of [gStartTimeJrwSeconds, gEndTimeJrwSeconds]: the new request id, or 0 when
-// refused (an endurance run holds the card, or an export is requested, scanning or staged).
+// Requests an export of [gStartTimeJrwSeconds, gEndTimeJrwSeconds] (with the entered start) into
+// the file gExportToUsbFileName, whose range lines are [gStartTimeUtcSeconds, gEndTimeUtcSeconds]:
+// all taken now, into the status block. The new request id, or 0 when refused (an endurance run
+// holds the card, or an export is requested, scanning or staged).
 uint32_t SdCardRequestJrwCustomerExport(void);
 // Copies the whole status block (one publication); a null pointer does nothing.
 void SdCardGetJrwExportStatus(S_JrwExportStatus* out);
@@ -205,7 +208,11 @@ bool jrwExportInProgress(void);
 // ----- the SD Card Thread -----
 // The export is scanning (one slice per pass).
 bool jrwExportScanning(void);
+// The begin of the export requested, with the range and the file name the request took.
 void beginJrwCustomerExport(void);
+// The begin of an export of [start, end] that no request made (the wrap diagnostic's own, never
+// handed to the USB Thread).
+void beginJrwCustomerExportOfRange(uint32_t start, uint32_t end);
 void serviceJrwCustomerExport(void);
 // Endings.
 void stageJrwCustomerExport(void);

@@ -4,10 +4,14 @@
 
 #include "bsp_api.h"
 #include "core/AppVariables.h"
+#include "gx_api.h"
 #include "qualification/Jrw2Endurance.h"
 #include "sdcard/SdCardExport.h"
 #include "sdcard/SdCardPublication.h"
+#include "synergy_gen/Thread_SdCard.h"
+#include "synergy_gen/Thread_Usb.h"
 #include "tx_api.h"
+#include "usb/UsbExportWriter.h"
 #include "usb/UsbService.h"
 
 S_JrwExportStatus gJrwExportStatus;
@@ -20,6 +24,17 @@ namespace {
 bool stateInProgress(E_JrwExportState state) {
     return state == JRW_EXPORT_REQUESTED || state == JRW_EXPORT_SCANNING || state == JRW_EXPORT_STAGED;
 }
+
+// The request's check and claim of the block are one step under the interrupt lock, so that the
+// block's other writers (the SD Card Thread, the USB Thread) cannot begin a change between the
+// request's look at the block and its own change. Neither can today, and removing the lock goes
+// unnoticed: the export screens request on the GUI system thread, above both, so neither runs
+// between the two. (The wait for an even counter is needed all the same: the request comes in while
+// they are in the middle of a change.) The lock stays for a requester they could preempt; this
+// check breaks the build when a priority it relies on changes, so that the claim is looked at again.
+static_assert(GX_SYSTEM_THREAD_PRIORITY < THREAD_SD_CARD_PRIORITY &&
+                  GX_SYSTEM_THREAD_PRIORITY < THREAD_USB_PRIORITY,
+              "neither the SD Card Thread nor the USB Thread runs between a request's check and claim");
 
 // Takes the block for a new request: only while no change of it is under way and no export is in
 // progress. A writer of lower priority that this thread preempted in the middle of a change is
@@ -38,6 +53,20 @@ bool claimForRequest(void) {
         (void)tx_interrupt_control(posture);
         (void)tx_thread_sleep(1);
     }
+}
+
+// The export as the screens have set it up now: what they set once it is requested changes nothing
+// of it.
+void takeRequestedJob(S_JrwExportStatus* s) {
+    s->RequestedStartTimestamp = gStartTimeJrwSeconds;
+    s->RequestedEndTimestamp = gEndTimeJrwSeconds;
+    s->EnteredStartTimestamp = gEnteredStartTimeJrwSeconds;
+    s->StartUtcSeconds = gStartTimeUtcSeconds;
+    s->EndUtcSeconds = gEndTimeUtcSeconds;
+    memcpy(s->FileName, gExportToUsbFileName, sizeof(s->FileName));
+    s->FileName[sizeof(s->FileName) - 1u] = '\0';
+    // The drive the operator sees now is the one the export is for.
+    s->UsbSessionGeneration = gIsUsbStickMounted == 1u ? gUsbMediaSessionGeneration : 0u;
 }
 
 // The USB Thread writes the block only while the export is staged.
@@ -76,8 +105,7 @@ uint32_t SdCardRequestJrwCustomerExport(void) {
     memset(&gJrwExportStatus, 0, sizeof(gJrwExportStatus));
     gJrwExportStatus.RequestId = id;
     gJrwExportStatus.State = JRW_EXPORT_REQUESTED;
-    // The drive the operator sees now is the one the export is for.
-    gJrwExportStatus.UsbSessionGeneration = gIsUsbStickMounted == 1u ? gUsbMediaSessionGeneration : 0u;
+    takeRequestedJob(&gJrwExportStatus);
     sdCardPublicationEnd(&gJrwExportStatusSequence);
     gJrwExportCancelRequested = false;
     gGenericProgressPercent = 0;

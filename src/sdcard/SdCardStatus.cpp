@@ -1,7 +1,10 @@
 // The SD card status blocks, their shared sequence counter and the copies other threads take.
 #include "sdcard/SdCardStatus.h"
 
+#include "gx_api.h"
 #include "sdcard/SdCardPublication.h"
+#include "synergy_gen/Thread_SdCard.h"
+#include "synergy_gen/Thread_Usb.h"
 
 S_SdCardIdentity gSdCardIdentity;
 S_SdCardDetectionStatus gSdCardDetectionStatus;
@@ -72,6 +75,18 @@ void sdCardStatusWriteEnd(void) {
         sdCardPublicationEnd(&gSdCardStatusSequence);
     }
 }
+
+// The readers below keep a copy only when the counter after the copy is the one they saw before it
+// (the check in sdCardPublicationCopy and sdCardPublicationTryCopy, and the snapshot's check over its
+// three copies): that catches the SD Card Thread changing a block while a reader copies it. Today it
+// cannot, and removing those checks goes unnoticed: other threads copy the blocks only on the GUI
+// system thread and the USB Thread, both above the SD Card Thread, so it never runs in the middle of
+// their copies (a reader that comes in during a change finds the counter odd and waits for its end).
+// The checks stay for a reader the SD Card Thread could preempt; this check breaks the build when a
+// priority the readers rely on changes, so that they are looked at again.
+static_assert(GX_SYSTEM_THREAD_PRIORITY < THREAD_SD_CARD_PRIORITY &&
+                  THREAD_USB_PRIORITY < THREAD_SD_CARD_PRIORITY,
+              "the SD Card Thread never runs in the middle of a copy of its status blocks");
 
 void SdCardGetJrwMediaStatus(S_JrwMediaStatus* out) {
     if (out != nullptr) {

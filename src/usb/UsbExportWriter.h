@@ -71,8 +71,8 @@ typedef struct S_UsbExportJob {
 
 // ----- the export job (USB Thread) -----
 // Written by the export screens before the request: the destination in the root directory and
-// the requested range in Unix seconds, for the range lines. The SD card service takes them with
-// the range at the begin of the export; the job writes what it took (SdCardExport.h).
+// the requested range in Unix seconds, for the range lines. The SD card service's request takes
+// them with the range; the job writes what it took (SdCardExport.h).
 #define USB_EXPORT_FILE_NAME_BYTES 50u
 extern char gExportToUsbFileName[USB_EXPORT_FILE_NAME_BYTES];
 extern volatile int64_t gStartTimeUtcSeconds;

@@ -17,6 +17,7 @@
 #include "tests/sdcard/sd_service_fixture.h"
 #include "usb/UsbExportWriter.h"
 #include "usb/UsbService.h"
+#include "sim/core/virtual_clock.h"
 #include "sim/media/usb_drive_image.h"
 #include "tests/support/exploration.h"
 #include "tests/support/sd_card_images.h"
@@ -83,6 +84,7 @@ struct Findings {
     std::uint32_t wrong_records = 0;   // staged records not those of the range
     std::uint32_t changed_records = 0; // staged records changed while the writer read them
     std::uint32_t usb_jobs = 0;
+    std::uint32_t met_changes = 0; // status reads that came in while the block was being changed
 };
 Findings g_found;
 
@@ -100,8 +102,20 @@ std::uint64_t staged_hash(std::uint32_t count) {
     return h;
 }
 
+// The field pair every change of a scan writes: each staged record sets the last timestamp and
+// counts one more record selected. The history holds a record a minute, the first of the range 30 s
+// after its start, so the pair fixes one another; a copy that took one from a change and the other
+// from the change before shows.
+bool selected_pair_whole(const S_JrwExportStatus& s, const Range& r) {
+    if (s.RecordsSelected == 0) {
+        return s.ActualLastTimestamp == 0;
+    }
+    return s.ActualLastTimestamp == r.start + 30u + 60u * (s.RecordsSelected - 1u);
+}
+
 bool consistent(const S_JrwExportStatus& s, std::uint32_t id, const Range& r) {
-    if (s.RequestId != id || s.RecordsSelected > s.RecordsScanned + 1u || s.RecordsSelected > r.expected) {
+    if (s.RequestId != id || s.RecordsSelected > s.RecordsScanned + 1u || s.RecordsSelected > r.expected ||
+        !selected_pair_whole(s, r)) {
         return false;
     }
     switch (s.State) {
@@ -123,6 +137,20 @@ bool consistent(const S_JrwExportStatus& s, std::uint32_t id, const Range& r) {
 }
 
 const Plan* g_plan;
+
+// Under the schedule exploration a change of the block takes CPU time, and a screen that comes in
+// while it is under way must not copy it half written. While an export runs, an interrupt every
+// microsecond wakes the screens' stand-in whenever the block is being changed, so that it meets
+// the SD Card Thread and the USB Thread in the middle of their changes. (In the default model a
+// change runs as one piece between two interrupt points, so there is nothing to meet.)
+constexpr sim::Nanos kLookPeriod = sim::kMicrosecond;
+TX_SEMAPHORE g_look;
+
+void look_if_changing(void*) {
+    if ((gJrwExportStatusSequence & 1u) != 0) {
+        (void)tx_semaphore_ceiling_put(&g_look, 1);
+    }
+}
 
 // The USB Thread's stand-in: takes each staged export, reads its records in steps while it reports
 // phases, and finishes it.
@@ -174,6 +202,7 @@ void screens(std::uint32_t exports) {
     static unsigned char usb_stack[8192];
     tx_thread_create(&usb, "USB stand-in", usb_writer, 0, usb_stack, sizeof(usb_stack), 13, 13, 1,
                      TX_AUTO_START);
+    tx_semaphore_create(&g_look, "screens look", 0);
     std::uint32_t random = g_plan->seed;
     for (std::uint32_t e = 0; e < exports; ++e) {
         const std::uint32_t first = next_random(random) % (kMinutes - 600u);
@@ -187,9 +216,16 @@ void screens(std::uint32_t exports) {
             g_found.inconsistent += 1;
             return;
         }
+        const int look = tx_sim_explore_built()
+                             ? sim::clock().schedule(sim::clock().now() + kLookPeriod, kLookPeriod, 5,
+                                                     look_if_changing, nullptr, "screens look")
+                             : -1;
         std::uint32_t scanned = 0;
         for (std::uint32_t budget = 0; budget < 20000; ++budget) {
-            tx_thread_sleep(g_plan->poll_ticks);
+            (void)tx_semaphore_get(&g_look, g_plan->poll_ticks);
+            if ((gJrwExportStatusSequence & 1u) != 0) {
+                g_found.met_changes += 1;
+            }
             S_JrwExportStatus s;
             SdCardGetJrwExportStatus(&s);
             if (!consistent(s, id, g_range) || s.RecordsScanned < scanned) {
@@ -208,6 +244,9 @@ void screens(std::uint32_t exports) {
             } else {
                 g_found.refused += 1;
             }
+        }
+        if (look >= 0) {
+            sim::clock().cancel(look);
         }
     }
 }
@@ -260,6 +299,7 @@ class ExportThreads : public SdServiceBoot {
             report_value("wrong_records", g_found.wrong_records);
             report_value("changed_records", g_found.changed_records);
             report_value("usb_jobs", g_found.usb_jobs);
+            report_value("met_changes", g_found.met_changes);
             report_value("logged", gSdLogRecordsCompleted);
             report_value("dropped", gSdLogRecordsDropped);
         };
@@ -273,6 +313,7 @@ class ExportThreads : public SdServiceBoot {
         f.wrong_records = static_cast<std::uint32_t>(value("wrong_records"));
         f.changed_records = static_cast<std::uint32_t>(value("changed_records"));
         f.usb_jobs = static_cast<std::uint32_t>(value("usb_jobs"));
+        f.met_changes = static_cast<std::uint32_t>(value("met_changes"));
         return f;
     }
 };
@@ -300,6 +341,7 @@ TEST_F(ExportThreads, NoTornStatusAndNoStagedRecordChangedWhilePublished) {
     constexpr std::uint32_t kExports = 4;
     std::uint32_t reads_while_scanning = 0;
     std::uint32_t refused = 0;
+    std::uint32_t met_changes = 0;
     const std::vector<std::uint32_t> plans = export_plans();
     for (const std::uint32_t seed : plans) {
         const Plan plan{seed, 1u + seed % 5u, 2u + seed % 7u, 1u + seed % 3u,
@@ -315,12 +357,14 @@ TEST_F(ExportThreads, NoTornStatusAndNoStagedRecordChangedWhilePublished) {
         EXPECT_EQ(0, value("dropped"));
         reads_while_scanning += f.reads_while_scanning;
         refused += f.refused;
+        met_changes += f.met_changes;
     }
     // The screens met the scan in the middle many times, and tried to start another export there.
     const std::size_t least = 100u * plans.size() / 12u;
     EXPECT_GT(reads_while_scanning, least);
     EXPECT_GT(refused, least);
-    std::printf("status reads during scans: %u, requests refused: %u\n", reads_while_scanning, refused);
+    std::printf("status reads during scans: %u, requests refused: %u, reads during a change: %u\n",
+                reads_while_scanning, refused, met_changes);
 }
 
 std::uint64_t columns_hash() {
@@ -572,32 +616,72 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveCase{"NoDriveAndNoneInTime", false, false, JRW_EXPORT_DRIVE_WAIT_TICKS + 100}),
     [](const ::testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
 
-// The job writes the file name and the range staged with the export: what the screens set once
-// the export was requested reaches neither the name nor the range lines.
-TEST_F(ExportThreads, TheJobWritesTheNameAndRangeStagedWithTheExport) {
-    const std::string drive = dir.file("drive.img");
-    ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
-    ASSERT_TRUE(boot_with_history({sim::UsbPlugAction{0, drive}}, 60 * kS, [] {
-        if (!wait_until([] { return gIsUsbStickMounted == 1u; }, 6000)) {
-            return;
-        }
-        report_value("id0", request_hour(0));
-        // The export begins at the SD Card Thread's next pass; the screens move on long before
-        // the USB Thread writes it.
-        wait_until([] { return gIsNewSaveLogRecordsFromSdToUsb == 1u || !jrwExportInProgress(); });
-        std::snprintf(gExportToUsbFileName, sizeof(gExportToUsbFileName), "CHANGED.CSV");
-        gStartTimeUtcSeconds = 1893456000; // 2030-01-01
-        gEndTimeUtcSeconds = 1893456000 + 3600;
-        report_export_end("0");
-    }));
-    EXPECT_EQ(JRW_EXPORT_PUBLISHED, value("state0")) << "reason " << value("reason0");
-    const std::string file = dir.file("export.csv");
-    EXPECT_FALSE(sim::usb_drive_get(drive, "/CHANGED.CSV", file));
-    ASSERT_TRUE(sim::usb_drive_get(drive, "/EXPORT0.CSV", file));
-    const std::string csv = TempDir::read(file);
-    const std::string head = csv.substr(0, csv.find("Storage:"));
-    EXPECT_NE(std::string::npos, head.find("2024")) << head;
-    EXPECT_EQ(std::string::npos, head.find("2030")) << head;
+// The export keeps the range and the file name the screens had set up when they requested it:
+// what they set afterwards, before the SD Card Thread begins the export or once it is staged,
+// reaches neither the records staged, nor the status, nor the file's name and range lines.
+struct SetUpChange {
+    const char* name;
+    bool before_the_begin; // right after the request; else once the export is staged
+};
+
+TEST_F(ExportThreads, TheExportKeepsTheRangeAndTheNameOfItsRequest) {
+    static const SetUpChange kChanges[] = {{"before the SD Card Thread begins it", true},
+                                           {"once it is staged", false}};
+    static SetUpChange current;
+    for (const SetUpChange& c : kChanges) {
+        SCOPED_TRACE(c.name);
+        current = c;
+        const std::string drive = dir.file("drive.img");
+        ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
+        ASSERT_TRUE(boot_with_history({sim::UsbPlugAction{0, drive}}, 60 * kS, [] {
+            if (!wait_until([] { return gIsUsbStickMounted == 1u; }, 6000)) {
+                return;
+            }
+            report_value("id0", request_hour(0));
+            if (current.before_the_begin) {
+                // The SD Card Thread, below the screens, has not run since.
+                report_value("unbegun", gIsNewUsbExportLogProcess);
+            } else {
+                // The export begins at the SD Card Thread's next pass; the screens move on long
+                // before the USB Thread writes it.
+                wait_until([] { return gIsNewSaveLogRecordsFromSdToUsb == 1u || !jrwExportInProgress(); });
+                report_value("unbegun", 1);
+            }
+            // Another export set up: two hours from the fifth, into another file.
+            gStartTimeJrwSeconds = kHistoryFirst + 5u * 3600u;
+            gEndTimeJrwSeconds = kHistoryFirst + 7u * 3600u;
+            gEnteredStartTimeJrwSeconds = gStartTimeJrwSeconds - 600u;
+            std::snprintf(gExportToUsbFileName, sizeof(gExportToUsbFileName), "CHANGED.CSV");
+            gStartTimeUtcSeconds = 1893456000; // 2030-01-01
+            gEndTimeUtcSeconds = 1893456000 + 7200;
+            report_export_end("0");
+            S_JrwExportStatus st;
+            SdCardGetJrwExportStatus(&st);
+            report_value("start", st.RequestedStartTimestamp);
+            report_value("end", st.RequestedEndTimestamp);
+            report_value("entered", st.EnteredStartTimestamp);
+            report_value("first", st.ActualFirstTimestamp);
+            report_value("last", st.ActualLastTimestamp);
+            report_value("selected", st.RecordsSelected);
+        }));
+        EXPECT_EQ(1, value("unbegun"));
+        EXPECT_EQ(JRW_EXPORT_PUBLISHED, value("state0")) << "reason " << value("reason0");
+        EXPECT_EQ(kHistoryFirst, value("start"));
+        EXPECT_EQ(kHistoryFirst + 3600u, value("end"));
+        EXPECT_EQ(kHistoryFirst, value("entered"));
+        EXPECT_EQ(kHistoryFirst, value("first"));
+        EXPECT_EQ(kHistoryFirst + 3600u, value("last"));
+        EXPECT_EQ(61, value("selected"));
+        const std::string file = dir.file("export.csv");
+        EXPECT_FALSE(sim::usb_drive_get(drive, "/CHANGED.CSV", file));
+        ASSERT_TRUE(sim::usb_drive_get(drive, "/EXPORT0.CSV", file));
+        const std::string csv = TempDir::read(file);
+        const std::string head = csv.substr(0, csv.find("Storage:"));
+        EXPECT_NE(std::string::npos, head.find("2024")) << head;
+        EXPECT_EQ(std::string::npos, head.find("2030")) << head;
+        const std::string marker = "\r\nExport completion: COMPLETE; records published: 61\r\n";
+        EXPECT_EQ(marker, csv.substr(csv.size() - std::min(csv.size(), marker.size())));
+    }
 }
 
 } // namespace
