@@ -14,9 +14,12 @@ S_JrwSdqDashboardWidgets mJrwSdqWidgets;
 
 namespace {
 
-// Copies for one refresh (too large for the GUI thread's stack).
+// The last whole copies the screens show, and the blocks a copy is read into first (too large for
+// the GUI thread's stack).
 S_JrwSdQualificationStatus mStatus;
+S_JrwSdQualificationStatus mStatusRead;
 S_JrwPowerCutDiagnosticStatus mPowerCut;
+S_JrwPowerCutDiagnosticStatus mPowerCutRead;
 
 const GX_PROGRESS_BAR_INFO mJrwSdqProgressInfo = {
     0,
@@ -206,11 +209,20 @@ void appJrwSdqHideDashboardWidgets(void) {
     contentTextAt(&kContentAlone);
 }
 
+const S_JrwSdQualificationStatus* appJrwSdqStatusShown(void) {
+    if (SdCardTryGetJrwQualificationStatus(&mStatusRead)) {
+        mStatus = mStatusRead;
+    }
+    return &mStatus;
+}
+
 void refreshJrwSdqDashboard(void) {
     uint32_t count = 0;
     const S_JrwSdQualificationLeafContract* catalog = SdCardGetJrwQualificationCatalog(&count);
-    SdCardGetJrwQualificationStatus(&mStatus);
-    SdCardGetJrwPowerCutDiagnosticStatus(&mPowerCut);
+    (void)appJrwSdqStatusShown();
+    if (SdCardTryGetJrwPowerCutDiagnosticStatus(&mPowerCutRead)) {
+        mPowerCut = mPowerCutRead;
+    }
     if (!appJrwSdqWorkflowIsActive(mStatus.WorkflowState) &&
         mStatus.TerminalReason == JRW_SDQ_REASON_OPERATOR_ABANDONED) {
         mJrwSdqAbortPending = false;
