@@ -1,8 +1,7 @@
 #include "chamber/PidTuneRecording.h"
 
-#include "clock/RtcClock.h"
 #include "core/AppVariables.h"
-#include "core/InterruptLock.h"
+#include "tx_api.h"
 
 S_PidTuneRecord gTuneRecBuf_1[PID_TUNE_BUFFER_CAPACITY];
 S_PidTuneRecord gTuneRecBuf_2[PID_TUNE_BUFFER_CAPACITY];
@@ -18,7 +17,6 @@ volatile uint32_t gIsWritePidTuningFile;
 volatile uint32_t gTuneBufferSaving;
 volatile uint32_t gTuneRecordsDropped;
 volatile uint32_t gPidTuneRequest;
-volatile uint32_t gPidTuneRequestStartSeconds;
 S_PidTuneWaitingBuffer mTuneWaitingBuffer;
 uint32_t mTuneRecordingNotYetHandedOver;
 uint32_t mTuneRecordingStart;
@@ -72,11 +70,6 @@ void handOver(uint32_t records) {
 } // namespace
 
 void PidTuneRecordingStart(void) {
-    uint32_t now = 0;
-    if (RtcReadCounter(&now) == 0) {
-        now = gSeconds2017;
-    }
-    gPidTuneRequestStartSeconds = now;
     gPidTuneRequest = PID_TUNE_REQUEST_START;
 }
 
@@ -86,15 +79,10 @@ void PidTuneRecordingStop(void) {
 
 void pidTuneServiceRequests(void) {
     handOverWaiting();
-    uint32_t request = PID_TUNE_REQUEST_NONE;
-    uint32_t start = 0;
-    {
-        // The start's time and its request are one pair: the screens may ask again at any point.
-        const InterruptLock lock;
-        request = gPidTuneRequest;
-        start = gPidTuneRequestStartSeconds;
-        gPidTuneRequest = PID_TUNE_REQUEST_NONE;
-    }
+    const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
+    const uint32_t request = gPidTuneRequest;
+    gPidTuneRequest = PID_TUNE_REQUEST_NONE;
+    tx_interrupt_control(posture);
     if (request != PID_TUNE_REQUEST_START && request != PID_TUNE_REQUEST_STOP) {
         return;
     }
@@ -106,7 +94,7 @@ void pidTuneServiceRequests(void) {
         gTuneRecordIndex = 0;
         gIsActiveTuneBuffer = 1;
         mTuneRecordingNotYetHandedOver = 1;
-        mTuneRecordingStart = start;
+        mTuneRecordingStart = gSeconds2017; // the recording's start names its file
         gIsRecordingPidTuneValues = 1;
     }
 }

@@ -4,9 +4,10 @@
 // and the USB thread is described in docs/pid-tuning.md.
 //
 // Start and stop: the screens call PidTuneRecordingStart and PidTuneRecordingStop, which only
-// leave a request in one word (the start with the clock's time before it); the control thread
-// takes it at the beginning of its next pass, before the control step, so a request never meets a
-// sample half written. The latest request wins.
+// leave a request in one word; the control thread takes it at the beginning of its next pass,
+// before the control step, so a request never meets a sample half written. The latest request
+// wins. A recording starts when the control thread takes its request: that time (system time)
+// names its file.
 //
 // Hand-over: the control thread sets gTuneBufferSaving, gBufferToSave, gRecordsToSave and the
 // recording's marks, then gIsWritePidTuningFile. The USB thread clears the request word, writes the
@@ -62,13 +63,11 @@ extern volatile uint32_t gRecordsToSave;
 extern volatile uint32_t gTuneBufferStartsRecording;
 extern volatile uint32_t gTuneBufferRecordingStart;
 extern volatile uint32_t gIsWritePidTuningFile;
-// Start or stop request of the screens (PID_TUNE_REQUEST_), taken by the control thread; a start
-// comes with the clock's time when it was asked for.
+// Start or stop request of the screens (PID_TUNE_REQUEST_), taken by the control thread.
 #define PID_TUNE_REQUEST_NONE 0u
 #define PID_TUNE_REQUEST_START 1u
 #define PID_TUNE_REQUEST_STOP 2u
 extern volatile uint32_t gPidTuneRequest;
-extern volatile uint32_t gPidTuneRequestStartSeconds;
 // The buffer handed over and not yet saved (0: none).
 extern volatile uint32_t gTuneBufferSaving;
 // A complete buffer that waits for the one being saved (0: none), with what its hand-over takes.
@@ -86,7 +85,7 @@ extern uint32_t mTuneRecordingNotYetHandedOver;
 extern uint32_t mTuneRecordingStart;
 
 // Operator interface: asks for a recording to start (from sample 1 in buffer 1, after handing
-// over what an earlier recording left; the clock's time now names its file) or to stop (handing
+// over what an earlier recording left) or to stop (handing
 // over what it recorded); the control thread acts at the beginning of its next pass.
 void PidTuneRecordingStart(void);
 void PidTuneRecordingStop(void);

@@ -32,8 +32,7 @@ inline void reset_control_state() {
     for (volatile uint32_t* word :
          {&gIsRecordingPidTuneValues, &gIsActiveTuneBuffer, &gTuneRecordIndex, &gRecordTuneSeconds,
           &gBufferToSave, &gRecordsToSave, &gIsWritePidTuningFile, &gTuneBufferSaving, &gTuneRecordsDropped,
-          &gPidTuneRequest, &gPidTuneRequestStartSeconds, &gTuneBufferStartsRecording,
-          &gTuneBufferRecordingStart}) {
+          &gPidTuneRequest, &gSeconds2017, &gTuneBufferStartsRecording, &gTuneBufferRecordingStart}) {
         *word = 0;
     }
     mTuneWaitingBuffer = {};

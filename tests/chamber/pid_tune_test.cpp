@@ -189,14 +189,14 @@ TEST_F(PidTune, RequestNeverTakenKeepsBothBuffersAndCountsTheRest) {
 TEST_F(PidTune, ACancelWhileABufferIsSavedHandsTheRestOverAfterIt) {
     save_passes = 20; // buffer 1's save lasts from 60 s to 79 s
     PidTuneRecordingStart();
-    gPidTuneRequestStartSeconds = 1000; // the clock when the first recording was started
-    passes(70);                         // buffer 1 (seconds 1..60) handed over at 60 s
+    gSeconds2017 = 1000; // the clock when the first recording starts
+    passes(70);          // buffer 1 (seconds 1..60) handed over at 60 s
     PidTuneRecordingStop();
     passes(5); // the 10 records of buffer 2 wait
     EXPECT_EQ(2u, mTuneWaitingBuffer.Buffer);
     EXPECT_EQ(10u, mTuneWaitingBuffer.Records);
     PidTuneRecordingStart();
-    gPidTuneRequestStartSeconds = 2000;
+    gSeconds2017 = 2000;
     passes(20); // until buffer 1's save ends, the new recording's first 4 seconds find no buffer
     ASSERT_EQ(1u, saves.size());
     save_passes = 1;
