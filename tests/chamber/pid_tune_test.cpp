@@ -132,24 +132,24 @@ TEST_F(PidTune, ABufferFilledDuringALongSaveWaitsForIt) {
     EXPECT_EQ(1u, gTuneBufferSaving);
     EXPECT_EQ(2u, mTuneWaitingBuffer.Buffer);
     EXPECT_EQ(0u, gIsWritePidTuningFile);
-    passes(10); // the save of buffer 1 ends at 130 s; seconds 121..130 find no buffer
+    passes(9); // the save of buffer 1 ends at 129 s; seconds 121..129 find no buffer
     ASSERT_EQ(1u, saves.size());
     EXPECT_EQ(60u, saves[0].records.back().Second);
-    EXPECT_EQ(10u, gTuneRecordsDropped);
+    EXPECT_EQ(9u, gTuneRecordsDropped);
     save_passes = 1;
-    passes(1); // buffer 2 goes at once, second 131 into buffer 1
+    passes(1); // buffer 2 goes at once, second 130 into buffer 1
     ASSERT_EQ(2u, saves.size());
     EXPECT_EQ(2u, saves[1].buffer);
     EXPECT_EQ(0u, saves[1].starts_recording);
     ASSERT_EQ(60u, saves[1].records.size());
     EXPECT_EQ(61u, saves[1].records.front().Second);
     EXPECT_EQ(120u, saves[1].records.back().Second);
-    passes(59); // buffer 1 full again at 190 s: seconds 131..190
+    passes(59); // buffer 1 full again at 189 s: seconds 130..189
     ASSERT_EQ(3u, saves.size());
     EXPECT_EQ(1u, saves[2].buffer);
-    EXPECT_EQ(131u, saves[2].records.front().Second);
-    EXPECT_EQ(190u, saves[2].records.back().Second);
-    EXPECT_EQ(10u, gTuneRecordsDropped);
+    EXPECT_EQ(130u, saves[2].records.front().Second);
+    EXPECT_EQ(189u, saves[2].records.back().Second);
+    EXPECT_EQ(9u, gTuneRecordsDropped);
 }
 
 // Without a USB thread the request is never taken: the first buffer is handed over and kept, the
