@@ -85,8 +85,8 @@ extern uint32_t mTuneRecordingNotYetHandedOver;
 extern uint32_t mTuneRecordingStart;
 
 // Operator interface: asks for a recording to start (from sample 1 in buffer 1, after handing
-// over what an earlier recording left) or to stop (handing
-// over what it recorded); the control thread acts at the beginning of its next pass.
+// over what an earlier recording left) or to stop (handing over what it recorded); the control
+// thread acts at the beginning of its next pass.
 void PidTuneRecordingStart(void);
 void PidTuneRecordingStop(void);
 // USB thread: the save of the handed-over buffer has ended (written or failed).
