@@ -793,4 +793,50 @@ TEST_F(ServiceStoreOrder, TheClockStepsSaveRequestComesAfterItsFields) {
     EXPECT_EQ(g_at_request.back(), (ClockFields{0, 0, 0, 0}));
 }
 
+// Service 473 opened while the Misc thread stores the semantic status it publishes (a validation
+// that found a record without a valid model). On the board the store of the block takes several
+// instructions and the GUI thread may preempt it between two: at the store the block is marked as
+// changing, so that no reader copies it then, and the screen shows the status before the change,
+// whole, and the new one after it.
+struct MidChange {
+    int stores = 0;
+    bool copied = true;
+    std::string shown;
+};
+MidChange g_mid_change;
+
+TEST_F(ServiceStoreOrder, TheConfigurationStatusOpenedMidChangeIsTheOneBefore) {
+    gRamConfig.Ui_AccessCodes = {0, 0, 0};
+    S_Config good;
+    AppConfigBuildFactoryDefaults(&good, 4711);
+    AppConfigValidateSemantics(&good, nullptr);
+    enterCode("473");
+    const std::string before = messageText();
+    ASSERT_EQ("Findings: 0x00000000", findingsLine(before));
+
+    g_mid_change = {};
+    tx_sim_explore_watch_writes(
+        &gConfigSemanticStatus, sizeof(gConfigSemanticStatus),
+        [](void*) {
+            if (++g_mid_change.stores == 1) {
+                S_ConfigSemanticStatus copy;
+                g_mid_change.copied = AppConfigCopySemanticStatus(&copy);
+                appConfigSemanticStatus();
+                g_mid_change.shown = messageText();
+            }
+        },
+        nullptr);
+    S_Config unmodelled = good;
+    unmodelled.Sys_ModelNumber = TLQ_MODEL_COUNT;
+    AppConfigValidateSemantics(&unmodelled, nullptr);
+    tx_sim_explore_watch_off();
+    ASSERT_GE(g_mid_change.stores, 1);
+    EXPECT_FALSE(g_mid_change.copied) << "the block was not marked as changing at its store";
+    EXPECT_EQ(before, g_mid_change.shown);
+
+    enterCode("473");
+    EXPECT_EQ("Findings: 0x00000001", findingsLine(messageText()));
+    EXPECT_NE(std::string::npos, messageText().find("Commissioning required: Yes\r")) << messageText();
+}
+
 } // namespace
