@@ -7,14 +7,14 @@
 # Usage: scripts/explore.sh [--ci] [seeds (20)] [first seed (1)]
 #   --ci   the tests whose threads the exploration moves (publications between threads, start-up,
 #          the 1 ms timebase, control, background thread, clock, SD log queue and status blocks,
-#          the chart and export threads, the touch path, kernel), each publication scenario with
-#          one seed per run: what scripts/test.sh runs.
+#          the chart and export threads, the touch path, kernel, the service screens' stores seen at
+#          the store), each publication scenario with one seed per run: what scripts/test.sh runs.
 #   else   the whole suite, each publication scenario with eight seeds per run (nightly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 subset=""
 if [ "${1:-}" = --ci ]; then
-    subset='^(00\.04\.11:)?(Publications|EarlierPublications|Kernel|BootHarnessTest|Startup|MsTimer|ControllerSystem|PeriodicLog|Misc[A-Za-z]*|LogQueue|RtcFirmwareTest|CalibrationPulses|SdCardSlot|ConfigLoader|ConfigStore|MeasurementSystem|StatusPublication|ExportThreads|TouchPath|MessageFramework)\.'
+    subset='^(00\.04\.11:)?(Publications|EarlierPublications|Kernel|BootHarnessTest|Startup|MsTimer|ControllerSystem|PeriodicLog|Misc[A-Za-z]*|LogQueue|RtcFirmwareTest|CalibrationPulses|SdCardSlot|ConfigLoader|ConfigStore|MeasurementSystem|StatusPublication|ExportThreads|TouchPath|MessageFramework|ServiceStoreOrder)\.'
     export TLQ_EXPLORE_SEEDS=1
     shift
 fi

@@ -1,5 +1,6 @@
 #include "chamber/PidTuneRecording.h"
 
+#include "core/AppVariables.h"
 #include "tx_api.h"
 
 S_PidTuneRecord gTuneRecBuf_1[PID_TUNE_BUFFER_CAPACITY];
@@ -11,11 +12,14 @@ volatile uint32_t gRecordTuneSeconds;
 volatile uint32_t gBufferToSave;
 volatile uint32_t gRecordsToSave;
 volatile uint32_t gTuneBufferStartsRecording;
+volatile uint32_t gTuneBufferRecordingStart;
 volatile uint32_t gIsWritePidTuningFile;
 volatile uint32_t gTuneBufferSaving;
-volatile uint32_t gTuneBuffersDropped;
+volatile uint32_t gTuneRecordsDropped;
 volatile uint32_t gPidTuneRequest;
+S_PidTuneWaitingBuffer mTuneWaitingBuffer;
 uint32_t mTuneRecordingNotYetHandedOver;
+uint32_t mTuneRecordingStart;
 
 namespace {
 
@@ -25,23 +29,42 @@ uint32_t activeBuffer() {
 uint32_t otherBuffer(uint32_t buffer) {
     return buffer == 1u ? 2u : 1u;
 }
+// Neither being saved nor waiting to be: recording may write into it.
+bool bufferFree(uint32_t buffer) {
+    return buffer != gTuneBufferSaving && buffer != mTuneWaitingBuffer.Buffer;
+}
 
-// Hands the active buffer's first `records` over to the USB thread and switches to the other
-// buffer; when the other buffer is still being saved the records are dropped instead.
-void handOver(uint32_t records) {
-    gTuneRecordIndex = 0;
-    if (gTuneBufferSaving != 0u || gIsWritePidTuningFile != 0u) {
-        gTuneBuffersDropped = gTuneBuffersDropped + 1u;
+// Gives the waiting buffer to the USB thread once it holds none: its words first, the request
+// last.
+void handOverWaiting() {
+    S_PidTuneWaitingBuffer& w = mTuneWaitingBuffer;
+    if (w.Buffer == 0 || gTuneBufferSaving != 0u || gIsWritePidTuningFile != 0u) {
         return;
     }
+    gTuneBufferSaving = w.Buffer;
+    gBufferToSave = w.Buffer;
+    gRecordsToSave = w.Records;
+    gTuneBufferStartsRecording = w.StartsRecording;
+    gTuneBufferRecordingStart = w.RecordingStart;
+    w.Buffer = 0;
+    gIsWritePidTuningFile = 1;
+}
+
+// The active buffer's first `records` are complete: they wait for the USB thread (handed over at
+// once when it holds no buffer) and recording goes on in the other buffer.
+void handOver(uint32_t records) {
+    gTuneRecordIndex = 0;
     const uint32_t active = activeBuffer();
-    gTuneBufferSaving = active;
-    gBufferToSave = active;
-    gRecordsToSave = records;
-    gTuneBufferStartsRecording = mTuneRecordingNotYetHandedOver;
+    if (mTuneWaitingBuffer.Buffer != 0) {
+        // A buffer still waits (the request word was found raised without a buffer being
+        // saved): these records have no place to wait in and are counted.
+        gTuneRecordsDropped = gTuneRecordsDropped + records;
+        return;
+    }
+    mTuneWaitingBuffer = {active, records, mTuneRecordingNotYetHandedOver, mTuneRecordingStart};
     mTuneRecordingNotYetHandedOver = 0;
     gIsActiveTuneBuffer = otherBuffer(active);
-    gIsWritePidTuningFile = 1;
+    handOverWaiting();
 }
 
 } // namespace
@@ -55,6 +78,7 @@ void PidTuneRecordingStop(void) {
 }
 
 void pidTuneServiceRequests(void) {
+    handOverWaiting();
     const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
     const uint32_t request = gPidTuneRequest;
     gPidTuneRequest = PID_TUNE_REQUEST_NONE;
@@ -70,6 +94,7 @@ void pidTuneServiceRequests(void) {
         gTuneRecordIndex = 0;
         gIsActiveTuneBuffer = 1;
         mTuneRecordingNotYetHandedOver = 1;
+        mTuneRecordingStart = gSeconds2017; // the recording's start names its file
         gIsRecordingPidTuneValues = 1;
     }
 }
@@ -91,10 +116,17 @@ void pidTuneRecordSample(float actual_temp, int32_t total_ticks, int32_t p_ticks
     }
     gRecordTuneSeconds = gRecordTuneSeconds + 1u;
     uint32_t active = activeBuffer();
-    if (active == gTuneBufferSaving) {
-        // A recording started while its first buffer was still being saved: begin in the other.
+    if (!bufferFree(active)) {
+        // The buffer recording would go on in is still being saved or waits to be (a recording
+        // started meanwhile, or a buffer filled before the save of the other one ended): the
+        // other one, when it is free, else no buffer is left for this sample.
         active = otherBuffer(active);
+        if (!bufferFree(active)) {
+            gTuneRecordsDropped = gTuneRecordsDropped + 1u;
+            return;
+        }
         gIsActiveTuneBuffer = active;
+        gTuneRecordIndex = 0;
     }
     uint32_t index = gTuneRecordIndex;
     if (index >= PID_TUNE_RECORDS_PER_BUFFER) {

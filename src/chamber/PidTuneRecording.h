@@ -6,14 +6,17 @@
 // Start and stop: the screens call PidTuneRecordingStart and PidTuneRecordingStop, which only
 // leave a request in one word; the control thread takes it at the beginning of its next pass,
 // before the control step, so a request never meets a sample half written. The latest request
-// wins.
+// wins. A recording starts when the control thread takes its request: that time (system time)
+// names its file.
 //
-// Hand-over: the control thread sets gBufferToSave, gRecordsToSave and gTuneBufferSaving, switches
-// to the other buffer, then sets gIsWritePidTuningFile. The USB thread clears the request word,
-// writes the buffer and calls PidTuneSaveFinished when its save ends, which frees the buffer. A
-// buffer is never written again before that. A buffer that fills (or a recording that stops)
-// while the other one is still being saved cannot be handed over: it is counted in
-// gTuneBuffersDropped and reused.
+// Hand-over: the control thread sets gTuneBufferSaving, gBufferToSave, gRecordsToSave and the
+// recording's marks, then gIsWritePidTuningFile. The USB thread clears the request word, writes the
+// buffer and calls PidTuneSaveFinished when its save ends, which frees the buffer. A buffer is
+// never written again before that. A buffer that fills (or a recording that stops) while the other
+// one is still being saved waits, complete, until the save ends, and is handed over then: the
+// file gets every record, in order. Only while both buffers wait (the USB thread away for more
+// than a buffer's minute) a sample finds no buffer: it is counted in gTuneRecordsDropped, and its
+// second is missing from the file.
 #pragma once
 
 #include <stddef.h>
@@ -53,11 +56,12 @@ extern volatile uint32_t gIsActiveTuneBuffer;       // 1 or 2 (any other value c
 extern volatile uint32_t gTuneRecordIndex;
 extern volatile uint32_t gRecordTuneSeconds;
 // Hand-over words: the buffer (1 or 2) and record count to save, whether they are the first
-// records of a recording (the USB thread starts a new file for them), and the request to the USB
-// thread.
+// records of a recording (the USB thread starts a new file for them) with the recording's start
+// (system time, seconds since 2017: the file's name), and the request to the USB thread.
 extern volatile uint32_t gBufferToSave;
 extern volatile uint32_t gRecordsToSave;
 extern volatile uint32_t gTuneBufferStartsRecording;
+extern volatile uint32_t gTuneBufferRecordingStart;
 extern volatile uint32_t gIsWritePidTuningFile;
 // Start or stop request of the screens (PID_TUNE_REQUEST_), taken by the control thread.
 #define PID_TUNE_REQUEST_NONE 0u
@@ -66,10 +70,19 @@ extern volatile uint32_t gIsWritePidTuningFile;
 extern volatile uint32_t gPidTuneRequest;
 // The buffer handed over and not yet saved (0: none).
 extern volatile uint32_t gTuneBufferSaving;
-// Buffers that could not be handed over because the other one was still being saved.
-extern volatile uint32_t gTuneBuffersDropped;
-// 1 from the start of a recording until its first records were handed over.
+// A complete buffer that waits for the one being saved (0: none), with what its hand-over takes.
+typedef struct S_PidTuneWaitingBuffer {
+    uint32_t Buffer;
+    uint32_t Records;
+    uint32_t StartsRecording;
+    uint32_t RecordingStart;
+} S_PidTuneWaitingBuffer;
+extern S_PidTuneWaitingBuffer mTuneWaitingBuffer;
+// Samples that found both buffers taken (one being saved, the other waiting for it).
+extern volatile uint32_t gTuneRecordsDropped;
+// 1 from the start of a recording until its first records were handed over; the start.
 extern uint32_t mTuneRecordingNotYetHandedOver;
+extern uint32_t mTuneRecordingStart;
 
 // Operator interface: asks for a recording to start (from sample 1 in buffer 1, after handing
 // over what an earlier recording left) or to stop (handing over what it recorded); the control
@@ -79,7 +92,8 @@ void PidTuneRecordingStop(void);
 // USB thread: the save of the handed-over buffer has ended (written or failed).
 void PidTuneSaveFinished(void);
 
-// Control thread, at the beginning of every pass: acts on a start or stop request.
+// Control thread, at the beginning of every pass: hands over a buffer that waited once the USB
+// thread has given the other one back, then acts on a start or stop request.
 void pidTuneServiceRequests(void);
 // Control thread: one sample of a control step, while recording.
 void pidTuneRecordSample(float actual_temp, int32_t total_ticks, int32_t p_ticks, int32_t i_ticks,

@@ -154,7 +154,7 @@ void PowerOnGetConfig(void) {
     if (!storage_valid) {
         status.StartupEvents |= CONFIG_EVENT_STORAGE_FAILURE;
     }
-    gConfigSemanticStatus = status;
+    AppConfigPublishSemanticStatus(&status);
 
     gConfigOperational = storage_valid && status.Findings == 0;
     publishConfigStartupStatus(storage_valid, &status);
@@ -203,7 +203,7 @@ bool SaveConfigToEeprom(void) {
     if (status.Findings != 0) {
         // A record with findings is never written.
         diag.Stage = CONFIG_COMMIT_STAGE_REJECTED;
-        gConfigSemanticStatus = status;
+        AppConfigPublishSemanticStatus(&status);
         gConfigOperational = false;
         finishConfigSaveAttempt(false, &status);
         return false;
@@ -215,7 +215,7 @@ bool SaveConfigToEeprom(void) {
     if (!committed) {
         status.StartupEvents |= CONFIG_EVENT_STORAGE_FAILURE;
     }
-    gConfigSemanticStatus = status;
+    AppConfigPublishSemanticStatus(&status);
     gConfigOperational = committed ? true : was_operational;
     if (committed) {
         diag.Stage = CONFIG_COMMIT_STAGE_COMPLETE;

@@ -67,7 +67,15 @@ void AppConfigValidateSemantics(S_Config* record, S_ConfigSemanticStatus* status
 // The same validation of `record` (repaired in place) without publishing its result: for a
 // candidate record that is not the configuration (an entry checked before it is stored).
 S_ConfigSemanticStatus AppConfigCheckSemantics(S_Config* record);
+// The semantic status of the live configuration, gConfigSemanticStatus, is published with the
+// sequence counter gConfigSemanticStatusSequence by its one writer (start-up, then the Misc thread:
+// saves and factory defaults). The writer reads it in place (AppConfigGetSemanticStatus); any
+// other thread copies it (AppConfigCopySemanticStatus: a few tries, never waiting; false when the
+// writer stayed in the middle of a change, and `out` then holds no consistent copy).
 const S_ConfigSemanticStatus* AppConfigGetSemanticStatus(void);
+void AppConfigPublishSemanticStatus(const S_ConfigSemanticStatus* status);
+bool AppConfigCopySemanticStatus(S_ConfigSemanticStatus* out);
+extern volatile uint32_t gConfigSemanticStatusSequence;
 bool AppConfigIsMainTempOffsetValid(float offset);
 // Clears `destination` and fills it with the factory defaults; returns it.
 S_Config* AppConfigBuildFactoryDefaults(S_Config* destination, uint32_t serial_number);

@@ -80,7 +80,7 @@ void finishReset(bool committed, bool commit_attempted) {
     if (commit_attempted && !committed) {
         status.StartupEvents |= CONFIG_EVENT_STORAGE_FAILURE;
     }
-    gConfigSemanticStatus = status;
+    AppConfigPublishSemanticStatus(&status);
     gConfigOperational = committed && status.Findings == 0;
     publishConfigStartupStatus(committed, &status);
 }

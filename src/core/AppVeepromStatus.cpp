@@ -1,12 +1,15 @@
-// The persistence status: one writer (the Misc thread, or start-up), many readers, published with
-// a sequence counter that is odd while the block changes.
+// The persistence status and the semantic status of the live configuration: one writer (the Misc
+// thread, or start-up), many readers, each published with a sequence counter that is odd while the
+// block changes.
 #include <cstring>
 
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
 #include "bsp_api.h"
+#include "sdcard/SdCardPublication.h"
 
 S_ConfigPersistenceStatus gConfigPersistenceStatus;
+volatile uint32_t gConfigSemanticStatusSequence;
 
 namespace {
 
@@ -39,6 +42,17 @@ void lastCommitStep(uint32_t& stage, uint32_t& error) {
 }
 
 } // namespace
+
+void AppConfigPublishSemanticStatus(const S_ConfigSemanticStatus* status) {
+    sdCardPublicationBegin(&gConfigSemanticStatusSequence);
+    gConfigSemanticStatus = *status;
+    sdCardPublicationEnd(&gConfigSemanticStatusSequence);
+}
+
+bool AppConfigCopySemanticStatus(S_ConfigSemanticStatus* out) {
+    return out != nullptr && sdCardPublicationTryCopyFew(out, &gConfigSemanticStatus, sizeof(*out),
+                                                         &gConfigSemanticStatusSequence);
+}
 
 bool AppConfigIsOperational(void) {
     return gConfigOperational;

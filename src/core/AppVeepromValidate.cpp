@@ -114,7 +114,7 @@ void AppConfigValidateSemantics(S_Config* record, S_ConfigSemanticStatus* status
         return;
     }
     const S_ConfigSemanticStatus s = AppConfigCheckSemantics(record);
-    gConfigSemanticStatus = s;
+    AppConfigPublishSemanticStatus(&s);
     if (status_out != nullptr) {
         *status_out = s;
     }

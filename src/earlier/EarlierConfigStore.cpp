@@ -94,7 +94,7 @@ void PowerOnGetConfig(void) {
     if (!storage_valid) {
         status.StartupEvents |= CONFIG_EVENT_STORAGE_FAILURE;
     }
-    gConfigSemanticStatus = status;
+    AppConfigPublishSemanticStatus(&status);
     gConfigOperational = status.Findings == 0;
     publishConfigStartupStatus(storage_valid, &status);
     AppPowerOnStatusSet(POWER_ON_EEPROM_OK);

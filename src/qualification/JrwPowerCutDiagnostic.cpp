@@ -286,6 +286,11 @@ void SdCardGetJrwPowerCutDiagnosticStatus(S_JrwPowerCutDiagnosticStatus* out) {
     }
 }
 
+bool SdCardTryGetJrwPowerCutDiagnosticStatus(S_JrwPowerCutDiagnosticStatus* out) {
+    return out != nullptr && sdCardPublicationTryCopyFew(out, &gJrwPowerCutDiagnosticStatus, sizeof(*out),
+                                                         &gJrwPowerCutDiagnosticStatusSequence);
+}
+
 uint32_t jrwPowerCutBoundaryForCommand(uint32_t command) {
     if (command >= JRW_POWER_CUT_ARM_DATA_DURABLE_COMMAND &&
         command <= JRW_POWER_CUT_ARM_RETIREMENT_COMMIT_COMMAND) {

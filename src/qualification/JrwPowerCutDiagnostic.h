@@ -120,6 +120,9 @@ extern volatile uint32_t gJrwPowerCutDiagnosticStatusSequence;
 
 // Any thread: a consistent copy (null does nothing).
 void SdCardGetJrwPowerCutDiagnosticStatus(S_JrwPowerCutDiagnosticStatus* out);
+// The same within the caller's event, for the GUI system thread: a few tries without waiting;
+// false (and `out` not to be used) while the block stays in the middle of a change.
+bool SdCardTryGetJrwPowerCutDiagnosticStatus(S_JrwPowerCutDiagnosticStatus* out);
 
 // The boundary an arm command arms (1 to 8), else 0.
 uint32_t jrwPowerCutBoundaryForCommand(uint32_t command);

@@ -277,6 +277,12 @@ const S_JrwSdQualificationLeafContract* SdCardGetJrwQualificationCatalog(uint32_
 // (a tick at a time) while the SD Card Thread changes the block; not for the SD Card Thread's own
 // qualification pass.
 S_JrwSdQualificationStatus* SdCardGetJrwQualificationStatus(S_JrwSdQualificationStatus* status);
+// The same within the caller's event, for the GUI system thread, which never waits for the SD Card
+// Thread: a few tries without waiting; false (and `status` not to be used) while the block stays
+// in the middle of a change: the screen keeps its last whole copy.
+bool SdCardTryGetJrwQualificationStatus(S_JrwSdQualificationStatus* status);
+// The requests decide on a consistent copy of the status; off the SD Card Thread they never wait
+// for it: a status that stays in the middle of a change refuses the request (0x1D).
 // Asks for service 481..487 or the full run 489: 0 accepted (consumed by the SD Card Thread's
 // next pass, which checks the confirmation), 3 an invalid service code or flags, 0x1D refused now
 // (a journal is stored, a request is pending, a run owns work, evidence asked with no drive).

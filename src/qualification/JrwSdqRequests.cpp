@@ -65,15 +65,15 @@ static_assert(offsetof(S_JrwSdQualificationStatus, CurrentLeaf) -
                   offsetof(RequestView, CurrentLeaf),
               "the view is a run of the block");
 
-RequestView statusForCaller(void) {
-    RequestView view;
+// False when no consistent copy came within a few tries: the caller (the operator's thread, which
+// never waits for the SD Card Thread) refuses the request, and the operator can repeat it.
+bool statusForCaller(RequestView* view) {
     const S_JrwSdQualificationStatus& s = gJrwSdQualificationStatus;
     if (onSdCardThread()) {
-        memcpy(&view, &s.WorkflowState, sizeof(view));
-    } else {
-        sdCardPublicationCopy(&view, &s.WorkflowState, sizeof(view), &s.PublishSequence);
+        memcpy(view, &s.WorkflowState, sizeof(*view));
+        return true;
     }
-    return view;
+    return sdCardPublicationTryCopyFew(view, &s.WorkflowState, sizeof(*view), &s.PublishSequence);
 }
 
 bool serviceCodeValid(uint32_t service_code) {
@@ -88,7 +88,10 @@ uint32_t SdCardRequestJrwQualificationSession(uint32_t serviceCode, uint32_t des
     if (!serviceCodeValid(serviceCode)) {
         return JRW_SDQ_REQUEST_INVALID_ARGUMENT;
     }
-    const RequestView s = statusForCaller();
+    RequestView s;
+    if (!statusForCaller(&s)) {
+        return JRW_SDQ_REQUEST_REFUSED;
+    }
     InterruptLock lock;
     if (jrwSdqJournalStored() || requestPending() || jrwSdqStateOwnsWork(s.WorkflowState)) {
         return JRW_SDQ_REQUEST_REFUSED;
@@ -107,7 +110,10 @@ uint32_t SdCardRequestJrwQualificationSession(uint32_t serviceCode, uint32_t des
 }
 
 uint32_t SdCardContinueJrwQualification(void) {
-    const RequestView s = statusForCaller();
+    RequestView s;
+    if (!statusForCaller(&s)) {
+        return JRW_SDQ_REQUEST_REFUSED;
+    }
     InterruptLock lock;
     if (requestPending()) {
         return JRW_SDQ_REQUEST_REFUSED;
@@ -133,7 +139,10 @@ uint32_t SdCardAbandonJrwQualification(uint32_t confirmation) {
         return JRW_SDQ_REQUEST_INVALID_ARGUMENT;
     }
     // Checked here on a consistent copy, carried out by the SD Card Thread, which checks again.
-    const RequestView copy = statusForCaller();
+    RequestView copy;
+    if (!statusForCaller(&copy)) {
+        return JRW_SDQ_REQUEST_REFUSED;
+    }
     InterruptLock lock;
     const bool ended_or_waiting = copy.WorkflowState == JRW_SDQ_WORKFLOW_PAUSED ||
                                   copy.WorkflowState == JRW_SDQ_WORKFLOW_WAITING ||
@@ -197,7 +206,10 @@ uint32_t SdCardRequestJrwQualificationAbort(uint32_t confirmation) {
     if (confirmation != JRW_SDQ_ABORT_CONFIRMATION) {
         return JRW_SDQ_REQUEST_INVALID_ARGUMENT;
     }
-    const RequestView s = statusForCaller();
+    RequestView s;
+    if (!statusForCaller(&s)) {
+        return JRW_SDQ_REQUEST_REFUSED;
+    }
     InterruptLock lock;
     if (s.Mode != JRW_SDQ_MODE_FULL_RUN || !jrwSdqStateOwnsWork(s.WorkflowState) || gJrwSdqAbortRequested) {
         return JRW_SDQ_REQUEST_REFUSED;

@@ -67,6 +67,12 @@ S_JrwSdQualificationStatus* SdCardGetJrwQualificationStatus(S_JrwSdQualification
     return status;
 }
 
+bool SdCardTryGetJrwQualificationStatus(S_JrwSdQualificationStatus* status) {
+    return status != nullptr &&
+           sdCardPublicationTryCopyFew(status, &gJrwSdQualificationStatus, sizeof(*status),
+                                       &gJrwSdQualificationStatus.PublishSequence);
+}
+
 bool SdCardJrwQualificationOwnsWork(void) {
     uint32_t state = 0;
     sdCardPublicationCopy(&state, &gJrwSdQualificationStatus.WorkflowState, sizeof(state),

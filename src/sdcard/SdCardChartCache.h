@@ -197,8 +197,8 @@ typedef struct S_JrwChartCacheStatus {
 extern S_JrwChartCacheStatus gJrwChartCacheStatus;
 extern volatile uint32_t gJrwChartCacheStatusSequence;
 void SdCardGetJrwChartCacheStatus(S_JrwChartCacheStatus* out);
-// The same in one try, for the GUI system thread: false (and `out` not to be used) while the block
-// is being changed.
+// The same within the caller's event, for the GUI system thread: a few tries without waiting; false
+// (and `out` not to be used) while the block stays in the middle of a change.
 bool SdCardTryGetJrwChartCacheStatus(S_JrwChartCacheStatus* out);
 
 // Result of the last store load, its count and the failed loads.

@@ -145,8 +145,8 @@ void SdCardGetJrwChartCacheStatus(S_JrwChartCacheStatus* out) {
 }
 
 bool SdCardTryGetJrwChartCacheStatus(S_JrwChartCacheStatus* out) {
-    return out != nullptr &&
-           sdCardPublicationTryCopy(out, &gJrwChartCacheStatus, sizeof(*out), &gJrwChartCacheStatusSequence);
+    return out != nullptr && sdCardPublicationTryCopyFew(out, &gJrwChartCacheStatus, sizeof(*out),
+                                                         &gJrwChartCacheStatusSequence);
 }
 
 void chartCacheForgetLoadedStore(void) {

@@ -232,13 +232,18 @@ extern uint32_t gJrwInitializationLastMailboxCommandSequence;
 
 // ----- interface -----
 // True when the card in the slot may be initialized: identity and sector 0 read, and a media
-// state that is neither unchecked, probing, pending, initializing nor an I/O error. Any thread.
+// state that is neither unchecked, probing, pending, initializing nor an I/O error. Any thread; it
+// never waits for the SD Card Thread (a few tries of SdCardTryGetStatusSnapshot): false also when
+// the status stayed in the middle of a change.
 bool SdCardJrwInitializationEligible(void);
+// The same decision on a copy the caller has (the status screen decides on the copy it shows).
+bool SdCardJrwSnapshotEligible(const S_SdCardStatusSnapshot* snapshot);
 // The operator's request to initialize the card now in the slot. `confirmation` must be
 // SD_CARD_INITIALIZATION_CONFIRMATION (else 3). 0x1D when the card is not eligible, a conflicting
-// service (endurance run, retired service) runs, a diagnostic of the card is asked for or runs, or
-// a request is already armed; 0 when the request is taken: the SD Card Thread publishes it and
-// runs the commissioning in its next pass. Any thread but the SD Card Thread's own job steps.
+// service (endurance run, retired service) runs, a diagnostic of the card is asked for or runs, a
+// request is already armed, or the card's status stayed in the middle of a change (it never waits
+// for the SD Card Thread); 0 when the request is taken: the SD Card Thread publishes it and runs the
+// commissioning in its next pass. Any thread but the SD Card Thread's own job steps.
 uint32_t SdCardRequestJrwInitialization(uint32_t confirmation);
 // A host's request, checked in order (form, expiry and boot, card, repeat); 0 when armed, else
 // 0x1D. SD Card Thread (the mailbox service).

@@ -150,17 +150,22 @@ bool jrwInitializationHasConflictingOperation(void) {
 
 bool SdCardJrwInitializationEligible(void) {
     S_SdCardStatusSnapshot snapshot;
-    SdCardGetStatusSnapshot(&snapshot);
-    return eligible(snapshot);
+    return SdCardTryGetStatusSnapshot(&snapshot) && eligible(snapshot);
+}
+
+bool SdCardJrwSnapshotEligible(const S_SdCardStatusSnapshot* snapshot) {
+    return snapshot != nullptr && eligible(*snapshot);
 }
 
 uint32_t SdCardRequestJrwInitialization(uint32_t confirmation) {
     if (confirmation != SD_CARD_INITIALIZATION_CONFIRMATION) {
         return SD_CARD_REQUEST_INVALID_ARGUMENT;
     }
+    // The operator's thread (the GUI system thread) does not wait for the SD Card Thread: a status
+    // that stays in the middle of a change refuses the request, which the operator can repeat.
     S_SdCardStatusSnapshot snapshot;
-    SdCardGetStatusSnapshot(&snapshot);
-    if (operatorRequestRefusal(snapshot) != JRW_INITIALIZATION_REASON_NONE || gJrwInitializeRequested ||
+    if (!SdCardTryGetStatusSnapshot(&snapshot) ||
+        operatorRequestRefusal(snapshot) != JRW_INITIALIZATION_REASON_NONE || gJrwInitializeRequested ||
         mOperatorRequestPending != 0) {
         return SD_CARD_REQUEST_REFUSED;
     }

@@ -56,3 +56,13 @@ bool sdCardPublicationTryCopy(void* out, const volatile void* block, size_t size
     __DMB();
     return *sequence == before;
 }
+
+bool sdCardPublicationTryCopyFew(void* out, const volatile void* block, size_t size,
+                                 const volatile uint32_t* sequence) {
+    for (int attempt = 0; attempt < SD_CARD_PUBLICATION_FEW_TRIES; ++attempt) {
+        if (sdCardPublicationTryCopy(out, block, size, sequence)) {
+            return true;
+        }
+    }
+    return false;
+}

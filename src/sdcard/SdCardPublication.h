@@ -25,3 +25,11 @@ void sdCardPublicationCopy(void* out, const volatile void* block, size_t size,
 // what it had and tries again later). Checks the counter also before the kernel runs.
 bool sdCardPublicationTryCopy(void* out, const volatile void* block, size_t size,
                               const volatile uint32_t* sequence);
+// Reader side for the GUI system thread when it needs a copy within the event it handles: up to
+// SD_CARD_PUBLICATION_FEW_TRIES tries of sdCardPublicationTryCopy, without waiting between them.
+// True with a consistent copy in `out`; false when the writer stayed in the middle of a change
+// (`out` then holds no consistent copy: the caller copies into a scratch block and keeps its last
+// whole copy).
+#define SD_CARD_PUBLICATION_FEW_TRIES 3
+bool sdCardPublicationTryCopyFew(void* out, const volatile void* block, size_t size,
+                                 const volatile uint32_t* sequence);

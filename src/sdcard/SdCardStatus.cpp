@@ -131,14 +131,19 @@ bool SdCardTryGetStatusSnapshot(S_SdCardStatusSnapshot* out) {
     if (out == nullptr) {
         return false;
     }
-    const uint32_t before = gSdCardStatusSequence;
-    return sdCardPublicationTryCopy(&out->Identity, &gSdCardIdentity, sizeof(out->Identity),
-                                    &gSdCardStatusSequence) &&
-           sdCardPublicationTryCopy(&out->Detection, &gSdCardDetectionStatus, sizeof(out->Detection),
-                                    &gSdCardStatusSequence) &&
-           sdCardPublicationTryCopy(&out->Media, &gJrwMediaStatus, sizeof(out->Media),
-                                    &gSdCardStatusSequence) &&
-           gSdCardStatusSequence == before;
+    for (int attempt = 0; attempt < SD_CARD_PUBLICATION_FEW_TRIES; ++attempt) {
+        const uint32_t before = gSdCardStatusSequence;
+        if (sdCardPublicationTryCopy(&out->Identity, &gSdCardIdentity, sizeof(out->Identity),
+                                     &gSdCardStatusSequence) &&
+            sdCardPublicationTryCopy(&out->Detection, &gSdCardDetectionStatus, sizeof(out->Detection),
+                                     &gSdCardStatusSequence) &&
+            sdCardPublicationTryCopy(&out->Media, &gJrwMediaStatus, sizeof(out->Media),
+                                     &gSdCardStatusSequence) &&
+            gSdCardStatusSequence == before) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const char* SdCardManufacturerName(uint8_t manufacturer_id) {

@@ -152,8 +152,9 @@ typedef struct S_SdCardStatusSnapshot {
     S_JrwMediaStatus Media;
 } S_SdCardStatusSnapshot;
 void SdCardGetStatusSnapshot(S_SdCardStatusSnapshot* out);
-// The same in one try, for the GUI system thread: false (and `out` not to be used) while the
-// blocks are being changed.
+// The same within the caller's event, for the GUI system thread: a few tries without waiting
+// (SD_CARD_PUBLICATION_FEW_TRIES); false (and `out` not to be used) while the blocks stay in the
+// middle of a change: the caller keeps its last whole copy.
 bool SdCardTryGetStatusSnapshot(S_SdCardStatusSnapshot* out);
 
 // Name of a card manufacturer by CID manufacturer id; "Unknown" for ids not in the table.

@@ -3,8 +3,10 @@
 #include <string.h>
 
 #include "clock/RtcClock.h"
+#include "core/AppRelease.h"
 #include "core/AppVariables.h"
 #include "tx_api.h"
+#include "usb/UsbRequests.h"
 #include "usb/UsbSequentialBuffer.h"
 #include "usb/UsbService.h"
 
@@ -102,7 +104,17 @@ uint32_t writeRows(Export& e) {
     const uint32_t write_ticks_before = e.metrics != nullptr ? e.metrics->FileWriteTicks : 0;
     uint32_t written = 0;
     uint32_t walked = 0;
+    ULONG tuning_ticks = 0;
     for (uint32_t i = 0; i < count && e.status == FX_SUCCESS; ++i) {
+        // A tuning buffer handed over meanwhile is saved between two rows: the control thread's
+        // other buffer fills in a minute, an export can take longer. (The earlier release's USB
+        // Thread serves its requests in its own way.)
+        if constexpr (!kAppEarlierRelease) {
+            const ULONG tuning_start = tx_time_get();
+            if (usbServePidTuningSave() != 0) {
+                tuning_ticks += tx_time_get() - tuning_start;
+            }
+        }
         const S_LogRecord* r = &job->Records[i];
         if (recordInRange(job, r)) {
             e.status = write(e, mRowText, usbExportRow(written + 1u, r, mRowText, sizeof(mRowText)));
@@ -120,7 +132,7 @@ uint32_t writeRows(Export& e) {
     }
     if (e.metrics != nullptr) {
         e.metrics->RowBuildTicks +=
-            (tx_time_get() - start) - (e.metrics->FileWriteTicks - write_ticks_before);
+            (tx_time_get() - start) - (e.metrics->FileWriteTicks - write_ticks_before) - tuning_ticks;
     }
     return written;
 }

@@ -7,6 +7,7 @@
 
 #include "chamber/HeaterControl.h"
 #include "chamber/PidTuneRecording.h"
+#include "clock/RtcCalendar.h"
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
 #include "usb/UsbService.h"
@@ -18,6 +19,8 @@ namespace {
 
 FX_FILE mTuneFile;
 char mTuneLine[PID_TUNE_LINE_BYTES];
+// Start of the recording whose file is written (system time, seconds since 2017).
+uint32_t mRecordingStart;
 
 constexpr char kColumnLine[] = "Seconds, Main Actual, Total, P ticks, I accum ticks, D ticks, PID Error, "
                                "Temp Slope, Door Open, I Accum Freeze\r\n";
@@ -30,7 +33,7 @@ UINT writeText(const char* text) {
     return fx_file_write(&mTuneFile, text, static_cast<ULONG>(strlen(text)));
 }
 
-// The file name of a recording whose first save is now; `suffix` 0 gives the plain name.
+// The file name of a recording that started at `now`; `suffix` 0 gives the plain name.
 void buildFileName(const struct tm& now, uint32_t suffix) {
     const unsigned year = static_cast<unsigned>(now.tm_year + 1900) % 10000u;
     const unsigned month = static_cast<unsigned>(now.tm_mon + 1) % 100u;
@@ -58,15 +61,16 @@ UINT createNewFile(const struct tm& now) {
     return FX_ALREADY_CREATED;
 }
 
-// First save of a recording: the new file with its two header lines, left open. False when the
-// save ends here (counted); `open` tells whether the file must still be closed.
+// First save of a recording: the new file, named after the recording's start, with its two header
+// lines, left open. False when the save ends here (counted); `open` tells whether the file must
+// still be closed.
 bool startFile(bool& open) {
-    struct tm now;
-    GetTimeDateFromRtc(&now);
+    struct tm start;
+    PopulateTimeDateFromUtc(&start, static_cast<int64_t>(mRecordingStart) + RTC_UNIX_SECONDS_AT_2017);
     if (FileXSyncSystemClockFromRtc() != FX_SUCCESS) {
         countFailure();
     }
-    if (createNewFile(now) != FX_SUCCESS ||
+    if (createNewFile(start) != FX_SUCCESS ||
         fx_file_open(media, &mTuneFile, gPidTuneFileName, FX_OPEN_FOR_WRITE) != FX_SUCCESS) {
         countFailure();
         return false;
@@ -113,6 +117,7 @@ void writeRecords(const S_PidTuneRecord* records, uint32_t count) {
 void savePidTuningRecordsToFile(void) {
     if (gTuneBufferStartsRecording == 1u) {
         gIsFirstTuningSave = 1;
+        mRecordingStart = gTuneBufferRecordingStart;
     }
     const S_PidTuneRecord* records = gBufferToSave == 1u ? gTuneRecBuf_1 : gTuneRecBuf_2;
     uint32_t count = gRecordsToSave;

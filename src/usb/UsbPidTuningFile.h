@@ -1,11 +1,12 @@
 // The PID tuning file: the USB Thread appends each buffer of tuning records the control thread
 // hands over (chamber/PidTuneRecording.h, docs/pid-tuning.md) as text lines to a file in the
-// drive's root, "MainPid YYYY-MM-DD hh-mm.txt" after the RTC at the recording's first save, which
-// writes the header lines first. Every save ends by giving the buffer back to the control thread
-// and releasing the NV RAM gate; failures are only counted in usbx_app_error_count.
+// drive's root, "MainPid YYYY-MM-DD hh-mm.txt" after the time the recording was started (handed
+// over with its first records), the header lines written at its first save. Every save ends by giving the
+// buffer back to the control thread and releasing the NV RAM gate; failures are only counted in
+// usbx_app_error_count.
 //
 // A recording always gets a file of its own: when the name built at its first save is taken
-// already (two recordings whose first saves fall in the same minute), the name gets a suffix
+// already (two recordings started in the same minute), the name gets a suffix
 // "-2", "-3", ... before ".txt" instead of writing into the older file.
 #pragma once
 

@@ -38,6 +38,16 @@ uint32_t usbServeVbusDiagnostic(void) {
     return 1;
 }
 
+uint32_t usbServePidTuningSave(void) {
+    if (gIsWritePidTuningFile != 1u) {
+        return 0;
+    }
+    gIsWritePidTuningFile = 0;
+    countJob(USB_JOB_PID_TUNING_FILE);
+    savePidTuningRecordsToFile();
+    return 1;
+}
+
 uint32_t usbServeOneRequest(void) {
     if (usbServeVbusDiagnostic() != 0) {
         return 1;
@@ -57,10 +67,7 @@ uint32_t usbServeOneRequest(void) {
         gIsLoadAudioFiles = 0;
         countJob(USB_JOB_SOUND_CLIPS);
         readAndSaveAudioFiles();
-    } else if (gIsWritePidTuningFile == 1u) {
-        gIsWritePidTuningFile = 0;
-        countJob(USB_JOB_PID_TUNING_FILE);
-        savePidTuningRecordsToFile();
+    } else if (usbServePidTuningSave() != 0) {
     } else if (gIsNewSaveLogRecordsFromSdToUsb == 1u) {
         countJob(USB_JOB_LOG_EXPORT);
         copyExportFromSdToUsb(); // clears the hand-off word itself, before the export ends

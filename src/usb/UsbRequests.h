@@ -4,7 +4,8 @@
 //   3 gIsSaveCodeImage                running-image backup (exactly 1; cleared before the job)
 //   4 gIsUpdateCode                   firmware update (exactly 1; cleared before the job)
 //   5 gIsLoadAudioFiles               sound clip loading (exactly 1; cleared before the job)
-//   6 gIsWritePidTuningFile           PID tuning file (exactly 1; cleared before the job)
+//   6 gIsWritePidTuningFile           PID tuning file (exactly 1; cleared before the job; also
+//                                     served between the rows of an export)
 //   7 gIsNewSaveLogRecordsFromSdToUsb CSV log export (exactly 1; the job clears it once the file
 //                                     is written, before it ends the export, so that an export
 //                                     staged after the end keeps its own hand-off)
@@ -89,5 +90,9 @@ extern volatile uint32_t gUsbJobsBegun[USB_JOB_KINDS];
 
 // The VBUS diagnostic, served also while no drive is committed. Returns 1 when it ran.
 uint32_t usbServeVbusDiagnostic(void);
+// Saves the tuning records handed over (request 6), when they are: 1 when it did. Also called by a
+// long job between its own writes (the export, row by row), so that a buffer of the control thread
+// never waits longer than one row for the drive (chamber/PidTuneRecording.h).
+uint32_t usbServePidTuningSave(void);
 // Serves the first request of the table that is set, and only that one; 1 when one was served.
 uint32_t usbServeOneRequest(void);

@@ -31,11 +31,13 @@ inline void reset_control_state() {
     std::memset(gTuneRecBuf_2, 0, sizeof(gTuneRecBuf_2));
     for (volatile uint32_t* word :
          {&gIsRecordingPidTuneValues, &gIsActiveTuneBuffer, &gTuneRecordIndex, &gRecordTuneSeconds,
-          &gBufferToSave, &gRecordsToSave, &gIsWritePidTuningFile, &gTuneBufferSaving, &gTuneBuffersDropped,
-          &gPidTuneRequest, &gTuneBufferStartsRecording}) {
+          &gBufferToSave, &gRecordsToSave, &gIsWritePidTuningFile, &gTuneBufferSaving, &gTuneRecordsDropped,
+          &gPidTuneRequest, &gSeconds2017, &gTuneBufferStartsRecording, &gTuneBufferRecordingStart}) {
         *word = 0;
     }
+    mTuneWaitingBuffer = {};
     mTuneRecordingNotYetHandedOver = 0;
+    mTuneRecordingStart = 0;
     mLastPeriodicLogJrwSecond = 0;
     mIsPeriodicLogStarted = false;
     gIsDoorOpen = 0;

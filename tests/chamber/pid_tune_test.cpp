@@ -1,5 +1,6 @@
 // Tuning samples of the control step: their content, the double buffer and the hand-over to the
-// USB thread, which never finds a buffer it is saving overwritten.
+// USB thread, which never finds a buffer it is saving overwritten, and a full buffer that waits for
+// the save of the other one instead of being lost.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@ struct Save {
     std::uint32_t buffer;
     std::vector<S_PidTuneRecord> records;
     std::uint32_t starts_recording;
+    std::uint32_t recording_start;
 };
 
 bool same(const S_PidTuneRecord& a, const S_PidTuneRecord& b) {
@@ -43,7 +45,7 @@ class PidTune : public ::testing::Test {
             gIsWritePidTuningFile = 0;
             const S_PidTuneRecord* buffer = gBufferToSave == 1u ? gTuneRecBuf_1 : gTuneRecBuf_2;
             saving = Save{gBufferToSave, std::vector<S_PidTuneRecord>(buffer, buffer + gRecordsToSave),
-                          gTuneBufferStartsRecording};
+                          gTuneBufferStartsRecording, gTuneBufferRecordingStart};
             passes_left = save_passes;
         }
         if (passes_left > 0 && --passes_left == 0) {
@@ -113,36 +115,46 @@ TEST_F(PidTune, FullBuffersAndTheRestAtStopAreHandedOver) {
             EXPECT_EQ(second++, r.Second);
         }
     }
-    EXPECT_EQ(0u, gTuneBuffersDropped);
+    EXPECT_EQ(0u, gTuneRecordsDropped);
     EXPECT_EQ(0u, gTuneRecordIndex);
     EXPECT_EQ(0u, gTuneBufferSaving);
 }
 
-// A save that takes longer than a buffer's minute: the full buffer cannot be handed over and is
-// dropped and counted; the buffer being saved stays as it was; hand-over resumes after the save.
-TEST_F(PidTune, BufferBeingSavedIsNeverOverwritten) {
+// A save that takes longer than a buffer's minute: the buffer that fills meanwhile waits, whole,
+// and is handed over as soon as the save ends; only the samples that find both buffers taken are
+// lost, and counted; the buffer being saved stays as it was.
+TEST_F(PidTune, ABufferFilledDuringALongSaveWaitsForIt) {
     save_passes = 70;
     PidTuneRecordingStart();
     passes(120);
     EXPECT_EQ(0u, saves.size());
-    EXPECT_EQ(1u, gTuneBuffersDropped); // buffer 2, seconds 61..120
+    EXPECT_EQ(0u, gTuneRecordsDropped);
     EXPECT_EQ(1u, gTuneBufferSaving);
-    EXPECT_EQ(2u, gIsActiveTuneBuffer);
+    EXPECT_EQ(2u, mTuneWaitingBuffer.Buffer);
     EXPECT_EQ(0u, gIsWritePidTuningFile);
-    passes(10); // the save of buffer 1 ends at 130 s
+    passes(9); // the save of buffer 1 ends at 129 s; seconds 121..129 find no buffer
     ASSERT_EQ(1u, saves.size());
     EXPECT_EQ(60u, saves[0].records.back().Second);
+    EXPECT_EQ(9u, gTuneRecordsDropped);
     save_passes = 1;
-    passes(50); // buffer 2 again full at 180 s: seconds 121..180
+    passes(1); // buffer 2 goes at once, second 130 into buffer 1
     ASSERT_EQ(2u, saves.size());
     EXPECT_EQ(2u, saves[1].buffer);
-    EXPECT_EQ(121u, saves[1].records.front().Second);
-    EXPECT_EQ(180u, saves[1].records.back().Second);
+    EXPECT_EQ(0u, saves[1].starts_recording);
+    ASSERT_EQ(60u, saves[1].records.size());
+    EXPECT_EQ(61u, saves[1].records.front().Second);
+    EXPECT_EQ(120u, saves[1].records.back().Second);
+    passes(59); // buffer 1 full again at 189 s: seconds 130..189
+    ASSERT_EQ(3u, saves.size());
+    EXPECT_EQ(1u, saves[2].buffer);
+    EXPECT_EQ(130u, saves[2].records.front().Second);
+    EXPECT_EQ(189u, saves[2].records.back().Second);
+    EXPECT_EQ(9u, gTuneRecordsDropped);
 }
 
-// Without a USB thread the request is never taken: the first buffer is handed over and kept, every
-// later one is dropped.
-TEST_F(PidTune, RequestNeverTakenDropsLaterBuffers) {
+// Without a USB thread the request is never taken: the first buffer is handed over and kept, the
+// second waits, whole, and every later sample is counted.
+TEST_F(PidTune, RequestNeverTakenKeepsBothBuffersAndCountsTheRest) {
     PidTuneRecordingStart();
     for (int s = 0; s < 60; ++s) {
         gCurrentMainTemp = 36.5f;
@@ -154,14 +166,56 @@ TEST_F(PidTune, RequestNeverTakenDropsLaterBuffers) {
         gCurrentMainTemp = 30.0f + static_cast<float>(s % 7);
         controlThreadPass();
     }
+    std::vector<S_PidTuneRecord> second(gTuneRecBuf_2, gTuneRecBuf_2 + 60);
     PidTuneRecordingStop();
     controlThreadPass();
     EXPECT_EQ(1u, gBufferToSave);
     EXPECT_EQ(60u, gRecordsToSave);
-    EXPECT_EQ(4u, gTuneBuffersDropped); // at 120, 180 and 240 s, and the 5 left at the stop
+    EXPECT_EQ(2u, mTuneWaitingBuffer.Buffer);
+    EXPECT_EQ(60u, mTuneWaitingBuffer.Records);
+    EXPECT_EQ(245u, gRecordTuneSeconds);
+    EXPECT_EQ(125u, gTuneRecordsDropped); // seconds 121 to 245
     for (int i = 0; i < 60; ++i) {
         EXPECT_TRUE(same(first[i], gTuneRecBuf_1[i])) << i;
+        EXPECT_EQ(61u + static_cast<std::uint32_t>(i), second[i].Second);
+        EXPECT_TRUE(same(second[i], gTuneRecBuf_2[i])) << i;
     }
+}
+
+// A cancel while the first full buffer still waits for its save: the records since wait too and
+// follow it to the USB thread, each buffer with the recording it belongs to. A new recording
+// started meanwhile finds both buffers taken until the save ends; it starts its own file, named
+// after its own start, with the records it could keep.
+TEST_F(PidTune, ACancelWhileABufferIsSavedHandsTheRestOverAfterIt) {
+    save_passes = 20; // buffer 1's save lasts from 60 s to 79 s
+    PidTuneRecordingStart();
+    gSeconds2017 = 1000; // the clock when the first recording starts
+    passes(70);          // buffer 1 (seconds 1..60) handed over at 60 s
+    PidTuneRecordingStop();
+    passes(5); // the 10 records of buffer 2 wait
+    EXPECT_EQ(2u, mTuneWaitingBuffer.Buffer);
+    EXPECT_EQ(10u, mTuneWaitingBuffer.Records);
+    PidTuneRecordingStart();
+    gSeconds2017 = 2000;
+    passes(20); // until buffer 1's save ends, the new recording's first 4 seconds find no buffer
+    ASSERT_EQ(1u, saves.size());
+    save_passes = 1;
+    passes(70);
+    ASSERT_EQ(3u, saves.size());
+    EXPECT_EQ(1u, saves[0].buffer);
+    EXPECT_EQ(1u, saves[0].starts_recording);
+    EXPECT_EQ(60u, saves[0].records.back().Second);
+    EXPECT_EQ(2u, saves[1].buffer);
+    EXPECT_EQ(0u, saves[1].starts_recording);
+    ASSERT_EQ(10u, saves[1].records.size());
+    EXPECT_EQ(61u, saves[1].records.front().Second);
+    EXPECT_EQ(70u, saves[1].records.back().Second);
+    EXPECT_EQ(1u, saves[2].starts_recording);
+    EXPECT_EQ(2000u, saves[2].recording_start);
+    ASSERT_EQ(60u, saves[2].records.size());
+    EXPECT_EQ(5u, saves[2].records.front().Second);
+    EXPECT_EQ(4u, gTuneRecordsDropped);
+    EXPECT_EQ(1000u, saves[0].recording_start);
 }
 
 // A new recording that starts while the last buffer of the previous one is still being saved

@@ -212,8 +212,9 @@ TEST(Publications, ConfigurationIsStampedAndCopiedWhole) {
 //
 // The control thread fills one tuning buffer while the USB thread writes the other to a drive. A
 // buffer handed over is never written again until the USB thread says its save ended, and the
-// words naming it do not change meanwhile: when the drive is slower than the samples, buffers are
-// dropped, never mixed. Here a sample comes every tick and the drive takes two ticks a record.
+// words naming it do not change meanwhile: when the drive is slower than the samples, a full buffer
+// waits for the save and the samples that find both buffers taken are counted, never mixed. Here a sample
+// comes every tick and the drive takes two ticks a record.
 
 struct TuneRun {
     unsigned saved;
@@ -265,9 +266,9 @@ TEST(Publications, TuningBuffersAreHandedOverWholeOrDropped) {
             g_high.start("Control Thread", 6, sample_every_tick);
             g_low.start("USB Thread", 13, save_slowly);
         });
-        EXPECT_GE(g_tune.saved, 5u) << g_tune.mixed << " mixed, " << gTuneBuffersDropped << " dropped";
+        EXPECT_GE(g_tune.saved, 5u) << g_tune.mixed << " mixed, " << gTuneRecordsDropped << " dropped";
         EXPECT_EQ(0u, g_tune.mixed);
-        EXPECT_GT(gTuneBuffersDropped, 0u);
+        EXPECT_GT(gTuneRecordsDropped, 0u);
     }
 }
 

@@ -1,8 +1,8 @@
 // The PID tuning file on the whole running firmware: the text of the file byte for byte, a new
 // recording never writing into an older file of the same name, a save after the drive was
-// exchanged, and a recording of a few minutes while a long job keeps the USB Thread busy: every
-// block reaches the file or is counted as dropped, and the rows are the records the control
-// thread made.
+// exchanged, a cancel while a buffer waits for a drive, and recordings of a few minutes while a
+// long job keeps the USB Thread busy: the records reach the file in order (an export lets the
+// tuning saves in between), and the rows are the records the control thread made.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -20,6 +20,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/usb/usb_job_fixture.h"
 #include "tests/usb/repeated_action.h"
+#include "sdcard/SdCardExport.h"
+#include "usb/UsbExportWriter.h"
 #include "usb/UsbPidTuningFile.h"
 #include "usb/UsbService.h"
 
@@ -162,16 +164,93 @@ std::string clip_file(std::uint32_t bytes) {
     return f;
 }
 
+// What a test host sees of a recording while it runs: every record the control thread made, read
+// from the buffers while they still hold it (all but the newest of the buffer being filled, and
+// whatever the other buffer holds), and at the end the recording's seconds and the samples that
+// found no buffer.
+void watch_recording(FirmwareScenario& s, sim::Nanos from) {
+    static std::map<std::uint32_t, S_PidTuneRecord> seen;
+    seen.clear();
+    tlq::test::repeat_every(s, from, kSecond, [] {
+        const S_PidTuneRecord* active = gIsActiveTuneBuffer == 1u ? gTuneRecBuf_1 : gTuneRecBuf_2;
+        for (std::uint32_t i = 0; i + 1 < gTuneRecordIndex; ++i) {
+            seen[active[i].Second] = active[i];
+        }
+        // The other buffer is not written until recording switches to it.
+        const S_PidTuneRecord* other = gIsActiveTuneBuffer == 1u ? gTuneRecBuf_2 : gTuneRecBuf_1;
+        for (std::uint32_t i = 0; i < PID_TUNE_RECORDS_PER_BUFFER; ++i) {
+            if (other[i].Second != 0) {
+                seen[other[i].Second] = other[i];
+            }
+        }
+    });
+    s.at_end = [] {
+        report_value("seconds", gRecordTuneSeconds);
+        report_value("dropped", gTuneRecordsDropped);
+        report_value("errors", usbx_app_error_count);
+        report_value("saving", gTuneBufferSaving);
+        report_value("load", gGenericProgressPercent);
+        std::string seen_rows;
+        for (const auto& [second, record] : seen) {
+            seen_rows += row(record);
+        }
+        sim::boot_report("seen_rows_begin\n" + seen_rows + "seen_rows_end\n");
+    };
+}
+
+// The rows the test host saw, by second.
+std::map<std::uint32_t, std::string> seen_rows(const std::string& report) {
+    std::map<std::uint32_t, std::string> recorded;
+    const std::size_t b = report.find("seen_rows_begin\n") + 16;
+    std::istringstream in(report.substr(b, report.find("seen_rows_end") - b));
+    std::string line;
+    while (std::getline(in, line)) {
+        recorded[static_cast<std::uint32_t>(std::stoul(line))] = line + "\n";
+    }
+    return recorded;
+}
+
+// The rows of a tuning file as a host reads them: the header's column line, then every row must
+// be the record the control thread made for its second. Returns the seconds of the rows in the
+// file's order.
+std::vector<long long> file_seconds(const std::string& text,
+                                    const std::map<std::uint32_t, std::string>& recorded) {
+    std::vector<long long> seconds;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(0u, line.find("TLQ tuning Main --- I = ")) << line;
+    std::getline(in, line);
+    EXPECT_EQ(std::string(kColumns), line + "\n");
+    while (std::getline(in, line)) {
+        const long long second = std::stoll(line);
+        seconds.push_back(second);
+        const auto it = recorded.find(static_cast<std::uint32_t>(second));
+        if (it == recorded.end() || it->second != line + "\n") {
+            ADD_FAILURE() << "row " << line << " recorded " << (it != recorded.end() ? it->second : "none");
+        }
+    }
+    return seconds;
+}
+
+// 1, 2, ..., n.
+std::vector<long long> one_to(long long n) {
+    std::vector<long long> all;
+    for (long long i = 1; i <= n; ++i) {
+        all.push_back(i);
+    }
+    return all;
+}
+
 // A recording of four minutes while a clip load of two minutes (a slow drive) keeps the USB Thread
-// from saving: the block that fills while the other one waits is dropped and counted, every other
-// block reaches the file, and every row is the record the control thread made for that second.
-TEST_F(UsbPidFile, ARecordingDuringALongJobLosesOnlyCountedBlocks) {
+// from saving: the buffer that fills while the other one waits is kept and written once the load
+// has ended; only samples that find both buffers taken are lost, and they are counted. Every row is
+// the record the control thread made for that second, in order.
+TEST_F(UsbPidFile, ARecordingDuringALongJobLosesOnlyCountedSamples) {
     const std::string drive = dir.file("slow.img");
     ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
     ASSERT_TRUE(sim::usb_drive_put_bytes(drive, "/W00.WAV", clip_file(2u << 20)));
     sim::board().config().usb_plan = {{0, drive}};
-    static std::map<std::uint32_t, S_PidTuneRecord> seen;
-    seen.clear();
     FirmwareScenario s;
     s.run_for = 270 * kSecond;
     s.before_start = [] {
@@ -179,36 +258,9 @@ TEST_F(UsbPidFile, ARecordingDuringALongJobLosesOnlyCountedBlocks) {
     };
     s.at.push_back({5 * kSecond, [] { PidTuneRecordingStart(); }});
     s.at.push_back({20 * kSecond, [] { gIsLoadAudioFiles = 1; }});
-    s.at.push_back({245 * kSecond, [] { PidTuneRecordingStop(); }});
-    // Records no longer written: all but the last of the active buffer, and the other buffer.
-    {
-        tlq::test::repeat_every(s, 5 * kSecond + kSecond / 2, kSecond, [] {
-            const S_PidTuneRecord* active = gIsActiveTuneBuffer == 1u ? gTuneRecBuf_1 : gTuneRecBuf_2;
-            for (std::uint32_t i = 0; i + 1 < gTuneRecordIndex; ++i) {
-                seen[active[i].Second] = active[i];
-            }
-            // The other buffer is not written until recording switches to it.
-            const S_PidTuneRecord* other = gIsActiveTuneBuffer == 1u ? gTuneRecBuf_2 : gTuneRecBuf_1;
-            for (std::uint32_t i = 0; i < PID_TUNE_RECORDS_PER_BUFFER; ++i) {
-                if (other[i].Second != 0) {
-                    seen[other[i].Second] = other[i];
-                }
-            }
-        });
-    }
     s.at.push_back({140 * kSecond, [] { report_value("load_running", gGenericProgressPercent < 1000); }});
-    s.at_end = [] {
-        report_value("load", gGenericProgressPercent);
-        report_value("seconds", gRecordTuneSeconds);
-        report_value("dropped", gTuneBuffersDropped);
-        report_value("errors", usbx_app_error_count);
-        report_value("saving", gTuneBufferSaving);
-        std::string seen_rows;
-        for (const auto& [second, record] : seen) {
-            seen_rows += row(record);
-        }
-        sim::boot_report("seen_rows_begin\n" + seen_rows + "seen_rows_end\n");
-    };
+    s.at.push_back({245 * kSecond, [] { PidTuneRecordingStop(); }});
+    watch_recording(s, 5 * kSecond + kSecond / 2);
     boot(std::move(s));
     const std::string& r = harness.report();
     EXPECT_EQ(1, reported(r, "load_running"));
@@ -218,56 +270,100 @@ TEST_F(UsbPidFile, ARecordingDuringALongJobLosesOnlyCountedBlocks) {
     const long long seconds = reported(r, "seconds");
     const long long dropped = reported(r, "dropped");
     EXPECT_GE(seconds, 239);
-    EXPECT_GE(dropped, 1);
-    std::map<std::uint32_t, std::string> recorded;
-    {
-        const std::size_t b = r.find("seen_rows_begin\n") + 16;
-        std::istringstream in(r.substr(b, r.find("seen_rows_end") - b));
-        std::string line;
-        while (std::getline(in, line)) {
-            recorded[static_cast<std::uint32_t>(std::stoul(line))] = line + "\n";
-        }
-    }
+    // Both buffers were taken for a while, but for less than a buffer's minute.
+    EXPECT_GT(dropped, 0);
+    EXPECT_LT(dropped, 60);
     const std::vector<std::string> files = tuning_files(drive);
     ASSERT_EQ(1u, files.size());
-    std::istringstream text(file_text(drive, files[0]));
-    std::string line;
-    std::getline(text, line);
-    std::getline(text, line);
-    EXPECT_EQ(std::string(kColumns), line + "\n");
-    long long rows = 0;
-    long long matching = 0;
-    long long previous = 0;
-    std::vector<long long> gaps;
-    while (std::getline(text, line)) {
-        ++rows;
-        const long long second = std::stoll(line);
-        if (second != previous + 1) {
-            gaps.push_back(second - previous - 1);
-        }
-        previous = second;
-        const auto it = recorded.find(static_cast<std::uint32_t>(second));
-        const bool same = it != recorded.end() && it->second == line + "\n";
-        matching += same ? 1 : 0;
-        if (!same) {
-            ADD_FAILURE() << "row " << line << " recorded " << (it != recorded.end() ? it->second : "none");
-        }
+    const std::vector<long long> in_file = file_seconds(file_text(drive, files[0]), seen_rows(r));
+    // In order, each second once, and every second missing is a counted sample.
+    for (std::size_t i = 1; i < in_file.size(); ++i) {
+        EXPECT_LT(in_file[i - 1], in_file[i]) << "row " << i;
     }
-    if (previous != seconds) {
-        gaps.push_back(seconds - previous); // the recording's last block
+    EXPECT_EQ(seconds, static_cast<long long>(in_file.size()) + dropped);
+    EXPECT_EQ(seconds, in_file.empty() ? 0 : in_file.back());
+}
+
+// A recording cancelled while its first full buffer still waits for the USB Thread (no drive yet):
+// the records since go to the file as well, after that buffer, once a drive comes. The file is named
+// after the recording's start (00:00:13 on a clock started at 2026-07-01 00:00:00), not after its
+// first save a minute and a half later.
+TEST_F(UsbPidFile, ACancelWhileABufferWaitsKeepsEveryRecordInAFileNamedAtTheStart) {
+    const std::string drive = dir.file("late.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
+    sim::board().config().usb_plan = {{100 * kSecond, drive}};
+    FirmwareScenario s;
+    s.run_for = 130 * kSecond;
+    s.at.push_back({13 * kSecond, [] { PidTuneRecordingStart(); }});
+    s.at.push_back({82 * kSecond, [] {
+                        report_value("waiting", gIsWritePidTuningFile);
+                        PidTuneRecordingStop();
+                    }});
+    watch_recording(s, 13 * kSecond + kSecond / 2);
+    boot(std::move(s));
+    const std::string& r = harness.report();
+    EXPECT_EQ(1, reported(r, "waiting")) << "the first buffer waits for a drive at the cancel";
+    EXPECT_EQ(0, reported(r, "errors"));
+    EXPECT_EQ(0, reported(r, "saving"));
+    EXPECT_EQ(0, reported(r, "dropped"));
+    const long long seconds = reported(r, "seconds");
+    EXPECT_GE(seconds, 66);
+    EXPECT_LE(seconds, 70);
+    const std::vector<std::string> files = tuning_files(drive);
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ("MainPid 2026-07-01 00-00.txt", files[0]);
+    EXPECT_EQ(one_to(seconds), file_seconds(file_text(drive, files[0]), seen_rows(r)));
+}
+
+// The CSV rows of a plain export of `count` records, one a minute.
+void stage_plain_export(std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        S_LogRecord& rec = gExportDataSdram[i];
+        std::memset(&rec, 0, sizeof(rec));
+        rec.Start = STRT;
+        rec.JrwTimeStamp = 299635200u + 60u * i;
+        rec.TargetTemp = 37.0f;
+        rec.ActualTemp = 36.9f + 0.001f * static_cast<float>(i % 200);
+        rec.End = ENDR;
     }
-    EXPECT_EQ(rows, matching);
-    EXPECT_EQ(dropped, static_cast<long long>(gaps.size()));
-    for (std::size_t i = 0; i < gaps.size(); ++i) {
-        if (i + 1 < gaps.size() || previous == seconds) {
-            EXPECT_EQ(60, gaps[i]) << "gap " << i;
-        }
-    }
-    long long missing = 0;
-    for (long long g : gaps) {
-        missing += g;
-    }
-    EXPECT_EQ(seconds, rows + missing);
+    gNumLogRecordsInSdram = count;
+    std::snprintf(gExportToUsbFileName, sizeof(gExportToUsbFileName), "%s", "TUNEXP.CSV");
+    gStartTimeJrwSeconds = 0;
+    gEndTimeJrwSeconds = 0xFFFFFFFFu;
+    gIsNewSaveLogRecordsFromSdToUsb = 1;
+}
+
+// A recording of four minutes while an export of three minutes (a slow drive) runs: the tuning
+// file is complete, every record in order without a gap, and the export file is whole too.
+TEST_F(UsbPidFile, ARecordingDuringALongExportIsComplete) {
+    const std::string drive = dir.file("export.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(drive, 16, 16));
+    sim::board().config().usb_plan = {{0, drive}};
+    constexpr std::uint32_t kExportRecords = 16000;
+    FirmwareScenario s;
+    s.run_for = 280 * kSecond;
+    s.before_start = [] {
+        sim::board().usb().drive().timing().write_ns_per_byte = 250000; // about 4 KB/s
+    };
+    s.at.push_back({5 * kSecond, [] { PidTuneRecordingStart(); }});
+    s.at.push_back({20 * kSecond, [] { stage_plain_export(kExportRecords); }});
+    s.at.push_back({150 * kSecond, [] { report_value("export_running", gIsNewSaveLogRecordsFromSdToUsb); }});
+    s.at.push_back({245 * kSecond, [] { PidTuneRecordingStop(); }});
+    watch_recording(s, 5 * kSecond + kSecond / 2);
+    boot(std::move(s));
+    const std::string& r = harness.report();
+    EXPECT_EQ(1, reported(r, "export_running")) << "the export runs for most of the recording";
+    EXPECT_EQ(GENERIC_PROGRESS_SUCCESS, reported(r, "load")) << "the export ended well";
+    EXPECT_EQ(0, reported(r, "errors"));
+    EXPECT_EQ(0, reported(r, "saving"));
+    EXPECT_EQ(0, reported(r, "dropped"));
+    const long long seconds = reported(r, "seconds");
+    EXPECT_GE(seconds, 239);
+    const std::vector<std::string> files = tuning_files(drive);
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ(one_to(seconds), file_seconds(file_text(drive, files[0]), seen_rows(r)));
+    const std::string csv = file_text(drive, "TUNEXP.CSV");
+    EXPECT_NE(std::string::npos, csv.find("\r\n" + std::to_string(kExportRecords) + ","));
 }
 
 } // namespace

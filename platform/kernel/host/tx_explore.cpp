@@ -22,6 +22,27 @@ inline void point() {
     }
 }
 
+// The watch on firmware writes (tx_sim_explore_watch_writes).
+bool g_watch_armed = false;
+std::uintptr_t g_watch_first = 0;
+std::uintptr_t g_watch_end = 0;
+void (*g_watch_fn)(void*) = nullptr;
+void* g_watch_context = nullptr;
+
+// A write of `size` bytes at `address` is about to happen.
+inline void watch(const void* address, std::size_t size) {
+    if (!g_watch_armed) {
+        return;
+    }
+    const auto first = reinterpret_cast<std::uintptr_t>(address);
+    if (first + size <= g_watch_first || first >= g_watch_end) {
+        return;
+    }
+    g_watch_armed = false; // the function's own writes are not watched
+    g_watch_fn(g_watch_context);
+    g_watch_armed = g_watch_fn != nullptr;
+}
+
 // Block operations go one 32-bit word at a time, as the Cortex-M4's load and store loops do, with
 // a point before each word.
 constexpr std::size_t kWord = 4;
@@ -40,20 +61,23 @@ void __tsan_func_exit() {}
     void __tsan_read##size(void*) {                                                                          \
         point();                                                                                             \
     }                                                                                                        \
-    void __tsan_write##size(void*) {                                                                         \
+    void __tsan_write##size(void* address) {                                                                 \
         point();                                                                                             \
+        watch(address, size);                                                                                \
     }                                                                                                        \
     void __tsan_unaligned_read##size(void*) {                                                                \
         point();                                                                                             \
     }                                                                                                        \
-    void __tsan_unaligned_write##size(void*) {                                                               \
+    void __tsan_unaligned_write##size(void* address) {                                                       \
         point();                                                                                             \
+        watch(address, size);                                                                                \
     }                                                                                                        \
     void __tsan_volatile_read##size(void*) {                                                                 \
         point();                                                                                             \
     }                                                                                                        \
-    void __tsan_volatile_write##size(void*) {                                                                \
+    void __tsan_volatile_write##size(void* address) {                                                        \
         point();                                                                                             \
+        watch(address, size);                                                                                \
     }
 
 TLQ_EXPLORE_ACCESS(1)
@@ -66,8 +90,9 @@ TLQ_EXPLORE_ACCESS(16)
 void __tsan_read_range(void*, unsigned long) {
     point();
 }
-void __tsan_write_range(void*, unsigned long) {
+void __tsan_write_range(void* address, unsigned long size) {
     point();
+    watch(address, size);
 }
 void __tsan_vptr_read(void**) {
     point();
@@ -77,7 +102,7 @@ void __tsan_vptr_update(void**, void*) {
 }
 
 void* tlq_explore_memcpy(void* to, const void* from, std::size_t size) {
-    if (!tlq_explore_active) {
+    if (!tlq_explore_active && !g_watch_armed) {
         return std::memcpy(to, from, size);
     }
     auto* d = static_cast<unsigned char*>(to);
@@ -85,13 +110,14 @@ void* tlq_explore_memcpy(void* to, const void* from, std::size_t size) {
     for (std::size_t done = 0; done < size; done += kWord) {
         const std::size_t n = size - done < kWord ? size - done : kWord;
         point();
+        watch(d + done, n);
         std::memcpy(d + done, s + done, n);
     }
     return to;
 }
 
 void* tlq_explore_memmove(void* to, const void* from, std::size_t size) {
-    if (!tlq_explore_active || to == from || size == 0) {
+    if ((!tlq_explore_active && !g_watch_armed) || to == from || size == 0) {
         return std::memmove(to, from, size);
     }
     auto* d = static_cast<unsigned char*>(to);
@@ -103,18 +129,20 @@ void* tlq_explore_memmove(void* to, const void* from, std::size_t size) {
         const std::size_t n = left < kWord ? left : kWord;
         left -= n;
         point();
+        watch(d + left, n);
         std::memmove(d + left, s + left, n);
     }
     return to;
 }
 
 void* tlq_explore_memset(void* to, int value, std::size_t size) {
-    if (!tlq_explore_active) {
+    if (!tlq_explore_active && !g_watch_armed) {
         return std::memset(to, value, size);
     }
     auto* d = static_cast<unsigned char*>(to);
     for (std::size_t done = 0; done < size; done += kWord) {
         point();
+        watch(d + done, size - done < kWord ? size - done : kWord);
         std::memset(d + done, value, size - done < kWord ? size - done : kWord);
     }
     return to;
@@ -137,3 +165,17 @@ int tlq_explore_memcmp(const void* a, const void* b, std::size_t size) {
 }
 
 } // extern "C"
+
+void tx_sim_explore_watch_writes(const volatile void* address, std::size_t size, void (*fn)(void*),
+                                 void* context) {
+    g_watch_first = reinterpret_cast<std::uintptr_t>(address);
+    g_watch_end = g_watch_first + size;
+    g_watch_fn = fn;
+    g_watch_context = context;
+    g_watch_armed = fn != nullptr && size != 0;
+}
+
+void tx_sim_explore_watch_off() {
+    g_watch_armed = false;
+    g_watch_fn = nullptr;
+}

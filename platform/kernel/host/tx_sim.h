@@ -119,6 +119,17 @@ std::uint64_t tx_sim_explore_points();
 // exploration a point that costs random CPU time.
 void tx_sim_explore_point();
 
+// A watch on the firmware's writes, for a test that must stand between two stores of a sequence
+// (the order of a request word and its parameters, a change half made): `fn(context)` is called
+// before each write the exploration build's instrumented code makes into [address, address +
+// size), also outside kernel runs, and may read what the stores before it left and call into the
+// firmware as a thread that preempts the writer there would. One watch at a time; the watch is off
+// while `fn` runs. Other builds have no such hooks: the watch is never called (see
+// tx_sim_explore_built).
+void tx_sim_explore_watch_writes(const volatile void* address, std::size_t size, void (*fn)(void*),
+                                 void* context);
+void tx_sim_explore_watch_off();
+
 // A run in which the running code passes no interrupt point for this much of the process's CPU
 // time is taken as a CPU spinning on RAM: from then on virtual time passes in the loop, one event
 // at a time, as on the board (2 s by default).

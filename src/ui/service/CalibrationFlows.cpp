@@ -226,16 +226,18 @@ void appReportClockCalibration(void) {
 }
 
 void appOnSelectFromListEepromFunctionTimeCalibration(void) {
+    // The clock's fields first, the save request last: a save served in between takes them all.
     const uint32_t step = S_SelectFromList.startIndex;
-    gRamConfig.R_RTC__RADJ_b_ADJ = step;
-    gIsSaveConfigToEeprom = 1;
     if (step == 0u) {
         clearClockAdjustment();
+        gIsSaveConfigToEeprom = 1;
         appMenuSettings();
         return;
     }
+    gRamConfig.R_RTC__RADJ_b_ADJ = step;
     gRamConfig.R_RTC__RCR2_b_AADJE = 1;
     gRamConfig.R_RTC__RCR2_b_AADJP = 1;
+    gIsSaveConfigToEeprom = 1;
     newMsgNavScreen(OPERATOR_ACCESS, GX_STRING_ID_T_CALIBRATE_CLOCK, serviceSettingsReturn(),
                     subtractRtcRadjPmadj, GX_PIXELMAP_ID_T_BT_MINUS, addRtcRadjPmadj,
                     GX_PIXELMAP_ID_T_BT_PLUS, GX_STRING_ID_S_TM_OFFSET_CHICE, "");

@@ -20,9 +20,6 @@ uint32_t mJrwSdqBootDashboardSeconds;
 
 namespace {
 
-// A copy of the status block for the flow's decisions (too large for the GUI thread's stack).
-S_JrwSdQualificationStatus mStatus;
-
 // The dashboard's timer: first after one second, then every second.
 constexpr UINT kDashboardTimerTicks = 50;
 
@@ -33,8 +30,8 @@ bool mAbandonAwaited;
 bool mOpeningDashboard;
 
 bool fullRunActive() {
-    SdCardGetJrwQualificationStatus(&mStatus);
-    return mStatus.Mode == JRW_SDQ_MODE_FULL_RUN && appJrwSdqWorkflowIsActive(mStatus.WorkflowState);
+    const S_JrwSdQualificationStatus* s = appJrwSdqStatusShown();
+    return s->Mode == JRW_SDQ_MODE_FULL_RUN && appJrwSdqWorkflowIsActive(s->WorkflowState);
 }
 
 bool usbDriveMounted() {
@@ -316,10 +313,10 @@ void appJrwSdqExit(void) {
 }
 
 void appJrwSdqDashboardAction(void) {
-    SdCardGetJrwQualificationStatus(&mStatus);
-    if (appJrwSdqWorkflowIsActive(mStatus.WorkflowState)) {
+    const S_JrwSdQualificationStatus* s = appJrwSdqStatusShown();
+    if (appJrwSdqWorkflowIsActive(s->WorkflowState)) {
         appJrwSdqAbortWarning();
-    } else if (mStatus.WorkflowState == JRW_SDQ_WORKFLOW_BLOCKED) {
+    } else if (s->WorkflowState == JRW_SDQ_WORKFLOW_BLOCKED) {
         appJrwSdqAbandonWarning();
     } else {
         appJrwSdqDashboard();

@@ -19,9 +19,34 @@ bool mJrwFormatFromHome;
 
 namespace {
 
-// Copies of the status blocks the screens show (too large for the GUI thread's stack).
+// The last whole copies of the status blocks the screens show, and the blocks a copy is read into
+// first (too large for the GUI thread's stack). The screens never wait for a writer: when no whole
+// copy comes within the event, they show the last whole copy they had.
 S_SdCardStatusSnapshot mSdStatus;
+S_SdCardStatusSnapshot mSdStatusRead;
+bool mSdStatusWhole;
 S_JrwChartCacheStatus mChartStatus;
+S_JrwChartCacheStatus mChartStatusRead;
+bool mChartStatusWhole;
+S_ConfigSemanticStatus mConfigStatus;
+S_ConfigPersistenceStatus mConfigSaving;
+
+// A fresh whole copy of the card's status, else the last whole one; false when there never was one.
+bool sdStatusShown() {
+    if (SdCardTryGetStatusSnapshot(&mSdStatusRead)) {
+        mSdStatus = mSdStatusRead;
+        mSdStatusWhole = true;
+    }
+    return mSdStatusWhole;
+}
+
+bool chartStatusShown() {
+    if (SdCardTryGetJrwChartCacheStatus(&mChartStatusRead)) {
+        mChartStatus = mChartStatusRead;
+        mChartStatusWhole = true;
+    }
+    return mChartStatusWhole;
+}
 
 // A status screen: its text in the small font, both buttons back to the settings menu unless the
 // caller gives a forward button.
@@ -43,7 +68,7 @@ void warning(const char* text, T_ScreenFunc right, GX_RESOURCE_ID right_pixelmap
 
 void appSdCardIdentity(void) {
     char* text = S_MsgNav.Cache.char512;
-    if (SdCardTryGetStatusSnapshot(&mSdStatus)) {
+    if (sdStatusShown()) {
         sdCardIdentityText(&mSdStatus, text, MSG_NAV_TEXT_CHARS);
     } else {
         snprintf(text, MSG_NAV_TEXT_CHARS, "%s", SD_STATUS_BUSY_TEXT);
@@ -53,12 +78,15 @@ void appSdCardIdentity(void) {
 
 void appJrwMediaDashboard(void) {
     char* text = S_MsgNav.Cache.char512;
-    if (!SdCardTryGetStatusSnapshot(&mSdStatus) || !SdCardTryGetJrwChartCacheStatus(&mChartStatus)) {
+    const bool sd_status = sdStatusShown();
+    const bool chart_status = chartStatusShown();
+    if (!sd_status || !chart_status) {
         snprintf(text, MSG_NAV_TEXT_CHARS, "%s", SD_STATUS_BUSY_TEXT);
         statusScreen(FACTORY_ACCESS, text, appMenuSettings, GX_PIXELMAP_ID_T_BT_CHECKMARK);
         return;
     }
-    const bool eligible = SdCardJrwInitializationEligible();
+    // Decided on the copy shown; the request checks the card again.
+    const bool eligible = SdCardJrwSnapshotEligible(&mSdStatus);
     jrwMediaDashboardText(&mSdStatus.Media, &mChartStatus, eligible, text, MSG_NAV_TEXT_CHARS);
     if (eligible) {
         statusScreen(FACTORY_ACCESS, text, appJrwMediaServiceFirstWarning, GX_PIXELMAP_ID_T_BT_ARRFWD);
@@ -68,10 +96,18 @@ void appJrwMediaDashboard(void) {
 }
 
 void appConfigSemanticStatus(void) {
+    // Both blocks through their publications (the Misc thread writes them while it saves); a block
+    // that stays in the middle of a change shows its last whole copy.
+    S_ConfigSemanticStatus semantic;
+    if (AppConfigCopySemanticStatus(&semantic)) {
+        mConfigStatus = semantic;
+    }
     S_ConfigPersistenceStatus saving;
     AppConfigGetPersistenceStatus(&saving);
-    configSemanticStatusText(AppConfigGetSemanticStatus(), &saving, S_MsgNav.Cache.char512,
-                             MSG_NAV_TEXT_CHARS);
+    if (saving.Sequence != 0) { // all zero: no consistent copy came
+        mConfigSaving = saving;
+    }
+    configSemanticStatusText(&mConfigStatus, &mConfigSaving, S_MsgNav.Cache.char512, MSG_NAV_TEXT_CHARS);
     statusScreen(FACTORY_ACCESS, S_MsgNav.Cache.char512, appMenuSettings, GX_PIXELMAP_ID_T_BT_CHECKMARK);
 }
 

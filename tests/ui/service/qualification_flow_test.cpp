@@ -488,4 +488,33 @@ TEST_F(QualificationFlow, TheHomeScreenReturnsToTheDashboardOfAFullRun) {
     EXPECT_FALSE(serviceJrwSdqBootDashboardReturn());
 }
 
+// The SD Card Thread in the middle of a change of the status block (its counter odd, the fields
+// half written) for as long as it likes: the dashboard's refresh and the stop button take no
+// half-changed copy and do not wait; they show and act on the last whole copy, and take the new
+// one once it is published.
+TEST_F(QualificationFlow, TheDashboardShowsTheLastWholeStatusWhileItChanges) {
+    gRamConfig.Ui_AccessCodes.Factory = 0;
+    publish(JRW_SDQ_WORKFLOW_RUNNING, 0, 1);
+    gJrwSdQualificationStatus.CurrentStep = 1;
+    appJrwSdqService(JRW_SDQ_SERVICE_STATUS);
+    ASSERT_TRUE(dashboardShown());
+    const std::string running =
+        "Step 2 of 10  |  bounded full-address read-only scrub  |  Run 311  |  USB off";
+    EXPECT_EQ(messageText(), running);
+
+    volatile uint32_t& sequence = gJrwSdQualificationStatus.PublishSequence;
+    sequence = sequence + 1u;                                                // the writer begins a change ...
+    publish(JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_OPERATOR_ABANDONED, 1); // ... half done
+    timer();
+    EXPECT_EQ(banner(), "QUALIFICATION RUNNING");
+    EXPECT_EQ(messageText(), running);
+    rightButton(); // the stop button acts on the copy shown: a running run is asked to stop
+    EXPECT_EQ(0u, messageText().find("STOP THIS QUALIFICATION?")) << messageText();
+
+    sequence = sequence + 1u; // the change ends
+    appJrwSdqService(JRW_SDQ_SERVICE_STATUS);
+    ASSERT_TRUE(dashboardShown());
+    EXPECT_NE(banner(), "QUALIFICATION RUNNING");
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chamber/CurrentLoopCalibration.h"
 #include "chamber/PidTuneRecording.h"
@@ -16,6 +17,9 @@
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
 #include "door/DoorSensing.h"
+#include "platform/kernel/host/tx_sim.h"
+#include "sdcard/SdCardPublication.h"
+#include "sdcard/SdCardStatus.h"
 #include "misc/MiscAudioPlayer.h"
 #include "sim/board/board.h"
 #include "tests/support/temp_dir.h"
@@ -691,6 +695,179 @@ TEST_F(ServiceScreens, EveryScreenOfTheServiceCodesShowsItsTextsWhole) {
     click(IDB_GMNS_TASK_BTN_9);
     ASSERT_EQ(messageText().substr(0, 37), "\r\rJRW initialization was not started.");
     EXPECT_EQ(screen_problems(shown()), "") << "the refused request";
+}
+
+// The SD Card Thread in the middle of a change of the card's status (its counter odd, a field
+// changed) for as long as it likes: services 467 and 468 do not wait and take no half-changed
+// copy; they show the last whole copy, and the new one once the change has ended.
+TEST_F(ServiceScreens, TheCardScreensShowTheLastWholeStatusWhileItChanges) {
+    gRamConfig.Ui_AccessCodes = {0, 0, 0};
+    sdCardStatusWriteBegin();
+    gJrwMediaStatus.State = JRW_MEDIA_STATE_JRW_READY;
+    gJrwMediaStatus.SectorCount = 4096;
+    gSdCardDetectionStatus.State = SD_CARD_DETECTION_READY;
+    sdCardStatusWriteEnd();
+    enterCode("468");
+    const std::string ready = messageText();
+    ASSERT_NE(std::string::npos, ready.find("State: JRW triple media 2.0 ready\r")) << ready;
+    enterCode("467");
+    const std::string identity = messageText();
+    ASSERT_NE(std::string::npos, identity.find("Status: Installed - JRW 2.0 ready\r")) << identity;
+
+    sdCardStatusWriteBegin();
+    gJrwMediaStatus.State = JRW_MEDIA_STATE_IO_ERROR;
+    gSdCardDetectionStatus.State = SD_CARD_DETECTION_READ_ERROR;
+    enterCode("468");
+    EXPECT_EQ(ready, messageText());
+    enterCode("467");
+    EXPECT_EQ(identity, messageText());
+    gJrwMediaStatus.SectorCount = 0;
+    sdCardStatusWriteEnd();
+
+    enterCode("468");
+    EXPECT_NE(std::string::npos, messageText().find("State: Media I/O error\r")) << messageText();
+    enterCode("467");
+    EXPECT_NE(std::string::npos, messageText().find("Status: Installed - read error\r")) << messageText();
+}
+
+// The first line of service 473's text: its findings.
+std::string findingsLine(const std::string& text) {
+    const std::size_t at = text.find("Findings: ");
+    return at == std::string::npos ? "" : text.substr(at, text.find('\r', at) - at);
+}
+
+// Service 473 opened while the Misc thread is in the middle of publishing a new semantic status
+// (a save that found the record without a model: findings written, the rest not yet): the screen
+// shows the status before the change, whole, never one half changed, and the new one once it is
+// published.
+TEST_F(ServiceScreens, TheConfigurationStatusIsNeverShownHalfChanged) {
+    gRamConfig.Ui_AccessCodes = {0, 0, 0};
+    S_Config good;
+    AppConfigBuildFactoryDefaults(&good, 4711);
+    AppConfigValidateSemantics(&good, nullptr); // the status before: no findings
+    enterCode("473");
+    const std::string before = messageText();
+    ASSERT_EQ("Findings: 0x00000000", findingsLine(before));
+
+    sdCardPublicationBegin(&gConfigSemanticStatusSequence); // the Misc thread begins its change
+    gConfigSemanticStatus.Findings = CONFIG_FINDING_MODEL_IDENTITY;
+    enterCode("473");
+    EXPECT_EQ(before, messageText());
+    gConfigSemanticStatus.CommissioningRequired = 1;
+    gConfigSemanticStatus.ControlsInhibited = 5;
+    sdCardPublicationEnd(&gConfigSemanticStatusSequence);
+
+    enterCode("473");
+    EXPECT_EQ("Findings: 0x00000001", findingsLine(messageText()));
+    EXPECT_NE(std::string::npos, messageText().find("Controls inhibited: 5\r"));
+}
+
+// ----- stores in order, seen at the store itself (exploration build) -----
+//
+// The exploration build's memory hooks let a test stand between two stores of the firmware, as an
+// interrupt and the thread it readies can on the board (tx_sim_explore_watch_writes). Other builds
+// skip these tests; scripts/explore.sh runs them.
+class ServiceStoreOrder : public ServiceScreens {
+  protected:
+    void SetUp() override {
+        if (!tx_sim_explore_built()) {
+            GTEST_SKIP() << "needs the exploration build's memory hooks (scripts/explore.sh)";
+        }
+        ServiceScreens::SetUp();
+    }
+    void TearDown() override { tx_sim_explore_watch_off(); }
+};
+
+// The clock fields of service 476 as the Misc thread would save them.
+struct ClockFields {
+    std::uint32_t adj, pmadj, aadje, aadjp;
+    bool operator==(const ClockFields&) const = default;
+};
+[[maybe_unused]] void PrintTo(const ClockFields& f, std::ostream* os) {
+    *os << "ADJ " << f.adj << " PMADJ " << f.pmadj << " AADJE " << f.aadje << " AADJP " << f.aadjp;
+}
+ClockFields clockFields() {
+    return {gRamConfig.R_RTC__RADJ_b_ADJ, gRamConfig.R_RTC__RADJ_b_PMADJ, gRamConfig.R_RTC__RCR2_b_AADJE,
+            gRamConfig.R_RTC__RCR2_b_AADJP};
+}
+std::vector<ClockFields> g_at_request;
+
+// Service 476 and its direction question raise the save request after the clock's fields: a save
+// the Misc thread serves at the moment the request word is written already takes the fields the
+// screen leaves.
+TEST_F(ServiceStoreOrder, TheClockStepsSaveRequestComesAfterItsFields) {
+    gRamConfig.Ui_AccessCodes = {0, 0, 0};
+    gRamConfig.R_RTC__RADJ_b_ADJ = 3;
+    gRamConfig.R_RTC__RADJ_b_PMADJ = 1;
+    g_at_request.clear();
+    tx_sim_explore_watch_writes(
+        &gIsSaveConfigToEeprom, sizeof(gIsSaveConfigToEeprom),
+        [](void*) {
+            // The request is being raised: what a save served right now would take.
+            g_at_request.push_back(clockFields());
+        },
+        nullptr);
+    enterCode("476");
+    click(IDB_SELECT_FROM_LIST_INCVAL_BTN, 2);
+    click(IDB_SELECT_FROM_LIST_TASK_BTN_9);
+    ASSERT_EQ(g_at_request.size(), 1u);
+    EXPECT_EQ(g_at_request.back(), clockFields());
+    EXPECT_EQ(g_at_request.back(), (ClockFields{5, 1, 1, 1}));
+    click(IDB_GMNS_TASK_BTN_0); // minus: subtract
+    ASSERT_EQ(g_at_request.size(), 2u);
+    EXPECT_EQ(g_at_request.back(), (ClockFields{5, 2, 1, 1}));
+
+    enterCode("476");
+    click(IDB_SELECT_FROM_LIST_DECVAL_BTN, 10);
+    click(IDB_SELECT_FROM_LIST_TASK_BTN_9);
+    ASSERT_EQ(g_at_request.size(), 3u);
+    EXPECT_EQ(g_at_request.back(), (ClockFields{0, 0, 0, 0}));
+}
+
+// Service 473 opened while the Misc thread stores the semantic status it publishes (a validation
+// that found a record without a valid model). On the board the store of the block takes several
+// instructions and the GUI thread may preempt it between two: at the store the block is marked as
+// changing, so that no reader copies it then, and the screen shows the status before the change,
+// whole, and the new one after it.
+struct MidChange {
+    int stores = 0;
+    bool copied = true;
+    std::string shown;
+};
+MidChange g_mid_change;
+
+TEST_F(ServiceStoreOrder, TheConfigurationStatusOpenedMidChangeIsTheOneBefore) {
+    gRamConfig.Ui_AccessCodes = {0, 0, 0};
+    S_Config good;
+    AppConfigBuildFactoryDefaults(&good, 4711);
+    AppConfigValidateSemantics(&good, nullptr);
+    enterCode("473");
+    const std::string before = messageText();
+    ASSERT_EQ("Findings: 0x00000000", findingsLine(before));
+
+    g_mid_change = {};
+    tx_sim_explore_watch_writes(
+        &gConfigSemanticStatus, sizeof(gConfigSemanticStatus),
+        [](void*) {
+            if (++g_mid_change.stores == 1) {
+                S_ConfigSemanticStatus copy;
+                g_mid_change.copied = AppConfigCopySemanticStatus(&copy);
+                appConfigSemanticStatus();
+                g_mid_change.shown = messageText();
+            }
+        },
+        nullptr);
+    S_Config unmodelled = good;
+    unmodelled.Sys_ModelNumber = TLQ_MODEL_COUNT;
+    AppConfigValidateSemantics(&unmodelled, nullptr);
+    tx_sim_explore_watch_off();
+    ASSERT_GE(g_mid_change.stores, 1);
+    EXPECT_FALSE(g_mid_change.copied) << "the block was not marked as changing at its store";
+    EXPECT_EQ(before, g_mid_change.shown);
+
+    enterCode("473");
+    EXPECT_EQ("Findings: 0x00000001", findingsLine(messageText()));
+    EXPECT_NE(std::string::npos, messageText().find("Commissioning required: Yes\r")) << messageText();
 }
 
 } // namespace

@@ -16,10 +16,14 @@ S_JrwSdqDashboardWidgets mJrwSdqWidgets;
 
 namespace {
 
-// Copies for one refresh (too large for the GUI thread's stack).
+// The last whole copies the screens show, and the blocks a copy is read into first (too large for
+// the GUI thread's stack).
 S_JrwSdQualificationStatus mStatus;
+S_JrwSdQualificationStatus mStatusRead;
 S_JrwPowerCutDiagnosticStatus mPowerCut;
+S_JrwPowerCutDiagnosticStatus mPowerCutRead;
 S_JrwMediaStatus mMedia;
+S_JrwMediaStatus mMediaRead;
 
 const GX_PROGRESS_BAR_INFO mJrwSdqProgressInfo = {
     0,
@@ -209,19 +213,30 @@ void appJrwSdqHideDashboardWidgets(void) {
     contentTextAt(&kContentAlone);
 }
 
+const S_JrwSdQualificationStatus* appJrwSdqStatusShown(void) {
+    if (SdCardTryGetJrwQualificationStatus(&mStatusRead)) {
+        mStatus = mStatusRead;
+    }
+    return &mStatus;
+}
+
 void refreshJrwSdqDashboard(void) {
     if (appJrwSdqAbandonRefusalShown()) {
         return; // the message screen shows the refusal now
     }
     uint32_t count = 0;
     const S_JrwSdQualificationLeafContract* catalog = SdCardGetJrwQualificationCatalog(&count);
-    SdCardGetJrwQualificationStatus(&mStatus);
-    SdCardGetJrwPowerCutDiagnosticStatus(&mPowerCut);
+    (void)appJrwSdqStatusShown();
+    if (SdCardTryGetJrwPowerCutDiagnosticStatus(&mPowerCutRead)) {
+        mPowerCut = mPowerCutRead;
+    }
     if (!appJrwSdqWorkflowIsActive(mStatus.WorkflowState) &&
         mStatus.TerminalReason == JRW_SDQ_REASON_OPERATOR_ABANDONED) {
         mJrwSdqAbortPending = false;
     }
-    SdCardGetJrwMediaStatus(&mMedia);
+    if (SdCardTryGetJrwMediaStatus(&mMediaRead)) {
+        mMedia = mMediaRead;
+    }
     const bool logging_stopped =
         mMedia.Content == JRW_MEDIA_CONTENT_QUALIFICATION_LAYOUT && gSdCardState != SD_CARD_STATE_RAW_JRW;
     const S_JrwSdqDashboardInputs in = {

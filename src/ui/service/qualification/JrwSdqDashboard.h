@@ -40,6 +40,10 @@ void appJrwSdqShowDashboardWidgets(void);
 void appJrwSdqHideDashboardWidgets(void);
 // One refresh from the status block.
 void refreshJrwSdqDashboard(void);
+// The qualification's status as the screens show it and decide on it: a fresh whole copy when one
+// comes within a few tries, else the last whole copy the screens had (the GUI thread never waits
+// for the SD Card Thread).
+const S_JrwSdQualificationStatus* appJrwSdqStatusShown(void);
 // The banner's fill and text colours.
 void appJrwSdqSetBannerColors(GX_RESOURCE_ID fill, GX_RESOURCE_ID text);
 // Fill colours with the disabled fill equal to the normal one.
