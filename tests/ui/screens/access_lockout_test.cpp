@@ -230,4 +230,26 @@ TEST_F(AccessLockoutAcrossPowerCycles, AWrongCodeStillCountsWhenTheUnitIsSwitche
     }
 }
 
+// A prompt left without an entry (cancel) gives its try back: three wrong codes, two prompts
+// cancelled and one more wrong code make four refusals in a row, not six.
+TEST_F(AccessLockoutAcrossPowerCycles, APromptCancelledGivesItsTryBack) {
+    const std::string r = boot(0, 60 * kSecond, [] {
+        hmi_test::wait_for_home();
+        for (int i = 1; i <= 3; ++i) {
+            wrongCode("refused_" + std::to_string(i));
+        }
+        for (int i = 1; i <= 2; ++i) {
+            openFactoryScreen();
+            type("4");
+            back(); // cancel
+            note_text("cancelled_" + std::to_string(i), shown_name());
+        }
+        wrongCode("refused_4");
+        wrongCode("refused_5");
+    });
+    EXPECT_EQ(reported_text(r, "cancelled_2"), "MainScreen") << r;
+    EXPECT_EQ(reported_text(r, "refused_4"), kRefused) << r;
+    EXPECT_EQ(reported_text(r, "refused_5"), kLocked) << r;
+}
+
 } // namespace
