@@ -13,6 +13,7 @@
 #include "hmi_scenario.h"
 #include "sim/board/board.h"
 #include "sim/core/power.h"
+#include "supervision/NvRam.h"
 #include "ui/access/AccessLockoutKeeper.h"
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/screens/entry/DataEntryScreens.h"
@@ -194,40 +195,43 @@ TEST_F(AccessLockoutAcrossPowerCycles, ALockRunsOnForTheRestOfItsTimeAfterAPower
     EXPECT_EQ(reported_text(r, "right_code"), "DataEntryScreen");
 }
 
-// A wrong code refused, and the unit switched off at once (before the next second's NV RAM
-// write): the try was counted when its prompt opened, so four more wrong codes after the power
-// cycle lock code entry, as five in a row would without it.
+// A wrong code refused, and the unit switched off at once, before the next second's NV RAM write:
+// the try was counted (and written) when its prompt opened, so four more wrong codes after the
+// power cycle lock code entry, as five in a row would without it. The enter key is tapped just
+// after an NV RAM write has started, and the power goes 700 ms after that write's start.
 TEST_F(AccessLockoutAcrossPowerCycles, AWrongCodeStillCountsWhenTheUnitIsSwitchedOffRightAfterIt) {
-    for (const unsigned off_after_ms : {100u, 500u, 900u}) {
-        SCOPED_TRACE(off_after_ms);
-        newUnit();
-        std::string r = boot(0, 60 * kSecond, [off_after_ms] {
-            hmi_test::wait_for_home();
-            openFactoryScreen();
-            type("1111");
-            // Enter, and the power off while the refusal shows.
-            sim::board().touch().script().press(sim::board().world_time() + 20 * kMillisecond, 759, 439,
-                                                200 * kMillisecond);
-            wait_ms(320);
-            note_text("refused", std::string(shown_name()) + "|" + messageShown());
-            wait_ms(off_after_ms);
-            sim::power().power_cut_now();
-        });
-        ASSERT_EQ(reported_text(r, "refused"), kRefused) << r;
+    std::string r = boot(0, 60 * kSecond, [] {
+        hmi_test::wait_for_home();
+        openFactoryScreen();
+        type("1111");
+        const uint32_t sequence = gNvRam.AccessLockout.Sequence;
+        while (gNvRam.AccessLockout.Sequence == sequence) {
+            tx_thread_sleep(1);
+        }
+        const unsigned written_at = hmi_test::now_ms();
+        sim::board().touch().script().press(sim::board().world_time() + 20 * kMillisecond, 759, 439,
+                                            200 * kMillisecond);
+        wait_ms(400);
+        note_text("refused", std::string(shown_name()) + "|" + messageShown());
+        wait_ms(written_at + 700 - hmi_test::now_ms());
+        note("off_after_write_ms", hmi_test::now_ms() - written_at);
+        sim::power().power_cut_now();
+    });
+    ASSERT_EQ(reported_text(r, "refused"), kRefused) << r;
+    ASSERT_LT(reported(r, "off_after_write_ms"), 1000) << "the next write is due a second after the last";
 
-        r = boot(600 * kSecond, 60 * kSecond, [] {
-            hmi_test::wait_for_home();
-            for (int i = 2; i <= 4; ++i) {
-                wrongCode("refused_" + std::to_string(i));
-            }
-            openFactoryScreen();
-            type("3333");
-            enter();
-            note_text("fifth", std::string(shown_name()) + "|" + messageShown());
-        });
-        EXPECT_EQ(reported_text(r, "refused_4"), kRefused) << r;
-        EXPECT_EQ(reported_text(r, "fifth"), kLocked) << r;
-    }
+    r = boot(600 * kSecond, 60 * kSecond, [] {
+        hmi_test::wait_for_home();
+        for (int i = 2; i <= 4; ++i) {
+            wrongCode("refused_" + std::to_string(i));
+        }
+        openFactoryScreen();
+        type("3333");
+        enter();
+        note_text("fifth", std::string(shown_name()) + "|" + messageShown());
+    });
+    EXPECT_EQ(reported_text(r, "refused_4"), kRefused) << r;
+    EXPECT_EQ(reported_text(r, "fifth"), kLocked) << r;
 }
 
 // A prompt left without an entry (cancel) gives its try back: three wrong codes, two prompts
