@@ -81,6 +81,7 @@ E_AccessLockoutReading AccessLockoutRestore(const S_NvRamAccessLockout* record, 
     mKept = restored;
     mKeptSequence = sequence;
     mRestored = true;
+    mTaken = false; // the gate takes it at its next use
     return reading;
 }
 

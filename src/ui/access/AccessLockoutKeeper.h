@@ -73,8 +73,8 @@ const S_NvRamAccessLockout* accessLockoutCurrentRecord(const S_NvRamAccessLockou
                                                        const S_NvRamAccessLockout* block1);
 
 // ----- System Monitor thread -----
-// Power-on: the lockout from the current record (null: no valid block) at tick `now`; from now on
-// the gate may take it. Returns the reading.
+// Power-on: the lockout from the current record (null: no valid block) at tick `now`; the gate
+// takes it at its next use. Returns the reading.
 E_AccessLockoutReading AccessLockoutRestore(const S_NvRamAccessLockout* record, uint32_t now);
 // The record for the next block written, at tick `now`.
 void AccessLockoutToNvRam(uint32_t now, S_NvRamAccessLockout* record);
