@@ -52,8 +52,8 @@ bool appSdCardLook(S_SdHomeLook* look);
 // The reason a look at the card gives, first match wins: none while the card is ready, being
 // probed or initialized, or not yet checked; needs initialization; refuses writes (the media holds
 // a commissioned store the card would not write); read error (the card answered, reading failed);
-// no response (no card answered: an empty slot or a card that does not identify); unsupported;
-// corrupt.
+// no response (no card answered: an empty slot or a card that does not identify, whose raw probe
+// also ends in a media I/O error); read error for any other media I/O error; unsupported; corrupt.
 E_SdHomeWarningReason classifySdHomeWarning(uint32_t sdState, const S_SdCardDetectionStatus* detection,
                                             const S_JrwMediaStatus* media);
 // One refresh of the SD notice over `look` (called once, and once more when a reason is due):
