@@ -41,6 +41,12 @@ E_AccessLockoutReading accessLockoutReadRecord(const S_NvRamAccessLockout* recor
     out->RefusedInRow = record->RefusedInRow;
     out->Locks = record->Locks;
     out->LockTicks = record->LockSeconds * TX_TIMER_TICKS_PER_SECOND;
+    if (out->LockTicks == 0u && out->RefusedInRow >= ACCESS_LOCKOUT_REFUSALS) {
+        // The power went while the prompt of the last try before a lock was open: that try counts
+        // as refused, and the lock it brings begins now.
+        out->RefusedInRow = ACCESS_LOCKOUT_REFUSALS - 1u;
+        (void)accessLockoutRefused(out, now);
+    }
     return ACCESS_LOCKOUT_RECORD_SOUND;
 }
 

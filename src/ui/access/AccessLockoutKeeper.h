@@ -21,7 +21,9 @@
 // | 16     | LockSeconds  | seconds the running lock still lasted (0: none; a day at most)     |
 // | 20     | Check        | ~(Tag ^ Sequence ^ RefusedInRow ^ Locks ^ LockSeconds)             |
 //
-// Reading at power-on (the block's own CRC must hold first): a record of all zeros (an NV RAM
+// Reading at power-on (the block's own CRC must hold first): a sound record with five refusals
+// counted and no lock (the power went while the prompt of the fifth try was open) starts the lock
+// that try brings. A record of all zeros (an NV RAM
 // written by a release without it) is no lockout; no valid block at all (a new unit) is no lockout
 // either. A record that is not all zeros and fails its tag, check or limits is read as a lock that
 // has just begun (ACCESS_LOCKOUT_FIRST_TICKS, one lock counted): a record that cannot be trusted

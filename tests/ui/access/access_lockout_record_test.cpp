@@ -36,6 +36,10 @@ TEST(AccessLockoutRecord, ARecordReadAtPowerOnGivesItsLockoutNoneOrALockJustBegu
          record(kTag, 7, 3, 2, 86400, 0xB4BDE238u),
          ACCESS_LOCKOUT_RECORD_SOUND,
          {3, 2, kNow, 86400 * kSecond}},
+        {"the fifth try's prompt open at power-off, after two locks: the third lock begins",
+         record(kTag, 7, 5, 2, 0, 0xB4BCB3BEu),
+         ACCESS_LOCKOUT_RECORD_SOUND,
+         {0, 3, kNow, 240 * kSecond}},
         {"nothing counted",
          record(kTag, 1, 0, 0, 0, 0xB4BCB3BFu),
          ACCESS_LOCKOUT_RECORD_SOUND,
@@ -99,7 +103,7 @@ TEST(AccessLockoutRecord, TheRecordWrittenHoldsTheCountsAndTheLocksRestInWholeSe
          {2, 3, 1000, 120 * kSecond, 0},
          1000 + 120 * kSecond,
          record(kTag, 9, 2, 3, 0, 0)},
-        {"an open prompt's try is counted", {5, 0, 0, 0, 1}, 77, record(kTag, 9, 5, 0, 0, 0)},
+        {"an open prompt's try is counted", {4, 0, 0, 0, 1}, 77, record(kTag, 9, 4, 0, 0, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,6 +125,22 @@ TEST(AccessLockoutRecord, TheRecordWrittenHoldsTheCountsAndTheLocksRestInWholeSe
         EXPECT_EQ(back.Locks, c.lockout.Locks);
         EXPECT_EQ(accessLockoutRemainingAt(&back, 5), c.written.LockSeconds * kSecond);
     }
+}
+
+// The prompt of the fifth try open when the power goes: the record keeps the try, and the unit
+// switched on again is locked for a minute.
+TEST(AccessLockoutRecord, TheFifthTrysPromptOpenAtPowerOffLocksAtPowerOn) {
+    S_AccessLockout lockout = {4, 0, 0, 0, 0};
+    accessLockoutTryOpened(&lockout);
+    S_NvRamAccessLockout written;
+    accessLockoutWriteRecord(&lockout, 77, 9, &written);
+    EXPECT_EQ(written.RefusedInRow, 5u);
+    EXPECT_EQ(written.Check, 0xB4BCB3B2u);
+    S_AccessLockout back;
+    EXPECT_EQ(accessLockoutReadRecord(&written, 5, &back), ACCESS_LOCKOUT_RECORD_SOUND);
+    EXPECT_EQ(back.RefusedInRow, 0u);
+    EXPECT_EQ(back.Locks, 1u);
+    EXPECT_EQ(accessLockoutRemainingAt(&back, 5), 60 * kSecond);
 }
 
 TEST(AccessLockoutRecord, TheCurrentRecordIsTheSoundOneWrittenLast) {
