@@ -234,10 +234,11 @@ TEST_F(AccessLockoutAcrossPowerCycles, AWrongCodeStillCountsWhenTheUnitIsSwitche
     EXPECT_EQ(reported_text(r, "fifth"), kLocked) << r;
 }
 
-// A prompt left without an entry (cancel) gives its try back: three wrong codes, two prompts
-// cancelled and one more wrong code make four refusals in a row, not six.
+// A prompt left without an entry (cancel) gives its try back, in the count the NV RAM keeps too:
+// three wrong codes and two prompts cancelled, the unit switched off and on again, and one more
+// wrong code makes four refusals in a row, not six; the fifth locks.
 TEST_F(AccessLockoutAcrossPowerCycles, APromptCancelledGivesItsTryBack) {
-    const std::string r = boot(0, 60 * kSecond, [] {
+    std::string r = boot(0, 60 * kSecond, [] {
         hmi_test::wait_for_home();
         for (int i = 1; i <= 3; ++i) {
             wrongCode("refused_" + std::to_string(i));
@@ -248,10 +249,17 @@ TEST_F(AccessLockoutAcrossPowerCycles, APromptCancelledGivesItsTryBack) {
             back(); // cancel
             note_text("cancelled_" + std::to_string(i), shown_name());
         }
+        wait_ms(2000); // the count written into both NV RAM blocks
+        sim::power().power_cut_now();
+    });
+    EXPECT_EQ(reported_text(r, "refused_3"), kRefused) << r;
+    EXPECT_EQ(reported_text(r, "cancelled_2"), "MainScreen") << r;
+
+    r = boot(600 * kSecond, 60 * kSecond, [] {
+        hmi_test::wait_for_home();
         wrongCode("refused_4");
         wrongCode("refused_5");
     });
-    EXPECT_EQ(reported_text(r, "cancelled_2"), "MainScreen") << r;
     EXPECT_EQ(reported_text(r, "refused_4"), kRefused) << r;
     EXPECT_EQ(reported_text(r, "refused_5"), kLocked) << r;
 }
