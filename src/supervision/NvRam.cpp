@@ -15,6 +15,7 @@ uint32_t mNvRamCalculatedCrc;
 uint32_t mCurrentNvPage;
 uint32_t mNvRamWriteOverruns;
 volatile uint32_t gNvRamUseState;
+volatile uint32_t gNvRamAccessLockoutReading;
 TX_SEMAPHORE mNvRamTransferSemaphore;
 
 namespace {
@@ -90,17 +91,28 @@ bool readNvRamBlock(uint32_t instruction) {
 }
 
 void PowerOnGetNvRam(void) {
-    bool valid = readNvRamBlock(NV_RAM_READ_BLOCK_0);
-    if (!valid) {
-        valid = readNvRamBlock(NV_RAM_READ_BLOCK_1);
-    }
-    if (valid) {
+    // The last-alive time comes from block 0 whenever its CRC holds; the lockout from the block
+    // written last, which may be block 1, so both are read.
+    S_NvRamAccessLockout lockout0;
+    const bool valid0 = readNvRamBlock(NV_RAM_READ_BLOCK_0);
+    if (valid0) {
         gNvRam = gNvRamSaveBuffer; // the spares are carried on
+        lockout0 = gNvRamSaveBuffer.AccessLockout;
+    }
+    const bool valid1 = readNvRamBlock(NV_RAM_READ_BLOCK_1);
+    if (valid1 && !valid0) {
+        gNvRam = gNvRamSaveBuffer;
+    }
+    if (valid0 || valid1) {
         gIsNvRamValid = 1;
     } else {
         gNvRam.Seconds2017 = gSeconds2017;
         gIsNvRamValid = 0;
     }
+    gNvRamAccessLockoutReading =
+        AccessLockoutRestore(accessLockoutCurrentRecord(valid0 ? &lockout0 : nullptr,
+                                                        valid1 ? &gNvRamSaveBuffer.AccessLockout : nullptr),
+                             static_cast<uint32_t>(tx_time_get()));
     gPowerOffSeconds2017 = gNvRam.Seconds2017;
     AppPowerOnStatusSet(POWER_ON_NVRAM_OK);
 }
@@ -120,6 +132,7 @@ void writeNvRamBlock(void) {
         (void)recoverNvRamSpi(SSP_ERR_TIMEOUT);
     }
     gNvRam.Seconds2017 = gSeconds2017;
+    AccessLockoutToNvRam(static_cast<uint32_t>(tx_time_get()), &gNvRam.AccessLockout);
     gNvRam.Crc = nvRamBlockCrc(&gNvRam);
     if (mCurrentNvPage == 0u) {
         gNvRam.Instruction = NV_RAM_WRITE_BLOCK_0;

@@ -10,6 +10,7 @@
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
 #include "supervision/NvRam.h"
+#include "ui/access/AccessLockoutKeeper.h"
 #include "tests/support/firmware_scenario.h"
 #include "tests/support/temp_dir.h"
 
@@ -264,6 +265,96 @@ TEST_F(NvRamSystem, APowerCutOnAnyWriteLeavesALastAliveTimeCloseToTheCut) {
             EXPECT_EQ(1, reported(r, "valid"));
             EXPECT_LE(reported(r, "off"), at_cut);
             EXPECT_GE(reported(r, "off"), at_cut - 3);
+        }
+    }
+}
+
+// Puts the code-entry lockout's record (six words after the block's time) into a block of `image`
+// and seals the block with its CRC, or with a wrong one.
+struct LockoutWords {
+    std::uint32_t tag, sequence, refused, locks, seconds, check;
+};
+constexpr std::uint32_t kTag = 0x4B434C41u; // "ALCK"
+LockoutWords sound_record(std::uint32_t sequence, std::uint32_t refused, std::uint32_t locks,
+                          std::uint32_t seconds) {
+    return {kTag, sequence, refused, locks, seconds, ~(kTag ^ sequence ^ refused ^ locks ^ seconds)};
+}
+void put_lockout(std::string& image, std::uint32_t address, const LockoutWords& w, bool good_crc = true) {
+    const std::uint32_t words[6] = {w.tag, w.sequence, w.refused, w.locks, w.seconds, w.check};
+    image.replace(address + 4, sizeof(words), reinterpret_cast<const char*>(words), sizeof(words));
+    const std::uint32_t crc =
+        block_crc(reinterpret_cast<const std::uint8_t*>(image.data()) + address) ^ (good_crc ? 0u : 1u);
+    image.replace(address + 1020, 4, reinterpret_cast<const char*>(&crc), 4);
+}
+
+// The code-entry lockout at power-on comes from the block written last (the later sequence), of
+// those whose CRC holds, whatever block the last-alive time comes from; an NV RAM written before
+// the record existed (zeros) and one without a valid block give none; a record that fails its
+// check gives a lock of a minute. The record goes on in every block written since.
+TEST_F(NvRamSystem, TheLockoutComesFromTheBlockWrittenLast) {
+    constexpr std::uint32_t kT = RTC_DEFAULT_JRW_SECONDS - 1000;
+    const LockoutWords zeros = {0, 0, 0, 0, 0, 0};
+    LockoutWords broken = sound_record(7, 1, 1, 100);
+    broken.check ^= 1u;
+    struct Case {
+        const char* name;
+        LockoutWords block0;
+        bool crc0;
+        LockoutWords block1;
+        bool crc1;
+        long long reading; // E_AccessLockoutReading
+        long long lock_seconds;
+        long long refused;
+    };
+    for (const Case& c : {
+             Case{"block 1 written last, with a lock", sound_record(5, 2, 0, 0), true,
+                  sound_record(6, 0, 1, 300), true, 1, 300, 0},
+             Case{"block 0 written last", sound_record(7, 3, 1, 120), true, sound_record(6, 0, 1, 300), true,
+                  1, 120, 3},
+             Case{"block 0 broken", sound_record(7, 3, 1, 120), false, sound_record(6, 4, 2, 0), true, 1, 0,
+                  4},
+             Case{"an NV RAM written before the record", zeros, true, zeros, true, 0, 0, 0},
+             Case{"a record that fails its check", broken, true, zeros, false, 2, 60, 0},
+             Case{"no valid block", sound_record(7, 3, 1, 120), false, sound_record(8, 3, 1, 120), false, 0,
+                  0, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::string img(128 * 1024, '\0');
+        put_block(img, kBlock0, kT, 0);
+        put_block(img, kBlock1, kT + 1, 0);
+        put_lockout(img, kBlock0, c.block0, c.crc0);
+        put_lockout(img, kBlock1, c.block1, c.crc1);
+        set_image(img);
+        FirmwareScenario s;
+        s.at_end = [] {
+            report_nv();
+            report_value("reading", gNvRamAccessLockoutReading);
+            const S_AccessLockout kept = AccessLockoutKept();
+            report_value("lock_ms", accessLockoutRemainingAt(&kept, static_cast<uint32_t>(tx_time_get())) *
+                                        (1000 / TX_TIMER_TICKS_PER_SECOND));
+            report_value("refused", kept.RefusedInRow);
+        };
+        const std::string r = boot(0, 10 * kSecond, s);
+        EXPECT_EQ(c.reading, reported(r, "reading"));
+        // The lock began at the power-on read, about 9 s before the end of the boot.
+        const long long lock_ms = reported(r, "lock_ms");
+        if (c.lock_seconds == 0) {
+            EXPECT_EQ(0, lock_ms);
+        } else {
+            EXPECT_GT(lock_ms, (c.lock_seconds - 10) * 1000);
+            EXPECT_LT(lock_ms, (c.lock_seconds - 8) * 1000);
+        }
+        EXPECT_EQ(c.refused, reported(r, "refused"));
+        // Written on: both blocks valid with the record, its lock counted down.
+        img = image();
+        for (std::uint32_t address : {kBlock0, kBlock1}) {
+            ASSERT_TRUE(block_valid(img, address));
+            EXPECT_EQ(kTag, word_at(img, address + 4));
+            EXPECT_EQ(static_cast<std::uint32_t>(c.refused), word_at(img, address + 12));
+            if (c.lock_seconds != 0) {
+                EXPECT_LT(word_at(img, address + 20), static_cast<std::uint32_t>(c.lock_seconds));
+                EXPECT_GT(word_at(img, address + 20), static_cast<std::uint32_t>(c.lock_seconds - 12));
+            }
         }
     }
 }

@@ -47,7 +47,7 @@ struct PixelmapArt {
     std::function<void(Canvas&, const ArtFonts&)> draw;
 };
 
-// Ids 1 to 113 in order.
+// Ids 1 to 115 in order.
 std::vector<PixelmapArt> pixelmap_art();
 // The parts of the list: the small images (icons.cpp) and the large ones (backgrounds.cpp).
 void add_icons(std::vector<PixelmapArt>& out);

@@ -178,6 +178,21 @@ Shape door_ajar() {
     return unite(frame, subtract(door, circle(35, 40, 2.5)));
 }
 
+Shape door_closed() {
+    const Shape frame = stroke({17, 60, 17, 11, 53, 11, 53, 60}, 4);
+    return unite(frame, subtract(rect(23, 16, 47, 60), circle(42, 39, 2.5)));
+}
+// The mark of a failed sensor: a dark disc with a white cross and a light rim, readable on every
+// indicator colour.
+void fault_mark(Canvas& c, double cx, double cy, double r) {
+    c.fill(circle(cx, cy, r + 2.5), rgb(0xFFFFFF, 0.9));
+    c.fill(circle(cx, cy, r), rgb(0x101010));
+    const double d = r * 0.45;
+    c.fill(unite(segment(cx - d, cy - d, cx + d, cy + d, r * 0.32),
+                 segment(cx + d, cy - d, cx - d, cy + d, r * 0.32)),
+           white);
+}
+
 using Draw = std::function<void(Canvas&, const ArtFonts&)>;
 
 void add(std::vector<PixelmapArt>& out, int id, const char* name, Draw draw, Format f = Format::Argb) {
@@ -396,6 +411,16 @@ void add_icons(std::vector<PixelmapArt>& out) {
     });
     add(out, 108, "GX_PIXELMAP_ID_T_NV_XLOG", tile_with(kBlue, export_tray));
     add(out, 113, "GX_PIXELMAP_ID_U_CLR_70X70", [](Canvas&, const ArtFonts&) {});
+    // The failed sensors, on the door and temperature indicators.
+    add(out, 114, "GX_PIXELMAP_ID_T_IN_DR_ALRT_SENSOR", [](Canvas& c, const ArtFonts&) {
+        outlined(c, door_closed(), rgb(0x181818), rgb(0xFFFFFF, 0.9));
+        fault_mark(c, 50, 50, 12);
+    });
+    add(out, 115, "GX_PIXELMAP_ID_C1_H_IN_ALRT_SENSOR", [](Canvas& c, const ArtFonts&) {
+        c.fill(grow(thermometer_outline(27, 10, 52), 2.5), rgb(0x101010));
+        thermometer(c, 27, 10, 52, 32, white, red);
+        fault_mark(c, 50, 28, 12);
+    });
 }
 
 } // namespace resgen

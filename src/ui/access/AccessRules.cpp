@@ -95,20 +95,45 @@ E_AccessCodeVerdict accessCodeCheck(E_ScreenAccess level, const char* entry, uin
     return ACCESS_CODE_WRONG;
 }
 
-uint32_t accessLockoutRemaining(S_AccessLockout* lockout, uint32_t now) {
+uint32_t accessLockoutRemainingAt(const S_AccessLockout* lockout, uint32_t now) {
     if (lockout->LockTicks == 0u) {
         return 0u;
     }
     const uint32_t elapsed = now - lockout->LockStart;
-    if (elapsed >= lockout->LockTicks) {
+    return elapsed >= lockout->LockTicks ? 0u : lockout->LockTicks - elapsed;
+}
+
+uint32_t accessLockoutRemaining(S_AccessLockout* lockout, uint32_t now) {
+    const uint32_t remaining = accessLockoutRemainingAt(lockout, now);
+    if (remaining == 0u) {
         lockout->LockTicks = 0u;
-        return 0u;
     }
-    return lockout->LockTicks - elapsed;
+    return remaining;
+}
+
+void accessLockoutTryOpened(S_AccessLockout* lockout) {
+    if (lockout->TryOpen == 0u) {
+        lockout->TryOpen = 1u;
+        lockout->RefusedInRow++;
+    }
+}
+
+void accessLockoutTryWithdrawn(S_AccessLockout* lockout) {
+    if (lockout->TryOpen != 0u) {
+        lockout->TryOpen = 0u;
+        if (lockout->RefusedInRow > 0u) {
+            lockout->RefusedInRow--;
+        }
+    }
 }
 
 bool accessLockoutRefused(S_AccessLockout* lockout, uint32_t now) {
-    if (++lockout->RefusedInRow < ACCESS_LOCKOUT_REFUSALS) {
+    if (lockout->TryOpen != 0u) {
+        lockout->TryOpen = 0u; // counted when the prompt opened
+    } else {
+        lockout->RefusedInRow++;
+    }
+    if (lockout->RefusedInRow < ACCESS_LOCKOUT_REFUSALS) {
         return false;
     }
     uint32_t length = ACCESS_LOCKOUT_FIRST_TICKS;
@@ -125,4 +150,5 @@ bool accessLockoutRefused(S_AccessLockout* lockout, uint32_t now) {
 void accessLockoutAccepted(S_AccessLockout* lockout) {
     lockout->RefusedInRow = 0u;
     lockout->Locks = 0u;
+    lockout->TryOpen = 0u;
 }

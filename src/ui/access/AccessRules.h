@@ -75,21 +75,34 @@ E_AccessCodeVerdict accessCodeCheck(E_ScreenAccess level, const char* entry, uin
 // ----- lockout after wrong codes -----
 // Five refused entries in a row lock every prompt for one minute; each further lock lasts twice as
 // long as the one before, up to a day. An accepted code ends the count and the doubling.
+//
+// A prompt's try counts from the moment the prompt opens (accessLockoutTryOpened), not from its
+// verdict: the count is then kept (ui/access/AccessLockoutKeeper.h) before anyone can see whether
+// the code was right, so that switching the unit off after a wrong code does not take the try
+// back. A prompt left without an entry (cancel, its time-out, another screen) gives the try back.
 #define ACCESS_LOCKOUT_REFUSALS 5u
 #define ACCESS_LOCKOUT_FIRST_TICKS (60u * TX_TIMER_TICKS_PER_SECOND)
 #define ACCESS_LOCKOUT_LONGEST_TICKS (24u * 3600u * TX_TIMER_TICKS_PER_SECOND)
 
 typedef struct S_AccessLockout {
-    uint32_t RefusedInRow; // refused entries since the last accepted code or the last lock
+    uint32_t RefusedInRow; // refused entries since the last accepted code or the last lock, with
+                           // the try of an open prompt
     uint32_t Locks;        // locks since the last accepted code
     uint32_t LockStart;    // tick the running lock began
     uint32_t LockTicks;    // length of the running lock; 0 while none runs
+    uint32_t TryOpen;      // 1 while an open prompt's try is counted in RefusedInRow
 } S_AccessLockout;
 
 // Ticks the running lock still lasts at `now` (0: prompts are open). A lock that has run out is
 // cleared here.
 uint32_t accessLockoutRemaining(S_AccessLockout* lockout, uint32_t now);
-// Counts a refused entry at `now`; true when it starts a lock.
+// The same without clearing anything.
+uint32_t accessLockoutRemainingAt(const S_AccessLockout* lockout, uint32_t now);
+// A code prompt opened: its try counts from now (once, however often the prompt is shown).
+void accessLockoutTryOpened(S_AccessLockout* lockout);
+// The open prompt was left without an entry: its try is given back.
+void accessLockoutTryWithdrawn(S_AccessLockout* lockout);
+// Counts a refused entry at `now` (the open prompt's try, or one more); true when it starts a lock.
 bool accessLockoutRefused(S_AccessLockout* lockout, uint32_t now);
 // An accepted code: the count and the doubling start again.
 void accessLockoutAccepted(S_AccessLockout* lockout);

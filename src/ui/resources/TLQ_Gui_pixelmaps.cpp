@@ -115,6 +115,8 @@ extern const GX_PIXELMAP disp_1_pixelmap_U_CLR_119X249;
 extern const GX_PIXELMAP disp_1_pixelmap_U_CLR_220X60;
 extern const GX_PIXELMAP disp_1_pixelmap_U_CLR_400X200;
 extern const GX_PIXELMAP disp_1_pixelmap_U_CLR_70X70;
+extern const GX_PIXELMAP disp_1_pixelmap_T_IN_DR_ALRT_SENSOR;
+extern const GX_PIXELMAP disp_1_pixelmap_C1_H_IN_ALRT_SENSOR;
 
 const GX_PIXELMAP* const disp_1_theme_1_pixelmap_table[DISP_1_PIXELMAP_TABLE_SIZE] = {
     nullptr,
@@ -231,4 +233,6 @@ const GX_PIXELMAP* const disp_1_theme_1_pixelmap_table[DISP_1_PIXELMAP_TABLE_SIZ
     &disp_1_pixelmap_U_CLR_220X60,
     &disp_1_pixelmap_U_CLR_400X200,
     &disp_1_pixelmap_U_CLR_70X70,
+    &disp_1_pixelmap_T_IN_DR_ALRT_SENSOR,
+    &disp_1_pixelmap_C1_H_IN_ALRT_SENSOR,
 };

@@ -67,7 +67,7 @@
 #define GX_FONT_ID_NS_BOLD_50 9
 
 // Pixelmaps; id 0 is no pixelmap.
-#define DISP_1_PIXELMAP_TABLE_SIZE 114
+#define DISP_1_PIXELMAP_TABLE_SIZE 116
 #define GX_PIXELMAP_NULL 0
 #define GX_PIXELMAP_RADIO_ON_ID 1
 #define GX_PIXELMAP_RADIO_OFF_ID 2
@@ -182,6 +182,9 @@
 #define GX_PIXELMAP_ID_U_CLR_220X60 111
 #define GX_PIXELMAP_ID_U_CLR_400X200 112
 #define GX_PIXELMAP_ID_U_CLR_70X70 113
+// A failed door sensor and a failed temperature sensor on the home screen's indicators.
+#define GX_PIXELMAP_ID_T_IN_DR_ALRT_SENSOR 114
+#define GX_PIXELMAP_ID_C1_H_IN_ALRT_SENSOR 115
 
 // Strings of the English language table; id 0 is the empty string.
 #define DISP_1_STRING_TABLE_SIZE 439

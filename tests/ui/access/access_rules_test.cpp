@@ -177,6 +177,44 @@ TEST(AccessLockout, ALockLastsADayAtMost) {
     EXPECT_EQ(longest, 24u * 3600u * kSecond);
 }
 
+// A prompt's try counts from its opening: a prompt left without an entry gives it back, its
+// verdict does not count it twice, and a prompt shown again while open counts it once.
+TEST(AccessLockout, APromptsTryCountsFromItsOpeningAndIsGivenBackWhenLeftWithoutAnEntry) {
+    enum Kind { Open, Withdraw, Refuse, Accept };
+    const struct {
+        Kind kind;
+        uint32_t refused_in_row; // after the step
+        bool locked;             // after the step
+    } steps[] = {
+        {Open, 1, false},     {Refuse, 1, false},  {Open, 2, false}, {Withdraw, 1, false},
+        {Withdraw, 1, false}, {Open, 2, false},    {Open, 2, false}, {Refuse, 2, false},
+        {Open, 3, false},     {Refuse, 3, false},  {Open, 4, false}, {Refuse, 4, false},
+        {Open, 5, false},     {Refuse, 0, true},   // the fifth prompt's refusal locks
+        {Open, 1, true},      {Accept, 0, true},   // (a prompt is not shown while locked)
+        {Refuse, 1, true},    {Withdraw, 1, true}, // refused without a prompt counted: nothing to give back
+    };
+    S_AccessLockout lockout = {};
+    for (std::size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+        const auto& s = steps[i];
+        switch (s.kind) {
+        case Open:
+            accessLockoutTryOpened(&lockout);
+            break;
+        case Withdraw:
+            accessLockoutTryWithdrawn(&lockout);
+            break;
+        case Refuse:
+            accessLockoutRefused(&lockout, 100u);
+            break;
+        case Accept:
+            accessLockoutAccepted(&lockout);
+            break;
+        }
+        EXPECT_EQ(lockout.RefusedInRow, s.refused_in_row) << "step " << i + 1;
+        EXPECT_EQ(accessLockoutRemainingAt(&lockout, 100u) != 0u, s.locked) << "step " << i + 1;
+    }
+}
+
 TEST(AccessSession, ASessionEndsAfterTheIdleTimeOutOfAScreen) {
     const struct {
         uint32_t last_use;

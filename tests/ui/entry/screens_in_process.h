@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/ui/screens/screen_build.h"
+#include "ui/access/AccessLockoutKeeper.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 
 namespace in_process {
@@ -19,6 +20,9 @@ class Screens : public ::testing::Test {
         ASSERT_EQ(tlq::test::build_all_screens(), TLQ_GUI_SCREEN_COUNT);
         p_window_root = tlq::test::screen_root();
         gx_widget_show(gx_widget_of(p_window_root));
+        // What the System Monitor does at power-on before any code prompt: the NV RAM kept no
+        // lockout (without it the gate keeps every prompt locked).
+        AccessLockoutRestore(nullptr, 0);
     }
 };
 

@@ -217,23 +217,36 @@ TEST(HomeAlarmPictures, IndicatorsByTheShownAlarmItsStateAndTheBlink) {
         bool muted;
         GX_RESOURCE_ID door_indicator, door_icon, temp_indicator, temp_icon, mute;
         bool clear_error;
+        const char* error_text; // null: the error prompt is left as it is
     } cases[] = {
-        {"no alarm", kNo, ALARM_MSG_DOOR_OPEN, 0, false, kClear, kClear, kClear, kClear, kClear, true},
+        {"no alarm", kNo, ALARM_MSG_DOOR_OPEN, 0, false, kClear, kClear, kClear, kClear, kClear, true, ""},
         {"door just opened", kInfo, ALARM_MSG_DOOR_OPEN, 0, false, GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_W,
-         GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR, kClear, kClear, kClear, false},
+         GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR, kClear, kClear, kClear, false, ""},
         {"door warning", kWarn, ALARM_MSG_DOOR_OPEN, 2, false, GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_Y,
-         GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR, kClear, kClear, GX_PIXELMAP_ID_T_BT_MUTE, false},
+         GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR, kClear, kClear, GX_PIXELMAP_ID_T_BT_MUTE, false, ""},
         {"door alarm, muted", kAlarm, ALARM_MSG_DOOR_OPEN, 4, true, GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_R,
-         GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR, kClear, kClear, GX_PIXELMAP_ID_T_BT_MUTED, false},
+         GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR, kClear, kClear, GX_PIXELMAP_ID_T_BT_MUTED, false, ""},
         {"door alarm, dark phase", kAlarm, ALARM_MSG_DOOR_OPEN, 5, false, kClear, kKeep, kClear, kKeep,
-         GX_PIXELMAP_ID_T_BT_MUTE, false},
+         GX_PIXELMAP_ID_T_BT_MUTE, false, nullptr},
         {"under temperature", kAlarm, ALARM_MSG_UNDER_TEMPERATURE, 0, false, kClear, kClear,
-         GX_PIXELMAP_ID_C1_H_IN_ALRT_LOW_Y, GX_PIXELMAP_ID_C1_H_IN_ALRT_LOW, GX_PIXELMAP_ID_T_BT_MUTE, false},
+         GX_PIXELMAP_ID_C1_H_IN_ALRT_LOW_Y, GX_PIXELMAP_ID_C1_H_IN_ALRT_LOW, GX_PIXELMAP_ID_T_BT_MUTE, false,
+         ""},
         {"over temperature", kAlarm, ALARM_MSG_OVER_TEMPERATURE, 0, false, kClear, kClear,
          GX_PIXELMAP_ID_C1_H_IN_ALRT_HIGH_R, GX_PIXELMAP_ID_C1_H_IN_ALRT_HIGH, GX_PIXELMAP_ID_T_BT_MUTE,
-         false},
-        {"the sensor's message keeps the pictures", kAlarm, ALARM_MSG_TEMPERATURE_SENSOR, 0, false, kKeep,
-         kKeep, kKeep, kKeep, GX_PIXELMAP_ID_T_BT_MUTE, false},
+         false, ""},
+        {"failed temperature sensor", kAlarm, ALARM_MSG_TEMPERATURE_SENSOR, 0, false, kClear, kClear,
+         GX_PIXELMAP_ID_C1_H_IN_ALRT_HIGH_R, GX_PIXELMAP_ID_C1_H_IN_ALRT_SENSOR, GX_PIXELMAP_ID_T_BT_MUTE,
+         false, "Temperature sensor fault"},
+        {"failed temperature sensor, dark phase", kAlarm, ALARM_MSG_TEMPERATURE_SENSOR, 1, false, kClear,
+         kKeep, kClear, kKeep, GX_PIXELMAP_ID_T_BT_MUTE, false, nullptr},
+        {"door sensor just lost", kInfo, ALARM_MSG_DOOR_SENSOR, 0, false, GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_W,
+         GX_PIXELMAP_ID_T_IN_DR_ALRT_SENSOR, kClear, kClear, kClear, false, "Door sensor fault"},
+        {"door sensor lost, warning", kWarn, ALARM_MSG_DOOR_SENSOR, 2, false,
+         GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_Y, GX_PIXELMAP_ID_T_IN_DR_ALRT_SENSOR, kClear, kClear,
+         GX_PIXELMAP_ID_T_BT_MUTE, false, "Door sensor fault"},
+        {"door sensor lost, alarm", kAlarm, ALARM_MSG_DOOR_SENSOR, 0, false,
+         GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_R, GX_PIXELMAP_ID_T_IN_DR_ALRT_SENSOR, kClear, kClear,
+         GX_PIXELMAP_ID_T_BT_MUTE, false, "Door sensor fault"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,16 +258,24 @@ TEST(HomeAlarmPictures, IndicatorsByTheShownAlarmItsStateAndTheBlink) {
         EXPECT_EQ(c.temp_icon, p.TempIcon);
         EXPECT_EQ(c.mute, p.Mute);
         EXPECT_EQ(c.clear_error, p.ClearErrorPrompt);
+        if (c.error_text == nullptr) {
+            EXPECT_EQ(nullptr, p.ErrorText);
+        } else {
+            ASSERT_NE(nullptr, p.ErrorText);
+            EXPECT_STREQ(c.error_text, p.ErrorText);
+        }
     }
 }
 
 // ----- notices -----
 
-S_SdHomeLook look_of(uint32_t card, E_SdCardDetectionState detection, E_JrwMediaState media) {
+S_SdHomeLook look_of(uint32_t card, E_SdCardDetectionState detection, E_JrwMediaState media,
+                     E_JrwMediaContent content = JRW_MEDIA_CONTENT_UNCHECKED) {
     S_SdHomeLook l = {};
     l.CardState = card;
     l.Detection.State = detection;
     l.Media.State = media;
+    l.Media.Content = content;
     return l;
 }
 
@@ -264,6 +285,7 @@ TEST(HomeNotices, TheSdReasonByCardStateDetectionAndMediaFirstMatchWins) {
         E_SdCardDetectionState detection;
         E_JrwMediaState media;
         E_SdHomeWarningReason reason;
+        E_JrwMediaContent content = JRW_MEDIA_CONTENT_UNCHECKED;
     } cases[] = {
         {SD_CARD_STATE_READY, SD_CARD_DETECTION_READ_ERROR, JRW_MEDIA_STATE_IO_ERROR, SD_HOME_WARNING_NONE},
         {SD_CARD_STATE_RAW_JRW, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_JRW_READY, SD_HOME_WARNING_NONE},
@@ -286,9 +308,22 @@ TEST(HomeNotices, TheSdReasonByCardStateDetectionAndMediaFirstMatchWins) {
         {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN,
          SD_HOME_WARNING_CORRUPT},
         {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_UNCHECKED, SD_HOME_WARNING_NONE},
+        // No card answered, and the raw probe after it failed with an I/O error: no response.
+        {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NO_RESPONSE, JRW_MEDIA_STATE_IO_ERROR,
+         SD_HOME_WARNING_NO_RESPONSE},
+        // A commissioned store on a card that takes no writes.
+        {SD_CARD_STATE_IO_ERROR, SD_CARD_DETECTION_READ_ERROR, JRW_MEDIA_STATE_IO_ERROR,
+         SD_HOME_WARNING_WRITE_REFUSED, JRW_MEDIA_CONTENT_STORE_WRITE_REFUSED},
+        {SD_CARD_STATE_IO_ERROR, SD_CARD_DETECTION_READ_ERROR, JRW_MEDIA_STATE_IO_ERROR,
+         SD_HOME_WARNING_READ_ERROR, JRW_MEDIA_CONTENT_UNREADABLE},
+        {SD_CARD_STATE_RAW_JRW, SD_CARD_DETECTION_READY, JRW_MEDIA_STATE_JRW_READY, SD_HOME_WARNING_NONE,
+         JRW_MEDIA_CONTENT_STORE_WRITE_REFUSED},
+        {SD_CARD_STATE_UNAVAILABLE, SD_CARD_DETECTION_NEEDS_INITIALIZATION,
+         JRW_MEDIA_STATE_CORRUPT_OR_UNKNOWN, SD_HOME_WARNING_NEEDS_INITIALIZATION,
+         JRW_MEDIA_CONTENT_STORE_WRITE_REFUSED},
     };
     for (const auto& c : cases) {
-        const S_SdHomeLook l = look_of(c.card, c.detection, c.media);
+        const S_SdHomeLook l = look_of(c.card, c.detection, c.media, c.content);
         EXPECT_EQ(c.reason, classifySdHomeWarning(l.CardState, &l.Detection, &l.Media))
             << c.card << " " << static_cast<int>(c.detection) << " " << static_cast<int>(c.media);
     }

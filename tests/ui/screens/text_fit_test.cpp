@@ -18,6 +18,7 @@
 
 #include "screen_build.h"
 #include "text_layout.h"
+#include "ui/screens/home/HomeAlarms.h"
 #include "ui/screens/home/HomeNotices.h"
 #include "ui/screens/home/HomeScreen.h"
 #include "ui/screens/messages/TemplateRunTimeTexts.h"
@@ -142,6 +143,9 @@ std::vector<RuntimeText> runtime_texts() {
     t.push_back({"converter counts", w(MainScreen.MainScreen_Main_DecMainTempPrompt), "AD 9999999 9999999",
                  HOME_COUNTS_FONT});
     t.push_back({"recording marker", w(MainScreen.MainScreen_Main_RecordingPrompt), "-R-", 0});
+    for (const char* s : {HOME_ALARM_TEXT_DOOR_SENSOR, HOME_ALARM_TEXT_TEMPERATURE_SENSOR}) {
+        t.push_back({"failed sensor", w(MainScreen.MainScreen_MainErrorPrompt), s, 0});
+    }
     // Alarm settings.
     for (GX_RESOURCE_ID id : {GX_STRING_ID_T_ENABLED, GX_STRING_ID_T_DISABLED}) {
         t.push_back(id_text("alarm status", w(AlarmSettingScreen.AlarmSettingScreen_StatusValue), id));
@@ -160,8 +164,7 @@ std::vector<RuntimeText> runtime_texts() {
                      0});
     }
     // The home notices, in the font they are shown in; the date/time setting's refusal.
-    for (uint32_t reason = SD_HOME_WARNING_NEEDS_INITIALIZATION; reason <= SD_HOME_WARNING_CORRUPT;
-         ++reason) {
+    for (uint32_t reason = SD_HOME_WARNING_NEEDS_INITIALIZATION; reason <= SD_HOME_WARNING_LAST; ++reason) {
         t.push_back({"SD notice", w(MsgNavScreen.MsgNavScreen_ContentText),
                      sdHomeNoticeText(static_cast<E_SdHomeWarningReason>(reason)), HOME_NOTICE_FONT});
     }

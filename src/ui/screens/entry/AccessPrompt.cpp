@@ -5,6 +5,7 @@
 
 #include "clock/RtcClock.h"
 #include "core/AppVariables.h"
+#include "ui/access/AccessLockoutKeeper.h"
 #include "ui/frame/HMI_MainEventHandler.h"
 #include "ui/screens/entry/TenKeyScreen.h"
 #include "ui/screens/menus/MenuTree.h"
@@ -77,6 +78,18 @@ UINT showPromptMessage(E_ScreenAccess level, GX_RESOURCE_ID content, const char*
                            content, text);
 }
 
+// Ticks the lock still lasts now. Until the System Monitor has restored the lockout kept in the
+// NV RAM (early at power-on, before the splash screen ends) the prompts count as locked for a
+// second.
+uint32_t lockRemaining() {
+    if (!AccessLockoutTakeRestored(&mAccessLockout)) {
+        return TX_TIMER_TICKS_PER_SECOND;
+    }
+    const uint32_t remaining = accessLockoutRemaining(&mAccessLockout, now());
+    AccessLockoutHandOver(&mAccessLockout);
+    return remaining;
+}
+
 UINT showLockout(E_ScreenAccess level, uint32_t remaining_ticks) {
     const uint32_t minute = 60u * TX_TIMER_TICKS_PER_SECOND;
     snprintf(mAccessLockoutText, sizeof(mAccessLockoutText), ACCESS_LOCKOUT_TEXT_FORMAT,
@@ -85,10 +98,14 @@ UINT showLockout(E_ScreenAccess level, uint32_t remaining_ticks) {
 }
 
 UINT showPrompt(E_ScreenAccess level, GX_WIDGET* screen, UINT initial_ticks, UINT reschedule_ticks) {
-    const uint32_t locked = accessLockoutRemaining(&mAccessLockout, now());
+    const uint32_t locked = lockRemaining();
     if (locked != 0u) {
         return showLockout(level, locked);
     }
+    // The try counts (and is kept) from now on: whoever sees the verdict cannot take it back by
+    // switching the unit off.
+    accessLockoutTryOpened(&mAccessLockout);
+    AccessLockoutHandOver(&mAccessLockout);
     if (S_Acl.lockedArgs == 0u) {
         S_Acl.enumAccess = level;
     }
@@ -106,8 +123,10 @@ void validate(E_ScreenAccess level) {
     const S_AclScreen held = S_Acl;
     S_Acl.lockedArgs = 0;
     S_Tenkey.isAuthScreen = 0;
-    const uint32_t locked = accessLockoutRemaining(&mAccessLockout, now());
+    const uint32_t locked = lockRemaining();
     if (locked != 0u) {
+        accessLockoutTryWithdrawn(&mAccessLockout);
+        AccessLockoutHandOver(&mAccessLockout);
         showLockout(level, locked);
         return;
     }
@@ -119,6 +138,7 @@ void validate(E_ScreenAccess level) {
         accessCodeCheck(level, TenKeyScreen_TenKeyInputBox_buffer, configuredCode(level), daily, &code);
     if (verdict == ACCESS_CODE_ACCEPTED) {
         accessLockoutAccepted(&mAccessLockout);
+        AccessLockoutHandOver(&mAccessLockout);
         if (held.lockedArgs == 0u || !accessLevelGrants(level, held.enumAccess)) {
             // No screen of this level waits for the code: nothing opens.
             appMain();
@@ -133,7 +153,9 @@ void validate(E_ScreenAccess level) {
         newScreenWithTimeout(held.p2NewScreen, held.initial_ticks, held.reschedule_ticks);
         return;
     }
-    if (accessLockoutRefused(&mAccessLockout, now())) {
+    const bool locks = accessLockoutRefused(&mAccessLockout, now());
+    AccessLockoutHandOver(&mAccessLockout);
+    if (locks) {
         showLockout(level, accessLockoutRemaining(&mAccessLockout, now()));
         return;
     }
@@ -205,6 +227,11 @@ void appAccessControl_OnScreenSwitch(GX_WIDGET* p2NewScreen) {
     const bool to_prompt = p2NewScreen == gx_widget_of(&TenKeyScreen) && S_Tenkey.isAuthScreen != 0u;
     if (!to_prompt) {
         S_Acl.lockedArgs = 0;
+        // A prompt left without an entry gives its try back.
+        if (mAccessLockout.TryOpen != 0u) {
+            accessLockoutTryWithdrawn(&mAccessLockout);
+            AccessLockoutHandOver(&mAccessLockout);
+        }
     }
     if (p2NewScreen == gx_widget_of(&MainScreen)) {
         appAccessControl_EndSession();

@@ -26,6 +26,8 @@ typedef struct S_AclScreen {
 extern S_AccessCodeEntered S_AccessCodeEntrd;
 extern E_ScreenAccess enumAuthorizedLevel; // the session level, recomputed at every gate call
 extern S_AclScreen S_Acl;
+// The lockout the gate runs (GUI thread): taken from the one the NV RAM kept at power-on, and
+// handed over to it after every change (ui/access/AccessLockoutKeeper.h).
 extern S_AccessLockout mAccessLockout;
 extern uint32_t mAccessSessionLastUse; // tick of the session's last use
 

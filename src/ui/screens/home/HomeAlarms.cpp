@@ -108,15 +108,24 @@ void appAlarmServiceStart(void) {
 }
 
 S_HomeAlarmPictures homeAlarmPictures(const S_Alarms* shown, uint32_t blink, bool muted) {
-    S_HomeAlarmPictures p = {HOME_PICTURE_KEEP, HOME_PICTURE_KEEP,          HOME_PICTURE_KEEP,
-                             HOME_PICTURE_KEEP, GX_PIXELMAP_ID_U_CLR_70X70, false};
+    S_HomeAlarmPictures p = {HOME_PICTURE_KEEP,
+                             HOME_PICTURE_KEEP,
+                             HOME_PICTURE_KEEP,
+                             HOME_PICTURE_KEEP,
+                             GX_PIXELMAP_ID_U_CLR_70X70,
+                             false,
+                             nullptr};
     const uint8_t state = shown->AlarmState;
+    const GX_RESOURCE_ID door_colour = state == ALARM_IN_SHOW_INFO ? GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_W
+                                       : state == ALARM_IN_WARNING ? GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_Y
+                                                                   : GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_R;
     if (state == ALARM_NO_ALARM) {
         p.IndicatorDoor = GX_PIXELMAP_ID_U_CLR_70X70;
         p.DoorIcon = GX_PIXELMAP_ID_U_CLR_70X70;
         p.IndicatorTemp = GX_PIXELMAP_ID_U_CLR_70X70;
         p.TempIcon = GX_PIXELMAP_ID_U_CLR_70X70;
         p.ClearErrorPrompt = true;
+        p.ErrorText = "";
     } else if ((blink & 1u) != 0u) {
         p.IndicatorDoor = GX_PIXELMAP_ID_U_CLR_70X70;
         p.IndicatorTemp = GX_PIXELMAP_ID_U_CLR_70X70;
@@ -124,19 +133,33 @@ S_HomeAlarmPictures homeAlarmPictures(const S_Alarms* shown, uint32_t blink, boo
         p.IndicatorTemp = GX_PIXELMAP_ID_U_CLR_70X70;
         p.TempIcon = GX_PIXELMAP_ID_U_CLR_70X70;
         p.DoorIcon = GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR;
-        p.IndicatorDoor = state == ALARM_IN_SHOW_INFO ? GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_W
-                          : state == ALARM_IN_WARNING ? GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_Y
-                                                      : GX_PIXELMAP_ID_T_IN_DR_ALRT_AJAR_R;
+        p.IndicatorDoor = door_colour;
+        p.ErrorText = "";
     } else if (contains(shown->DisplayMsg, "Under Temperature")) {
         p.IndicatorDoor = GX_PIXELMAP_ID_U_CLR_70X70;
         p.DoorIcon = GX_PIXELMAP_ID_U_CLR_70X70;
         p.IndicatorTemp = GX_PIXELMAP_ID_C1_H_IN_ALRT_LOW_Y;
         p.TempIcon = GX_PIXELMAP_ID_C1_H_IN_ALRT_LOW;
+        p.ErrorText = "";
     } else if (contains(shown->DisplayMsg, "Over Temperature")) {
         p.IndicatorDoor = GX_PIXELMAP_ID_U_CLR_70X70;
         p.DoorIcon = GX_PIXELMAP_ID_U_CLR_70X70;
         p.IndicatorTemp = GX_PIXELMAP_ID_C1_H_IN_ALRT_HIGH_R;
         p.TempIcon = GX_PIXELMAP_ID_C1_H_IN_ALRT_HIGH;
+        p.ErrorText = "";
+    } else if (contains(shown->DisplayMsg, "Door Sensor")) {
+        p.IndicatorTemp = GX_PIXELMAP_ID_U_CLR_70X70;
+        p.TempIcon = GX_PIXELMAP_ID_U_CLR_70X70;
+        p.DoorIcon = GX_PIXELMAP_ID_T_IN_DR_ALRT_SENSOR;
+        p.IndicatorDoor = door_colour;
+        p.ErrorText = HOME_ALARM_TEXT_DOOR_SENSOR;
+    } else if (contains(shown->DisplayMsg, "Temperature Sensor")) {
+        p.IndicatorDoor = GX_PIXELMAP_ID_U_CLR_70X70;
+        p.DoorIcon = GX_PIXELMAP_ID_U_CLR_70X70;
+        p.IndicatorTemp =
+            state == ALARM_IN_ALARM ? GX_PIXELMAP_ID_C1_H_IN_ALRT_HIGH_R : GX_PIXELMAP_ID_C1_H_IN_ALRT_LOW_Y;
+        p.TempIcon = GX_PIXELMAP_ID_C1_H_IN_ALRT_SENSOR;
+        p.ErrorText = HOME_ALARM_TEXT_TEMPERATURE_SENSOR;
     }
     if (state == ALARM_IN_WARNING || state == ALARM_IN_ALARM) {
         p.Mute = muted ? GX_PIXELMAP_ID_T_BT_MUTED : GX_PIXELMAP_ID_T_BT_MUTE;

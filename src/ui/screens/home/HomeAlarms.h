@@ -50,8 +50,16 @@ typedef struct S_HomeAlarmPictures {
     GX_RESOURCE_ID TempIcon;
     GX_RESOURCE_ID Mute;   // all three states of the mute button
     bool ClearErrorPrompt; // no alarm shown: the error prompt is emptied
+    const char* ErrorText; // the error prompt's text (null: left as it is)
 } S_HomeAlarmPictures;
 
+// The texts of a failed sensor under the indicators (the error prompt).
+#define HOME_ALARM_TEXT_DOOR_SENSOR "Door sensor fault"
+#define HOME_ALARM_TEXT_TEMPERATURE_SENSOR "Temperature sensor fault"
+
 // The pictures for the shown alarm `shown` (its state and message) at blink count `blink`, muted or
-// not. The blink's dark phase (odd counts) clears the two indicator backgrounds and keeps the icons.
+// not. The blink's dark phase (odd counts) clears the two indicator backgrounds and keeps the icons
+// and the text. A door left open and a chamber out of its band show their pictures alone; a failed
+// door or temperature sensor shows the sensor's picture on its indicator (coloured by the alarm's
+// state, as the others) and names the fault in the error prompt.
 S_HomeAlarmPictures homeAlarmPictures(const S_Alarms* shown, uint32_t blink, bool muted);

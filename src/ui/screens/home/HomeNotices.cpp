@@ -36,7 +36,10 @@ const char* const kSdTexts[] = {
     "Temperature control remains active.",
     "The installed SD media could not be validated.\r\rData logging and chart history are unavailable.\r"
     "Temperature control remains active.",
+    "The SD card refuses writes.\r\rThe card can be read, but no log data can be stored on it.\r"
+    "Replace the SD card to resume logging.\rTemperature control remains active.",
 };
+static_assert(sizeof(kSdTexts) / sizeof(kSdTexts[0]) == SD_HOME_WARNING_LAST + 1u, "a text for every reason");
 
 void openNotice(const char* text, T_ScreenFunc left, GX_RESOURCE_ID left_pixelmap, T_ScreenFunc right,
                 GX_RESOURCE_ID right_pixelmap) {
@@ -107,14 +110,21 @@ E_SdHomeWarningReason classifySdHomeWarning(uint32_t sdState, const S_SdCardDete
     if (d == SD_CARD_DETECTION_NEEDS_INITIALIZATION) {
         return SD_HOME_WARNING_NEEDS_INITIALIZATION;
     }
-    if (d == SD_CARD_DETECTION_READ_ERROR) {
+    // A card that reads but refuses every write is out of service with an I/O error like an
+    // unreadable one; what it needs (a new card) differs.
+    if (media->Content == JRW_MEDIA_CONTENT_STORE_WRITE_REFUSED) {
+        return SD_HOME_WARNING_WRITE_REFUSED;
+    }
+    if (d == SD_CARD_DETECTION_READ_ERROR || sdState == SD_CARD_STATE_IO_ERROR) {
         return SD_HOME_WARNING_READ_ERROR;
     }
-    if (m == JRW_MEDIA_STATE_IO_ERROR || sdState == SD_CARD_STATE_IO_ERROR) {
-        return SD_HOME_WARNING_READ_ERROR;
-    }
+    // No card answered (an empty slot, a card that does not identify): the raw probe that follows
+    // fails with an I/O error too, and the media's I/O error must not name it a read error.
     if (d == SD_CARD_DETECTION_NO_RESPONSE) {
         return SD_HOME_WARNING_NO_RESPONSE;
+    }
+    if (m == JRW_MEDIA_STATE_IO_ERROR) {
+        return SD_HOME_WARNING_READ_ERROR;
     }
     if (m == JRW_MEDIA_STATE_UNSUPPORTED) {
         return SD_HOME_WARNING_UNSUPPORTED;

@@ -22,7 +22,11 @@ typedef enum E_SdHomeWarningReason {
     SD_HOME_WARNING_NO_RESPONSE = 3,
     SD_HOME_WARNING_UNSUPPORTED = 4,
     SD_HOME_WARNING_CORRUPT = 5,
+    // A card that can be read but takes no writes (write-protected, or worn into read-only mode):
+    // its fault is not a read error, and the card must be replaced.
+    SD_HOME_WARNING_WRITE_REFUSED = 6,
 } E_SdHomeWarningReason;
+#define SD_HOME_WARNING_LAST SD_HOME_WARNING_WRITE_REFUSED
 
 #define SD_MISSING_HOME_REFRESH_DELAY 3u
 
@@ -45,6 +49,11 @@ typedef bool (*OperationalFn)(void);
 // Card Thread): false while it is changing its status.
 bool appSdCardLook(S_SdHomeLook* look);
 
+// The reason a look at the card gives, first match wins: none while the card is ready, being
+// probed or initialized, or not yet checked; needs initialization; refuses writes (the media holds
+// a commissioned store the card would not write); read error (the card answered, reading failed);
+// no response (no card answered: an empty slot or a card that does not identify, whose raw probe
+// also ends in a media I/O error); read error for any other media I/O error; unsupported; corrupt.
 E_SdHomeWarningReason classifySdHomeWarning(uint32_t sdState, const S_SdCardDetectionStatus* detection,
                                             const S_JrwMediaStatus* media);
 // One refresh of the SD notice over `look` (called once, and once more when a reason is due):

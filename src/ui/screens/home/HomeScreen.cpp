@@ -160,7 +160,9 @@ void showAlarms() {
                                  GX_COLOR_ID_A_KRV_WHITE, GX_COLOR_ID_A_KRV_WHITE);
         gx_widget_fill_color_set(gx_widget_of(&MainScreen.MainScreen_MainErrorPrompt),
                                  GX_COLOR_ID_A_KRV_BLACK, GX_COLOR_ID_A_KRV_BLACK, GX_COLOR_ID_A_KRV_BLACK);
-        gx_prompt_text_set(&MainScreen.MainScreen_MainErrorPrompt, "");
+    }
+    if (p.ErrorText != nullptr) {
+        gx_prompt_text_set(&MainScreen.MainScreen_MainErrorPrompt, p.ErrorText);
     }
 }
 
