@@ -83,10 +83,7 @@ uint32_t crc32_words(const void* data, size_t bytes, uint32_t seed) {
     uint32_t crc = seed;
     for (size_t w = 0; w + 4 <= bytes; w += 4) {
         for (int i = 3; i >= 0; --i) {
-            crc ^= uint32_t{p[w + static_cast<size_t>(i)]} << 24;
-            for (int bit = 0; bit < 8; ++bit) {
-                crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ kPolynomial : crc << 1;
-            }
+            crc = (crc << 8) ^ kTable.entry[(crc >> 24) ^ p[w + static_cast<size_t>(i)]];
         }
     }
     return crc;

@@ -12,8 +12,8 @@ namespace tlq::fuzz {
 void crc_reset();
 void crc_unit_fails(bool fails);
 
-// The same CRC computed bit by bit from its definition, for the targets' checks: the bytes of
-// each 4-byte group in the order 3, 2, 1, 0 (a trailing part of fewer than four bytes is not fed).
+// The same CRC for the targets' checks: over the bytes of each 4-byte group in the order 3, 2, 1,
+// 0 (a trailing part of fewer than four bytes is not fed).
 uint32_t crc32_words(const void* data, size_t bytes, uint32_t seed);
 
 } // namespace tlq::fuzz
