@@ -3,7 +3,6 @@
 power cut of the first power-on and of the save, then bytes XORed onto copy 0 (generation 7) and
 copy 1 (generation 6) of a configured unit."""
 import os
-import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -83,8 +82,7 @@ SEEDS = {
 }
 
 if __name__ == "__main__":
-    shutil.rmtree(DIR, ignore_errors=True)
-    os.makedirs(DIR)
+    os.makedirs(DIR, exist_ok=True)
     for name, data in SEEDS.items():
         with open(os.path.join(DIR, name), "wb") as f:
             f.write(data)

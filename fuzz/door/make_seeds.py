@@ -3,7 +3,6 @@
 value): 0 a character, 4 a line error, 5 a silent line for value + 1 ms, 6 the clock's use of the
 line (bit 0 calibration, bit 1 accuracy test)."""
 import os
-import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -72,8 +71,7 @@ SEEDS = {
 }
 
 if __name__ == "__main__":
-    shutil.rmtree(DIR, ignore_errors=True)
-    os.makedirs(DIR)
+    os.makedirs(DIR, exist_ok=True)
     for name, data in SEEDS.items():
         with open(os.path.join(DIR, name), "wb") as f:
             f.write(data)

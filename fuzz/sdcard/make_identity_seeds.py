@@ -3,7 +3,6 @@
 controller's four response registers hold it, the capacity in sectors, then bytes XORed onto
 sector 0."""
 import os
-import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -51,8 +50,7 @@ SEEDS = {
 }
 
 if __name__ == "__main__":
-    shutil.rmtree(DIR, ignore_errors=True)
-    os.makedirs(DIR)
+    os.makedirs(DIR, exist_ok=True)
     for name, data in SEEDS.items():
         with open(os.path.join(DIR, name), "wb") as f:
             f.write(data)

@@ -2,7 +2,6 @@
 """Writes the seed corpus of the NV RAM fuzz target: a flags byte, 16 transfer plan bytes, then
 the device's blocks 0 and 1 (time, 254 spare words, CRC with seed 59)."""
 import os
-import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -68,8 +67,7 @@ SEEDS = {
 }
 
 if __name__ == "__main__":
-    shutil.rmtree(DIR, ignore_errors=True)
-    os.makedirs(DIR)
+    os.makedirs(DIR, exist_ok=True)
     for name, data in SEEDS.items():
         with open(os.path.join(DIR, name), "wb") as f:
             f.write(data)

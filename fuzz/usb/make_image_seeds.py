@@ -4,7 +4,6 @@ busy reads, 4 bytes XORed onto the file size in the directory, 256 bytes XORed o
 then bytes XORed onto the payload. The drive's images are valid as made (UPDATE.IMX without a
 sound image, SOUND.IMX with 64 KiB of it)."""
 import os
-import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -56,8 +55,7 @@ SEEDS = {
 }
 
 if __name__ == "__main__":
-    shutil.rmtree(DIR, ignore_errors=True)
-    os.makedirs(DIR)
+    os.makedirs(DIR, exist_ok=True)
     for name, data in SEEDS.items():
         with open(os.path.join(DIR, name), "wb") as f:
             f.write(data)
