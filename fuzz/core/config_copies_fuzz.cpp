@@ -150,17 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool good0 = good(0);
     const bool good1 = good(1);
     S_Config expected;
-    if (good0 && (!good1 || newer(copy(0)->Copy.Record.Sys_UpdateCount, copy(1)->Copy.Record.Sys_UpdateCount))) {
+    if (good0 &&
+        (!good1 || newer(copy(0)->Copy.Record.Sys_UpdateCount, copy(1)->Copy.Record.Sys_UpdateCount))) {
         expected = copy(0)->Copy.Record;
     } else if (good1) {
         expected = copy(1)->Copy.Record;
     } else {
         AppConfigBuildFactoryDefaults(&expected, 0);
     }
-    const bool equal_generations_differ = good0 && good1 &&
-                                          copy(0)->Copy.Record.Sys_UpdateCount ==
-                                              copy(1)->Copy.Record.Sys_UpdateCount &&
-                                          !same(copy(0)->Copy.Record, copy(1)->Copy.Record);
+    const bool equal_generations_differ =
+        good0 && good1 && copy(0)->Copy.Record.Sys_UpdateCount == copy(1)->Copy.Record.Sys_UpdateCount &&
+        !same(copy(0)->Copy.Record, copy(1)->Copy.Record);
     U_Config before[2] = {*copy(0), *copy(1)};
 
     power_on(data[1], data[2]);

@@ -37,11 +37,11 @@ struct Line {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t at = 0;
-    unsigned half_ms = 0;     // characters since the last whole millisecond
-    unsigned ms_in_tick = 0;  // milliseconds since the last tick
-    uint8_t last7[7] = {};    // the last seven characters, oldest first
+    unsigned half_ms = 0;    // characters since the last whole millisecond
+    unsigned ms_in_tick = 0; // milliseconds since the last tick
+    uint8_t last7[7] = {};   // the last seven characters, oldest first
     unsigned chars = 0;
-    std::set<uint32_t> good;  // reading pairs of the good frames that came on the line
+    std::set<uint32_t> good; // reading pairs of the good frames that came on the line
 };
 
 // No reading yet: a value no frame can carry.
@@ -92,10 +92,9 @@ void check_state() {
         FUZZ_CHECK(gIsDoorOpen == 0 && gIsDoorSensorFault == 0);
         return;
     }
-    const uint32_t contact = gHardwareVersion == BOARD_HWVER_1 &&
-                                     tlq::fuzz::pin_level(DOOR_CONTACT_PIN) == IOPORT_LEVEL_LOW
-                                 ? 1u
-                                 : 0u;
+    const uint32_t contact =
+        gHardwareVersion == BOARD_HWVER_1 && tlq::fuzz::pin_level(DOOR_CONTACT_PIN) == IOPORT_LEVEL_LOW ? 1u
+                                                                                                        : 0u;
     FUZZ_CHECK(mIsDoorOpenContact == contact);
     if (c.Door_SensorType == DOOR_SENSOR_TYPE_SWITCH) {
         FUZZ_CHECK(gIsDoorOpen == contact && gIsDoorSensorFault == 0);
@@ -110,10 +109,12 @@ void check_state() {
     }
     FUZZ_CHECK(g_line.good.count(s1 | s2 << 16) == 1);
     if (gIsDoorSensorFault == 0) {
-        FUZZ_CHECK(mIsDoorOpen_1 == (doorIsOpenByCounts(s1, c.Door_1_ClosedCounts, c.Door_1_AjarCounts) ? 1u : 0u));
+        FUZZ_CHECK(mIsDoorOpen_1 ==
+                   (doorIsOpenByCounts(s1, c.Door_1_ClosedCounts, c.Door_1_AjarCounts) ? 1u : 0u));
         FUZZ_CHECK(mIsDoorOpen_2 ==
-              (c.IsTwoDoors == 1u && doorIsOpenByCounts(s2, c.Door_2_ClosedCounts, c.Door_2_AjarCounts) ? 1u
-                                                                                                          : 0u));
+                   (c.IsTwoDoors == 1u && doorIsOpenByCounts(s2, c.Door_2_ClosedCounts, c.Door_2_AjarCounts)
+                        ? 1u
+                        : 0u));
     } else {
         FUZZ_CHECK(mIsDoorOpen_1 == 0 && mIsDoorOpen_2 == 0);
     }
@@ -143,7 +144,7 @@ void world(TX_SEMAPHORE* on, ULONG wait) {
             receive(kErrors[value & 3u], 0);
             // Outside the clock's use of the line an error drops a partial frame.
             FUZZ_CHECK(gIsCalibratingClock == 1u || gIsClkDisplayAccuracyTestMain == 1u ||
-                  (mDoorRecvState == DOOR_RECV_PROTOCOL_GET_START_CHARACTER && mRxCount == 0));
+                       (mDoorRecvState == DOOR_RECV_PROTOCOL_GET_START_CHARACTER && mRxCount == 0));
             break;
         }
         case 5:

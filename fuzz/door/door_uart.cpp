@@ -35,8 +35,16 @@ ssp_err_t uart_close(uart_ctrl_t* ctrl) {
 }
 
 const uart_api_t kUart = {uart_open, uart_close};
-const uart_cfg_t kDoorLine = {9,    19200, UART_DATA_BITS_8, UART_PARITY_OFF, UART_STOP_BITS_1, false, 1,
-                              DOOR_UART_RX_INTERRUPT_LEVEL, DOOR_UART_ERROR_INTERRUPT_LEVEL, SciUartCallback_9,
+const uart_cfg_t kDoorLine = {9,
+                              19200,
+                              UART_DATA_BITS_8,
+                              UART_PARITY_OFF,
+                              UART_STOP_BITS_1,
+                              false,
+                              1,
+                              DOOR_UART_RX_INTERRUPT_LEVEL,
+                              DOOR_UART_ERROR_INTERRUPT_LEVEL,
+                              SciUartCallback_9,
                               nullptr};
 
 } // namespace

@@ -103,7 +103,8 @@ UINT tx_semaphore_delete(TX_SEMAPHORE* semaphore) {
 }
 
 UINT tx_semaphore_info_get(TX_SEMAPHORE* semaphore, const CHAR** name, ULONG* current_value,
-                           TX_THREAD** first_suspended, ULONG* suspended_count, TX_SEMAPHORE** next_semaphore) {
+                           TX_THREAD** first_suspended, ULONG* suspended_count,
+                           TX_SEMAPHORE** next_semaphore) {
     if (semaphore == nullptr || semaphore->tx_semaphore_id != kSemaphoreId) {
         return TX_SEMAPHORE_ERROR;
     }

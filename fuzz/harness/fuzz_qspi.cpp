@@ -60,7 +60,8 @@ void qspi_fill(uint32_t address, uint32_t bytes, uint8_t value) {
     FUZZ_CHECK(inside(address, bytes));
     const uint32_t offset = address - TLQ_QSPI_WINDOW_ADDRESS;
     std::memset(g_cells + offset, value, bytes);
-    for (uint32_t s = offset / JRW_QSPI_SECTOR_BYTES; s <= (offset + bytes - 1) / JRW_QSPI_SECTOR_BYTES; ++s) {
+    for (uint32_t s = offset / JRW_QSPI_SECTOR_BYTES; s <= (offset + bytes - 1) / JRW_QSPI_SECTOR_BYTES;
+         ++s) {
         g_dirty[s] = true;
     }
 }

@@ -78,7 +78,8 @@ void check_identity(const tlq::fuzz::SdIdentification& card) {
     FUZZ_CHECK(id.DriverStatus == 0 && id.ManufacturerId == raw[0]);
     FUZZ_CHECK(printable_text(id.OemApplicationId, 2) && printable_text(id.ProductName, 5));
     FUZZ_CHECK(id.ManufacturingYear >= 2000 && id.ManufacturingYear <= 2255 && id.ManufacturingMonth <= 15);
-    FUZZ_CHECK(id.ManufacturingDateValid == (id.ManufacturingMonth >= 1 && id.ManufacturingMonth <= 12 ? 1 : 0));
+    FUZZ_CHECK(id.ManufacturingDateValid ==
+               (id.ManufacturingMonth >= 1 && id.ManufacturingMonth <= 12 ? 1 : 0));
     const char* maker = SdCardManufacturerName(id.ManufacturerId);
     FUZZ_CHECK(maker != nullptr && std::strlen(maker) > 0 && std::strlen(maker) < 40);
 }

@@ -41,7 +41,8 @@ spi_ctrl_t g_ctrl;
 const spi_cfg_t kCfg = {7,      SPI_CLK_PHASE_EDGE_ODD,    SPI_CLK_POLARITY_LOW, SPI_BIT_ORDER_MSB_FIRST,
                         100000, NVRAM_SPI_INTERRUPT_LEVEL, NvRamSpiCallBack,     nullptr};
 
-ssp_err_t start(spi_ctrl_t* ctrl, const void* source, void* destination, uint32_t length, spi_bit_width_t width) {
+ssp_err_t start(spi_ctrl_t* ctrl, const void* source, void* destination, uint32_t length,
+                spi_bit_width_t width) {
     if (ctrl == nullptr || source == nullptr || length == 0 || width != SPI_BIT_WIDTH_8_BITS) {
         return SSP_ERR_ASSERTION;
     }
@@ -84,7 +85,8 @@ ssp_err_t spi_open(spi_ctrl_t* ctrl, spi_cfg_t const* cfg) {
     return SSP_SUCCESS;
 }
 
-ssp_err_t spi_write(spi_ctrl_t* ctrl, void const* source, uint32_t const length, spi_bit_width_t const width) {
+ssp_err_t spi_write(spi_ctrl_t* ctrl, void const* source, uint32_t const length,
+                    spi_bit_width_t const width) {
     return start(ctrl, source, nullptr, length, width);
 }
 

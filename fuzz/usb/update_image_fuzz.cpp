@@ -7,9 +7,10 @@
 //
 // Input: flags (bit 0 the image with sound, bit 1 the sensor thread never stops, bit 2 the unit
 // is of machine type VUNE, bit 3 the CRC unit fails, bit 4 the header gets a good CRC after the
-// changes, bit 5 the QSPI areas are blank, else they hold the last update's images), the number of the failing QSPI erase or program (0 none), QSPI busy status reads after
-// each, 4 bytes XORed onto the file size in its directory entry, 256 bytes XORed onto the header,
-// then bytes XORed onto the payload from its first byte.
+// changes, bit 5 the QSPI areas are blank, else they hold the last update's images), the number of the
+// failing QSPI erase or program (0 none), QSPI busy status reads after each, 4 bytes XORed onto the file size
+// in its directory entry, 256 bytes XORed onto the header, then bytes XORed onto the payload from its first
+// byte.
 //
 // Checked: the code flash is rewritten exactly when the file is a valid image for this unit (every
 // rule of the format, checked here from the file's bytes) and nothing failed; the copy it is
@@ -70,7 +71,7 @@ std::vector<uint8_t> make_image(uint32_t audio_bytes) {
     put_le32(h + 140, tlq::fuzz::crc32_words(code, TLQ_UPDATE_MAIN_MAX_BYTES, CRC_SEED_FOR_UPDATE));
     put_le32(h + 152, audio_bytes);
     put_le32(h + 156, audio_bytes != 0 ? tlq::fuzz::crc32_words(code + TLQ_UPDATE_MAIN_MAX_BYTES, audio_bytes,
-                                                                 CRC_SEED_FOR_UPDATE)
+                                                                CRC_SEED_FOR_UPDATE)
                                        : 0);
     put_le32(h + 252, tlq::fuzz::crc32_words(h, TLQ_UPDATE_HEADER_CRC_BYTES, CRC_SEED_FOR_UPDATE));
     return image;
@@ -83,7 +84,8 @@ const std::vector<uint8_t>& image(int which) {
 
 void put_file(FX_MEDIA* media, const char* name, const std::vector<uint8_t>& bytes) {
     FX_FILE file{};
-    if (fx_file_create(media, name) != FX_SUCCESS || fx_file_open(media, &file, name, FX_OPEN_FOR_WRITE) != FX_SUCCESS ||
+    if (fx_file_create(media, name) != FX_SUCCESS ||
+        fx_file_open(media, &file, name, FX_OPEN_FOR_WRITE) != FX_SUCCESS ||
         fx_file_write(&file, bytes.data(), static_cast<ULONG>(bytes.size())) != FX_SUCCESS ||
         fx_file_close(&file) != FX_SUCCESS) {
         std::abort();
@@ -99,7 +101,8 @@ tlq::fuzz::DriveVolume& drive() {
 }
 
 // The largest image: header, code image and the largest sound image.
-constexpr size_t kLargestImage = TLQ_UPDATE_HEADER_BYTES + TLQ_UPDATE_MAIN_MAX_BYTES + TLQ_UPDATE_AUDIO_MAX_BYTES;
+constexpr size_t kLargestImage =
+    TLQ_UPDATE_HEADER_BYTES + TLQ_UPDATE_MAIN_MAX_BYTES + TLQ_UPDATE_AUDIO_MAX_BYTES;
 uint8_t g_file[kLargestImage];
 
 // The file as the drive now holds it, read through the file system into g_file: its size, and how
@@ -135,8 +138,8 @@ bool valid_for_unit(const char* name, uint32_t machine_type) {
     const bool machine = machine_type == MACHINE_TYPE_TLQ ? (mask & UPDATE_FOR_TLQ_BIT) != 0
                                                           : (mask & UPDATE_FOR_VUNE_BIT) != 0;
     if (tlq::fuzz::crc32_words(h, TLQ_UPDATE_HEADER_CRC_BYTES, CRC_SEED_FOR_UPDATE) != le32(h + 252) ||
-        le32(h + 128) != TLQ_UPDATE_FORMAT_VERSION || main != TLQ_UPDATE_MAIN_MAX_BYTES || le32(h + 144) != 0 ||
-        audio > TLQ_UPDATE_AUDIO_MAX_BYTES || audio % TLQ_UPDATE_BLOCK_SIZE != 0 ||
+        le32(h + 128) != TLQ_UPDATE_FORMAT_VERSION || main != TLQ_UPDATE_MAIN_MAX_BYTES ||
+        le32(h + 144) != 0 || audio > TLQ_UPDATE_AUDIO_MAX_BYTES || audio % TLQ_UPDATE_BLOCK_SIZE != 0 ||
         (audio == 0 && le32(h + 156) != 0) || size != uint64_t{TLQ_UPDATE_HEADER_BYTES} + main + audio ||
         !machine) {
         return false;
@@ -179,8 +182,8 @@ void finalUpdateCode(uint32_t validation_key) {
     FUZZ_CHECK(std::memcmp(tlq::fuzz::qspi_cells(TLQ_UPDATE_QSPI_STAGING_ADDRESS), code,
                            TLQ_UPDATE_MAIN_MAX_BYTES) == 0);
     const size_t audio = got - TLQ_UPDATE_HEADER_BYTES - TLQ_UPDATE_MAIN_MAX_BYTES;
-    FUZZ_CHECK(std::memcmp(tlq::fuzz::qspi_cells(TLQ_UPDATE_QSPI_SOUND_ADDRESS), code + TLQ_UPDATE_MAIN_MAX_BYTES,
-                           audio) == 0);
+    FUZZ_CHECK(std::memcmp(tlq::fuzz::qspi_cells(TLQ_UPDATE_QSPI_SOUND_ADDRESS),
+                           code + TLQ_UPDATE_MAIN_MAX_BYTES, audio) == 0);
     FUZZ_CHECK(audio == 0 || gUsbSoundClipsLost == 0);
 }
 
@@ -205,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         first[i] ^= data[7 + i];
     }
     if ((flags & 16u) != 0) {
-        put_le32(first + 252, tlq::fuzz::crc32_words(first, TLQ_UPDATE_HEADER_CRC_BYTES, CRC_SEED_FOR_UPDATE));
+        put_le32(first + 252,
+                 tlq::fuzz::crc32_words(first, TLQ_UPDATE_HEADER_CRC_BYTES, CRC_SEED_FOR_UPDATE));
     }
     for (size_t i = 0; kHeader + i < size; ++i) {
         const size_t at = TLQ_UPDATE_HEADER_BYTES + i;
@@ -245,8 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     updateFirmware();
 
     FUZZ_CHECK(!tlq::fuzz::qspi_command_mode());
-    const bool unit_works = !g_sensor_hung && (flags & 8u) == 0 &&
-                            (data[1] == 0 || tlq::fuzz::qspi_operations() < data[1]);
+    const bool unit_works =
+        !g_sensor_hung && (flags & 8u) == 0 && (data[1] == 0 || tlq::fuzz::qspi_operations() < data[1]);
     const bool valid = valid_for_unit(g_name, gRamConfig.Sys_MachineType);
     FUZZ_CHECK(!g_installed || valid);
     if (valid && unit_works) {

@@ -60,8 +60,8 @@ void judge(Clip& c) {
     const uint8_t* b = c.bytes.data();
     const size_t read = c.bytes.size() < 1024 ? c.bytes.size() : 1024;
     c.accepted = false;
-    if (read < 36 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0 || le16(b + 20) != 1 ||
-        le16(b + 22) != 1 || le32(b + 24) != 44100 || le16(b + 34) != 16) {
+    if (read < 36 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0 ||
+        le16(b + 20) != 1 || le16(b + 22) != 1 || le32(b + 24) != 44100 || le16(b + 34) != 16) {
         return;
     }
     const size_t limit = read < 900 ? read : 900;
@@ -69,7 +69,8 @@ void judge(Clip& c) {
         if (std::memcmp(b + at, "data", 4) == 0) {
             c.length = le32(b + at + 4);
             c.offset = static_cast<uint32_t>(at + 8);
-            c.accepted = c.length != 0 && c.length % 2 == 0 && uint64_t{c.offset} + c.length <= c.bytes.size();
+            c.accepted =
+                c.length != 0 && c.length % 2 == 0 && uint64_t{c.offset} + c.length <= c.bytes.size();
             return;
         }
     }
@@ -88,7 +89,8 @@ void put_file(FX_MEDIA* m, const char* name, const std::vector<uint8_t>& bytes) 
     static FX_FILE file;
     FUZZ_CHECK(fx_file_create(m, name) == FX_SUCCESS);
     FUZZ_CHECK(fx_file_open(m, &file, name, FX_OPEN_FOR_WRITE) == FX_SUCCESS);
-    FUZZ_CHECK(bytes.empty() || fx_file_write(&file, bytes.data(), static_cast<ULONG>(bytes.size())) == FX_SUCCESS);
+    FUZZ_CHECK(bytes.empty() ||
+               fx_file_write(&file, bytes.data(), static_cast<ULONG>(bytes.size())) == FX_SUCCESS);
     FUZZ_CHECK(fx_file_close(&file) == FX_SUCCESS);
 }
 
@@ -118,7 +120,8 @@ void check_loaded(const std::vector<Clip>& clips) {
         FUZZ_CHECK(c != nullptr && address == next && length == c->length);
         const uint8_t* cells = tlq::fuzz::qspi_cells(address);
         FUZZ_CHECK(std::memcmp(cells, c->bytes.data() + c->offset, length) == 0);
-        const uint32_t padded = (length + AUDIO_QSPI_PAGE_BYTES - 1) / AUDIO_QSPI_PAGE_BYTES * AUDIO_QSPI_PAGE_BYTES;
+        const uint32_t padded =
+            (length + AUDIO_QSPI_PAGE_BYTES - 1) / AUDIO_QSPI_PAGE_BYTES * AUDIO_QSPI_PAGE_BYTES;
         for (uint32_t i = length; i < padded; ++i) {
             FUZZ_CHECK(cells[i] == 0);
         }
@@ -207,7 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(progress == GENERIC_PROGRESS_SUCCESS || progress == GENERIC_PROGRESS_FAILED_STORAGE ||
                progress == GENERIC_PROGRESS_FAILED_CHECK || progress == GENERIC_PROGRESS_FAILED_OTHER);
     FUZZ_CHECK((progress == GENERIC_PROGRESS_FAILED_OTHER) == ((flags & 16u) != 0));
-    const bool loadable = (flags & 16u) == 0 && numbered && all_accepted && total <= AUDIO_QSPI_CAPACITY_BYTES;
+    const bool loadable =
+        (flags & 16u) == 0 && numbered && all_accepted && total <= AUDIO_QSPI_CAPACITY_BYTES;
     const bool flash_works = !g_hold_refused && (data[1] == 0 || tlq::fuzz::qspi_operations() < data[1]);
     FUZZ_CHECK((progress == GENERIC_PROGRESS_SUCCESS) == (loadable && flash_works));
     if (progress == GENERIC_PROGRESS_SUCCESS) {

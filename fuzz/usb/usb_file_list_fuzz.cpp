@@ -96,7 +96,8 @@ char lower(char c) {
 
 bool ends_imx(const std::string& n) {
     const size_t l = n.size();
-    return l > 4 && n[l - 4] == '.' && lower(n[l - 3]) == 'i' && lower(n[l - 2]) == 'm' && lower(n[l - 1]) == 'x';
+    return l > 4 && n[l - 4] == '.' && lower(n[l - 3]) == 'i' && lower(n[l - 2]) == 'm' &&
+           lower(n[l - 1]) == 'x';
 }
 
 // A character FAT does not allow in a name: a damaged entry's name is not a file's name.
@@ -108,7 +109,8 @@ bool fat_refuses(const std::string& n) {
 bool clip_name(const std::string& n) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     return n.size() == 7 && lower(n[0]) == 'w' && digit(n[1]) && digit(n[2]) && n[3] == '.' &&
-           lower(n[4]) == 'w' && lower(n[5]) == 'a' && lower(n[6]) == 'v' && (n[1] - '0') * 10 + (n[2] - '0') < 25;
+           lower(n[4]) == 'w' && lower(n[5]) == 'a' && lower(n[6]) == 'v' &&
+           (n[1] - '0') * 10 + (n[2] - '0') < 25;
 }
 
 // Every name of the root as the file system gives it, in order (until a failed read).
@@ -117,12 +119,12 @@ std::vector<std::string> walk(FX_MEDIA* m) {
     static CHAR name[1024];
     UINT attributes = 0;
     ULONG64 size = 0;
-    UINT status = fx_directory_first_full_entry_find(m, name, sizeof(name), &attributes, &size, nullptr, nullptr,
-                                                     nullptr, nullptr, nullptr, nullptr);
+    UINT status = fx_directory_first_full_entry_find(m, name, sizeof(name), &attributes, &size, nullptr,
+                                                     nullptr, nullptr, nullptr, nullptr, nullptr);
     while (status == FX_SUCCESS) {
         names.emplace_back(name);
-        status = fx_directory_next_full_entry_find(m, name, sizeof(name), &attributes, &size, nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr);
+        status = fx_directory_next_full_entry_find(m, name, sizeof(name), &attributes, &size, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     return names;
 }

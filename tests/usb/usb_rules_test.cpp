@@ -83,10 +83,10 @@ TEST(UsbNames, NamesWithCharactersFatDoesNotAllowAreNotListed) {
         uint32_t images;
         uint32_t clips;
     };
-    for (const Case c : {Case{"dir\\UPDATE.IMX", 0, 0}, Case{"dir/UPDATE.IMX", 0, 0}, Case{"UP*DATE.IMX", 0, 0},
-                         Case{"C:UPDATE.IMX", 0, 0}, Case{"<UPDATE>.IMX", 0, 0}, Case{"UP?.imx", 0, 0},
-                         Case{"UP|DATE.imx", 0, 0}, Case{"\"UP\".imx", 0, 0}, Case{"UP\x01.imx", 0, 0},
-                         Case{"an update (1).imx", 1, 0}, Case{"W05.WAV", 0, 1}}) {
+    for (const Case c : {Case{"dir\\UPDATE.IMX", 0, 0}, Case{"dir/UPDATE.IMX", 0, 0},
+                         Case{"UP*DATE.IMX", 0, 0}, Case{"C:UPDATE.IMX", 0, 0}, Case{"<UPDATE>.IMX", 0, 0},
+                         Case{"UP?.imx", 0, 0}, Case{"UP|DATE.imx", 0, 0}, Case{"\"UP\".imx", 0, 0},
+                         Case{"UP\x01.imx", 0, 0}, Case{"an update (1).imx", 1, 0}, Case{"W05.WAV", 0, 1}}) {
         SCOPED_TRACE(c.name);
         gNumberOfUpdateFileNames = 0;
         gNumberOfWaveFileNames = 0;

@@ -137,7 +137,8 @@ TEST_F(Listing, NamesTheCallsCannotTakeAreSkipped) {
                   }));
         EXPECT_EQ(skipped_before + damaged, volume.media()->fx_media_names_skipped);
         // The entry is still there under its short name.
-        const std::string short_name = "\\" + std::string(1, static_cast<char>(letter - 'a' + 'A')) + "-DAMA~1.IMX";
+        const std::string short_name =
+            "\\" + std::string(1, static_cast<char>(letter - 'a' + 'A')) + "-DAMA~1.IMX";
         std::string got;
         EXPECT_EQ(FX_SUCCESS, volume.read_file(short_name, &got));
         EXPECT_EQ("x", got);
