@@ -159,7 +159,8 @@ void name_with_tail(const UCHAR* basis, ULONG n, UCHAR* out);
 UCHAR name_checksum(const UCHAR* short_name);
 // The short name as shown ("NAME.EXT", with the lower-case flags of byte 12), as UCS-2.
 UINT name_short_display(const UCHAR* entry, uint16_t* out);
-// UCS-2 to UTF-8 with a terminating zero; false when it does not fit in `size` bytes.
+// UCS-2 to UTF-8 with a terminating zero; false when it does not fit in `size` bytes, or when a
+// unit is one a name of the calls cannot hold (a character FAT does not allow, a surrogate).
 bool name_encode(const uint16_t* units, UINT length, CHAR* out, UINT size);
 
 // ----- directories (fx_dir.cpp) -----

@@ -263,6 +263,11 @@ bool name_encode(const uint16_t* units, UINT length, CHAR* out, UINT size) {
     UINT n = 0;
     for (UINT i = 0; i < length; ++i) {
         const uint16_t c = units[i];
+        // A damaged entry's character that no name of the calls can hold: as a name it would open
+        // nothing, or (a separator) another path than the entry's.
+        if (forbidden(c) || (c >= 0xD800 && c <= 0xDFFF)) {
+            return false;
+        }
         const UINT need = c < 0x80 ? 1 : (c < 0x800 ? 2 : 3);
         if (n + need >= size) {
             return false;

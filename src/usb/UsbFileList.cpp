@@ -29,6 +29,20 @@ uint32_t nameLength(const uint8_t* name, uint32_t size) {
     return n;
 }
 
+// A name a damaged directory may give: a control character or one of " * / : < > ? \ |, which
+// FAT does not allow in a name. A path separator would make a job open another path than the
+// entry's; the others open nothing.
+bool hasCharacterFatRefuses(const uint8_t* name, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i) {
+        const uint8_t c = name[i];
+        if (c < 0x20 || c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
+            c == '\\' || c == '|') {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 uint32_t isUsbUpdateImageName(const uint8_t* name, uint32_t length) {
@@ -61,8 +75,8 @@ void eraseUpdateFileName(uint32_t slot) {
 
 void testAndSaveFilename(void) {
     const uint32_t length = nameLength(gCurrentFileName, USB_FILE_NAME_BYTES);
-    if (length == USB_FILE_NAME_BYTES) {
-        return; // not terminated: never listed
+    if (length == USB_FILE_NAME_BYTES || hasCharacterFatRefuses(gCurrentFileName, length)) {
+        return; // not terminated, or not a name of a file: never listed
     }
     uint32_t number = 0;
     if (isUsbUpdateImageName(gCurrentFileName, length) != 0) {

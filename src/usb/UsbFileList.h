@@ -3,7 +3,9 @@
 //
 // The directory listing takes the size of gCurrentFileName: a name of 50 characters or more does
 // not fit it with its terminating zero and is skipped, never cut (a cut name would name another
-// file or none).
+// file or none). A name with a character FAT does not allow in a name (a control character or
+// one of " * / : < > ? \ |, from a damaged directory) is not listed either: a path separator in
+// it would make a job open another path than the entry's.
 #pragma once
 
 #include <stdint.h>

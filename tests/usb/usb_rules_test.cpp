@@ -75,6 +75,29 @@ TEST(UsbNames, ListsKeepNineImagesAndTwentyFourClips) {
     EXPECT_EQ(24u, gNumberOfWaveFileNames);
 }
 
+// A damaged directory can give names with characters FAT does not allow: a path separator makes
+// the update job open another path than the entry's, the others open nothing. None is listed.
+TEST(UsbNames, NamesWithCharactersFatDoesNotAllowAreNotListed) {
+    struct Case {
+        const char* name;
+        uint32_t images;
+        uint32_t clips;
+    };
+    for (const Case c : {Case{"dir\\UPDATE.IMX", 0, 0}, Case{"dir/UPDATE.IMX", 0, 0},
+                         Case{"UP*DATE.IMX", 0, 0}, Case{"C:UPDATE.IMX", 0, 0}, Case{"<UPDATE>.IMX", 0, 0},
+                         Case{"UP?.imx", 0, 0}, Case{"UP|DATE.imx", 0, 0}, Case{"\"UP\".imx", 0, 0},
+                         Case{"UP\x01.imx", 0, 0}, Case{"an update (1).imx", 1, 0}, Case{"W05.WAV", 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        gNumberOfUpdateFileNames = 0;
+        gNumberOfWaveFileNames = 0;
+        std::memset(gCurrentFileName, 0, sizeof(gCurrentFileName));
+        std::strcpy(reinterpret_cast<char*>(gCurrentFileName), c.name);
+        testAndSaveFilename();
+        EXPECT_EQ(c.images, gNumberOfUpdateFileNames);
+        EXPECT_EQ(c.clips, gNumberOfWaveFileNames);
+    }
+}
+
 S_UpdateHeaderStructure valid_header() {
     S_UpdateHeaderStructure h;
     std::memset(&h, 0, sizeof(h));

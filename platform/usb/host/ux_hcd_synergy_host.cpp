@@ -1,16 +1,16 @@
 // The high-speed USB host controller driver on the simulated board: its register block attached
-// to the board's USB port model, the port interrupt that signals the stack's thread, and the
-// transfers that the port moves to the device.
+// to the board's USB port model, the port interrupt that signals the stack's thread, the
+// transfers that the port moves to the device, and the stop of a transfer that the transfer abort
+// (ux_hcd_synergy_transfer_abort.cpp) ends with.
 #include <cstring>
 
 #include "platform/hal/host/register_bus.h"
+#include "platform/usb/host/ux_host.h"
 #include "sim/board/board.h"
 #include "ux_api.h"
 
 R_USB_Type g_R_USBHS_host;
 R_USB_Type g_R_USBFS_host;
-
-UX_HCD_SYNERGY_ABORT_DIAGNOSTIC g_ux_hcd_synergy_abort_diagnostic;
 
 namespace {
 
@@ -139,6 +139,20 @@ UINT entry(UX_HCD* hcd, UINT function, VOID* parameter) {
 
 } // namespace
 
+namespace tlq::usb {
+
+void hcd_synergy_pipe_stop(UX_HCD_SYNERGY*, UX_HCD_SYNERGY_ED* ed, UX_TRANSFER* t) {
+    if (t->ux_transfer_request_hcd_handle != 0) {
+        port().abort(static_cast<int>(t->ux_transfer_request_hcd_handle));
+    }
+    t->ux_transfer_request_hcd_handle = 0;
+    t->ux_transfer_request_status = UX_TRANSFER_STATUS_NOT_PENDING;
+    t->ux_transfer_request_completion_code = UX_TRANSFER_STATUS_ABORT;
+    ed->ux_synergy_ed_transfer_request = nullptr;
+}
+
+} // namespace tlq::usb
+
 extern "C" {
 
 UINT ux_hcd_synergy_initialize(UX_HCD* hcd) {
@@ -155,54 +169,6 @@ UINT ux_hcd_synergy_initialize(UX_HCD* hcd) {
     port().set_port_handler(&port_interrupt, hcd);
     // Port power on: a drive in the socket attaches after its debounce time.
     return entry(hcd, UX_HCD_ENABLE_PORT_POWER, nullptr);
-}
-
-UINT ux_hcd_synergy_transfer_abort(UX_HCD_SYNERGY* hcd_synergy, UX_TRANSFER* t) {
-    if (hcd_synergy == nullptr || t == nullptr || t->ux_transfer_request_endpoint == nullptr) {
-        return UX_ENDPOINT_HANDLE_UNKNOWN;
-    }
-    auto* ed = static_cast<UX_HCD_SYNERGY_ED*>(t->ux_transfer_request_endpoint->ux_endpoint_ed);
-    if (ed == nullptr) {
-        return UX_ENDPOINT_HANDLE_UNKNOWN;
-    }
-    UX_HCD_SYNERGY_ABORT_DIAGNOSTIC& d = g_ux_hcd_synergy_abort_diagnostic;
-    R_USB_Type* r = hcd_synergy->ux_hcd_synergy_base;
-    const ULONG pipe = ed->ux_synergy_pipe_index;
-    ULONG semaphore_count = 0;
-    tx_semaphore_info_get(&t->ux_transfer_request_semaphore, nullptr, &semaphore_count, nullptr, nullptr,
-                          nullptr);
-    d.ux_hcd_synergy_abort_diagnostic_magic = UX_HCD_SYNERGY_ABORT_DIAGNOSTIC_MAGIC;
-    d.ux_hcd_synergy_abort_diagnostic_version = UX_HCD_SYNERGY_ABORT_DIAGNOSTIC_VERSION;
-    ++d.ux_hcd_synergy_abort_diagnostic_count;
-    d.ux_hcd_synergy_abort_diagnostic_transfer_status = t->ux_transfer_request_status;
-    d.ux_hcd_synergy_abort_diagnostic_completion_code = t->ux_transfer_request_completion_code;
-    d.ux_hcd_synergy_abort_diagnostic_requested_length = t->ux_transfer_request_requested_length;
-    d.ux_hcd_synergy_abort_diagnostic_actual_length = t->ux_transfer_request_actual_length;
-    d.ux_hcd_synergy_abort_diagnostic_semaphore_count = semaphore_count;
-    d.ux_hcd_synergy_abort_diagnostic_endpoint_address = t->ux_transfer_request_endpoint->ux_endpoint_address;
-    d.ux_hcd_synergy_abort_diagnostic_pipe_index = pipe;
-    d.ux_hcd_synergy_abort_diagnostic_ed_status = ed->ux_synergy_ed_status;
-    d.ux_hcd_synergy_abort_diagnostic_ed_irq =
-        pipe < UX_HCD_SYNERGY_MAX_PIPES ? hcd_synergy->ux_hcd_synergy_ed_irq[pipe] : 0;
-    d.ux_hcd_synergy_abort_diagnostic_pipe_control = pipe >= 1 && pipe <= 9 ? r->PIPECTR[pipe - 1] : 0u;
-    d.ux_hcd_synergy_abort_diagnostic_intenb0 = r->INTENB0;
-    d.ux_hcd_synergy_abort_diagnostic_intenb1 = r->INTENB1;
-    d.ux_hcd_synergy_abort_diagnostic_intsts0 = r->INTSTS0;
-    d.ux_hcd_synergy_abort_diagnostic_intsts1 = r->INTSTS1;
-    d.ux_hcd_synergy_abort_diagnostic_brdyenb = r->BRDYENB;
-    d.ux_hcd_synergy_abort_diagnostic_nrdyenb = r->NRDYENB;
-    d.ux_hcd_synergy_abort_diagnostic_bempenb = r->BEMPENB;
-    d.ux_hcd_synergy_abort_diagnostic_brdysts = r->BRDYSTS;
-    d.ux_hcd_synergy_abort_diagnostic_nrdysts = r->NRDYSTS;
-    d.ux_hcd_synergy_abort_diagnostic_bempsts = r->BEMPSTS;
-    if (t->ux_transfer_request_hcd_handle != 0) {
-        port().abort(static_cast<int>(t->ux_transfer_request_hcd_handle));
-    }
-    t->ux_transfer_request_hcd_handle = 0;
-    t->ux_transfer_request_status = UX_TRANSFER_STATUS_NOT_PENDING;
-    t->ux_transfer_request_completion_code = UX_TRANSFER_STATUS_ABORT;
-    ed->ux_synergy_ed_transfer_request = nullptr;
-    return UX_SUCCESS;
 }
 
 } // extern "C"

@@ -23,6 +23,10 @@ UX_HOST_CLASS_STORAGE_MEDIA* ux_host_storage_media_slot();
 namespace tlq::usb {
 
 void enumeration_thread_entry(ULONG);
+// One pass of the stack thread's loop after its wait: the port changes the controllers signalled,
+// then the mounting of media; true while a drive still waits to be mounted (the thread then
+// polls).
+bool enumeration_pass();
 // The storage class's part of the stack thread: mounts media of drives that became ready.
 // Returns true while a drive still waits to be mounted (the thread then polls).
 bool storage_media_poll();
@@ -31,5 +35,8 @@ void storage_reset();
 void device_transfers_end(UX_DEVICE* device);
 // Clears a device slot; the transfer semaphores stay valid objects.
 void device_slot_clear(UX_DEVICE* device);
+// The controller driver's own stop of a transfer on its pipe, after our abort record
+// (ux_hcd_synergy_transfer_abort).
+void hcd_synergy_pipe_stop(UX_HCD_SYNERGY* hcd_synergy, UX_HCD_SYNERGY_ED* ed, UX_TRANSFER* transfer);
 
 } // namespace tlq::usb

@@ -199,18 +199,22 @@ bool take_signal(UX_HCD* hcd) {
 
 namespace tlq::usb {
 
+bool enumeration_pass() {
+    for (ULONG i = 0; i < _ux_system_host->ux_system_host_registered_hcd; ++i) {
+        UX_HCD* hcd = &_ux_system_host->ux_system_host_hcd_array[i];
+        while (take_signal(hcd)) {
+            port_change(hcd);
+        }
+    }
+    return storage_media_poll();
+}
+
 void enumeration_thread_entry(ULONG) {
     bool polling = false;
     for (;;) {
         tx_semaphore_get(&_ux_system_host->ux_system_host_enum_semaphore,
                          polling ? kMediaPollTicks : TX_WAIT_FOREVER);
-        for (ULONG i = 0; i < _ux_system_host->ux_system_host_registered_hcd; ++i) {
-            UX_HCD* hcd = &_ux_system_host->ux_system_host_hcd_array[i];
-            while (take_signal(hcd)) {
-                port_change(hcd);
-            }
-        }
-        polling = storage_media_poll();
+        polling = enumeration_pass();
     }
 }
 

@@ -103,5 +103,47 @@ TEST_F(Listing, NamesAreFoundWithoutRegardToCase) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "short.txt"));
 }
 
+// A damaged long name can hold what no name of the calls can: a character FAT does not allow (a
+// path separator among them) or half of a UTF-16 surrogate pair. Listed, such a name would open
+// nothing, or another path than the entry's: the entry is skipped and counted instead.
+TEST_F(Listing, NamesTheCallsCannotTakeAreSkipped) {
+    struct Case {
+        const char* name;
+        std::uint16_t unit; // put in place of the first character of the long name
+    };
+    const Case cases[] = {Case{"path separator", '\\'}, Case{"other separator", '/'}, Case{"wildcard", '*'},
+                          Case{"control character", 0x01}, Case{"lone surrogate", 0xDC6F}};
+    char letter = 'p';
+    ULONG damaged = 0; // entries damaged so far: each listing skips them all
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++letter;
+        ++damaged;
+        const std::string name = std::string(1, letter) + "-damaged name.imx";
+        ASSERT_EQ(FX_SUCCESS, volume.write_file("\\" + name, "x"));
+        ASSERT_EQ(FX_SUCCESS, volume.close());
+        // The long name's first slot holds its first five characters as UTF-16LE from byte 1 on.
+        const std::string first5 = std::string(1, letter) + std::string("\0-\0d\0a\0m\0", 9);
+        std::vector<std::uint8_t>& bytes = volume.ram.bytes();
+        auto at = std::search(bytes.begin(), bytes.end(), first5.begin(), first5.end());
+        ASSERT_NE(bytes.end(), at);
+        at[0] = static_cast<std::uint8_t>(c.unit);
+        at[1] = static_cast<std::uint8_t>(c.unit >> 8);
+        ASSERT_EQ(FX_SUCCESS, volume.open());
+        const ULONG skipped_before = volume.media()->fx_media_names_skipped;
+        const std::vector<std::string> names = volume.list("\\");
+        EXPECT_EQ(names.end(), std::find_if(names.begin(), names.end(), [](const std::string& n) {
+                      return n.find("-damaged name.imx") != std::string::npos;
+                  }));
+        EXPECT_EQ(skipped_before + damaged, volume.media()->fx_media_names_skipped);
+        // The entry is still there under its short name.
+        const std::string short_name =
+            "\\" + std::string(1, static_cast<char>(letter - 'a' + 'A')) + "-DAMA~1.IMX";
+        std::string got;
+        EXPECT_EQ(FX_SUCCESS, volume.read_file(short_name, &got));
+        EXPECT_EQ("x", got);
+    }
+}
+
 } // namespace
 } // namespace tlq::test
