@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint32_t kRecordBytes = sizeof(S_LogRecord);
 constexpr uint32_t kSlotFileBytes = SD_CONTINUOUS_RECORDS_PER_SLOT * kRecordBytes; // 3840
-constexpr uint32_t kRefused = 0x1Du;
 constexpr size_t kResultChars = 480; // 479 characters and the terminating zero
 constexpr size_t kDirectoryChars = 16;
 constexpr size_t kPathChars = 32;
