@@ -11,6 +11,7 @@
 #include "sdcard/SdCardExport.h"
 #include "store/JrwLogStoreQualification.h"
 #include "tx_api.h"
+#include "usb/UsbExportWriter.h"
 #include "usb/UsbService.h"
 
 volatile uint32_t gSeconds2017;
@@ -21,8 +22,15 @@ jrw_log_qualification gJrwQualification;
 volatile uint32_t gIsUsbStickMounted;
 volatile uint32_t gUsbMediaSessionGeneration;
 
-// No export is asked for (the word lives with the export's staging area).
+// No export is asked for (the word lives with the export's staging area); the range and file name
+// an export request takes stay empty.
 volatile uint32_t gIsNewUsbExportLogProcess;
+volatile uint32_t gStartTimeJrwSeconds;
+volatile uint32_t gEndTimeJrwSeconds;
+volatile uint32_t gEnteredStartTimeJrwSeconds;
+volatile int64_t gStartTimeUtcSeconds;
+volatile int64_t gEndTimeUtcSeconds;
+char gExportToUsbFileName[USB_EXPORT_FILE_NAME_BYTES];
 
 // No diagnostic, endurance run or retired service is asked for or running.
 volatile uint32_t gJrwFullAddressScrubCommand;

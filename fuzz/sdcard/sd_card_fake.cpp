@@ -137,3 +137,15 @@ uint8_t* sd_card_sector(uint32_t sector) {
 } // namespace tlq::fuzz
 
 const sdmmc_instance_t g_sdmmc = {&tlq::fuzz::g_ctrl, &tlq::fuzz::kCfg, &tlq::fuzz::kDriver};
+
+// SEND_CID to the card in the slot: the identification the target gave.
+ssp_err_t r_sdmmc_cid_send(sdmmc_instance_ctrl_t* p_ctrl, uint32_t response[4]) {
+    if (p_ctrl == nullptr || response == nullptr) {
+        return SSP_ERR_ASSERTION;
+    }
+    if (!tlq::fuzz::g_card.answers) {
+        return SSP_ERR_TIMEOUT;
+    }
+    std::memcpy(response, tlq::fuzz::g_card.response, sizeof(tlq::fuzz::g_card.response));
+    return SSP_SUCCESS;
+}
