@@ -4,7 +4,7 @@
 set -euo pipefail
 what=${1:-all}
 
-packages=(cmake ninja-build g++ python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
+packages=(cmake ninja-build g++ lld python3 googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev)
 if [ "$what" != build ]; then
     # Independent checkers of what the firmware writes, fuzzers, plots and the target toolchain.
     packages+=(clang-format dosfstools mtools clang libclang-rt-14-dev gnuplot-nox

@@ -9,6 +9,8 @@
 #          the 1 ms timebase, control, background thread, clock, SD log queue and status blocks,
 #          the chart and export threads, the touch path, kernel, the service screens' stores seen at
 #          the store), each publication scenario with one seed per run: what scripts/test.sh runs.
+#          Each test program runs once per seed with its tests of the subset; a failure names its
+#          seed, its tests and the command that runs one alone.
 #   else   the whole suite, each publication scenario with eight seeds per run (nightly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,6 +49,11 @@ if [ -n "$subset" ]; then
     fi
 else
     cmake --build build/explore -j "$jobs"
+fi
+if [ -n "$subset" ]; then
+    # Each test program once per seed with its tests of the subset (scripts/explore-run.py).
+    python3 scripts/explore-run.py build/explore "$subset" "$exclude" "$seeds" "$first" "$jobs"
+    exit
 fi
 failed=()
 for ((seed = first; seed < first + seeds; ++seed)); do

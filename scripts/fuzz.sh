@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets with clang and fuzzes the chosen ones for a time, TLQ_JOBS of them at
 # once (default: every core).
 # Usage: scripts/fuzz.sh [seconds per target (600)] [target...]
-#        scripts/fuzz.sh --ci   what scripts/test.sh runs: clang builds the whole tree and every
-#                               target, and each target runs 5 seconds from its seed corpus.
+#        scripts/fuzz.sh --ci   what scripts/test.sh runs: clang builds every target and compiles
+#                               the rest of the tree for its diagnostics (scripts/clang-check.py),
+#                               and each target runs 5 seconds from its seed corpus.
 # Each target starts from its committed seed corpus (fuzz/<suite>/corpus/<target>) and keeps what it
 # finds in build/clang/fuzz-runs/corpus/<target> (a fresh folder for each --ci run); crashes land in
 # build/clang/fuzz-runs/artifacts/, the figures of each run in build/clang/fuzz-runs/<target>.log.
@@ -21,7 +22,7 @@ jobs=${TLQ_JOBS:-$(nproc)}
 out=build/clang/fuzz-runs
 scripts/deps.sh all
 # The test programs are compiled here for clang's diagnostics; they run in the other builds, so
-# their own code is not optimised (the code under test is).
+# their own code is not optimised (their precompiled header is made with these flags).
 CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTLQ_FUZZ=ON "-DTLQ_TEST_CODE_FLAGS=-O0;-g1" >/dev/null
 if [ $# -eq 0 ]; then
     mapfile -t targets < <(find fuzz -name '*_fuzz.cpp' -exec basename {} .cpp \; | sort)
@@ -29,7 +30,10 @@ else
     targets=("$@")
 fi
 if [ $ci -eq 1 ]; then
-    cmake --build build/clang -j "$jobs"
+    # The fuzz targets are built; every other unit of the tree is compiled for clang's diagnostics
+    # only (the sanitizer build compiles, links and runs it with GCC).
+    cmake --build build/clang -j "$jobs" --target "${targets[@]}" tlq_test_pch
+    python3 scripts/clang-check.py build/clang "$jobs" "${targets[@]}" tlq_test_pch
 else
     cmake --build build/clang -j "$jobs" --target "${targets[@]}"
 fi

@@ -17,6 +17,7 @@ import sys
 build_dir, regex = sys.argv[1], sys.argv[2]
 selected = re.compile(regex)
 suite_pattern = re.compile(r"\b[A-Z_]*TEST[A-Z_]*\s*\(\s*([A-Za-z_][A-Za-z_0-9]*)")
+unit_pattern = re.compile(r'^#include "(/[^"]+\.cpp)"', re.M)
 object_pattern = re.compile(r"\s-o\s+(\S*/)?CMakeFiles/([^/\s]+)\.dir/")
 
 programs = set()
@@ -33,7 +34,12 @@ for entry in entries:
         continue
     if source not in suites_of_file:
         with open(source, encoding="utf-8", errors="replace") as text:
-            suites_of_file[source] = set(suite_pattern.findall(text.read()))
+            content = text.read()
+        # A unit of several sources (a unity build) includes them.
+        for included in unit_pattern.findall(content):
+            with open(included, encoding="utf-8", errors="replace") as text:
+                content += text.read()
+        suites_of_file[source] = set(suite_pattern.findall(content))
     if any(selected.search(f"{prefix}{suite}.") for suite in suites_of_file[source]
            for prefix in ("", "00.04.11:")):
         programs.add(program)

@@ -33,11 +33,36 @@ Region region(std::uint8_t* start, std::uint8_t* stop) {
     return Region{start, size, nullptr};
 }
 
-// Byte loops that the address sanitizer does not check: sanitized builds put poisoned red zones
-// between globals, and these loops cover whole sections, red zones included.
+// Loops that the address sanitizer does not check: sanitized builds put poisoned red zones
+// between globals, and these loops cover whole sections, red zones included. Volatile accesses
+// keep the compiler from turning them into library calls (which the sanitizer checks); they go
+// a word at a time where the section is word-aligned, as the sections are, then byte by byte.
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+
+__attribute__((no_sanitize("address"))) bool word_aligned(const Region& r) {
+    return reinterpret_cast<std::uintptr_t>(r.start) % kWord == 0;
+}
+
+__attribute__((no_sanitize("address"))) std::uint64_t image_word(const Region& r, std::size_t at) {
+    std::uint64_t w = 0;
+    if (r.image != nullptr) {
+        std::memcpy(&w, r.image + at, kWord);
+    }
+    return w;
+}
+
 __attribute__((no_sanitize("address"))) bool holds_image(const Region& r) {
+    std::size_t i = 0;
+    if (word_aligned(r)) {
+        const volatile std::uint64_t* words = reinterpret_cast<const volatile std::uint64_t*>(r.start);
+        for (; i + kWord <= r.size; i += kWord) {
+            if (words[i / kWord] != image_word(r, i)) {
+                return false;
+            }
+        }
+    }
     const volatile std::uint8_t* p = r.start;
-    for (std::size_t i = 0; i < r.size; ++i) {
+    for (; i < r.size; ++i) {
         if (p[i] != (r.image != nullptr ? r.image[i] : 0)) {
             return false;
         }
@@ -46,8 +71,15 @@ __attribute__((no_sanitize("address"))) bool holds_image(const Region& r) {
 }
 
 __attribute__((no_sanitize("address"))) void restore_image(const Region& r) {
+    std::size_t i = 0;
+    if (word_aligned(r)) {
+        volatile std::uint64_t* words = reinterpret_cast<volatile std::uint64_t*>(r.start);
+        for (; i + kWord <= r.size; i += kWord) {
+            words[i / kWord] = image_word(r, i);
+        }
+    }
     volatile std::uint8_t* p = r.start;
-    for (std::size_t i = 0; i < r.size; ++i) {
+    for (; i < r.size; ++i) {
         p[i] = r.image != nullptr ? r.image[i] : 0;
     }
 }

@@ -64,6 +64,19 @@ class VirtualClock {
         }
     }
 
+    // Moves time forward to `t` when nothing is pending and no event falls due by then, which
+    // is all advance_to would do then; false (time unchanged) otherwise.
+    bool advance_quietly(Nanos t) {
+        if ((!due_.empty() && due_.top_key().first <= t) || !pending_interrupts_.empty() ||
+            !pending_hardware_.empty()) {
+            return false;
+        }
+        if (t > now_) {
+            now_ = t;
+        }
+        return true;
+    }
+
     // Takes the pending interrupt with the lowest level below `level_limit` (then the earliest
     // scheduled), clears it and returns its id, or -1.
     int take_pending(unsigned level_limit) {

@@ -56,9 +56,11 @@ void QspiController::apply_window_protection() {
         mmap(window_, QspiNor::kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1,
              0);
         window_zeros_mapped_ = true;
-    } else if (!window_zeros_mapped_) {
-        mprotect(window_, QspiNor::kSize, PROT_NONE);
     } else {
+        // A fresh inaccessible mapping of the file rather than a protection change: it drops the
+        // pages the firmware read through the window, so that the protection changes to come
+        // (the firmware switches modes around every command) only touch the pages read in
+        // between, not every page ever read.
         mmap(window_, QspiNor::kSize, PROT_NONE, MAP_SHARED | MAP_FIXED, window_fd_, 0);
         window_zeros_mapped_ = false;
     }

@@ -35,10 +35,44 @@ const Attachment* find(const void* reg) {
     return nullptr;
 }
 
+// Register storage is read and written at its own width. Fixed-size copies compile to single
+// moves, where a copy of a run-time size goes through the library for every access.
 std::uint32_t load(const void* reg, unsigned bytes) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, reg, bytes);
-    return v;
+    switch (bytes) {
+    case 1: {
+        std::uint8_t v = 0;
+        std::memcpy(&v, reg, 1);
+        return v;
+    }
+    case 2: {
+        std::uint16_t v = 0;
+        std::memcpy(&v, reg, 2);
+        return v;
+    }
+    default: {
+        std::uint32_t v = 0;
+        std::memcpy(&v, reg, 4);
+        return v;
+    }
+    }
+}
+
+void store(void* reg, unsigned bytes, std::uint32_t value) {
+    switch (bytes) {
+    case 1: {
+        const auto v = static_cast<std::uint8_t>(value);
+        std::memcpy(reg, &v, 1);
+        return;
+    }
+    case 2: {
+        const auto v = static_cast<std::uint16_t>(value);
+        std::memcpy(reg, &v, 2);
+        return;
+    }
+    default:
+        std::memcpy(reg, &value, 4);
+        return;
+    }
 }
 
 } // namespace
@@ -88,7 +122,7 @@ void register_write(void* reg, unsigned bytes, std::uint32_t value) {
         value = a->handler->write(static_cast<std::uint32_t>(static_cast<std::uint8_t*>(reg) - a->base),
                                   bytes, value);
     }
-    std::memcpy(reg, &value, bytes);
+    store(reg, bytes, value);
 }
 
 } // namespace tlq::hal

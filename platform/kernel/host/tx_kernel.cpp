@@ -287,6 +287,9 @@ void deliver_hardware_events() {
 // Runs the pending interrupts the posture allows, in level order.
 void deliver_interrupts() {
     ++k.progress;
+    if (!sim::clock().any_pending()) {
+        return; // the common case of an interrupt point: nothing latched
+    }
     deliver_hardware_events();
     if (k.posture != TX_INT_ENABLE || k.halted) {
         return;
@@ -322,6 +325,10 @@ void thread_interrupt_point() {
 
 // Moves the clock to `target` one event instant at a time, delivering on the way.
 void advance_delivering(Nanos target) {
+    if (sim::clock().advance_quietly(target)) {
+        ++k.progress; // the interrupt point at the end, with nothing to deliver
+        return;
+    }
     for (;;) {
         const Nanos due = sim::clock().next_due();
         if (due > target) {
@@ -802,6 +809,17 @@ void tx_sim_busy(Nanos duration) {
             k.end_in_code();
         }
         advance_delivering(target);
+        return;
+    }
+    // The common case, a register access or a short busy time in which no event falls due: the
+    // clock moves on and the interrupt point is passed, as the loop below does in one step.
+    const Nanos quick_target = sim::clock().now() + duration;
+    if (duration > 0 && quick_target <= k.deadline && sim::clock().advance_quietly(quick_target)) {
+        ++k.progress;
+        if (preemption_due() || k.stop_requested) {
+            ready_push_front(k.current);
+            switch_to_scheduler();
+        }
         return;
     }
     Nanos remaining = duration;
