@@ -67,8 +67,7 @@ class VirtualClock {
     // Moves time forward to `t` when nothing is pending and no event falls due by then, which
     // is all advance_to would do then; false (time unchanged) otherwise.
     bool advance_quietly(Nanos t) {
-        if ((!due_.empty() && due_.top_key().first <= t) || !pending_interrupts_.empty() ||
-            !pending_hardware_.empty()) {
+        if (next_due() <= t || any_pending()) {
             return false;
         }
         if (t > now_) {

@@ -37,41 +37,30 @@ const Attachment* find(const void* reg) {
 
 // Register storage is read and written at its own width. Fixed-size copies compile to single
 // moves, where a copy of a run-time size goes through the library for every access.
+template <typename T> std::uint32_t load_as(const void* reg) {
+    T v = 0;
+    std::memcpy(&v, reg, sizeof v);
+    return v;
+}
+
+template <typename T> void store_as(void* reg, std::uint32_t value) {
+    const auto v = static_cast<T>(value);
+    std::memcpy(reg, &v, sizeof v);
+}
+
 std::uint32_t load(const void* reg, unsigned bytes) {
-    switch (bytes) {
-    case 1: {
-        std::uint8_t v = 0;
-        std::memcpy(&v, reg, 1);
-        return v;
-    }
-    case 2: {
-        std::uint16_t v = 0;
-        std::memcpy(&v, reg, 2);
-        return v;
-    }
-    default: {
-        std::uint32_t v = 0;
-        std::memcpy(&v, reg, 4);
-        return v;
-    }
-    }
+    return bytes == 1   ? load_as<std::uint8_t>(reg)
+           : bytes == 2 ? load_as<std::uint16_t>(reg)
+                        : load_as<std::uint32_t>(reg);
 }
 
 void store(void* reg, unsigned bytes, std::uint32_t value) {
-    switch (bytes) {
-    case 1: {
-        const auto v = static_cast<std::uint8_t>(value);
-        std::memcpy(reg, &v, 1);
-        return;
-    }
-    case 2: {
-        const auto v = static_cast<std::uint16_t>(value);
-        std::memcpy(reg, &v, 2);
-        return;
-    }
-    default:
-        std::memcpy(reg, &value, 4);
-        return;
+    if (bytes == 1) {
+        store_as<std::uint8_t>(reg, value);
+    } else if (bytes == 2) {
+        store_as<std::uint16_t>(reg, value);
+    } else {
+        store_as<std::uint32_t>(reg, value);
     }
 }
 
