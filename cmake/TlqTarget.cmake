@@ -22,7 +22,7 @@ file(GLOB TLQ_TARGET_TOOL_FILES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tools/target/*.py
     ${PROJECT_SOURCE_DIR}/tools/target/*.txt
     ${PROJECT_SOURCE_DIR}/tools/target/tlqtarget/*.py
-    ${PROJECT_SOURCE_DIR}/platform/*/board-provides.txt)
+    ${PROJECT_SOURCE_DIR}/platform/*/board-provides*.txt)
 
 # Every header is compiled on its own for the board too, so the check reruns when one changes.
 file(GLOB_RECURSE TLQ_TARGET_HEADERS CONFIGURE_DEPENDS
@@ -31,10 +31,11 @@ file(GLOB_RECURSE TLQ_TARGET_HEADERS CONFIGURE_DEPENDS
 string(JOIN "\n" TLQ_TARGET_HEADER_LIST ${TLQ_TARGET_HEADERS})
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tlq_target_headers.txt CONTENT "${TLQ_TARGET_HEADER_LIST}\n")
 
-# One report per release: target-report.txt of the current release, target-report-00.04.11.txt
-# of the earlier release (docs/earlier-release.md).
-foreach(release IN ITEMS current 00.04.11)
-    if(release STREQUAL "current")
+# One report per release: target-report.txt of the current release 00.05.00,
+# target-report-00.04.11.txt of the earlier release (docs/earlier-release.md). Each release's check
+# takes the vendor names of platform/*/board-provides.txt and of its own board-provides-RELEASE.txt.
+foreach(release IN ITEMS 00.05.00 00.04.11)
+    if(release STREQUAL "00.05.00")
         set(library tlq_firmware)
         set(name target-report)
         set(object tlq_firmware)

@@ -56,7 +56,9 @@ def parse_args(argv):
     p.add_argument("--check", action="store_true", help="exit with status 1 when the firmware does not fit")
     p.add_argument("--name", default="target-report",
                    help="base name of the report files (NAME.txt, NAME.json) in the build folder")
-    p.add_argument("--release", default="", help="the release the report is of, for its heading")
+    p.add_argument("--release", default="",
+                   help="the release the report is of, for its heading and the vendor names only its "
+                        "image takes (platform/<interface>/board-provides-RELEASE.txt)")
     return p.parse_args(argv)
 
 
@@ -181,14 +183,15 @@ def main(argv):
     # What the firmware leaves undefined and what provides it on the board.
     if linked:
         board_code = [elf.read_elf(o) for o in listed_platform_objects(args, build_dir)]
-        provided = unresolved.provided(source_dir, board_code, lib.defined)
+        provided = unresolved.provided(source_dir, board_code, lib.defined, args.release)
         for problem in provided.problems:
             report.fail("unresolved", problem)
         if not archives:
             report.fail("unresolved", "C library archives not found: the library's symbols cannot be told apart")
         outcome = unresolved.check(elf.read_elf(combined), [(o, s) for o, s, _ in parsed[:firmware_count]],
                                    provided, demangle, source_dir)
-        report.undefined(outcome, unresolved.LIST_NAME)
+        report.undefined(outcome, unresolved.LIST_NAME + (f", {unresolved.release_list_name(args.release)}"
+                                                          if args.release else ""))
         if outcome.unresolved:
             report.fail("unresolved", f"{len(outcome.unresolved)} firmware symbols are left undefined that no "
                                       "platform layer provides (declared but not in this build): "

@@ -3,8 +3,10 @@
 The firmware's relocatable object (`ld -r` of its objects) leaves undefined what the board's image
 takes from elsewhere. A name counts as provided when:
 - the platform's board code built here (the FAT file system, the GUI toolkit) defines it;
-- the board's vendor package provides it: it is listed in `platform/<interface>/board-provides.txt`,
-  and a header of that interface declares it (so a firmware name cannot be listed there);
+- the board's vendor package provides it: it is listed in `platform/<interface>/board-provides.txt`
+  (every release's image) or `board-provides-<release>.txt` (that release's image only: the
+  earlier release's vendor package has none of the program's changes to the USB host stack), and a
+  header of that interface declares it (so a firmware name cannot be listed there);
 - the C library, the math library or the compiler's helpers define it (read from their archives).
 Every other undefined symbol is a firmware function or object that is declared but not in the
 build: the board's image would not link. Weak references may stay undefined; heap and exception
@@ -17,6 +19,11 @@ from dataclasses import dataclass, field
 from . import elf, forbidden, names
 
 LIST_NAME = "board-provides.txt"
+
+
+def release_list_name(release):
+    """The list of the names only `release`'s image takes from the vendor package."""
+    return f"board-provides-{release}.txt"
 STB_WEAK = 2
 
 _IDENTIFIER = re.compile(r"[A-Za-z_]\w*")
@@ -70,41 +77,45 @@ def header_identifiers(folder):
     return found
 
 
-def read_vendor_lists(source_dir, platform_root="platform"):
-    """The names of every interface's board-provides.txt: ({name: ListedName}, [problems]).
+def read_vendor_lists(source_dir, platform_root="platform", release=""):
+    """The names of every interface's board-provides.txt and, for a `release`, its
+    board-provides-<release>.txt: ({name: ListedName}, [problems]).
     A line holds one name; '#' starts a comment. A name no header of the interface declares is a
-    problem (the list would hide a firmware name)."""
+    problem (the list would hide a firmware name), and so is a name listed twice."""
     listed, problems = {}, []
     root = os.path.join(source_dir, platform_root)
     if not os.path.isdir(root):
         return listed, problems
+    list_names = [LIST_NAME] + ([release_list_name(release)] if release else [])
     for iface in sorted(os.listdir(root)):
         folder = os.path.join(root, iface)
-        path = os.path.join(folder, LIST_NAME)
-        if not os.path.isfile(path):
+        paths = [os.path.join(folder, n) for n in list_names if os.path.isfile(os.path.join(folder, n))]
+        if not paths:
             continue
         declared = header_identifiers(folder)
-        rel = os.path.relpath(path, source_dir)
-        with open(path, encoding="utf-8") as f:
-            for number, line in enumerate(f, 1):
-                name = line.split("#", 1)[0].strip()
-                if not name:
-                    continue
-                where = f"{rel}:{number}"
-                if not _IDENTIFIER.fullmatch(name):
-                    problems.append(f"{where}: '{name}' is not a name")
-                elif name not in declared:
-                    problems.append(f"{where}: {name} is not declared by a header of {platform_root}/{iface}")
-                elif name in listed:
-                    problems.append(f"{where}: {name} is listed already ({listed[name].where})")
-                else:
-                    listed[name] = ListedName(iface, where)
+        for path in paths:
+            rel = os.path.relpath(path, source_dir)
+            with open(path, encoding="utf-8") as f:
+                for number, line in enumerate(f, 1):
+                    name = line.split("#", 1)[0].strip()
+                    if not name:
+                        continue
+                    where = f"{rel}:{number}"
+                    if not _IDENTIFIER.fullmatch(name):
+                        problems.append(f"{where}: '{name}' is not a name")
+                    elif name not in declared:
+                        problems.append(f"{where}: {name} is not declared by a header of {platform_root}/{iface}")
+                    elif name in listed:
+                        problems.append(f"{where}: {name} is listed already ({listed[name].where})")
+                    else:
+                        listed[name] = ListedName(iface, where)
     return listed, problems
 
 
-def provided(source_dir, board_objects, library_symbols):
-    """`library_symbols`: the global symbols of the C library and compiler helper archives."""
-    vendor, problems = read_vendor_lists(source_dir)
+def provided(source_dir, board_objects, library_symbols, release=""):
+    """`library_symbols`: the global symbols of the C library and compiler helper archives;
+    `release`: the release whose own vendor lists are read too ('' for the common lists alone)."""
+    vendor, problems = read_vendor_lists(source_dir, release=release)
     return Provided(defined_symbols(board_objects), vendor, set(library_symbols), problems)
 
 
