@@ -3,6 +3,7 @@
 #include "core/AppCrc32.h"
 #include "core/AppVariables.h"
 #include "synergy_gen/hal_data.h"
+#include "ui/access/AccessLockoutKeeper.h"
 
 S_NvRam gNvRam;
 S_NvRam gNvRamSaveBuffer;

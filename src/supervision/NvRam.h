@@ -1,7 +1,7 @@
 // The NV RAM: the current time kept every second in one of two 1024-byte blocks of the SPI NV RAM
 // (alternating), so that after a power cut the firmware knows when the unit was last alive; with
-// it the code-entry lockout (ui/access/AccessLockoutKeeper.h), so that a power cycle does not end
-// it.
+// it the code-entry lockout's record (supervision/NvRamAccessLockout.h), which the lockout's keeper
+// (ui/access/AccessLockoutKeeper.h) gives and takes, so that a power cycle does not end it.
 //
 // Block on the device: Seconds2017, the lockout record (6 words), 248 spare words (carried
 // unchanged), CRC. The transfer buffer S_NvRam puts the serial instruction (command byte, then the
@@ -16,7 +16,7 @@
 
 #include "r_spi_api.h"
 #include "tx_api.h"
-#include "ui/access/AccessLockoutKeeper.h"
+#include "supervision/NvRamAccessLockout.h"
 
 #define NV_RAM_SPARE_WORDS 248u
 #define NV_RAM_CRC_SEED 59u

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <type_traits>
+
 #include "core/AppRelease.h"
 #include "core/InterruptLock.h"
 #include "qualification/evidence/JrwSdqUsbEvidence.h"
@@ -23,6 +25,27 @@ bool isStorageClass(const UX_HOST_CLASS* host_class) {
     return strncmp(host_class->ux_host_class_name, UX_HOST_CLASS_STORAGE_NAME,
                    sizeof(UX_HOST_CLASS_STORAGE_NAME) - 1u) == 0;
 }
+
+// The drive's Bulk-Only session, which the program's change to the host stack's mass-storage class
+// keeps: activated at insertion, detached at removal, and a quarantined one is never committed. The
+// earlier release's stack has none of the program's changes, so its drives have no session.
+struct BotSession {
+    static void activate(UX_HOST_CLASS_STORAGE* instance) {
+        (void)_ux_host_class_storage_bot_session_activate(instance);
+    }
+    static void detach(UX_HOST_CLASS_STORAGE* instance) {
+        _ux_host_class_storage_bot_session_detach(instance);
+    }
+    static bool isQuarantined(UX_HOST_CLASS_STORAGE* instance) {
+        return _ux_host_class_storage_bot_session_is_quarantined(instance) != 0;
+    }
+};
+struct NoBotSession {
+    static void activate(UX_HOST_CLASS_STORAGE*) {}
+    static void detach(UX_HOST_CLASS_STORAGE*) {}
+    static bool isQuarantined(UX_HOST_CLASS_STORAGE*) { return false; }
+};
+using DriveBotSession = std::conditional_t<kAppEarlierRelease, NoBotSession, BotSession>;
 
 struct MediaCandidate {
     UX_HOST_CLASS_STORAGE_MEDIA* storage_media;
@@ -72,7 +95,7 @@ void noteDevice(const VOID* instance) {
 }
 
 void driveInserted(UX_HOST_CLASS_STORAGE* instance) {
-    _ux_host_class_storage_bot_session_activate(instance);
+    DriveBotSession::activate(instance);
     (void)lookUpMedia(instance);
     InterruptLock lock;
     gUsbPendingStorageInstance = instance;
@@ -80,7 +103,7 @@ void driveInserted(UX_HOST_CLASS_STORAGE* instance) {
 }
 
 void driveRemoved(UX_HOST_CLASS_STORAGE* instance) {
-    _ux_host_class_storage_bot_session_detach(instance);
+    DriveBotSession::detach(instance);
     InterruptLock lock;
     usbSessionRecord(USB_APPLICATION_SESSION_DETACHED, 0, g_fx_media0_ptr);
     gIsUsbStickMounted = 0;
@@ -163,7 +186,7 @@ void serviceUsbMediaHandoff(void) {
     if (instance == nullptr || gIsUsbStickMounted != 0) {
         return;
     }
-    if (_ux_host_class_storage_bot_session_is_quarantined(instance) != 0) {
+    if (DriveBotSession::isQuarantined(instance)) {
         InterruptLock lock;
         if (gUsbPendingStorageInstance == instance) {
             gUsbPendingStorageInstance = nullptr;

@@ -11,6 +11,7 @@
 #include "tests/earlier/earlier_fixture.h"
 #include "usb/UsbExportWriter.h"
 #include "usb/UsbService.h"
+#include "ux_host_class_storage.h"
 
 namespace tlq::test {
 namespace {
@@ -66,6 +67,8 @@ TEST_F(EarlierExport, ARangeAcrossMidnightGoesFromTheHourFilesToACsvFileOnTheDri
         report_value("exporting", gIsExportingData);
         report_value("staged", gNumLogRecordsInSdram);
         report_value("mounted", gIsUsbStickMounted);
+        report_value("bot session",
+                     g_ux_host_class_storage_bot_diagnostic.ux_host_class_storage_bot_session_storage);
     };
     ASSERT_EQ(sim::BootEnd::Deadline, boot(std::move(s), image, kJuly2 + 86400u + 600u).end);
     sim::board().config().usb_plan.clear();
@@ -74,6 +77,7 @@ TEST_F(EarlierExport, ARangeAcrossMidnightGoesFromTheHourFilesToACsvFileOnTheDri
     EXPECT_EQ(1000, value("percent"));
     EXPECT_EQ(0, value("exporting"));
     EXPECT_EQ(240, value("staged"));
+    EXPECT_EQ(0, value("bot session")) << "the earlier release's stack has no Bulk-Only session to activate";
 
     ASSERT_TRUE(sim::usb_drive_get(drive, "/EXPORT.CSV", dir.file("export.csv")));
     const std::string csv = TempDir::read(dir.file("export.csv"));

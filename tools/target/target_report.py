@@ -190,8 +190,7 @@ def main(argv):
             report.fail("unresolved", "C library archives not found: the library's symbols cannot be told apart")
         outcome = unresolved.check(elf.read_elf(combined), [(o, s) for o, s, _ in parsed[:firmware_count]],
                                    provided, demangle, source_dir)
-        report.undefined(outcome, unresolved.LIST_NAME + (f", {unresolved.release_list_name(args.release)}"
-                                                          if args.release else ""))
+        report.undefined(outcome, f"board-provides[-{args.release}].txt" if args.release else unresolved.LIST_NAME)
         if outcome.unresolved:
             report.fail("unresolved", f"{len(outcome.unresolved)} firmware symbols are left undefined that no "
                                       "platform layer provides (declared but not in this build): "

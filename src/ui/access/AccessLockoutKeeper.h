@@ -10,16 +10,7 @@
 // Both threads reach the kept state only through these functions, each of which copies it whole
 // under the interrupt lock.
 //
-// The record in the NV RAM block (S_NvRam.AccessLockout, little-endian words):
-//
-// | Offset | Field        | Content                                                            |
-// |--------|--------------|--------------------------------------------------------------------|
-// | 0      | Tag          | ACCESS_LOCKOUT_RECORD_TAG ("ALCK"); 0 in a block written before    |
-// | 4      | Sequence     | counts the blocks written with the record: the later one is current|
-// | 8      | RefusedInRow | refused codes since the last accepted one or lock (0..5)           |
-// | 12     | Locks        | locks since the last accepted code (each doubles the next)         |
-// | 16     | LockSeconds  | seconds the running lock still lasted (0: none; a day at most)     |
-// | 20     | Check        | ~(Tag ^ Sequence ^ RefusedInRow ^ Locks ^ LockSeconds)             |
+// The record in the NV RAM block (S_NvRam.AccessLockout): supervision/NvRamAccessLockout.h.
 //
 // Reading at power-on (the block's own CRC must hold first): a sound record with five refusals
 // counted and no lock (the power went while the prompt of the fifth try was open) starts the lock
@@ -31,29 +22,12 @@
 // little, where the longest lock would keep service out for a day over a memory fault.
 #pragma once
 
-#include <stddef.h>
 #include <stdint.h>
 
+#include "supervision/NvRamAccessLockout.h"
 #include "ui/access/AccessRules.h"
 
-#define ACCESS_LOCKOUT_RECORD_TAG 0x4B434C41u // "ALCK"
 #define ACCESS_LOCKOUT_LONGEST_SECONDS (ACCESS_LOCKOUT_LONGEST_TICKS / TX_TIMER_TICKS_PER_SECOND)
-
-typedef struct S_NvRamAccessLockout {
-    uint32_t Tag;
-    uint32_t Sequence;
-    uint32_t RefusedInRow;
-    uint32_t Locks;
-    uint32_t LockSeconds;
-    uint32_t Check;
-} S_NvRamAccessLockout;
-
-static_assert(sizeof(S_NvRamAccessLockout) == 24, "NV RAM lockout record");
-static_assert(offsetof(S_NvRamAccessLockout, Sequence) == 4, "NV RAM lockout record layout");
-static_assert(offsetof(S_NvRamAccessLockout, RefusedInRow) == 8, "NV RAM lockout record layout");
-static_assert(offsetof(S_NvRamAccessLockout, Locks) == 12, "NV RAM lockout record layout");
-static_assert(offsetof(S_NvRamAccessLockout, LockSeconds) == 16, "NV RAM lockout record layout");
-static_assert(offsetof(S_NvRamAccessLockout, Check) == 20, "NV RAM lockout record layout");
 
 // ----- the record (pure) -----
 typedef enum E_AccessLockoutReading {

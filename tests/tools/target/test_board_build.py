@@ -69,6 +69,18 @@ extern uint32_t gShownState;
 
 SHOWN = "#include \"sdcard/status.h\"\nuint32_t gShownState;\n"
 
+# A drive session calling the host stack: a function every release's stack has, and one that only
+# the current release's changed stack has.
+DRIVE_SESSION = """
+#include "ux_storage.h"
+void control_loop(void) {
+    ux_storage_entry();
+    ux_storage_session_detach();
+}
+"""
+
+USB_HEADER = "#pragma once\nvoid ux_storage_entry(void);\nvoid ux_storage_session_detach(void);\n"
+
 UNFIT = """
 #include <stdint.h>
 #include <string.h>
@@ -97,7 +109,7 @@ class BoardBuildTest(unittest.TestCase):
                 if name.endswith(".h") or name == "board-provides.txt":
                     shutil.copy(os.path.join(src, name), dst)
 
-    def build(self, files):
+    def build(self, files, release=""):
         build = os.path.join(self.root, "build")
         os.makedirs(build, exist_ok=True)
         commands, objects = [], []
@@ -110,9 +122,9 @@ class BoardBuildTest(unittest.TestCase):
                 continue
             obj = os.path.join(build, rel + ".obj")
             os.makedirs(os.path.dirname(obj), exist_ok=True)
-            args = [CXX, *FLAGS, "-I" + os.path.join(self.root, "platform/kernel"),
-                    "-I" + os.path.join(self.root, "platform/hal"), "-I" + os.path.join(self.root, "src"),
-                    "-o", obj, "-c", path]
+            platform = os.path.join(self.root, "platform")
+            args = [CXX, *FLAGS, *("-I" + os.path.join(platform, i) for i in sorted(os.listdir(platform))),
+                    "-I" + os.path.join(self.root, "src"), "-o", obj, "-c", path]
             subprocess.run(args, check=True, cwd=build)
             commands.append({"directory": build, "arguments": args, "file": path, "output": obj})
             objects.append(obj)
@@ -123,7 +135,7 @@ class BoardBuildTest(unittest.TestCase):
         status = target_report.main(["--source-dir", self.root, "--build-dir", build,
                                      "--objects", os.path.join(build, "objects.txt"),
                                      "--compile-commands", os.path.join(build, "compile_commands.json"),
-                                     "--check"])
+                                     "--check", "--release", release])
         with open(os.path.join(build, "target-report.json")) as f:
             return status, json.load(f)
 
@@ -195,6 +207,31 @@ class BoardBuildTest(unittest.TestCase):
                             "SdCardTryGetStatusSnapshot is not declared by a header of platform/kernel" in m
                             for m in messages), messages)
         self.assertEqual(report["undefined"]["by_source"].get("vendor kernel"), 2)
+
+    def test_a_vendor_name_listed_for_one_release_is_provided_to_that_release_only(self):
+        usb = os.path.join(self.root, "platform", "usb")
+        os.makedirs(usb)
+        for name, text in (("ux_storage.h", USB_HEADER), ("board-provides.txt", "ux_storage_entry\n"),
+                           ("board-provides-00.05.00.txt", "# changed stack\nux_storage_session_detach\n")):
+            with open(os.path.join(usb, name), "w") as f:
+                f.write(text)
+        files = {"src/synergy_gen/threads.cpp": THREADS, "src/usb/session.cpp": DRIVE_SESSION}
+        status, report = self.build(files, release="00.05.00")
+        self.assertEqual(status, 0, report["failures"])
+        self.assertEqual(report["undefined"]["by_source"].get("vendor usb"), 2)
+        status, report = self.build(files, release="00.04.11")
+        self.assertEqual(status, 1)
+        self.assertEqual({u["name"]: u["sources"] for u in report["unresolved"]},
+                         {"ux_storage_session_detach": ["src/usb/session.cpp"]})
+        self.assertEqual(report["undefined"]["by_source"].get("vendor usb"), 1)
+        # A name listed for every release and for one release is listed twice.
+        with open(os.path.join(usb, "board-provides.txt"), "a") as f:
+            f.write("ux_storage_session_detach\n")
+        status, report = self.build(files, release="00.05.00")
+        self.assertEqual(status, 1)
+        messages = [f["message"] for f in report["failures"] if f["category"] == "unresolved"]
+        self.assertTrue(any("platform/usb/board-provides-00.05.00.txt:2: ux_storage_session_detach is listed "
+                            "already (platform/usb/board-provides.txt:2)" in m for m in messages), messages)
 
     def test_an_object_without_its_call_graph_fails(self):
         # A compiler cache that keeps objects but not the call-graph files would leave their
