@@ -19,3 +19,6 @@ void eventFlagsClear(uint32_t bits);
 // SetNewTempAlarmDelay's effect, applied now (the System Monitor's own hold-offs), inside a change
 // of the slots: a raised temperature alarm ends with it.
 void mainTempAlarmHoldOff(uint32_t seconds);
+// The temperature alarm at the System Monitor's start: no failed measurement counted yet, held off
+// for 900 s; inside a change of the slots.
+void mainTempAlarmStart(void);

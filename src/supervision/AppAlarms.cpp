@@ -82,7 +82,7 @@ void alarmsStart(void) {
     refreshAlarmMessages();
     mDoorAlarmState = DOOR_ALARM_NO_ALARM;
     alarmsWriteBegin();
-    mainTempAlarmHoldOff(MAIN_TEMP_ALARM_START_HOLD_OFF_SECONDS);
+    mainTempAlarmStart();
     alarmsWriteEnd();
 }
 

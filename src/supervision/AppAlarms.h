@@ -9,11 +9,13 @@
 // own event bit and goes the same way in the door slot with its own message, until the sensor's
 // frames come back.
 //
-// Temperature alarm: raised when the chamber has been outside the band around the set point (or
-// without a valid measurement) for longer than the configured delay. It follows the side of the
-// band the chamber is on from second to second. It is held off for 900 s at start and after a
-// set-point change and for 360 s after the door closes; a hold-off ends at once when the chamber
-// is in the band. An open door clears it.
+// Temperature alarm: raised when the chamber has been outside the band around the set point for
+// longer than the configured delay. It follows the side of the band the chamber is on from second
+// to second. It is held off for 900 s at start and after a set-point change and for 360 s after
+// the door closes; a hold-off ends at once when the chamber is in the band. An open door clears
+// it. A failed measurement is the sensor fault, in the same slot: raised once the failure has
+// lasted longer than the delay, whatever hold-off or door runs, and ended only by a valid
+// measurement.
 #pragma once
 
 #include <stdbool.h>
@@ -59,7 +61,6 @@ typedef enum E_MainTempAlarmStates {
     MAIN_TEMP_ALARM_UNDER_TEMP = 5,
     MAIN_TEMP_ALARM_DELAY_OVER_TEMP = 6,
     MAIN_TEMP_ALARM_IN_ALARM_CONDITION = 7,
-    MAIN_TEMP_ALARM_DELAY_SENSOR_FAULT = 8, // no valid measurement, counting the delay
 } E_MainTempAlarmStates;
 
 // Where the chamber is against the band (isMainTempInRange).

@@ -258,8 +258,7 @@ TEST_F(Alarms, AnInvalidMeasurementRaisesTheAlarmWithItsOwnMessageAfterTheDelay)
         } else {
             gIsMainTempValid = 0;
         }
-        EXPECT_EQ(MAIN_TEMP_ALARM_DELAY_SENSOR_FAULT, second().temp_machine);
-        EXPECT_EQ(ALARM_NO_ALARM, seconds(60).temp_state);
+        EXPECT_EQ(ALARM_NO_ALARM, seconds(60).temp_state); // the 60th second of the failure
         const Step raised = second();
         EXPECT_EQ(ALARM_IN_ALARM, raised.temp_state);
         EXPECT_EQ(ALARM_MSG_TEMPERATURE_SENSOR, raised.temp_message);
@@ -271,6 +270,70 @@ TEST_F(Alarms, AnInvalidMeasurementRaisesTheAlarmWithItsOwnMessageAfterTheDelay)
         EXPECT_EQ(LOG_SYSTEM_ERROR_OVER_TEMP, second().flags);
         gCurrentMainTemp = 37.0f;
         EXPECT_EQ(ALARM_NO_ALARM, second().temp_state);
+    }
+}
+
+// A failed measurement is no excursion that warming up explains: the sensor fault is raised in
+// the 61st second of the failure (delay 1 min: 60 s after it) whatever hold-off runs, a set-point change or a
+// door opening while it is failed neither ends it nor delays it, and it ends in the second the measurement is
+// valid again. The chamber is in the band before and after, or under it, with the start's hold-off still
+// running when the measurement fails.
+TEST_F(Alarms, AFailedMeasurementIsRaisedAfterTheDelayWhateverHoldOffRunsUntilItIsValidAgain) {
+    struct Case {
+        const char* name;
+        float temperature;
+        int failed_from; // the first second without a valid measurement
+        int set_point_at;
+        int door_open_at; // open for 30 s
+        int valid_at;
+    };
+    const Case cases[] = {
+        {"at power-on, set point and door during the delay", 37.0f, 1, 20, 30, 300},
+        {"at power-on, door during the delay, set point once raised", 37.0f, 1, 120, 10, 300},
+        {"at power-on, set point and door once raised", 37.0f, 1, 100, 150, 300},
+        {"mid-run, set point and door during the delay", 37.0f, 100, 110, 130, 400},
+        {"mid-run, set point and door once raised", 37.0f, 100, 200, 250, 400},
+        {"under the band in the start's hold-off", 35.0f, 100, 130, 250, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        gCurrentMainTemp = c.temperature;
+        const int raised_at = c.failed_from + 60;
+        int announcements = 0;
+        int wrong_seconds = 0;
+        std::string first_wrong;
+        for (int t = 1; t <= c.valid_at + 5; ++t) {
+            gIsMainTempValid = t >= c.failed_from && t < c.valid_at ? 0 : 1;
+            gIsDoorOpen = t >= c.door_open_at && t < c.door_open_at + 30 ? 1 : 0;
+            if (t == c.set_point_at) {
+                SetNewTempAlarmDelay(MAIN_TEMP_ALARM_SET_POINT_HOLD_OFF_SECONDS);
+            }
+            const Step s = second();
+            const bool raised = t >= raised_at && t < c.valid_at;
+            const bool as_expected =
+                s.temp_state == (raised ? ALARM_IN_ALARM : ALARM_NO_ALARM) && s.alarm_output == raised &&
+                ((s.flags & LOG_SYSTEM_ERROR_TEMP_SENSOR) != 0) == raised &&
+                (!raised || (s.temp_message == ALARM_MSG_TEMPERATURE_SENSOR &&
+                             s.temp_seconds == static_cast<std::uint32_t>(t - c.failed_from + 1)));
+            if (!as_expected && wrong_seconds++ == 0) {
+                first_wrong = "second " + std::to_string(t) +
+                              (raised ? " (raised expected)" : " (none expected)") + ": slot state " +
+                              std::to_string(s.temp_state) + " '" + s.temp_message + "' " +
+                              std::to_string(s.temp_seconds) + " s, bits " + std::to_string(s.flags);
+            }
+            if (s.announced && s.announced_type == ALARM_TYPE_MAIN_TEMPERATURE) {
+                ++announcements;
+                EXPECT_EQ(raised_at, t);
+            }
+        }
+        EXPECT_EQ(0, wrong_seconds) << "first: " << first_wrong;
+        EXPECT_EQ(1, announcements);
+        // Under the band, the hold-off the set-point change started still runs once the
+        // measurement is valid again.
+        if (c.temperature < 36.0f) {
+            EXPECT_EQ(MAIN_TEMP_ALARM_DELAY_BEFORE_CHECK, mMainTempAlarmState);
+        }
     }
 }
 

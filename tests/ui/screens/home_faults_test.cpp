@@ -6,13 +6,19 @@
 // otherwise to the test's build folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "chamber/AppLogRecord.h"
+#include "core/AppVariables.h"
 #include "hmi_scenario.h"
+#include "operator_flows.h"
 #include "picture_files.h"
 #include "sim/board/board.h"
+#include "supervision/AppAlarms.h"
 #include "ssp_err.h"
 #include "ui/screens/home/HomeAlarms.h"
 #include "ui/screens/home/HomeNotices.h"
@@ -170,15 +176,15 @@ TEST(HomeFaults, ADeadDoorSensorIsShownAndNamedOnTheHomeScreen) {
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)");
 }
 
-// No temperature converter answers: the chamber reads "--.-", and once the start's hold-off and the
-// alarm delay have passed the temperature alarm is raised for the sensor; the home screen shows the
-// failed sensor on the temperature indicator in red and names it.
+// No temperature converter answers: the chamber reads "--.-", and once the alarm delay has passed
+// (whatever the start's hold-off) the temperature alarm is raised for the sensor; the home screen
+// shows the failed sensor on the temperature indicator in red and names it.
 TEST(HomeFaults, AFailedTemperatureSensorIsShownAndNamedOnTheHomeScreen) {
     BoardChanges restore;
     sim::board().sensors().fit().converter = sim::ConverterChip::None;
-    const std::string r = hmi_test::boot(1200 * kSecond, [] {
+    const std::string r = hmi_test::boot(160 * kSecond, [] {
         hmi_test::wait_for_home();
-        wait_ms(1140000 - hmi_test::now_ms()); // 19 minutes
+        wait_ms(150000 - hmi_test::now_ms()); // two and a half minutes
         wait_until_shown(
             "alarm",
             [] {
@@ -198,6 +204,154 @@ TEST(HomeFaults, AFailedTemperatureSensorIsShownAndNamedOnTheHomeScreen) {
     EXPECT_EQ(reported_text(r, "text"), "Temperature sensor fault");
     EXPECT_EQ(reported_text(r, "temperature"), "--.-");
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)");
+}
+
+// ----- a failed temperature sensor through a set-point change and a door opening -----
+
+// The converter stops answering at power-on or in the run; while it is failed the operator raises
+// the set point by a tenth of a degree on the home screen's editor and the door is open for 30 s;
+// then the converter answers again. The chamber holds 37 degrees by itself (no heater, a room at
+// 37), so it is in the band before and after. The sensor fault is raised within the alarm delay of
+// the failure whatever the hold-offs of the set-point change and the door, stays raised (slot,
+// event bit, alarm output) every second until the measurement is back, and ends then; the home
+// screen names it until then and not afterwards.
+struct SensorCase {
+    const char* what;
+    int fails_at;     // seconds into the run; 0: at power-on
+    int set_point_at; // the set point raised on the home screen
+    int door_at;      // the door opened for 30 s
+    int back_at;      // the converter answers again
+};
+
+// What the alarm did, sampled half a second after each whole second, in the boot.
+struct SensorWatch {
+    int failed_at = -1; // first second without a valid measurement
+    int raised_at = -1; // first second with the fault raised everywhere
+    int gaps = 0;       // seconds from then until the converter was back without it raised
+    int ended_at = -1;  // first second from the converter's return without the fault raised
+    int raised_after_end = 0;
+};
+SensorWatch g_sensor_watch;
+
+void sample_sensor_alarm(int second, const SensorCase& c) {
+    SensorWatch& w = g_sensor_watch;
+    const S_Alarms& slot = gAlarms[ALARM_TYPE_MAIN_TEMPERATURE];
+    const bool raised = slot.AlarmState == ALARM_IN_ALARM &&
+                        std::strcmp(slot.DisplayMsg, ALARM_MSG_TEMPERATURE_SENSOR) == 0 &&
+                        (gCurrentEventFlags & LOG_SYSTEM_ERROR_TEMP_SENSOR) != 0 &&
+                        sim::board().ports().read(sim::kPinAlarm);
+    if (w.failed_at < 0 && second >= c.fails_at && gIsMainTempValid == 0) {
+        w.failed_at = second;
+    }
+    if (w.raised_at < 0 && raised) {
+        w.raised_at = second;
+    }
+    if (w.raised_at >= 0 && second < c.back_at && !raised) {
+        ++w.gaps;
+    }
+    if (second >= c.back_at && w.ended_at < 0 && !raised) {
+        w.ended_at = second;
+    }
+    if (w.ended_at >= 0 && raised) {
+        ++w.raised_after_end;
+    }
+}
+
+void wait_until_second(int second) {
+    const unsigned at = static_cast<unsigned>(second) * 1000u;
+    if (hmi_test::now_ms() < at) {
+        wait_ms(at - hmi_test::now_ms());
+    }
+}
+
+std::string temperature_fault_shown() {
+    std::string shown;
+    on_gui([&shown] {
+        shown = picture_of(MainScreen.MainScreen_TempAlarmIcon) == GX_PIXELMAP_ID_C1_H_IN_ALRT_SENSOR
+                    ? prompt_text(&MainScreen.MainScreen_MainErrorPrompt)
+                    : "(no sensor picture) " + prompt_text(&MainScreen.MainScreen_MainErrorPrompt);
+    });
+    return shown;
+}
+
+TEST(HomeFaults, AFailedTemperatureSensorStaysRaisedThroughASetPointChangeAndADoorOpening) {
+    const SensorCase cases[] = {
+        {"at power-on, set point and door during the delay", 0, 20, 30, 180},
+        {"at power-on, set point and door once raised", 0, 90, 110, 200},
+        {"in the run, set point and door during the delay", 60, 75, 90, 220},
+        {"in the run, set point and door once raised", 60, 140, 160, 260},
+    };
+    for (const SensorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        static SensorCase current;
+        current = c;
+        std::vector<std::pair<sim::Nanos, std::function<void()>>> at;
+        if (c.fails_at > 0) {
+            at.push_back(
+                {c.fails_at * kSecond, [] { sim::board().sensors().set_converter_connected(false); }});
+        }
+        at.push_back({c.back_at * kSecond, [] { sim::board().sensors().set_converter_connected(true); }});
+        at.push_back({c.door_at * kSecond, [] { sim::board().chamber().set_door_open(true); }});
+        at.push_back({(c.door_at + 30) * kSecond, [] { sim::board().chamber().set_door_open(false); }});
+        // Half a second after each whole second from the first on.
+        at.push_back({kSecond + 500 * sim::kMillisecond, [] {
+                          sim::clock().schedule_hardware(
+                              sim::clock().now(), kSecond,
+                              [](void*) {
+                                  sample_sensor_alarm(static_cast<int>(sim::clock().now() / kSecond),
+                                                      current);
+                              },
+                              nullptr, "test sampler");
+                      }});
+        const std::string r =
+            hmi_test::boot((c.back_at + 16) * kSecond,
+                           [] {
+                               hmi_test::wait_for_home();
+                               wait_until_second(current.set_point_at);
+                               flows::tap(400, 306); // the set point button: the editor
+                               flows::tap(550, 286); // plus
+                               flows::tap(759, 439); // save
+                               on_gui([] {
+                                   note("set_point_x10",
+                                        static_cast<long long>(gRamConfig.MainTemp_SetPoint * 10.0f + 0.5f));
+                               });
+                               wait_until_second(current.back_at - 3);
+                               note_text("shown_before_back", temperature_fault_shown());
+                               wait_until_second(current.back_at + 12);
+                               note_text("shown_after_back", temperature_fault_shown());
+                               const SensorWatch& w = g_sensor_watch;
+                               note("failed_at", w.failed_at);
+                               note("raised_at", w.raised_at);
+                               note("gaps", w.gaps);
+                               note("ended_at", w.ended_at);
+                               note("raised_after_end", w.raised_after_end);
+                           },
+                           at,
+                           [] {
+                               sim::board().chamber().params().heater_w = 0;
+                               sim::board().chamber().params().ambient_c = 37.0;
+                               sim::board().chamber().reset(37.0);
+                               if (current.fails_at == 0) {
+                                   sim::board().sensors().set_converter_connected(false);
+                               }
+                           });
+        std::printf("%s: failed at %lld s, raised at %lld s, ended at %lld s\n", c.what,
+                    reported(r, "failed_at"), reported(r, "raised_at"), reported(r, "ended_at"));
+        EXPECT_EQ(reported(r, "set_point_x10"), 371) << r;
+        // The measurement failed within seconds of the converter (at once at power-on).
+        const long long failed = reported(r, "failed_at");
+        EXPECT_GE(failed, c.fails_at);
+        EXPECT_LE(failed, c.fails_at + 5);
+        // Raised once the alarm delay (1 minute) of the failure has passed, not later.
+        EXPECT_GE(reported(r, "raised_at"), failed + 58) << r;
+        EXPECT_LE(reported(r, "raised_at"), failed + 62) << r;
+        EXPECT_EQ(reported(r, "gaps"), 0) << r;
+        EXPECT_GE(reported(r, "ended_at"), c.back_at);
+        EXPECT_LE(reported(r, "ended_at"), c.back_at + 5);
+        EXPECT_EQ(reported(r, "raised_after_end"), 0);
+        EXPECT_EQ(reported_text(r, "shown_before_back"), "Temperature sensor fault");
+        EXPECT_EQ(reported_text(r, "shown_after_back"), "(no sensor picture) ");
+    }
 }
 
 } // namespace

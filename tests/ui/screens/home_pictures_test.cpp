@@ -1,8 +1,9 @@
 // The home screen on a running unit, one picture each: in normal state, with a door alarm, with an
-// over-temperature alarm, with a USB drive inserted (the diagnostics line a service code switches
-// on shows the drive) and, without a card, its SD card notice. Each picture is taken while the alarm's
-// indicator is lit, after the home screen has shown what the test checks. With TLQ_SCREENS_UPDATE=1 they are
-// written to docs/images/home/, otherwise to the test's build folder.
+// over-temperature alarm, with a failed temperature sensor two minutes after power-on, with a USB drive
+// inserted (the diagnostics line a service code switches on shows the drive) and, without a card, its SD card
+// notice. Each picture is taken while the alarm's indicator is lit, after the home screen has shown what the
+// test checks. With TLQ_SCREENS_UPDATE=1 they are written to docs/images/home/, otherwise to the test's build
+// folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -128,6 +129,38 @@ TEST(HomePictures, OverTemperatureAlarm) {
             5000);
     });
     EXPECT_EQ(reported(r, "home-over-temperature_shown"), 1) << r;
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)");
+}
+
+// No temperature converter answers from power-on: two minutes later the temperature alarm is
+// raised for the sensor (the alarm delay of one minute, whatever the start's hold-off), and the
+// home screen shows it in red on the temperature indicator and names it.
+TEST(HomePictures, TemperatureSensorFaultTwoMinutesAfterPowerOn) {
+    warm_unit(22.0);
+    const std::string r = hmi_test::boot(
+        130 * kSecond,
+        [] {
+            hmi_test::wait_for_home();
+            on_gui(show_date_and_time);
+            wait_ms(120000 - hmi_test::now_ms());
+            picture_when(
+                "home-temperature-sensor-fault",
+                [] {
+                    return MainScreen.MainScreen_TempAlarmIcon.gx_pixelmap_button_normal_id ==
+                               GX_PIXELMAP_ID_C1_H_IN_ALRT_SENSOR &&
+                           MainScreen.MainScreen_IndicatorTempAlarm.gx_pixelmap_button_normal_id ==
+                               GX_PIXELMAP_ID_C1_H_IN_ALRT_HIGH_R &&
+                           prompt_text(&MainScreen.MainScreen_MainErrorPrompt) == "Temperature sensor fault";
+                },
+                3000);
+            note("at_ms", hmi_test::now_ms());
+            on_gui(
+                [] { note_text("temperature", prompt_text(&MainScreen.MainScreen_TempDisplayValPrompt)); });
+        },
+        {}, [] { sim::board().sensors().set_converter_connected(false); });
+    EXPECT_EQ(reported(r, "home-temperature-sensor-fault_shown"), 1) << r;
+    EXPECT_LE(reported(r, "at_ms"), 123500);
+    EXPECT_EQ(reported_text(r, "temperature"), "--.-");
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)");
 }
 
