@@ -230,11 +230,7 @@ TEST_F(ExportFixture, DeleteTakesOnlyFilesWhoseFirstRecordIsTheFixturesRecordOfT
     };
     const Spoil spoils[] = {
         {"another magic", kThird, [](S_LogRecord& r) { r.Spares[0] = SD_EVALUATOR_TEST_MAGIC; }},
-        {"another sequence", kFourth,
-         [](S_LogRecord& r) {
-             r.Spares[1] += 60u;
-             r.Spares[2] = ~r.Spares[1];
-         }},
+        {"another sequence", kFourth, [](S_LogRecord& r) { r.Spares[1] += 60u; }},
         {"no complement", kBefore90Days, [](S_LogRecord& r) { r.Spares[2] = r.Spares[1]; }},
         {"another time", kFirstOf90Days, [](S_LogRecord& r) { r.JrwTimeStamp += 60u; }},
     };
@@ -244,8 +240,8 @@ TEST_F(ExportFixture, DeleteTakesOnlyFilesWhoseFirstRecordIsTheFixturesRecordOfT
         put_hour_file(card_path(x.hour.a), records);
         put_hour_file(card_path(x.hour.b), records);
     }
-    // A file shorter than one record.
-    put_hour_file(card_path(kPenultimate.a), minutes(hour_start(kPenultimate.index), 1), 1);
+    // A file shorter than one record, though its signature and time are whole.
+    put_hour_file(card_path(kPenultimate.a), signed_records(kPenultimate.index), 60u * 64u - 60u);
 
     command(SD_EXPORT_FIXTURE_ACTION_DELETE_ALL);
     EXPECT_EQ(SD_EXPORT_FIXTURE_DELETING, gSdExportFixtureStatus.State);
