@@ -74,8 +74,8 @@ uint32_t deleteFixtureFile(const char* path, uint32_t hour_start, uint32_t hour_
     const UINT read = fx_file_read(&mFixtureFile, &first, sizeof(first), &actual);
     (void)fx_file_close(&mFixtureFile);
     const uint32_t s = hour_index * kRecordsPerHour;
-    if (read != FX_SUCCESS || actual != sizeof(first) || first.Spares[0] != SD_EXPORT_FIXTURE_MAGIC || first.Spares[1] != s ||
-        first.Spares[2] != ~s || first.JrwTimeStamp != hour_start) {
+    if (read != FX_SUCCESS || actual != sizeof(first) || first.Spares[0] != SD_EXPORT_FIXTURE_MAGIC ||
+        first.Spares[1] != s || first.Spares[2] != ~s || first.JrwTimeStamp != hour_start) {
         return FX_SUCCESS; // not a fixture file: kept
     }
     const UINT status = fx_file_delete(sdCard_ptr, path);

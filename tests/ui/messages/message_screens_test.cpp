@@ -96,8 +96,8 @@ TEST_F(MessageScreens, TheMessageScreenRefreshesADashboardInsteadOfGoingHomeUnti
 // A message screen that a retired service's dashboard takes over (nothing in the firmware sets
 // the flags: the test does, after the screen opened, since opening ends every dashboard).
 void openRetiredDashboard(bool* flag) {
-    newMsgNavScreenWithFont(ALL_ACCESS, 0, gx_widget_of(&Menu6Screen), doNothingFunction, 0, doNothingFunction,
-                            0, 0, "Before the first tick", GX_FONT_ID_NS_BOLD_24);
+    newMsgNavScreenWithFont(ALL_ACCESS, 0, gx_widget_of(&Menu6Screen), doNothingFunction, 0,
+                            doNothingFunction, 0, 0, "Before the first tick", GX_FONT_ID_NS_BOLD_24);
     ASSERT_EQ(shown_name(), "MsgNavScreen");
     *flag = true;
 }
