@@ -217,7 +217,8 @@ TEST(TemplatePictures, TheRetiredServicesDashboardsOnTheMessageScreen) {
             note_text(d.name, shown_name());
             std::string error;
             if (!sim::board().lcd().save_png(
-                    hmi_test::picture_path("templates", std::string("retired-dashboard-") + d.name), &error)) {
+                    hmi_test::picture_path("templates", std::string("retired-dashboard-") + d.name),
+                    &error)) {
                 note_text("save_error", error);
             }
         }
