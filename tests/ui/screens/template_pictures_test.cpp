@@ -161,6 +161,7 @@ TEST(TemplatePictures, TheRetiredServicesDashboardsOnTheMessageScreen) {
         const char* name;
         bool* flag;
         std::function<void()> status;
+        const char* status_line; // the line the status filled in shows
     };
     const std::vector<Dashboard> dashboards = {
         {"continuous", &mSdContinuousDashboardActive,
@@ -186,7 +187,8 @@ TEST(TemplatePictures, TheRetiredServicesDashboardsOnTheMessageScreen) {
              k.MirrorAFailures = 22;
              k.MirrorBFailures = 333;
              k.IoFailures = 4444;
-         }},
+         },
+         "\rRunning  Run 12345  123h 45m\r"},
         {"fixture", &mSdExportFixtureDashboardActive,
          [] {
              S_SdExportFixtureStatus& f = gSdExportFixtureStatus;
@@ -199,7 +201,8 @@ TEST(TemplatePictures, TheRetiredServicesDashboardsOnTheMessageScreen) {
              f.FilesDeleted = 12345;
              f.LastStatus = 0x0B;
              f.MaxHourTicks = 987;
-         }},
+         },
+         "\rDeleting fixtures  Action: Trim to 89 days\r"},
     };
     const std::string r = hmi_test::boot(20 * kSecond, [&dashboards] {
         hmi_test::wait_for_home();
@@ -215,6 +218,12 @@ TEST(TemplatePictures, TheRetiredServicesDashboardsOnTheMessageScreen) {
             });
             wait_ms(1100);
             note_text(d.name, shown_name());
+            bool status_shown = false;
+            on_gui([&d, &status_shown] {
+                const std::string text = MsgNavScreen.MsgNavScreen_ContentText.gx_multi_line_text_view_text;
+                status_shown = text.find(d.status_line) != std::string::npos;
+            });
+            note_text(std::string(d.name) + "_status", status_shown ? "shown" : "not shown");
             std::string error;
             if (!sim::board().lcd().save_png(
                     hmi_test::picture_path("templates", std::string("retired-dashboard-") + d.name),
@@ -226,6 +235,7 @@ TEST(TemplatePictures, TheRetiredServicesDashboardsOnTheMessageScreen) {
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
     for (const Dashboard& d : dashboards) {
         EXPECT_EQ(reported_text(r, d.name), "MsgNavScreen") << d.name;
+        EXPECT_EQ(reported_text(r, std::string(d.name) + "_status"), "shown") << d.name;
     }
 }
 
