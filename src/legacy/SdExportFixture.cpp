@@ -13,13 +13,11 @@
 
 namespace {
 
-constexpr uint32_t kMagic = 0x45585054u; // "EXPT"
-constexpr uint32_t kHours = 8760;
 constexpr uint32_t kRecordsPerHour = 60;
 constexpr uint32_t kSecondsPerHour = 3600;
 constexpr uint32_t kSecondsPerDay = 86400;
 constexpr uint32_t kHoursPerFlush = 24;
-constexpr uint32_t kYearSeconds = 31536000;
+constexpr uint32_t kYearSeconds = SD_EXPORT_FIXTURE_HOURS * kSecondsPerHour; // 365 days
 
 FX_FILE mFixtureFile;
 S_LogRecord mHour[kRecordsPerHour];
@@ -39,7 +37,7 @@ void fixtureRecord(S_LogRecord* r, uint32_t hour_index, uint32_t hour_start, uin
                      gCurrentSystemConfig);
     r->TargetRh = 50.0f;
     r->ActualRh = 50.0f + static_cast<float>(static_cast<int32_t>(s % 11u) - 5) / 10.0f;
-    r->Spares[0] = kMagic;
+    r->Spares[0] = SD_EXPORT_FIXTURE_MAGIC;
     r->Spares[1] = s;
     r->Spares[2] = ~s;
 }
@@ -76,8 +74,8 @@ uint32_t deleteFixtureFile(const char* path, uint32_t hour_start, uint32_t hour_
     const UINT read = fx_file_read(&mFixtureFile, &first, sizeof(first), &actual);
     (void)fx_file_close(&mFixtureFile);
     const uint32_t s = hour_index * kRecordsPerHour;
-    if (read != FX_SUCCESS || actual != sizeof(first) || first.Spares[0] != kMagic || first.Spares[1] != s ||
-        first.Spares[2] != ~s || first.JrwTimeStamp != hour_start) {
+    if (read != FX_SUCCESS || actual != sizeof(first) || first.Spares[0] != SD_EXPORT_FIXTURE_MAGIC ||
+        first.Spares[1] != s || first.Spares[2] != ~s || first.JrwTimeStamp != hour_start) {
         return FX_SUCCESS; // not a fixture file: kept
     }
     const UINT status = fx_file_delete(sdCard_ptr, path);
@@ -180,7 +178,7 @@ void serviceSdExportFixture(void) {
     if (s.CurrentHour % kHoursPerFlush == 0) {
         (void)fx_media_flush(sdCard_ptr);
     }
-    if (status != FX_SUCCESS || s.CurrentHour >= kHours) {
+    if (status != FX_SUCCESS || s.CurrentHour >= SD_EXPORT_FIXTURE_HOURS) {
         finish(s, status);
     }
 }

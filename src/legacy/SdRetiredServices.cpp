@@ -25,7 +25,6 @@ constexpr uint32_t kFnvBasis = 0x811C9DC5u;
 constexpr uint32_t kFnvPrime = 16777619u;
 constexpr uint32_t kContinuousStates = 10;
 constexpr uint64_t kMiB = 1024u * 1024u;
-constexpr uint32_t kFixtureHours = 8760;
 
 bool cardIsReadyFatVolume(void) {
     return gSdCardState == SD_CARD_STATE_READY;
@@ -231,7 +230,7 @@ size_t refreshSdExportFixtureDashboardText(char* out, size_t size) {
         "Status: 0x%04lX  Max hour ticks: %lu\r\r"
         "Only signature-bearing synthetic files are deleted.\r%s.",
         sdExportFixtureStateName(s.State), sdExportFixtureActionName(s.Action),
-        static_cast<unsigned long>(s.CurrentHour), static_cast<unsigned long>(kFixtureHours),
+        static_cast<unsigned long>(s.CurrentHour), static_cast<unsigned long>(SD_EXPORT_FIXTURE_HOURS),
         static_cast<unsigned long>(s.HoursWritten), static_cast<unsigned long>(s.HoursSkipped),
         static_cast<unsigned long>(s.RecordsWritten), static_cast<unsigned long>(s.FilesDeleted),
         static_cast<unsigned long>(s.LastStatus), static_cast<unsigned long>(s.MaxHourTicks), fixtureHint(s));

@@ -371,6 +371,10 @@ void failContinuous(uint32_t status);
 void serviceSdContinuous(void);
 
 // ----- the export fixtures -----
+// The signature magic of a fixture record (Spares[0]) and the hours of the year a pass handles
+// one by one.
+#define SD_EXPORT_FIXTURE_MAGIC 0x45585054u // "EXPT"
+#define SD_EXPORT_FIXTURE_HOURS 8760u
 // The fixture's pass on a ready FAT card (a command taken, or an hour); whether it has one.
 void serviceSdExportFixture(void);
 bool sdExportFixtureWantsPass(void);

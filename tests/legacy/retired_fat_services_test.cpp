@@ -18,6 +18,7 @@
 #include "legacy/SdRetiredServices.h"
 #include "sdcard/SdCardService.h"
 #include "tests/legacy/legacy_fixture.h"
+#include "tests/legacy/retired_card.h"
 
 namespace tlq::test {
 namespace {
@@ -25,15 +26,6 @@ namespace {
 constexpr std::uint32_t kNow = 301579237u; // 37 s into a minute
 constexpr std::uint32_t kRun = 42;
 
-void put32(std::string& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        b[at + i] = static_cast<char>(v >> (8 * i));
-    }
-}
-void put64(std::string& b, std::size_t at, std::uint64_t v) {
-    put32(b, at, static_cast<std::uint32_t>(v));
-    put32(b, at + 4, static_cast<std::uint32_t>(v >> 32));
-}
 std::uint32_t fnv1a(const std::string& bytes) {
     std::uint32_t h = 2166136261u;
     for (const char c : bytes) {
@@ -64,16 +56,6 @@ void live_values() {
     ChamberTemperaturePublish(36.0f, 36.5f, 0);
     gCurrentEventFlags = 0x00010000u;
     gCurrentSystemConfig = 0;
-}
-
-// Passes of the ready-FAT branch until `done` or `limit` passes.
-template <typename Done> int passes_until(Done done, int limit) {
-    int n = 0;
-    while (!done() && n < limit) {
-        serviceSdRetiredFatCardWork();
-        ++n;
-    }
-    return n;
 }
 
 // ----------------------------------------------------------------------------------------------

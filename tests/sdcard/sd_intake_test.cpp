@@ -1,11 +1,13 @@
 // The intake of queued records, called directly: what it does with a record in each card state,
-// and how the card leaves the logging state after an append failed.
+// and how the card leaves the logging state after an append failed; and the retired evaluator's
+// pending start, refused in the first pass that takes no record.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "legacy/SdRetiredServices.h"
 #include "sd_service_unit.h"
 
 namespace {
@@ -94,6 +96,34 @@ TEST_F(SdServiceUnit, DetectionEndsASessionStillHoldingTheCardBeforeTheFileSyste
     EXPECT_EQ(0x53u, gSdCardIdentity.SerialNumber);
     EXPECT_FALSE(gJrwQualification.block_media_open);
     EXPECT_NE(FX_MEDIA_ID, g_fx_media_sd.fx_media_id); // closed again
+}
+
+// A pending start of the retired evaluator is refused (failed with 0x1D) in the first whole pass
+// that takes no queued record, with a store card in the slot or with none.
+TEST_F(SdServiceUnit, APendingEvaluatorStartIsRefusedInThePassThatTakesNoRecordWhateverTheCard) {
+    for (const bool with_card : {false, true}) {
+        SCOPED_TRACE(with_card ? "a store card" : "no card");
+        if (with_card) {
+            commissioned_card_in_slot("card.img", 0x52);
+        } else {
+            detectAndClassifySdCard(); // the empty slot
+        }
+        std::memset(&gSdEvaluatorStatus, 0, sizeof(gSdEvaluatorStatus));
+        gSdEvaluatorStatus.State = SD_EVALUATOR_FORMAT_PENDING;
+        gSdEvaluatorStatus.RunId = 5;
+        submit(kUnitNow + 60);
+        const std::uint32_t completed = gSdLogRecordsCompleted;
+        sdCardServicePass();
+        ASSERT_EQ(completed + 1u, gSdLogRecordsCompleted) << "the pass took the record";
+        EXPECT_EQ(SD_EVALUATOR_FORMAT_PENDING, gSdEvaluatorStatus.State);
+        sdCardServicePass();
+        EXPECT_EQ(SD_EVALUATOR_FAILED, gSdEvaluatorStatus.State);
+        EXPECT_EQ(0x1Du, gSdEvaluatorStatus.FirstFailureStatus);
+        EXPECT_EQ(0x1Du, gSdEvaluatorStatus.LastStatus);
+        EXPECT_EQ(0u, gSdEvaluatorStatus.RecordsWritten);
+        EXPECT_EQ(with_card ? SD_CARD_STATE_RAW_JRW : SD_CARD_STATE_UNAVAILABLE,
+                  static_cast<E_SdCardState>(gSdCardState));
+    }
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 // never ends.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/AppVariables.h"
+#include "legacy/SdRetiredServices.h"
 #include "sdcard/SdCardExport.h"
 #include "sdcard/SdCardStatus.h"
 #include "tests/ui/entry/screens_in_process.h"
@@ -87,6 +89,187 @@ TEST_F(MessageScreens, TheMessageScreenRefreshesADashboardInsteadOfGoingHomeUnti
     timer();
     EXPECT_EQ(g_dashboard_refreshes, 3);
     EXPECT_EQ(shown_name(), "MainScreen") << "an ordinary message goes home on its time-out";
+}
+
+// ----- the retired services' dashboards -----
+
+// A message screen that a retired service's dashboard takes over (nothing in the firmware sets
+// the flags: the test does, after the screen opened, since opening ends every dashboard).
+void openRetiredDashboard(bool* flag) {
+    newMsgNavScreenWithFont(ALL_ACCESS, 0, gx_widget_of(&Menu6Screen), doNothingFunction, 0,
+                            doNothingFunction, 0, 0, "Before the first tick", GX_FONT_ID_NS_BOLD_24);
+    ASSERT_EQ(shown_name(), "MsgNavScreen");
+    *flag = true;
+}
+
+std::string dashboardText() {
+    return text_of(&MsgNavScreen.MsgNavScreen_ContentText);
+}
+
+std::string continuousText(const std::string& state, const std::string& hint) {
+    return "SD background endurance 470\r" + state +
+           "  Run 00000  0h 00m\rSpace: 0 / 0 MiB  Slots: 0\rWritten/read: 0 / 0 MiB\r"
+           "Pairs: 0  Records verified: 0\rStatus: 0x0000  Resumes: 0\r\r"
+           "Normal monitor 474: Idle  Run 00000\rMinutes: 0  Drops: 0  A/B: 0/0  IO: 0\r\r"
+           "Back leaves both running. " +
+           hint + ".\rPower-cycle any time; recovery is automatic.";
+}
+
+std::string fixtureText(const std::string& state, const std::string& action, const std::string& hint) {
+    return "Export history fixture 469\r" + state + "  Action: " + action +
+           "\rHours scanned: 0 / 8760\rHours written/skipped: 0 / 0\rRecords written: 0  Files deleted: 0\r"
+           "Status: 0x0000  Max hour ticks: 0\r\rOnly signature-bearing synthetic files are deleted.\r" +
+           hint + ".";
+}
+
+// Each tick of the screen's timer shows the run's status in the screen's text buffer, with the
+// hint of the run's state, and the screen stays up instead of going home.
+TEST_F(MessageScreens, TheContinuousRunDashboardShowsTheRunOnEveryTickWithItsStatesHint) {
+    std::memset(&gSdContinuousStatus, 0, sizeof(gSdContinuousStatus));
+    std::memset(&gSdSoakStatus, 0, sizeof(gSdSoakStatus));
+    openRetiredDashboard(&mSdContinuousDashboardActive);
+    gSeconds2017 = 300000000u;
+    S_SdContinuousStatus& c = gSdContinuousStatus;
+    c.State = SD_CONTINUOUS_RUNNING;
+    c.RunId = 7;
+    c.StartTimestamp = gSeconds2017 - (3u * 3600u + 5u * 60u + 59u);
+    c.CurrentFreeBytes = 1000ull * 1048576ull + 5u;
+    c.SpaceBudgetBytes = 512ull * 1048576ull;
+    c.SlotCount = 8192;
+    c.TestBytesWritten = 3ull * 1048576ull + 1u;
+    c.TestBytesRead = 2ull * 1048576ull;
+    c.FilePairsVerified = 25;
+    c.RecordsVerified = 3000;
+    c.LastStatus = 0x1D;
+    c.ResetCount = 2;
+    S_SdSoakStatus& k = gSdSoakStatus;
+    k.State = SD_SOAK_RUNNING;
+    k.RunId = 9;
+    k.MinutesElapsed = 185;
+    k.MirrorAFailures = 1;
+    k.MirrorBFailures = 2;
+    k.IoFailures = 3;
+    timer();
+    const std::string running =
+        "SD background endurance 470\rRunning  Run 00007  3h 05m\rSpace: 1000 / 512 MiB  Slots: 8192\r"
+        "Written/read: 3 / 2 MiB\rPairs: 25  Records verified: 3000\rStatus: 0x001D  Resumes: 2\r\r"
+        "Normal monitor 474: Running  Run 00009\rMinutes: 185  Drops: 0  A/B: 1/2  IO: 3\r\r"
+        "Back leaves both running. Check: request controlled stop.\r"
+        "Power-cycle any time; recovery is automatic.";
+    EXPECT_EQ(dashboardText(), running);
+    EXPECT_EQ(std::string(S_MsgNav.Cache.char512), running) << "composed in the screen's buffer";
+    EXPECT_EQ(shown_name(), "MsgNavScreen");
+
+    struct Case {
+        E_SdContinuousState state;
+        const char* name;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {SD_CONTINUOUS_IDLE, "Idle", "Check: start a new run"},
+        {SD_CONTINUOUS_START_PENDING, "Starting", "Check: request controlled stop"},
+        {SD_CONTINUOUS_RECOVERING, "Recovering", "Check: request controlled stop"},
+        {SD_CONTINUOUS_STOP_PENDING, "Stopping", "Check: request controlled stop"},
+        {SD_CONTINUOUS_STOPPED_RETAINED, "Stopped - data retained", "Check: review guarded cleanup"},
+        {SD_CONTINUOUS_CLEANUP_PENDING, "Cleanup pending", "Cleanup is running"},
+        {SD_CONTINUOUS_CLEANING, "Cleaning", "Cleanup is running"},
+        {SD_CONTINUOUS_COMPLETE, "Complete - cleaned", "Check: start a new run"},
+        {SD_CONTINUOUS_FAILED, "Failed - evidence retained", "Check: review guarded cleanup"},
+    };
+    std::memset(&gSdSoakStatus, 0, sizeof(gSdSoakStatus));
+    for (const Case& x : cases) {
+        SCOPED_TRACE(x.name);
+        std::memset(&gSdContinuousStatus, 0, sizeof(gSdContinuousStatus));
+        gSdContinuousStatus.State = static_cast<uint8_t>(x.state);
+        timer();
+        EXPECT_EQ(dashboardText(), continuousText(x.name, x.hint));
+        EXPECT_EQ(shown_name(), "MsgNavScreen");
+    }
+    mSdContinuousDashboardActive = false;
+}
+
+TEST_F(MessageScreens, TheExportFixtureDashboardShowsTheOperationOnEveryTickWithItsNextStep) {
+    std::memset(&gSdExportFixtureStatus, 0, sizeof(gSdExportFixtureStatus));
+    openRetiredDashboard(&mSdExportFixtureDashboardActive);
+    S_SdExportFixtureStatus& f = gSdExportFixtureStatus;
+    f.State = SD_EXPORT_FIXTURE_GENERATING;
+    f.Action = SD_EXPORT_FIXTURE_ACTION_GENERATE_YEAR;
+    f.CurrentHour = 100;
+    f.HoursWritten = 90;
+    f.HoursSkipped = 10;
+    f.RecordsWritten = 10800;
+    f.MaxHourTicks = 3;
+    timer();
+    EXPECT_EQ(dashboardText(),
+              "Export history fixture 469\rGenerating year  Action: Generate 365 days\r"
+              "Hours scanned: 100 / 8760\rHours written/skipped: 90 / 10\r"
+              "Records written: 10800  Files deleted: 0\rStatus: 0x0000  Max hour ticks: 3\r\r"
+              "Only signature-bearing synthetic files are deleted.\r"
+              "Operation running; normal logging has priority.");
+    EXPECT_EQ(shown_name(), "MsgNavScreen");
+
+    struct Case {
+        E_SdExportFixtureState state;
+        E_SdExportFixtureAction action;
+        const char* state_name;
+        const char* action_name;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {SD_EXPORT_FIXTURE_IDLE, SD_EXPORT_FIXTURE_ACTION_NONE, "Idle", "None",
+         "Check: generate/scan a 365-day fixture"},
+        {SD_EXPORT_FIXTURE_DELETING, SD_EXPORT_FIXTURE_ACTION_TRIM_90_DAYS, "Deleting fixtures",
+         "Trim to 90 days", "Operation running; normal logging has priority"},
+        {SD_EXPORT_FIXTURE_COMPLETE, SD_EXPORT_FIXTURE_ACTION_GENERATE_YEAR, "Complete", "Generate 365 days",
+         "Check: trim fixture records to exactly 90 days"},
+        {SD_EXPORT_FIXTURE_COMPLETE, SD_EXPORT_FIXTURE_ACTION_TRIM_90_DAYS, "Complete", "Trim to 90 days",
+         "Check: trim fixture records to 89 days"},
+        {SD_EXPORT_FIXTURE_COMPLETE, SD_EXPORT_FIXTURE_ACTION_TRIM_89_DAYS, "Complete", "Trim to 89 days",
+         "Check: delete all remaining fixture records"},
+        {SD_EXPORT_FIXTURE_COMPLETE, SD_EXPORT_FIXTURE_ACTION_DELETE_ALL, "Complete", "Delete all fixtures",
+         "Check: generate/scan a 365-day fixture"},
+    };
+    for (const Case& x : cases) {
+        SCOPED_TRACE(x.hint);
+        std::memset(&gSdExportFixtureStatus, 0, sizeof(gSdExportFixtureStatus));
+        gSdExportFixtureStatus.State = static_cast<uint8_t>(x.state);
+        gSdExportFixtureStatus.Action = static_cast<uint8_t>(x.action);
+        timer();
+        EXPECT_EQ(dashboardText(), fixtureText(x.state_name, x.action_name, x.hint));
+        EXPECT_EQ(shown_name(), "MsgNavScreen");
+    }
+    mSdExportFixtureDashboardActive = false;
+}
+
+// The qualification dashboard comes first, then the continuous run's, then the fixture's; with no
+// dashboard the message goes home on its time-out.
+TEST_F(MessageScreens, TheDashboardsTakeTheTickInTheirOrderAndWithoutOneTheMessageGoesHome) {
+    std::memset(&gSdContinuousStatus, 0, sizeof(gSdContinuousStatus));
+    std::memset(&gSdSoakStatus, 0, sizeof(gSdSoakStatus));
+    std::memset(&gSdExportFixtureStatus, 0, sizeof(gSdExportFixtureStatus));
+    g_dashboard_refreshes = 0;
+    gMsgNavDashboard = {nullptr, nullptr, [] { ++g_dashboard_refreshes; }};
+    openRetiredDashboard(&mSdExportFixtureDashboardActive);
+    mSdContinuousDashboardActive = true;
+    mJrwSdqDashboardActive = true;
+    timer();
+    EXPECT_EQ(g_dashboard_refreshes, 1);
+    EXPECT_EQ(dashboardText(), "Before the first tick") << "the qualification dashboard has the screen";
+    mJrwSdqDashboardActive = false;
+    timer();
+    EXPECT_EQ(dashboardText(), continuousText("Idle", "Check: start a new run"));
+    mSdContinuousDashboardActive = false;
+    timer();
+    EXPECT_EQ(dashboardText(), fixtureText("Idle", "None", "Check: generate/scan a 365-day fixture"));
+    EXPECT_EQ(g_dashboard_refreshes, 1);
+    EXPECT_EQ(shown_name(), "MsgNavScreen");
+
+    newMsgNavScreen(ALL_ACCESS, 0, gx_widget_of(&Menu6Screen), doNothingFunction, 0, doNothingFunction, 0, 0,
+                    "A message");
+    EXPECT_FALSE(mSdContinuousDashboardActive || mSdExportFixtureDashboardActive) << "opening ends them";
+    timer();
+    EXPECT_EQ(shown_name(), "MainScreen");
+    gMsgNavDashboard = {};
 }
 
 TEST_F(MessageScreens, TheWarningScreenFillsOncePerConstructorAndCallsItsFourButtons) {

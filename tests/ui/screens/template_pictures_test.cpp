@@ -1,6 +1,7 @@
 // Pictures of the template screens as their constructors fill them, on a booted unit: the message,
 // warning and progress screens with the progress results, the ten-key (an entry and a code
-// prompt), the keyboard, the data-entry screen, the two list screens and the date/time picker.
+// prompt), the keyboard, the data-entry screen, the two list screens and the date/time picker; and
+// the message screen with the retired services' dashboards (their flags set by the test).
 // With TLQ_SCREENS_UPDATE=1 they are written to docs/images/templates/, otherwise to the test's
 // build folder.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "core/AppVariables.h"
 #include "hmi_scenario.h"
+#include "legacy/SdRetiredServices.h"
 #include "picture_files.h"
 #include "sim/board/board.h"
 #include "ui/screens/entry/DataEntryScreens.h"
@@ -149,6 +151,91 @@ TEST(TemplatePictures, EachTemplateScreenAsItsConstructorFillsIt) {
     EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
     for (const Picture& p : pictures) {
         EXPECT_EQ(reported_text(r, p.name), p.screen) << p.name;
+    }
+}
+
+// The two dashboards of the retired test services as the message screen's once-a-second timer
+// shows them in the small font, from status blocks the test fills (nothing runs the services).
+TEST(TemplatePictures, TheRetiredServicesDashboardsOnTheMessageScreen) {
+    struct Dashboard {
+        const char* name;
+        bool* flag;
+        std::function<void()> status;
+        const char* status_line; // the line the status filled in shows
+    };
+    const std::vector<Dashboard> dashboards = {
+        {"continuous", &mSdContinuousDashboardActive,
+         [] {
+             S_SdContinuousStatus& c = gSdContinuousStatus;
+             c.State = SD_CONTINUOUS_RUNNING;
+             c.RunId = 12345;
+             c.StartTimestamp = gSeconds2017 - (123u * 3600u + 45u * 60u);
+             c.CurrentFreeBytes = 29876ull * 1048576ull;
+             c.SpaceBudgetBytes = 512ull * 1048576ull;
+             c.SlotCount = 8192;
+             c.TestBytesWritten = 4321ull * 1048576ull;
+             c.TestBytesRead = 4320ull * 1048576ull;
+             c.FilePairsVerified = 4444444;
+             c.RecordsVerified = 533333280;
+             c.LastStatus = 0xE200;
+             c.ResetCount = 17;
+             S_SdSoakStatus& k = gSdSoakStatus;
+             k.State = SD_SOAK_RUNNING;
+             k.RunId = 54321;
+             k.MinutesElapsed = 7425;
+             k.RecordsDropped = 1;
+             k.MirrorAFailures = 22;
+             k.MirrorBFailures = 333;
+             k.IoFailures = 4444;
+         },
+         "\rRunning  Run 12345  123h 45m\r"},
+        {"fixture", &mSdExportFixtureDashboardActive,
+         [] {
+             S_SdExportFixtureStatus& f = gSdExportFixtureStatus;
+             f.State = SD_EXPORT_FIXTURE_DELETING;
+             f.Action = SD_EXPORT_FIXTURE_ACTION_TRIM_89_DAYS;
+             f.CurrentHour = 8123;
+             f.HoursWritten = 8700;
+             f.HoursSkipped = 60;
+             f.RecordsWritten = 1044000;
+             f.FilesDeleted = 12345;
+             f.LastStatus = 0x0B;
+             f.MaxHourTicks = 987;
+         },
+         "\rDeleting fixtures  Action: Trim to 89 days\r"},
+    };
+    const std::string r = hmi_test::boot(20 * kSecond, [&dashboards] {
+        hmi_test::wait_for_home();
+        for (const Dashboard& d : dashboards) {
+            on_gui([&d] {
+                d.status();
+                newMsgNavScreenWithFont(ALL_ACCESS, GX_STRING_ID_T_SVC_FUNCTION, gx_widget_of(&MainScreen),
+                                        appMain, GX_PIXELMAP_ID_T_BT_ARRREV, doNothingFunction, 0, 0, "",
+                                        GX_FONT_ID_NS_BOLD_24);
+                *d.flag = true;
+                newScreenWithTimeout(gx_widget_of(&MsgNavScreen), PROGRESS_REAL_TIME_UPDATE_TICKS,
+                                     PROGRESS_REAL_TIME_UPDATE_TICKS);
+            });
+            wait_ms(1100);
+            note_text(d.name, shown_name());
+            bool status_shown = false;
+            on_gui([&d, &status_shown] {
+                const std::string text = MsgNavScreen.MsgNavScreen_ContentText.gx_multi_line_text_view_text;
+                status_shown = text.find(d.status_line) != std::string::npos;
+            });
+            note_text(std::string(d.name) + "_status", status_shown ? "shown" : "not shown");
+            std::string error;
+            if (!sim::board().lcd().save_png(
+                    hmi_test::picture_path("templates", std::string("retired-dashboard-") + d.name),
+                    &error)) {
+                note_text("save_error", error);
+            }
+        }
+    });
+    EXPECT_EQ(reported_text(r, "save_error"), "(missing)") << r;
+    for (const Dashboard& d : dashboards) {
+        EXPECT_EQ(reported_text(r, d.name), "MsgNavScreen") << d.name;
+        EXPECT_EQ(reported_text(r, std::string(d.name) + "_status"), "shown") << d.name;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/screens/messages/MsgNavScreen.h"
 
+#include "core/AppRelease.h"
+#include "legacy/SdRetiredServices.h"
 #include "ui/screens/entry/AccessPrompt.h"
 #include "ui/tables/TLQ_Gui_resources.h"
 #include "ui/tables/TLQ_Gui_specifications.h"
@@ -88,7 +90,19 @@ UINT MsgNavScreenEventHandler(GX_WIDGET* window, GX_EVENT* event_ptr) {
     case GX_EVENT_TIMER:
         if (mJrwSdqDashboardActive) {
             appScreenFuncCall(gMsgNavDashboard.refresh);
-        } else if (!mSdContinuousDashboardActive && !mSdExportFixtureDashboardActive) {
+        } else if (mSdContinuousDashboardActive || mSdExportFixtureDashboardActive) {
+            // A retired test service's dashboard, its text composed into the screen's buffer and
+            // shown (the earlier release has neither the services nor their dashboards).
+            if constexpr (!kAppEarlierRelease) {
+                char* text = S_MsgNav.Cache.char512;
+                if (mSdContinuousDashboardActive) {
+                    (void)refreshSdContinuousDashboardText(text, sizeof(S_MsgNav.Cache.char512));
+                } else {
+                    (void)refreshSdExportFixtureDashboardText(text, sizeof(S_MsgNav.Cache.char512));
+                }
+                gx_multi_line_text_view_text_set(&s.MsgNavScreen_ContentText, text);
+            }
+        } else {
             appMain();
         }
         return GX_SUCCESS;
