@@ -49,6 +49,16 @@ int32_t truncateToTicks(float value) {
     return static_cast<int32_t>(value);
 }
 
+// While the door is open the proportional and derivative terms see the air of the room, not a
+// chamber that needs heat: unlimited, they run the heater at 999 ms/s for the whole opening, the
+// walls store that heat and carry the chamber far over the set point once the door is closed. The
+// held integral is the on-time that held the set point with the door closed; the open door takes
+// about three times as much from the walls (the air exchange through the opening), so up to that
+// multiple keeps the walls near where they were and the chamber comes back from below.
+int32_t doorOpenOnTimeLimit(float held_integral) {
+    return truncateToTicks(HEATER_DOOR_OPEN_INTEGRAL_MULTIPLE * held_integral);
+}
+
 void setHeaterOnTime(int32_t on_ticks) {
     gTlqMainHeaterOnTicks = on_ticks;
     gMainHeaterOnTicks = on_ticks;
@@ -173,7 +183,14 @@ void heaterControlStep(void) {
     }
     mMainTempHistory[MAIN_TEMP_HISTORY_STEPS - 1u] = temp;
 
-    setHeaterOnTime(total < 0 ? 0 : total > HEATER_MAX_ON_TICKS ? HEATER_MAX_ON_TICKS : total);
+    int32_t on_ticks = total < 0 ? 0 : total > HEATER_MAX_ON_TICKS ? HEATER_MAX_ON_TICKS : total;
+    if (door != 0u) {
+        const int32_t limit = doorOpenOnTimeLimit(i_term);
+        if (on_ticks > limit) {
+            on_ticks = limit;
+        }
+    }
+    setHeaterOnTime(on_ticks);
     mLastPidStatusFlags = flags;
 
     pidTuneRecordSample(temp, total, gTlqKpTicks, gTlqKiTicks, gTlqKdTicks, error, -slope, flags);

@@ -1,7 +1,9 @@
 // The heater's PID step, run once a second by the control thread: proportional, integral and
 // derivative terms in milliseconds of heater on-time for the next second. The integral is limited
 // by a set-point-dependent limit and held while the door is open and for MainTemp_LoopSeconds
-// after it closed. The heater stays off while the configuration is not operational, control is
+// after it closed. While the door is open the on-time is at most a multiple of the held integral, so
+// that the heat given against the open door does not carry the chamber over the set point after it
+// closes. The heater stays off while the configuration is not operational, control is
 // disabled or the chamber temperature is not valid.
 #pragma once
 
@@ -13,6 +15,8 @@
 #define MAIN_TEMP_HISTORY_STEPS 5u
 // Longest on-time of a second: the heater is never on for the whole second.
 #define HEATER_MAX_ON_TICKS 999
+// While the door is open the on-time is at most this multiple of the (held) integral.
+#define HEATER_DOOR_OPEN_INTEGRAL_MULTIPLE 3.0f
 // The integral starts this far below its limit after a set-point or gain change.
 #define MAIN_TEMP_ITERM_PRESET_BELOW_LIMIT 90.0f
 // Control-timer interrupts per control second.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/AppVariables.h"
+#include "chamber/AppLogRecord.h"
 #include "chamber/HeaterControl.h"
 #include "sim/board/board.h"
 #include "sim/board/firmware_boot.h"
@@ -57,7 +58,8 @@ struct LoopPlan {
     int seconds = 6 * 3600;
     int door_at = 0; // seconds into the run (0: the door stays closed)
     int door_for = 60;
-    int band_from = 0; // the steady-state window
+    double heater_w = 250.0; // the heater's power while P203 is high
+    int band_from = 0;       // the steady-state window
     int band_to = 0;
     bool door_sensed = true;
     // A set-point change at a second of the run (0: none), made as the set-point screen makes it.
@@ -104,6 +106,21 @@ inline void set_point_change_plan(LoopPlan& plan, float changed) {
     plan.seconds = 6 * 3600;
 }
 
+// The door table's plan: a cold start held for `held` seconds (three hours) with a heater of
+// `heater_w`, the door open for `door_for` seconds, then `after` seconds more (three hours). The
+// band of the held chamber is the hour before the door.
+inline LoopPlan door_loop_plan(double ambient_c, float set_point, double heater_w, int door_for,
+                               int held = 3 * 3600, int after = 3 * 3600) {
+    LoopPlan plan = standard_loop_plan(ambient_c, set_point);
+    plan.heater_w = heater_w;
+    plan.door_at = held;
+    plan.door_for = door_for;
+    plan.band_from = held - 3600;
+    plan.band_to = held;
+    plan.seconds = held + door_for + after;
+    return plan;
+}
+
 struct LoopSecond {
     float measured; // gCurrentMainTemp
     float air;      // the model's chamber air
@@ -114,7 +131,8 @@ struct LoopSecond {
     float integral; // the controller's integral term (ms of heater a second)
     std::uint8_t valid;
     std::uint8_t door;
-    std::uint16_t dac; // what the 4-20 mA converter holds
+    std::uint16_t dac;      // what the 4-20 mA converter holds
+    std::uint8_t over_temp; // the over-temperature alarm's event bit is set
 };
 
 namespace detail {
@@ -164,17 +182,18 @@ inline void each_second() {
     const sim::Nanos high = r.high_total + (r.high ? now - r.high_since : 0);
     sim::Chamber& c = sim::board().chamber();
     if (s >= 1 && static_cast<std::size_t>(s) <= r.seconds.size()) {
-        r.seconds[static_cast<std::size_t>(s - 1)] =
-            LoopSecond{gCurrentMainTemp,
-                       static_cast<float>(c.air_temperature()),
-                       static_cast<float>(c.sensor_temperature()),
-                       static_cast<float>(c.wall_temperature()),
-                       static_cast<float>(high - r.high_at_last_second) / static_cast<float>(sim::kSecond),
-                       gRamConfig.MainTemp_SetPoint,
-                       main_iTerm,
-                       static_cast<std::uint8_t>(gIsMainTempValid),
-                       static_cast<std::uint8_t>(c.door_open() ? 1 : 0),
-                       sim::board().sensors().loop_dac().value()};
+        r.seconds[static_cast<std::size_t>(s - 1)] = LoopSecond{
+            gCurrentMainTemp,
+            static_cast<float>(c.air_temperature()),
+            static_cast<float>(c.sensor_temperature()),
+            static_cast<float>(c.wall_temperature()),
+            static_cast<float>(high - r.high_at_last_second) / static_cast<float>(sim::kSecond),
+            gRamConfig.MainTemp_SetPoint,
+            main_iTerm,
+            static_cast<std::uint8_t>(gIsMainTempValid),
+            static_cast<std::uint8_t>(c.door_open() ? 1 : 0),
+            sim::board().sensors().loop_dac().value(),
+            static_cast<std::uint8_t>((gCurrentEventFlags & LOG_SYSTEM_ERROR_OVER_TEMP) != 0u ? 1 : 0)};
     }
     r.high_at_last_second = high;
 }
@@ -193,6 +212,7 @@ inline std::vector<LoopSecond> run_closed_loop(const LoopPath& path, const LoopP
     board.sensors().set_chip_noise(true);
     board.chamber().params() = sim::ChamberParams{};
     board.chamber().params().ambient_c = plan.ambient_c;
+    board.chamber().params().heater_w = plan.heater_w;
     board.chamber().reset(plan.start_c > -273.0 ? plan.start_c : plan.ambient_c);
     board.door_sensor().settings() = sim::DoorSensorSettings{};
     board.door_sensor().settings().fitted = plan.door_sensed;
@@ -304,6 +324,53 @@ inline LoopFigures loop_figures(const std::vector<LoopSecond>& s, const LoopPlan
         f.mean_duty = static_cast<float>(duty / (band_to - band_from));
     } else {
         f.band_low = f.band_high = f.air_low = f.air_high = 0.0f;
+    }
+    return f;
+}
+
+// Figures of a door opening, in degrees of the measurement from the set point.
+struct DoorFigures {
+    bool holds = false;      // within kDoorBand of the set point all through the band window
+    float peak = -1e9f;      // highest after the door closed
+    int above = 0;           // seconds after closing above the set point + kDoorBand
+    int back = -1;           // seconds from closing until within kDoorBand for good (-1: not by the end)
+    bool over_alarm = false; // the over-temperature alarm was raised after the door opened
+};
+
+constexpr float kDoorBand = 0.5f;
+
+inline DoorFigures door_figures(const std::vector<LoopSecond>& s, const LoopPlan& plan) {
+    DoorFigures f;
+    const int n = static_cast<int>(s.size());
+    if (n == 0 || plan.door_at <= 0) {
+        return f;
+    }
+    const int closed_at = plan.door_at + plan.door_for;
+    f.holds = plan.band_to > plan.band_from;
+    for (int t = 1; t <= n; ++t) {
+        const LoopSecond& x = s[static_cast<std::size_t>(t - 1)];
+        const float e = x.measured - x.set_point;
+        const bool inside = x.valid == 1 && std::fabs(e) <= kDoorBand;
+        if (t > plan.band_from && t <= plan.band_to && !inside) {
+            f.holds = false;
+        }
+        if (t > plan.door_at && x.over_temp != 0u) {
+            f.over_alarm = true;
+        }
+        if (t <= closed_at) {
+            continue;
+        }
+        if (x.valid == 1) {
+            f.peak = std::max(f.peak, e);
+            if (e > kDoorBand) {
+                f.above += 1;
+            }
+        }
+        if (!inside) {
+            f.back = -1;
+        } else if (f.back < 0) {
+            f.back = t - closed_at;
+        }
     }
     return f;
 }

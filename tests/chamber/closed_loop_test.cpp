@@ -56,9 +56,9 @@ float holding_duty(double ambient_c, double air_c) {
 
 // Cold start at 22 degrees to the default set point, two hours held, the door open for a minute.
 // The factory gains hold the set point within 0.05 degree, but a minute of open door costs more
-// than 7 degrees at the probe and the chamber comes back about half a degree above the set point
-// (the walls took heat while the heater ran against the open door): that stretch is outside 0.1
-// degree for some minutes.
+// than 7 degrees at the probe. With the heater limited while the door is open the chamber comes
+// back from below, within 0.1 degree about 5 minutes after the door closed (without the limit it
+// came back 0.5 degree above the set point, the heat the walls took against the open door).
 TEST(ClosedLoop, ColdStartHoldsTheSetPointAndComesBackAfterTheDoor) {
     const LoopPlan plan = tlq::test::standard_loop_plan(22.0, 37.0f);
     const LoopFigures f = run("ads1248-pins", plan);
@@ -75,7 +75,8 @@ TEST(ClosedLoop, ColdStartHoldsTheSetPointAndComesBackAfterTheDoor) {
     EXPECT_LE(f.air_high, kLoopTolerance);
     EXPECT_NEAR(holding_duty(22.0, 37.0), f.mean_duty, 0.005f);
     EXPECT_LT(f.dip, -5.0f);
-    // Without the derivative: 1270 s to recover and 2 degrees above the set point.
+    // Without the derivative (and without the limit while the door is open): 1270 s to recover
+    // and 2 degrees above the set point.
     EXPECT_GE(f.recovered, 0);
     EXPECT_LT(f.recovered, 600);
     EXPECT_LE(f.after_high, 0.7f);
@@ -83,8 +84,10 @@ TEST(ClosedLoop, ColdStartHoldsTheSetPointAndComesBackAfterTheDoor) {
 
 // The integral stands still while the door is open and for 300 s after it closed, so the heat
 // the heater gave against the open door is not also wound into the integral: the chamber comes
-// back without overshoot. (Without the hold: 0.55 degree above the set point and 19 minutes to
-// come back within 0.1 degree.)
+// back without overshoot, within 0.1 degree about 6 minutes after the door closed (the heater
+// limited while the door was open, the walls are cooler than before the opening). (Without the
+// hold and the limit: 0.55 degree above the set point and 19 minutes to come back within 0.1
+// degree.)
 TEST(ClosedLoop, IntegralHeldThroughTheDoorOpening) {
     const LoopPlan plan = tlq::test::standard_loop_plan(30.0, 50.0f);
     std::vector<LoopSecond> seconds;
@@ -100,10 +103,46 @@ TEST(ClosedLoop, IntegralHeldThroughTheDoorOpening) {
     }
     EXPECT_NE(at_open, seconds[static_cast<std::size_t>(hold_ends + 60)].integral); // running again
     EXPECT_GE(f.recovered, 0);
-    EXPECT_LT(f.recovered, 300);
+    EXPECT_LT(f.recovered, 480);
     EXPECT_LE(f.after_high, 0.2f);
     EXPECT_GE(f.band_low, -kLoopTolerance);
     EXPECT_LE(f.band_high, kLoopTolerance);
+}
+
+// While the door is open the heater's on-time is limited, so that what it puts into the walls
+// against the open door cannot carry the chamber over the set point once the door is closed. A few
+// cells of the door table of scripts/closed-loop.sh, shortened (held 90 minutes, half an hour after
+// the door), where the unlimited heater overshoots by 5 and 9 degrees and raises the
+// over-temperature alarm: now the chamber comes back to within 0.5 degree of the set point from
+// below, without the alarm.
+TEST(ClosedLoop, HeatAgainstTheOpenDoorDoesNotCarryTheChamberOverTheSetPoint) {
+    struct Case {
+        double room;
+        float set_point;
+        double heater_w;
+        int door_for;
+        int back_within; // seconds from closing until within 0.5 degree for good, at most
+    };
+    for (const Case c : {Case{28.0, 37.0f, 250.0, 600, 600}, Case{18.0, 30.0f, 350.0, 180, 600}}) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << ", set point " << c.set_point << ", "
+                                        << c.heater_w << " W, door open " << c.door_for << " s");
+        const LoopPlan plan =
+            tlq::test::door_loop_plan(c.room, c.set_point, c.heater_w, c.door_for, 5400, 1800);
+        const std::vector<LoopSecond> seconds =
+            tlq::test::run_closed_loop(*find_loop_path("ads1248-pins"), plan);
+        ASSERT_EQ(static_cast<std::size_t>(plan.seconds), seconds.size()) << "the run did not reach its end";
+        const tlq::test::DoorFigures f = tlq::test::door_figures(seconds, plan);
+        std::printf("room %.0f, set point %.0f, %.0f W, door %d s: peak %+.3f, %d s above +0.5, back within "
+                    "0.5 after %d s, over-temperature alarm %d\n",
+                    c.room, static_cast<double>(c.set_point), c.heater_w, c.door_for,
+                    static_cast<double>(f.peak), f.above, f.back, f.over_alarm ? 1 : 0);
+        EXPECT_TRUE(f.holds);
+        EXPECT_LE(f.peak, tlq::test::kDoorBand);
+        EXPECT_EQ(0, f.above);
+        EXPECT_FALSE(f.over_alarm);
+        EXPECT_GE(f.back, 0);
+        EXPECT_LE(f.back, c.back_within);
+    }
 }
 
 // A restart after a short power cut finds the chamber warm: the integral starts from its preset,

@@ -128,6 +128,42 @@ TEST_F(HeaterStep, OnTimeIsClampedToTheSecond) {
     }
 }
 
+// A chamber 9 degrees below the set point asks for far more than the second holds. With the door
+// closed the on-time is clamped to 999 as always; with the door open it is at most three times the
+// held integral (the on-time that held the set point), and the integral stands still.
+TEST_F(HeaterStep, OpenDoorLimitsTheOnTimeToAMultipleOfTheHeldIntegral) {
+    struct Case {
+        const char* name;
+        float integral;
+        std::int32_t door_open_on_time;
+    };
+    for (const Case c :
+         {Case{"held at the preset", 144.0f, 432}, Case{"a small integral", 45.5f, 136},
+          Case{"at the limit", 234.0f, 702}, Case{"a large limit", 400.0f, 999}, Case{"none", 0.0f, 0}}) {
+        SCOPED_TRACE(c.name);
+        tlq::test::reset_control_state();
+        calculateTemperatureControlPoints();
+        mPidFreezeDoorOpenSeconds = 1000;
+        settle(28.0f);
+        main_iTerm = c.integral;
+        gIsDoorOpen = 1;
+        step(28.0f);
+        EXPECT_EQ(9.0f, main_PidErrValue);
+        EXPECT_EQ(static_cast<std::int32_t>(9.0f * 350.0f + c.integral), gTlqTotalTicks);
+        EXPECT_EQ(c.door_open_on_time, gTlqMainHeaterOnTicks);
+        EXPECT_EQ(c.door_open_on_time, gMainHeaterOnTicks);
+        EXPECT_EQ(c.integral, main_iTerm);
+        EXPECT_EQ(PID_STATUS_DOOR_OPEN | PID_STATUS_I_ACCUM_FREEZE, mLastPidStatusFlags);
+
+        // Closed again: the integral is still held, and the on-time is clamped to the second.
+        gIsDoorOpen = 0;
+        step(28.0f);
+        EXPECT_EQ(999, gTlqMainHeaterOnTicks);
+        EXPECT_EQ(999, gMainHeaterOnTicks);
+        EXPECT_EQ(c.integral, main_iTerm);
+    }
+}
+
 // The integral runs only once the door has been closed for more than MainTemp_LoopSeconds steps,
 // counted from reset; one second of open door starts the count again.
 TEST_F(HeaterStep, IntegralIsHeldAfterTheDoorWasOpen) {
