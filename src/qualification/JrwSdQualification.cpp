@@ -122,6 +122,7 @@ void SdCardInitializeJrwQualification(void) {
     gJrwSdqPowerRecoveryPending = false;
     gJrwSdqPowerRecoveryCompletePending = false;
     gJrwSdqWaitingForUsbRemoval = false;
+    gJrwSdqCheckpointClearUnsaved = false;
     jrwSdqPublishBegin();
     jrwSdqClearStatus();
     if (jrwSdqJournalStored()) {
@@ -141,6 +142,8 @@ void SdCardServiceJrwQualification(void) {
     takeHostStartWord();
     if (gJrwSdqPersistencePending) {
         jrwSdqServicePersistence();
+    } else if (gJrwSdqCheckpointClearUnsaved) {
+        jrwSdqServiceCheckpointClear();
     } else {
         jrwSdqServiceAbortRequest();
         jrwSdqServiceUsbRemovalWait();
