@@ -114,11 +114,10 @@ bool jrwFullAddressScrubRunning(void) {
     return gJrwFullAddressScrubStatus.State == JRW_FULL_ADDRESS_SCRUB_RUNNING;
 }
 
-bool jrwFullAddressScrubCommonPreconditions(void) {
+bool jrwFullAddressScrubCommonPreconditions(bool foreign_drive) {
     return gSdCardIdentity.Available != 0 && gSdCardDetectionStatus.IdentityValid != 0 &&
            gSdCardDetectionStatus.SectorReadValid != 0 && !gJrwInitializeRequested && gIsExportingData == 0 &&
-           (gIsUsbStickMounted == 0 || jrwSdqMountedUsbIsSessionEvidence()) &&
-           gJrwWrapDiagnosticCommand == 0 && gJrwLaneDiagnosticCommand == 0 &&
+           !foreign_drive && gJrwWrapDiagnosticCommand == 0 && gJrwLaneDiagnosticCommand == 0 &&
            gJrwPowerCutDiagnosticCommand == 0;
 }
 
@@ -134,6 +133,11 @@ bool jrwFullAddressScrubPreInitializationAvailable(void) {
 }
 
 void startJrwFullAddressScrub(void) {
+    const bool foreign_drive = jrwSdqForeignUsbDriveMounted();
+    if (foreign_drive && jrwSdqStepWaitsForDriveRemoval(JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB)) {
+        gJrwFullAddressScrubCommand = 0; // the run's step takes its word back
+        return;
+    }
     memset(&mWork, 0, sizeof(mWork));
     mWork.State = JRW_FULL_ADDRESS_SCRUB_RUNNING;
     mWork.StartTick = now();
@@ -143,7 +147,7 @@ void startJrwFullAddressScrub(void) {
     gJrwFullAddressScrubIdentityPinned = false;
     publish();
     const bool ready = jrwFullAddressScrubReadyStoreAvailable();
-    if (!jrwFullAddressScrubCommonPreconditions() ||
+    if (!jrwFullAddressScrubCommonPreconditions(foreign_drive) ||
         (!ready && !jrwFullAddressScrubPreInitializationAvailable())) {
         finishJrwFullAddressScrub(JRW_FULL_ADDRESS_SCRUB_FAILED, JRW_STATUS_INVALID_ARGUMENT);
         return;

@@ -82,6 +82,7 @@ bool jrwFullAddressScrubRunning(void);
 void serviceJrwFullAddressScrub(void);
 void startJrwFullAddressScrub(void);
 void finishJrwFullAddressScrub(E_JrwFullAddressScrubState state, uint32_t status);
-bool jrwFullAddressScrubCommonPreconditions(void);
+// `foreign_drive`: jrwSdqForeignUsbDriveMounted as the job step read it.
+bool jrwFullAddressScrubCommonPreconditions(bool foreign_drive);
 bool jrwFullAddressScrubReadyStoreAvailable(void);
 bool jrwFullAddressScrubPreInitializationAvailable(void);

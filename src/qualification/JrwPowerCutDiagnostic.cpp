@@ -90,9 +90,9 @@ void afterInterruptedAppend(jrw_status status) {
                     JRW_POWER_CUT_FAIL_HOLD_NOT_REACHED);
 }
 
-void armDataDurable(void) {
+void armDataDurable(bool foreign_drive) {
     begin(JRW_POWER_CUT_DIAGNOSTIC_PREPARING, JRW_POWER_CUT_BOUNDARY_DATA_DURABLE_BEFORE_COMMIT);
-    if (!jrwPowerCutPreconditions()) {
+    if (!jrwPowerCutPreconditions(foreign_drive)) {
         jrwPowerCutFail(kStatusInvalidArgument, JRW_POWER_CUT_FAIL_PRECONDITION);
         return;
     }
@@ -162,9 +162,9 @@ bool fillLaneZero(void) {
     return true;
 }
 
-void armCoreBoundary(uint32_t boundary) {
+void armCoreBoundary(uint32_t boundary, bool foreign_drive) {
     begin(JRW_POWER_CUT_DIAGNOSTIC_PREPARING, boundary);
-    if (boundary < JRW_POWER_CUT_BOUNDARY_COMMIT_PREPARED || !jrwPowerCutPreconditions()) {
+    if (boundary < JRW_POWER_CUT_BOUNDARY_COMMIT_PREPARED || !jrwPowerCutPreconditions(foreign_drive)) {
         jrwPowerCutFail(kStatusInvalidArgument, JRW_POWER_CUT_FAIL_PRECONDITION);
         return;
     }
@@ -206,14 +206,14 @@ void noteRecoveryToTheQualification(void) {
     jrwSdqPublishEnd();
 }
 
-void recover(void) {
+void recover(bool foreign_drive) {
     const uint64_t expected = gJrwPowerCutRecoveryExpectedSequence;
     const uint32_t boundary = jrwPowerCutCoreBoundary(gJrwPowerCutRecoveryBoundary);
     begin(JRW_POWER_CUT_DIAGNOSTIC_RECOVERY_RUNNING, boundary != 0 ? boundary : 1u);
     noteRecoveryToTheQualification();
     mWork.InterruptedSequence = expected;
     jrwPowerCutPublish();
-    if (!jrwPowerCutPreconditions() || expected < 2 || store().next_sequence < expected) {
+    if (!jrwPowerCutPreconditions(foreign_drive) || expected < 2 || store().next_sequence < expected) {
         jrwPowerCutFail(kStatusInvalidArgument, JRW_POWER_CUT_FAIL_PRECONDITION);
         return;
     }
@@ -320,21 +320,28 @@ void jrwPowerCutPublish(void) {
     sdCardPublicationEnd(&gJrwPowerCutDiagnosticStatusSequence);
 }
 
-bool jrwPowerCutPreconditions(void) {
-    return jrwDiagnosticStoreReady() && (gIsUsbStickMounted == 0 || jrwSdqMountedUsbIsSessionEvidence()) &&
-           gIsExportingData == 0 && !jrwFullAddressScrubRunning() && gJrwWrapDiagnosticCommand == 0 &&
-           gJrwLaneDiagnosticCommand == 0;
+bool jrwPowerCutPreconditions(bool foreign_drive) {
+    return jrwDiagnosticStoreReady() && !foreign_drive && gIsExportingData == 0 &&
+           !jrwFullAddressScrubRunning() && gJrwWrapDiagnosticCommand == 0 && gJrwLaneDiagnosticCommand == 0;
 }
 
 void serviceJrwPowerCutDiagnostic(void) {
     const uint32_t command = gJrwPowerCutDiagnosticCommand;
     const uint32_t boundary = jrwPowerCutBoundaryForCommand(command);
+    if (boundary == 0 && command != JRW_POWER_CUT_RECOVER_COMMAND) {
+        return;
+    }
+    const bool foreign_drive = jrwSdqForeignUsbDriveMounted();
+    if (foreign_drive && jrwSdqStepWaitsForDriveRemoval(JRW_SDQ_LEAF_CONTROLLED_RECOVERY)) {
+        gJrwPowerCutDiagnosticCommand = 0; // the run's step takes its word back
+        return;
+    }
     if (boundary == JRW_POWER_CUT_BOUNDARY_DATA_DURABLE_BEFORE_COMMIT) {
-        armDataDurable();
+        armDataDurable(foreign_drive);
     } else if (boundary != 0) {
-        armCoreBoundary(boundary);
-    } else if (command == JRW_POWER_CUT_RECOVER_COMMAND) {
-        recover();
+        armCoreBoundary(boundary, foreign_drive);
+    } else {
+        recover(foreign_drive);
     }
 }
 

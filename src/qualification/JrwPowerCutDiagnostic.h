@@ -132,7 +132,8 @@ bool jrwPowerCutDiagnosticActive(void);
 
 // SD Card Thread: the job step for an arm or recover command.
 void serviceJrwPowerCutDiagnostic(void);
-bool jrwPowerCutPreconditions(void);
+// `foreign_drive`: jrwSdqForeignUsbDriveMounted as the job step read it.
+bool jrwPowerCutPreconditions(bool foreign_drive);
 void jrwPowerCutBoundaryHook(void* context, jrw_tc_boundary boundary, uint32_t lane, uint32_t segment,
                              uint64_t block, uint64_t sequence);
 void jrwPowerCutFail(uint32_t status, uint32_t step);

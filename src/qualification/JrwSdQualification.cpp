@@ -19,6 +19,7 @@
 #include "sf_block_media_sdmmc.h"
 #include "store/JrwLogStoreQualification.h"
 #include "tx_api.h"
+#include "usb/UsbService.h"
 
 volatile uint32_t gJrwSdQualificationSessionStartCommand;
 volatile uint32_t gJrwSdQualificationSessionFlagsCommand;
@@ -122,6 +123,8 @@ void SdCardInitializeJrwQualification(void) {
     gJrwSdqPowerRecoveryPending = false;
     gJrwSdqPowerRecoveryCompletePending = false;
     gJrwSdqWaitingForUsbRemoval = false;
+    gJrwSdqCheckpointClearUnsaved = false;
+    gJrwSdqChildWaitsForDriveRemoval = false;
     jrwSdqPublishBegin();
     jrwSdqClearStatus();
     if (jrwSdqJournalStored()) {
@@ -141,6 +144,8 @@ void SdCardServiceJrwQualification(void) {
     takeHostStartWord();
     if (gJrwSdqPersistencePending) {
         jrwSdqServicePersistence();
+    } else if (gJrwSdqCheckpointClearUnsaved) {
+        jrwSdqServiceCheckpointClear();
     } else {
         jrwSdqServiceAbortRequest();
         jrwSdqServiceUsbRemovalWait();
@@ -217,6 +222,10 @@ bool jrwSdqMountedUsbIsSessionEvidence(void) {
     return s.Mode == JRW_SDQ_MODE_FULL_RUN && (s.SessionFlags & JRW_SDQ_SESSION_USB_EVIDENCE) != 0 &&
            (s.UsbEvidenceState == JRW_SDQ_USB_EVIDENCE_READY ||
             s.UsbEvidenceState == JRW_SDQ_USB_EVIDENCE_RECORDING);
+}
+
+bool jrwSdqForeignUsbDriveMounted(void) {
+    return gIsUsbStickMounted != 0 && !jrwSdqMountedUsbIsSessionEvidence();
 }
 
 bool jrwSdqUsbEvidenceSnapshot(S_JrwSdQualificationUsbEvidenceStatus* out) {

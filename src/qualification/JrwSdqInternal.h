@@ -41,6 +41,9 @@ extern bool gJrwSdqWaitingForUsbEvidence;
 // (since the tick kept beside it) before it starts its child.
 extern bool gJrwSdqWaitingForUsbRemoval;
 extern uint32_t gJrwSdqUsbRemovalWaitStart;
+// The current step's child found such a drive where it checks its start and gave its word back:
+// the next pass puts the step back to waiting for the drive's removal.
+extern bool gJrwSdqChildWaitsForDriveRemoval;
 extern volatile bool gJrwSdqAbortRequested;
 extern bool gJrwSdqAbortStopIssued;
 extern uint32_t gJrwSdqTerminalWorkflow; // visible once the terminal save has committed
@@ -74,6 +77,15 @@ bool jrwSdqOtherOperationActive(void);
 bool jrwSdqCurrentLeafOperationActive(void);
 // The mounted USB drive is the running full run's evidence drive.
 bool jrwSdqMountedUsbIsSessionEvidence(void);
+// A USB drive is mounted that is not the running full run's evidence drive (one read of the mount
+// word): the scrub, the wrap and the power-cut diagnostic do not start beside it.
+bool jrwSdqForeignUsbDriveMounted(void);
+// Called by the scrub, the wrap and the power-cut diagnostic (`leaf`) where they check their start,
+// when they found a foreign drive: true when their word came from the current step of a run, which
+// then waits for the drive's removal instead of failing the card. The child takes its word back
+// and starts nothing; the drive is decided where the child checks, so a drive mounted between the
+// step's own check and the child's job step cannot fail the step.
+bool jrwSdqStepWaitsForDriveRemoval(uint32_t leaf);
 // A consistent copy of the USB Thread's evidence status: up to 4 attempts, no sleep.
 bool jrwSdqUsbEvidenceSnapshot(S_JrwSdQualificationUsbEvidenceStatus* out);
 // The media is ready and the card logging: what leaves with the JRW_READY flag need.

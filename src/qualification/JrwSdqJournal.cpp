@@ -25,9 +25,11 @@ uint32_t gJrwSdqPersistenceAction;
 uint32_t gJrwSdqPersistenceTransaction;
 uint32_t gJrwSdqPersistenceAttempt;
 uint32_t gJrwSdqPersistenceStartTick;
+uint32_t gJrwSdqPersistenceRequestTick;
 bool gJrwSdqRestorePending;
 bool gJrwSdqPowerRecoveryPending;
 bool gJrwSdqPowerRecoveryCompletePending;
+bool gJrwSdqCheckpointClearUnsaved;
 volatile uint64_t gJrwPowerCutRecoveryExpectedSequence;
 volatile uint32_t gJrwPowerCutRecoveryBoundary;
 
@@ -242,6 +244,7 @@ void jrwSdqRequestPersistence(uint32_t state, uint32_t action) {
     jrwSdqSaveMark(&gJrwSdqPersistenceTransaction, &gJrwSdqPersistenceAttempt);
     gJrwSdqPersistenceAction = action;
     gJrwSdqPersistenceStartTick = now();
+    gJrwSdqPersistenceRequestTick = gJrwSdqPersistenceStartTick;
     gJrwSdqPersistencePending = true;
     s.WorkflowState = JRW_SDQ_WORKFLOW_PAUSING;
     s.JournalGeneration = gRamConfig.Sys_UpdateCount + 1u;
@@ -259,6 +262,17 @@ void jrwSdqServicePersistence(void) {
         return;
     }
     if (outcome == JRW_SDQ_SAVE_FAILED) {
+        if (gJrwSdqPersistenceAction == JRW_SDQ_PERSIST_CHECKPOINT_CLEARED &&
+            now() - gJrwSdqPersistenceStartTick <= JRW_SDQ_JOURNAL_SAVE_TIMEOUT_TICKS) {
+            // A copy in the data flash may still hold the cut-ready words: the save is asked for
+            // again, a while after the last one, until one commits or the time limit ends.
+            if (now() - gJrwSdqPersistenceRequestTick >= JRW_SDQ_CHECKPOINT_CLEAR_RETRY_TICKS) {
+                jrwSdqSaveMark(&gJrwSdqPersistenceTransaction, &gJrwSdqPersistenceAttempt);
+                gJrwSdqPersistenceRequestTick = now();
+                gIsSaveConfigToEeprom = 1;
+            }
+            return;
+        }
         blockOnPersistenceFailure();
         return;
     }
@@ -289,6 +303,10 @@ void jrwSdqServicePersistence(void) {
         break;
     case JRW_SDQ_PERSIST_POWER_RECOVERED:
         jrwSdqFinishLeaf(JRW_SDQ_RESULT_PASS, JRW_SDQ_REASON_NONE);
+        break;
+    case JRW_SDQ_PERSIST_CHECKPOINT_CLEARED:
+        s.WorkflowState = JRW_SDQ_WORKFLOW_RUNNING; // the step's child is followed again
+        s.TerminalReason = JRW_SDQ_REASON_NONE;
         break;
     default:
         break;
@@ -427,10 +445,18 @@ bool jrwSdqPersistPowerCheckpointAtBoundary(void) {
     // instead of holding, so no cut-ready checkpoint may stay. Left in the live record, the next save
     // of anyone would commit it (and a save still in flight, or a failed one that wrote one copy, may
     // have put it in the data flash already); a cut before the run's terminal save would then be
-    // taken for the controlled cut. The words are cleared and saved again.
+    // taken for the controlled cut. The words are cleared here, and the qualification's next pass
+    // saves them and holds the step until a save has committed them (this job step is outside its
+    // publication of the status block).
     jrwSdqClearPowerCheckpoint();
     gIsSaveConfigToEeprom = 1;
+    gJrwSdqCheckpointClearUnsaved = true;
     return false;
+}
+
+void jrwSdqServiceCheckpointClear(void) {
+    gJrwSdqCheckpointClearUnsaved = false;
+    jrwSdqRequestPersistence(JRW_SDQ_JOURNAL_STATE_ACTIVE, JRW_SDQ_PERSIST_CHECKPOINT_CLEARED);
 }
 
 bool jrwSdqWaitForPowerCheckpointCommit(uint32_t mark_transaction, uint32_t mark_attempt) {

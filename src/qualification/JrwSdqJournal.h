@@ -62,6 +62,9 @@
 // Longest wait for the save that carries a journal (then the run is blocked, journal persistence
 // failed).
 #define JRW_SDQ_JOURNAL_SAVE_TIMEOUT_TICKS 6000u
+// Least time between two saves of the cleared checkpoint words (a failing data flash is not
+// erased over and over).
+#define JRW_SDQ_CHECKPOINT_CLEAR_RETRY_TICKS 100u
 
 // What to do when the journal save has committed.
 #define JRW_SDQ_PERSIST_START 1u
@@ -69,6 +72,9 @@
 #define JRW_SDQ_PERSIST_PAUSE 3u // defined, never requested
 #define JRW_SDQ_PERSIST_TERMINAL 4u
 #define JRW_SDQ_PERSIST_POWER_RECOVERED 5u
+// The checkpoint words cleared after a refused checkpoint: the step goes on (running) once a save
+// has committed them; a failed save is asked for again within the journal's time limit.
+#define JRW_SDQ_PERSIST_CHECKPOINT_CLEARED 6u
 
 // Module state (SD Card Thread).
 extern bool gJrwSdqPersistencePending;
@@ -78,9 +84,13 @@ extern uint32_t gJrwSdqPersistenceAction;
 extern uint32_t gJrwSdqPersistenceTransaction;
 extern uint32_t gJrwSdqPersistenceAttempt;
 extern uint32_t gJrwSdqPersistenceStartTick;
+extern uint32_t gJrwSdqPersistenceRequestTick; // the last save asked for
 extern bool gJrwSdqRestorePending;
 extern bool gJrwSdqPowerRecoveryPending;
 extern bool gJrwSdqPowerRecoveryCompletePending;
+// A refused checkpoint cleared the words in the live record; the qualification's next pass saves
+// them (JRW_SDQ_PERSIST_CHECKPOINT_CLEARED).
+extern bool gJrwSdqCheckpointClearUnsaved;
 // The checkpoint's sequence and boundary for the recovery of the power-cut diagnostic; an
 // external coordinator may write them too.
 extern volatile uint64_t gJrwPowerCutRecoveryExpectedSequence;
@@ -110,7 +120,10 @@ void jrwSdqRestoreCompletedResults(void);
 
 // ----- the power checkpoint -----
 // Called by the power-cut diagnostic at its armed boundary, before it holds: true lets it hold.
+// Refused, it clears the words and leaves their save to the qualification's next pass.
 bool jrwSdqPersistPowerCheckpointAtBoundary(void);
+// In the pass after a refused checkpoint: saves the cleared words before the step goes on.
+void jrwSdqServiceCheckpointClear(void);
 // Waits for a save that began after the checkpoint words were written (`mark_transaction`,
 // `mark_attempt` read after the write) to commit them.
 bool jrwSdqWaitForPowerCheckpointCommit(uint32_t mark_transaction, uint32_t mark_attempt);

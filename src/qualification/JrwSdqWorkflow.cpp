@@ -27,6 +27,7 @@ bool gJrwSdqLeafObservedActive;
 bool gJrwSdqWaitingForUsbEvidence;
 bool gJrwSdqWaitingForUsbRemoval;
 uint32_t gJrwSdqUsbRemovalWaitStart;
+bool gJrwSdqChildWaitsForDriveRemoval;
 volatile bool gJrwSdqAbortRequested;
 bool gJrwSdqAbortStopIssued;
 uint32_t gJrwSdqTerminalWorkflow;
@@ -191,7 +192,7 @@ bool childRefusesForeignDrive(void) {
 }
 
 bool foreignDriveMounted(void) {
-    return gIsUsbStickMounted != 0 && !jrwSdqMountedUsbIsSessionEvidence();
+    return jrwSdqForeignUsbDriveMounted();
 }
 
 void waitForUsbRemoval(void) {
@@ -394,6 +395,7 @@ void jrwSdqStartCurrentLeaf(void) {
         jrwSdqSetTerminal(JRW_SDQ_WORKFLOW_BLOCKED, JRW_SDQ_REASON_JOURNAL_INVALID);
         return;
     }
+    gJrwSdqChildWaitsForDriveRemoval = false;
     if (childRefusesForeignDrive() && foreignDriveMounted()) {
         waitForUsbRemoval();
         return;
@@ -436,7 +438,27 @@ void jrwSdqStartCurrentLeaf(void) {
     }
 }
 
+bool jrwSdqStepWaitsForDriveRemoval(uint32_t leaf) {
+    const S_JrwSdQualificationStatus& s = status();
+    if (!gJrwSdqLeafIssued || s.CurrentLeaf != leaf || s.WorkflowState != JRW_SDQ_WORKFLOW_RUNNING ||
+        !childRefusesForeignDrive()) {
+        return false;
+    }
+    if (leaf == JRW_SDQ_LEAF_CONTROLLED_RECOVERY &&
+        gJrwPowerCutDiagnosticCommand == JRW_SDQ_CHILD_POWER_CUT_RECOVER) {
+        gJrwSdqPowerRecoveryPending = true; // the recovery, not an arm, once the drive is gone
+    }
+    gJrwSdqChildWaitsForDriveRemoval = true;
+    return true;
+}
+
 void jrwSdqPollCurrentLeaf(void) {
+    if (gJrwSdqChildWaitsForDriveRemoval) {
+        gJrwSdqChildWaitsForDriveRemoval = false;
+        gJrwSdqLeafIssued = false;
+        waitForUsbRemoval();
+        return;
+    }
     switch (status().CurrentLeaf) {
     case JRW_SDQ_LEAF_FULL_ADDRESS_SCRUB:
         pollScrub();

@@ -64,9 +64,8 @@ void setProgress(uint32_t permille, uint32_t word) {
     gGenericProgressPercent = word;
 }
 
-bool preconditions(void) {
-    return jrwDiagnosticStoreReady() && (gIsUsbStickMounted == 0 || jrwSdqMountedUsbIsSessionEvidence()) &&
-           gIsExportingData == 0;
+bool preconditions(bool foreign_drive) {
+    return jrwDiagnosticStoreReady() && !foreign_drive && gIsExportingData == 0;
 }
 
 // The chart cache's retained bounds belonged to the log the format erased.
@@ -233,12 +232,17 @@ void serviceJrwWrapDiagnostic(void) {
     if (gJrwWrapDiagnosticCommand != JRW_WRAP_DIAGNOSTIC_RUN_COMMAND) {
         return;
     }
+    const bool foreign_drive = jrwSdqForeignUsbDriveMounted();
+    if (foreign_drive && jrwSdqStepWaitsForDriveRemoval(JRW_SDQ_LEAF_WRAP_RECLAIM)) {
+        gJrwWrapDiagnosticCommand = 0; // the run's step takes its word back
+        return;
+    }
     memset(&mWork, 0, sizeof(mWork));
     mWork.State = JRW_WRAP_DIAGNOSTIC_RUNNING;
     mWork.RecordsPlanned = JRW_WRAP_DIAGNOSTIC_TOTAL_RECORDS;
     setProgress(kProgressStarted, 1);
     publish();
-    if (!preconditions()) {
+    if (!preconditions(foreign_drive)) {
         jrwWrapDiagnosticFail(JRW_STATUS_INVALID_ARGUMENT, JRW_WRAP_FAIL_PRECONDITION);
         return;
     }

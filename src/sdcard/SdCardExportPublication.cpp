@@ -38,9 +38,11 @@ static_assert(GX_SYSTEM_THREAD_PRIORITY < THREAD_SD_CARD_PRIORITY &&
 
 // Takes the block for a new request: only while no change of it is under way and no export is in
 // progress. A writer of lower priority that this thread preempted in the middle of a change is
-// given a tick to finish it. False when an export is in progress.
+// given a tick to finish it, up to SD_CARD_PUBLICATION_FEW_TRIES tries: a change that stays open
+// longer (a writer stopped in it) refuses the request as an export in progress does, and the
+// progress screen shows the export failed once it can read the block again. False when refused.
 bool claimForRequest(void) {
-    for (;;) {
+    for (int attempt = 1;; ++attempt) {
         const UINT posture = tx_interrupt_control(TX_INT_DISABLE);
         if ((gJrwExportStatusSequence & 1u) == 0) {
             const bool refused = stateInProgress(gJrwExportStatus.State) || gIsNewUsbExportLogProcess != 0;
@@ -51,6 +53,9 @@ bool claimForRequest(void) {
             return !refused;
         }
         (void)tx_interrupt_control(posture);
+        if (attempt >= SD_CARD_PUBLICATION_FEW_TRIES) {
+            return false;
+        }
         (void)tx_thread_sleep(1);
     }
 }

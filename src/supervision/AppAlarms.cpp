@@ -1,4 +1,6 @@
 // The alarm slots, their publication to the operator interface and the announcement words.
+#include <string.h>
+
 #include "core/AppVariables.h"
 #include "sdcard/SdCardPublication.h"
 #include "supervision/AlarmSlots.h"
@@ -10,6 +12,11 @@ volatile uint32_t gIsNewAlarm;
 volatile uint8_t gNewAlarmType;
 
 namespace {
+
+// The operator interface's last whole copy of the slots (its thread only): no alarm in either slot
+// until it took one.
+S_Alarms mAlarmsLastWhole[ALARM_NUM_OF_ALARM_TYPES] = {{ALARM_TYPE_DOOR_OPEN, ALARM_NO_ALARM, 0, {}},
+                                                       {ALARM_TYPE_MAIN_TEMPERATURE, ALARM_NO_ALARM, 0, {}}};
 
 void copyText(char* to, const char* from) {
     uint32_t i = 0;
@@ -32,9 +39,22 @@ void alarmsWriteEnd(void) {
 }
 
 // The System Monitor runs at a lower priority than the operator interface: a reader that finds it
-// in the middle of a change gives it a tick to finish.
+// in the middle of a change gives it a tick to finish, up to SD_CARD_PUBLICATION_FEW_TRIES times;
+// a change that stays open longer (a monitor stopped in it) leaves the reader with the last whole
+// copy it took, so that the screens go on.
 void AlarmsCopy(S_Alarms copy[ALARM_NUM_OF_ALARM_TYPES]) {
-    sdCardPublicationCopy(copy, gAlarms, sizeof(gAlarms), &gAlarmsSequence);
+    S_Alarms read[ALARM_NUM_OF_ALARM_TYPES];
+    for (int attempt = 1;; ++attempt) {
+        if (sdCardPublicationTryCopyFew(read, gAlarms, sizeof(gAlarms), &gAlarmsSequence)) {
+            memcpy(mAlarmsLastWhole, read, sizeof(mAlarmsLastWhole));
+            break;
+        }
+        if (attempt >= SD_CARD_PUBLICATION_FEW_TRIES) {
+            break;
+        }
+        (void)tx_thread_sleep(1);
+    }
+    memcpy(copy, mAlarmsLastWhole, sizeof(mAlarmsLastWhole));
 }
 
 void alarmSlotClear(E_AlarmTypes type) {

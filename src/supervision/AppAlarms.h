@@ -87,6 +87,8 @@ typedef enum E_MainTempAlarmStates {
 // between the odd and even values of gAlarmsSequence; readers take a whole copy with AlarmsCopy.
 extern S_Alarms gAlarms[ALARM_NUM_OF_ALARM_TYPES];
 extern volatile uint32_t gAlarmsSequence;
+// The operator interface's copy (its thread only): the slots as published now, or, when the
+// monitor stays in the middle of a change for a few ticks, the last whole copy it took.
 void AlarmsCopy(S_Alarms copy[ALARM_NUM_OF_ALARM_TYPES]);
 // Announcement of a newly raised alarm: gNewAlarmType is written first, then gIsNewAlarm = 1;
 // the operator interface clears gIsNewAlarm.

@@ -2,13 +2,19 @@
 // test host drives them, with the card read back afterwards by the store's reader: the lane
 // diagnostic passing with the Control Thread running on; the wrap on the qualification layout
 // (its 16 retained records, its export staged and released), cancelled after some appends, and
-// finished between two runs of the Control Thread.
+// finished between two runs of the Control Thread; and a USB drive mounted between a qualification
+// step's start and its child's.
+#include <filesystem>
 #include <map>
 
+#include "qualification/JrwFullAddressScrub.h"
 #include "qualification/JrwLaneDiagnostic.h"
 #include "qualification/JrwWrapDiagnostic.h"
+#include "sdcard/SdCardChartCache.h"
 #include "sdcard/SdCardExport.h"
+#include "sim/media/usb_drive_image.h"
 #include "tests/qualification/qualification_boot.h"
+#include "usb/UsbService.h"
 
 namespace tlq::test {
 namespace {
@@ -248,6 +254,128 @@ TEST_F(DiagnosticsBoot, WrapBetweenTwoControlRunsWaitsForTheNext) {
     EXPECT_GE(value("wrap.controller"), 1);
     EXPECT_GT(value("wrap.total_ticks"), 60); // it waited for the next second
     EXPECT_LE(value("wrap.total_ticks"), 100);
+}
+
+// ----- a USB drive mounted while a step starts its child -----
+
+std::string g_drive;    // the drive's image
+sim::Nanos g_insert_at; // when the drive goes in (0: after the scrub took its word)
+constexpr sim::Nanos kTick = 10 * sim::kMillisecond;
+
+// Service 482 asked for on a commissioned card, watched every tick from a thread above the SD Card
+// Thread: when the step wrote the scrub's word (no drive mounted: the step starts its child), when
+// the scrub's job step took it (the word gone), whether a drive was mounted then, and the step's and
+// the scrub's state a second later. Without a time for the drive, it goes in after the take, and the
+// time its mount took is reported.
+void watch_the_scrub_start() {
+    wait_for_sd_service();
+    tx_thread_sleep(100);
+    // The chart's reload asked for with the request: the SD Card Thread's pass that takes the
+    // request reads the card for a while, the journal's save commits meanwhile, and the pass's
+    // second look at the qualification starts the step.
+    gIsLoadNewChartLogs = 1;
+    report_value("request", SdCardRequestJrwQualificationSession(JRW_SDQ_SERVICE_FULL_ADDRESS_SCRUB, 0, 0));
+    wait_until([] { return gJrwFullAddressScrubCommand == JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND; }, 1000);
+    report_value("word_at", sim::clock().now() / kTick);
+    report_value("mounted_at_word", gIsUsbStickMounted);
+    wait_until(
+        [] {
+            return gJrwFullAddressScrubCommand != JRW_FULL_ADDRESS_SCRUB_RUN_COMMAND ||
+                   jrwFullAddressScrubRunning();
+        },
+        1000);
+    report_value("taken_at", sim::clock().now() / kTick);
+    report_value("mounted_at_take", gIsUsbStickMounted);
+    if (g_insert_at == 0) {
+        const sim::Nanos inserted = sim::clock().now();
+        sim::board().usb().insert(g_drive);
+        wait_until([] { return gIsUsbStickMounted != 0; }, 1000);
+        report_value("mount_ticks", (sim::clock().now() - inserted) / kTick);
+        return;
+    }
+    tx_thread_sleep(100);
+    report_qualification("after.");
+    S_JrwFullAddressScrubStatus scrub;
+    SdCardGetJrwFullAddressScrubStatus(&scrub);
+    report_value("scrub.state", scrub.State);
+    // The drive pulled: the step starts its child again, and the scrub runs.
+    sim::board().usb().remove();
+    report_value("running", wait_for_workflow(JRW_SDQ_WORKFLOW_RUNNING, 500) &&
+                                    wait_until([] { return jrwFullAddressScrubRunning(); }, 500)
+                                ? 1
+                                : 0);
+}
+
+// The step checks for a drive that is not a run's before it writes the scrub's word; the scrub's
+// job step, a pass (up to 100 ms) later, checks again. A drive whose mount ends between the two
+// makes the step wait for its removal, as the step's own check does: the scrub gives its word back
+// and is not started, so it cannot fail the card over the drive. A first boot finds the times;
+// the second puts the drive in so that its mount ends in the middle of that window.
+TEST_F(DiagnosticsBoot, ADriveMountedAsTheScrubStartsMakesTheStepWaitForItsRemoval) {
+    g_drive = dir.file("drive.img");
+    ASSERT_TRUE(sim::make_usb_drive_image(g_drive, 16, 16));
+    // Each boot starts from the same card and data flash (no journal of the boot before).
+    const std::string pristine = commissioned_card("pristine.img", 0x86);
+    const std::string card = dir.file("card.img");
+    int boots = 0;
+    const auto fresh_unit = [&] {
+        std::filesystem::copy_file(pristine, card, std::filesystem::copy_options::overwrite_existing);
+        const std::string data = dir.file("data" + std::to_string(++boots));
+        std::filesystem::create_directories(data);
+        sim::board().config().data_dir = data;
+    };
+    fresh_unit();
+    FirmwareScenario probe;
+    probe.run_for = 10 * kS;
+    probe.extra_priority = 1;
+    probe.before_start = [card] {
+        sim::board().sd_card().insert(card);
+        sim::board().sd_card().timing().read_per_block = 300 * sim::kMicrosecond;
+    };
+    g_insert_at = 0;
+    probe.extra_thread = watch_the_scrub_start;
+    ASSERT_EQ(sim::BootEnd::Deadline, boot(probe).end);
+    ASSERT_EQ(0, value("request"));
+    ASSERT_EQ(0, value("mounted_at_word"));
+    const long long word_at = value("word_at");
+    const long long taken_at = value("taken_at");
+    const long long mount_ticks = value("mount_ticks");
+    ASSERT_GT(taken_at, word_at + 2) << "no window between the step's check and the child's: " << word_at
+                                     << " " << taken_at;
+    ASSERT_GT(mount_ticks, 0);
+    std::printf("step's check at tick %lld, child's at %lld, a mount takes %lld ticks\n", word_at, taken_at,
+                mount_ticks);
+    sim::board().usb().remove();
+
+    // How long a mount takes depends on where the USB Thread's polling stands: the drive goes in
+    // earlier and earlier until its mount ends inside the window.
+    bool hit = false;
+    for (long long at = word_at; !hit && at > word_at - 2 * mount_ticks; --at) {
+        fresh_unit();
+        FirmwareScenario s;
+        s.run_for = 20 * kS;
+        s.extra_priority = 1;
+        s.before_start = [card] {
+            sim::board().sd_card().insert(card);
+            sim::board().sd_card().timing().read_per_block = 300 * sim::kMicrosecond;
+        };
+        g_insert_at = at * kTick;
+        s.at.push_back({g_insert_at, [] { sim::board().usb().insert(g_drive); }});
+        s.extra_thread = watch_the_scrub_start;
+        ASSERT_EQ(sim::BootEnd::Deadline, boot(s).end);
+        sim::board().usb().remove();
+        hit = value("word_at") == word_at && value("mounted_at_word") == 0 && value("mounted_at_take") == 1;
+        if (!hit) {
+            continue;
+        }
+        std::printf("the drive put in at tick %lld was mounted between the two checks\n", at);
+        EXPECT_EQ(JRW_SDQ_WORKFLOW_WAITING, value("after.workflow"));
+        EXPECT_EQ(JRW_SDQ_REASON_USB_DRIVE_REMOVAL_REQUIRED, value("after.reason"));
+        EXPECT_EQ(JRW_FULL_ADDRESS_SCRUB_IDLE, value("scrub.state"))
+            << "the scrub was started beside the drive";
+        EXPECT_EQ(1, value("running"));
+    }
+    EXPECT_TRUE(hit) << "no drive was mounted between the step's check and the child's";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // do not change.
 #include "qualification/JrwFaultDevices.h"
 #include "tests/qualification/qualification_unit.h"
+#include "tests/support/exploration.h"
 
 namespace tlq::test {
 namespace {
@@ -160,6 +161,34 @@ TEST_F(FaultDevices, PowerCutDeviceCountsWithoutHoldingAwayFromItsTarget) {
     EXPECT_EQ(gJrwQualification.device.context, store().device.context);
 }
 
+// The flush at the target on the SD Card Thread of a kernel of its own, over the fixture's card and
+// store, for two virtual seconds: a flush that holds for the cut is left holding at the end of them
+// (the thread is forgotten with the kernel), so the case fails within its own run.
+struct FlushAtTarget {
+    bool returned;
+    jrw_status status;
+};
+FlushAtTarget g_flush;
+ScenarioThread g_flusher;
+
+FlushAtTarget flush_at_the_target_on_the_sd_card_thread() {
+    g_flush = {false, JRW_STATUS_OK};
+    tx_sim_reset();
+    tx_sim_set_deadline(2 * sim::kSecond);
+    tx_sim_kernel_enter([](void*) {
+        g_flusher.start("SD Card Thread", 14, [](ULONG) {
+            static const std::uint8_t block[512] = {};
+            void* context = &gJrwPowerCutDevice;
+            if (jrwPowerCutWrite(context, 5000, 1, block) == JRW_STATUS_OK) {
+                g_flush.status = jrwPowerCutFlush(context);
+                g_flush.returned = true;
+            }
+        });
+    });
+    tx_sim_reset();
+    return g_flush;
+}
+
 // At its target the power-cut device asks for the qualification's checkpoint before it holds. A
 // refused checkpoint fails the diagnostic at the checkpoint's persistence and the flush with an I/O
 // error (the store does not take the write as durable); refused because the run is being stopped,
@@ -195,10 +224,9 @@ TEST_F(FaultDevices, PowerCutFlushAtItsTargetWithTheCheckpointRefused) {
         jrwPowerCutInstall(5000, 0, 0);
         gJrwPowerCutDevice.original = kFake;
         gJrwPowerCutDiagnosticCommand = JRW_POWER_CUT_ARM_DATA_DURABLE_COMMAND;
-        const std::uint8_t block[512] = {};
-        void* context = &gJrwPowerCutDevice;
-        EXPECT_EQ(JRW_STATUS_OK, jrwPowerCutWrite(context, 5000, 1, block));
-        EXPECT_EQ(c.flush, jrwPowerCutFlush(context));
+        const FlushAtTarget flush = flush_at_the_target_on_the_sd_card_thread();
+        EXPECT_TRUE(flush.returned) << "the flush held for a cut";
+        EXPECT_EQ(c.flush, flush.status);
         S_JrwPowerCutDiagnosticStatus p;
         SdCardGetJrwPowerCutDiagnosticStatus(&p);
         EXPECT_EQ(c.state, p.State);
@@ -209,6 +237,7 @@ TEST_F(FaultDevices, PowerCutFlushAtItsTargetWithTheCheckpointRefused) {
         EXPECT_EQ(0u, gRamConfig.Sys_SystemSpares[JRW_SDQ_POWER_CHECKPOINT_MAGIC_I]);
         gJrwPowerCutDevice.original = gJrwQualification.device;
         jrwPowerCutRemove();
+        gJrwPowerCutDiagnosticCommand = 0;
         gJrwSdqAbortRequested = false;
         gJrwSdqLeafIssued = false;
     }

@@ -3,13 +3,15 @@
 // diagnostics, then the controlled power cut of step 6 (the unit saves its checkpoint and holds;
 // the power is cut where it holds), the reboot that restores the run from its journal and runs
 // the recovery, and the rest of the run to its verdict. The card is read back afterwards. And a
-// checkpoint the data flash refuses: step 6 fails, and a cut afterwards is no controlled cut.
+// checkpoint the data flash refuses: step 6 fails, and a cut afterwards is no controlled cut, also
+// when one copy of the configuration took the checkpoint before the flash failed.
 #include <map>
 
 #include "qualification/Jrw2Endurance.h"
 #include "qualification/JrwFaultDevices.h"
 #include "qualification/JrwPowerCutDiagnostic.h"
 #include "sim/core/power.h"
+#include "sim/devices/data_flash.h"
 #include "tests/qualification/qualification_boot.h"
 
 namespace tlq::test {
@@ -34,6 +36,7 @@ class FullRunBoot : public SdServiceBoot {
     // step 6 and cut there; the run's id.
     long long cut_at_the_recovery_step(const std::string& card, std::uint32_t flags);
     void run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot, std::uint32_t end_wait_ticks);
+    sim::BootEnd refuse_checkpoint_after_its_first_copy(const std::string& card, bool sound_again);
 };
 
 long long FullRunBoot::cut_at_the_recovery_step(const std::string& card, std::uint32_t flags) {
@@ -288,6 +291,8 @@ TEST_F(FullRunBoot, RefusedCheckpointFailsTheStepAndLeavesNoControlledCut) {
             return s.Transaction != before.Transaction && s.State == CONFIG_PERSISTENCE_COMMITTED;
         });
         report_value("saved", saved ? 1 : 0);
+        // The run held its step until a save committed the cleared words: it goes on at its next pass.
+        wait_for_workflow(JRW_SDQ_WORKFLOW_RUNNING, 100);
         report_qualification("before_cut.");
         sim::clock().schedule_hardware(sim::clock().now() + kS, 0, cut_power, nullptr, "power cut");
     };
@@ -328,5 +333,129 @@ TEST_F(FullRunBoot, RefusedCheckpointFailsTheStepAndLeavesNoControlledCut) {
     EXPECT_EQ(JRW_POWER_CUT_DIAGNOSTIC_IDLE, value("recovery")); // no recovery was issued
 }
 
+// The configuration copy a save writes second: the one holding the newest valid record.
+int copy_written_second() {
+    const bool valid0 = configBlockIsValid(0);
+    const bool valid1 = configBlockIsValid(1);
+    if (valid0 && valid1) {
+        return generationIsNewer(configBlock(0)->Copy.Record.Sys_UpdateCount,
+                                 configBlock(1)->Copy.Record.Sys_UpdateCount)
+                   ? 0
+                   : 1;
+    }
+    return valid0 ? 0 : 1;
+}
+
+// The data flash takes the first copy of step 6's checkpoint save, then fails every write into the
+// other copy: the save fails, the checkpoint is refused, and yet one copy holds it cut ready (each
+// save after it writes the failing copy first and ends there). The cleared words are saved before
+// the step goes on: the run waits (pausing) and asks for a save again after each failed one.
+// Sound again in time, the flash takes them, and a cut afterwards brings the run back interrupted,
+// not as a controlled cut whose recovery would judge step 6; never sound again, the run ends
+// blocked, "journal persistence failed", within the time limit.
+bool g_flash_sound_again; // 20 s after the refusal
+
+// The first boot of a full run whose checkpoint the data flash refuses after taking its first copy;
+// the end of the boot.
+sim::BootEnd FullRunBoot::refuse_checkpoint_after_its_first_copy(const std::string& card, bool sound_again) {
+    g_flash_sound_again = sound_again;
+    sim::board().data_flash().faults() = {};
+    FirmwareScenario first;
+    first.run_for = 300 * kS;
+    first.before_start = [card] {
+        sim::board().sd_card().insert(card);
+        // The interrupted record's data block is about to be written: from here on every write into
+        // the copy a save writes second fails.
+        sim::board().sd_card().before_write() = [](std::uint64_t, std::uint32_t sector) {
+            const std::uint64_t target = gJrwPowerCutDevice.target_block;
+            sim::DataFlash::Faults& faults = sim::board().data_flash().faults();
+            if (target != 0 && sector == gJrwQualification.adapter.first_sector + target &&
+                faults.fail_write_block < 0) {
+                const std::uint32_t copy = copy_written_second();
+                faults.fail_write_block = static_cast<int>(
+                    (configCopyAddress(copy) - sim::DataFlash::kBaseAddress) / sim::DataFlash::kBlockSize);
+            }
+        };
+    };
+    first.extra_thread = [] {
+        wait_for_sd_service();
+        tx_thread_sleep(100);
+        gJrwSdQualificationSessionFlagsCommand = 0;
+        gJrwSdQualificationSessionStartCommand = JRW_SDQ_SESSION_START_CONFIRMATION;
+        const bool refused = wait_until(
+            [] {
+                S_JrwPowerCutDiagnosticStatus p;
+                SdCardGetJrwPowerCutDiagnosticStatus(&p);
+                return p.State == JRW_POWER_CUT_DIAGNOSTIC_FAILED ||
+                       p.State == JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER || qualification_ended();
+            },
+            25000);
+        S_JrwPowerCutDiagnosticStatus p;
+        SdCardGetJrwPowerCutDiagnosticStatus(&p);
+        report_value("refused", refused && p.State == JRW_POWER_CUT_DIAGNOSTIC_FAILED ? 1 : 0);
+        tx_thread_sleep(2000); // every save of these 20 s fails
+        report_qualification("failing.");
+        if (g_flash_sound_again) {
+            sim::board().data_flash().faults().fail_write_block = -1;
+            tx_thread_sleep(1000);
+            report_qualification("before_cut.");
+            sim::clock().schedule_hardware(sim::clock().now() + kS, 0, cut_power, nullptr, "power cut");
+        } else {
+            wait_until(qualification_ended, 6000);
+            report_qualification("end.");
+        }
+    };
+    const sim::BootEnd end = boot(first).end;
+    sim::board().sd_card().before_write() = nullptr;
+    sim::board().data_flash().faults() = {};
+    return end;
+}
+
+// The data flash takes the first copy of step 6's checkpoint save, then fails every write into the
+// other copy: the save fails and the checkpoint is refused, yet one copy holds it cut ready (each
+// save after it writes the failing copy first and ends there). The cleared words are saved before
+// the step goes on: the run waits (pausing) and asks for a save again after each failed one. Sound
+// again in time, the flash takes them, and a cut afterwards brings the run back interrupted, not as
+// a controlled cut whose recovery would judge step 6.
+TEST_F(FullRunBoot, CheckpointRefusedAfterItsFirstCopyIsClearedBeforeTheStepGoesOn) {
+    const std::string card = blank_card("card.img", 0x94);
+    ASSERT_EQ(sim::BootEnd::PowerCut, refuse_checkpoint_after_its_first_copy(card, true));
+    ASSERT_EQ(1, value("refused"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_PAUSING, value("failing.workflow"));
+    EXPECT_EQ(6, value("failing.step"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_RUNNING, value("before_cut.workflow"));
+    EXPECT_EQ(6, value("before_cut.step"));
+    const long long run = value("before_cut.run");
+
+    FirmwareScenario second;
+    second.run_for = 20 * kS;
+    second.before_start = [card] { sim::board().sd_card().insert(card); };
+    second.extra_thread = [] {
+        wait_for_sd_service();
+        wait_until(qualification_ended, 1500);
+        report_qualification("restored.");
+        S_JrwPowerCutDiagnosticStatus p;
+        SdCardGetJrwPowerCutDiagnosticStatus(&p);
+        report_value("recovery", p.State);
+    };
+    ASSERT_EQ(sim::BootEnd::Deadline, boot(second).end);
+    EXPECT_EQ(run, value("restored.run"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_BLOCKED, value("restored.workflow"));
+    EXPECT_EQ(JRW_SDQ_REASON_INTERRUPTED_NO_REPLAY, value("restored.reason"));
+    EXPECT_EQ(6, value("restored.step"));
+    EXPECT_EQ(JRW_POWER_CUT_DIAGNOSTIC_IDLE, value("recovery")); // no recovery was issued
+}
+
+// The same with the flash failing for good: no save commits the cleared words, and the run ends
+// blocked, "journal persistence failed", within the journal's time limit (60 s).
+TEST_F(FullRunBoot, CheckpointRefusedAfterItsFirstCopyWithTheFlashFailingBlocksTheRun) {
+    const std::string card = blank_card("card.img", 0x95);
+    ASSERT_EQ(sim::BootEnd::Deadline, refuse_checkpoint_after_its_first_copy(card, false));
+    ASSERT_EQ(1, value("refused"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_PAUSING, value("failing.workflow"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_BLOCKED, value("end.workflow"));
+    EXPECT_EQ(JRW_SDQ_REASON_JOURNAL_PERSISTENCE_FAILED, value("end.reason"));
+    EXPECT_EQ(6, value("end.step"));
+}
 } // namespace
 } // namespace tlq::test

@@ -3,11 +3,14 @@
 // reader preempts the monitor in the middle of a change (tests/support/exploration.h).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/AppVariables.h"
 #include "core/AppVeeprom.h"
 #include "door/DoorSensing.h"
+#include "sdcard/SdCardPublication.h"
+#include "supervision/AlarmSlots.h"
 #include "supervision/AppAlarms.h"
 #include "tests/support/exploration.h"
 
@@ -75,6 +78,50 @@ TEST(Publications, AlarmSlotsAreCopiedWholeWhenTheReaderPreemptsAChange) {
     }
     // The protection was put to the test: the reader came in during a change, and waited.
     EXPECT_GT(mid_change, 0u);
+}
+
+// The System Monitor stopped in the middle of a change (the counter left odd, the door slot half
+// written): the reader gives it a few ticks, then goes on with the last whole copy it took, so that
+// the screens that read the slots go on too.
+ScenarioThread g_stopped_monitor;
+ScenarioThread g_reader;
+struct StoppedChange {
+    S_Alarms before[ALARM_NUM_OF_ALARM_TYPES];
+    S_Alarms during[ALARM_NUM_OF_ALARM_TYPES];
+    bool returned;
+    ULONG ticks;
+};
+StoppedChange g_stopped;
+
+TEST(Publications, AReaderKeepsItsLastWholeCopyWhileAChangeStaysOpen) {
+    g_stopped = {};
+    tlq::test::run_on_threads(1, 2 * sim::kSecond, [](void*) {
+        AppConfigBuildFactoryDefaults(&gRamConfig, 0);
+        alarmsStart();
+        g_stopped_monitor.start("System Monitor Thread", 8, [](ULONG) {
+            gIsDoorOpen = 1;
+            serviceDoorAlarmMonitor(); // a whole change: the door just opened
+            tx_thread_sleep(10);
+            alarmsWriteBegin();
+            gAlarms[ALARM_TYPE_DOOR_OPEN].AlarmState = ALARM_IN_ALARM; // ... and no more of it
+            for (;;) {
+                tx_thread_sleep(1000);
+            }
+        });
+        g_reader.start("HMI Display Thread", 5, [](ULONG) {
+            tx_thread_sleep(5);
+            AlarmsCopy(g_stopped.before);
+            tx_thread_sleep(10);
+            const ULONG start = tx_time_get();
+            AlarmsCopy(g_stopped.during);
+            g_stopped.ticks = tx_time_get() - start;
+            g_stopped.returned = true;
+        });
+    });
+    ASSERT_TRUE(g_stopped.returned) << "the reader waits for the change's end";
+    EXPECT_LT(g_stopped.ticks, static_cast<ULONG>(SD_CARD_PUBLICATION_FEW_TRIES));
+    EXPECT_EQ(ALARM_IN_SHOW_INFO, g_stopped.before[ALARM_TYPE_DOOR_OPEN].AlarmState);
+    EXPECT_EQ(0, std::memcmp(g_stopped.before, g_stopped.during, sizeof(g_stopped.during)));
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "platform/kernel/host/tx_sim.h"
 #include "sim/board/board.h"
 #include "sim/core/firmware_state.h"
+#include "sdcard/SdCardPublication.h"
+#include "tests/support/exploration.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/entry/screens_in_process.h"
 #include "ui/export/ExportFlow.h"
@@ -297,6 +299,46 @@ TEST_F(ExportFlow, ARefusedRequestIsFollowedAsAFailedExport) {
     EXPECT_TRUE(mProgressUsesJrwExportStatus);
     EXPECT_EQ(mProgressJrwExportRequestId, 0u);
     in_process::timer(); // the screen's second: the request was refused, the export failed
+    ASSERT_EQ(shown_name(), "MsgNavScreen");
+    EXPECT_EQ(message(), "\r\r--- ERROR---\rCopying Log Data") << "the failure text of class 900";
+}
+
+// The export status left in the middle of a change (a writer stopped in it): the name's
+// confirmation, on the GUI system thread of a kernel of its own, gives the writer a few ticks and
+// then has the request refused, instead of waiting for the change's end; the progress screen waits
+// while the change stays open and shows the export failed once it has ended.
+struct ConfirmOnTheGuiThread {
+    bool returned;
+    ULONG ticks;
+};
+ConfirmOnTheGuiThread g_confirm;
+tlq::test::ScenarioThread g_gui;
+
+TEST_F(ExportFlow, ARequestDuringAChangeThatStaysOpenIsRefused) {
+    gJrwExportStatusSequence = gJrwExportStatusSequence + 1u; // the writer begins a change ...
+    pickStart(7);
+    click(IDC_DTPS_TASK_BTN_9);
+    ASSERT_EQ(shown_name(), "KeyboardScreen") << message();
+    g_confirm = {};
+    tx_sim_reset();
+    tx_sim_set_deadline(2 * sim::kSecond);
+    tx_sim_kernel_enter([](void*) {
+        g_gui.start("GUIX System Thread", GX_SYSTEM_THREAD_PRIORITY, [](ULONG) {
+            click(IDC_KBS_TASK_BTN_9);
+            g_confirm.ticks = tx_time_get();
+            g_confirm.returned = true;
+        });
+    });
+    tx_sim_reset();
+    ASSERT_TRUE(g_confirm.returned) << "the request waits for the change's end";
+    EXPECT_LT(g_confirm.ticks, static_cast<ULONG>(SD_CARD_PUBLICATION_FEW_TRIES));
+    ASSERT_EQ(shown_name(), "ProgressScreen");
+    EXPECT_EQ(mProgressJrwExportRequestId, 0u);
+    EXPECT_EQ(gIsNewUsbExportLogProcess, 0u) << "nothing handed to the SD card thread";
+    in_process::timer(); // ... and stays in it: the screen looks again next second
+    ASSERT_EQ(shown_name(), "ProgressScreen");
+    gJrwExportStatusSequence = gJrwExportStatusSequence + 1u; // the change ends
+    in_process::timer();
     ASSERT_EQ(shown_name(), "MsgNavScreen");
     EXPECT_EQ(message(), "\r\r--- ERROR---\rCopying Log Data") << "the failure text of class 900";
 }
