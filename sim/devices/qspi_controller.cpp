@@ -56,7 +56,8 @@ void QspiController::apply_window_protection() {
     }
     if (!direct_) {
         if (window_zeros_mapped_) {
-            remap_window(PROT_READ, MAP_SHARED | MAP_FIXED, window_fd_, "mapped readable for ROM access mode");
+            remap_window(PROT_READ, MAP_SHARED | MAP_FIXED, window_fd_,
+                         "mapped readable for ROM access mode");
             window_zeros_mapped_ = false;
         } else {
             protect_window(PROT_READ, "made readable for ROM access mode");
