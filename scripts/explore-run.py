@@ -27,8 +27,8 @@ import sys
 import tempfile
 
 kTimeoutSeconds = 1800  # a program with all its selected tests; ctest gives one test 900 s
-kRun = re.compile(r"^\[ RUN      \] (\S+)$", re.M)
-kEnd = re.compile(r"^\[ +(?:OK|FAILED|SKIPPED) +\] (\S+?)(?:,| \(|$)", re.M)
+kRun = re.compile(r"\[ RUN      \] (\S+)$")
+kEnd = re.compile(r"\[ +(?:OK|FAILED|SKIPPED) +\] (\S+?)(?:,| \(|$)")
 
 
 def select(build_dir, include, exclude):
@@ -65,15 +65,21 @@ def report_results(report):
     return results
 
 
-def unfinished(log):
-    """The test that was running when the program's output ends (started, no result line), or
-    None."""
-    started = kRun.findall(log)
-    if not started:
-        return None
-    last = started[-1]
-    tail = log[log.rfind(f"[ RUN      ] {last}\n"):]
-    return None if last in kEnd.findall(tail) else last
+def log_results(log):
+    """From a program's output: test name -> "failed" or "ran" for each test that started and
+    ended, and the test that was running when the output ends (or None). The summary's lines after
+    the tests name no test that is running, so they count for nothing."""
+    results, running = {}, None
+    for line in log.splitlines():
+        started = kRun.match(line)
+        if started:
+            running = started.group(1)
+            continue
+        ended = kEnd.match(line)
+        if ended and ended.group(1) == running:
+            results[running] = "failed" if "FAILED" in line[:12] else "ran"
+            running = None
+    return results, running
 
 
 def outcome(names, status, report, log):
@@ -83,12 +89,13 @@ def outcome(names, status, report, log):
     output."""
     if names is None:
         return None if status == 0 else (f"ended with {status}", None)
-    results = report_results(report) if report is not None else {}
+    results, running = log_results(log)
+    if report is not None:
+        results = report_results(report)
     failed = [n for n in names if results.get(n) == "failed"]
     missing = [n for n in names if n not in results]
     if status == 0 and not failed and not missing:
         return None
-    running = unfinished(log)
     what = []
     if failed:
         what.append(f"failed: {', '.join(failed)}")
@@ -123,7 +130,7 @@ def run(build_dir, groups, seed, key):
     os.makedirs(log_dir, exist_ok=True)
     log_path = os.path.join(log_dir, os.path.basename(program) + ".log")
     with tempfile.TemporaryDirectory(dir=log_dir) as scratch:
-        report_path = os.path.join(scratch, "report.json")
+        report_path = os.path.abspath(os.path.join(scratch, "report.json"))  # the program runs elsewhere
         argv = [program, *rest]
         if names:
             argv += [f"--gtest_filter={':'.join(names)}", f"--gtest_output=json:{report_path}"]

@@ -59,13 +59,19 @@ class Outcome(unittest.TestCase):
              0, None, log("[ RUN      ] Suite.Passes", "[       OK ] Suite.Passes (0 ms)",
                           "[ RUN      ] Suite.Fails", "exiting"),
              ("ended early with status 0 in Suite.Fails, no report; "
-              "3 of 3 selected tests did not run (Suite.Passes, Suite.Fails, Sizes/Table.Holds/1)",
-              "Suite.Fails")),
+              "2 of 3 selected tests did not run (Suite.Fails, Sizes/Table.Holds/1)", "Suite.Fails")),
             ("crashes in the last test", -11, None,
              log("[ RUN      ] Suite.Passes", "[       OK ] Suite.Passes (0 ms)",
+                 "[ RUN      ] Suite.Fails", "[       OK ] Suite.Fails (0 ms)",
                  "[ RUN      ] Sizes/Table.Holds/1"),
-             ("ended with -11 in Sizes/Table.Holds/1; 3 of 3 selected tests did not run "
-              "(Suite.Passes, Suite.Fails, Sizes/Table.Holds/1)", "Sizes/Table.Holds/1")),
+             ("ended with -11 in Sizes/Table.Holds/1; 1 of 3 selected tests did not run "
+              "(Sizes/Table.Holds/1)", "Sizes/Table.Holds/1")),
+            ("one fails, then it crashes in the next", -6, None,
+             log("[ RUN      ] Suite.Passes", "[       OK ] Suite.Passes (0 ms)",
+                 "[ RUN      ] Suite.Fails", "[  FAILED  ] Suite.Fails (1 ms)",
+                 "[ RUN      ] Sizes/Table.Holds/1", "[  FAILED  ] Suite.Fails"),
+             ("failed: Suite.Fails; ended with -6 in Sizes/Table.Holds/1; 1 of 3 selected tests did not run "
+              "(Sizes/Table.Holds/1)", "Suite.Fails")),
             ("a selected test is not in the program", 0, report(("Suite.Passes", 0), ("Suite.Fails", 0)), "",
              ("1 of 3 selected tests did not run (Sizes/Table.Holds/1)", "Sizes/Table.Holds/1")),
             ("fails after its report (a leak found at exit)", 1,
@@ -117,21 +123,28 @@ class Run(unittest.TestCase):
         with open(program, "w", encoding="utf-8") as f:
             f.write(f"#!{sys.executable}\n{FAKE_PROGRAM}")
         os.chmod(program, 0o755)
-        self.key = (program, (), self.folder.name, ())
+        # The build folder named relative to the current one, as explore.sh names it; the program
+        # runs in a folder of its own.
+        self.addCleanup(os.chdir, os.getcwd())
+        os.chdir(self.folder.name)
+        work = os.path.join(self.folder.name, "work")
+        os.mkdir(work)
+        self.key = (program, (), work, ())
 
     def run_with(self, mode):
         self.key = (*self.key[:3], (f"FAKE_MODE={mode}",))
         groups = {self.key: ["A.One", "A.Two", "B.Three"]}
-        return explore_run.run(self.folder.name, groups, 7, self.key)
+        return explore_run.run(".", groups, 7, self.key)
 
     def test_a_whole_run_passes(self):
         self.assertIsNone(self.run_with("whole"))
         self.assertEqual(os.listdir(os.path.join(self.folder.name, "seed-7")), ["fake_tests.py.log"])
+        self.assertEqual(os.listdir(os.path.join(self.folder.name, "work")), [])
 
     def test_a_program_ending_early_with_status_0_fails_and_names_the_command_of_its_test(self):
         message = self.run_with("exit-in-second")
         self.assertIn("fake_tests.py ended early with status 0 in A.Two, no report", message)
-        self.assertIn("3 of 3 selected tests did not run", message)
+        self.assertIn("2 of 3 selected tests did not run (A.Two, B.Three)", message)
         command = message[message.index("again: ") + len("again: "):-1]
         self.assertEqual(shlex.split(command)[-1], "--gtest_filter=A.Two")
         self.assertIn("FAKE_MODE=exit-in-second", command)
