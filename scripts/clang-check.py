@@ -2,7 +2,10 @@
 """Compiles every translation unit of a configured clang build folder for clang's diagnostics only
 (-fsyntax-only: the front end's warnings, as errors, without code generation), JOBS at once
 (scripts/fuzz.sh --ci). The units of the targets named after JOBS are left out: the build compiled
-them whole. Generated sources (in the build folder) are left out too.
+them whole. The units CMake writes in the build folder to compile a test program's sources together
+(CMakeFiles/<target>.dir/Unity/unity_<n>_<lang>.<ext>) are checked like the rest: they hold the
+sources of the tree. The sources generated in the build folder (the symbol tables, the precompiled
+header's unit) are left out.
 
 Usage: scripts/clang-check.py BUILD_DIR JOBS [BUILT_TARGET...]
 
@@ -43,10 +46,19 @@ def syntax_only(entry):
     return kept + ["-fsyntax-only"]
 
 
+unity_unit = re.compile(r"/CMakeFiles/[^/]+\.dir/Unity/unity_[0-9]+_[a-z]+\.[a-z]+$")
+
+
+def generated(path):
+    """True for a source generated in the build folder; false for the tree's and for unity units."""
+    path = os.path.abspath(path)
+    return path.startswith(build_dir + os.sep) and not unity_unit.search(path)
+
+
 units, seen = [], set()
 for entry in entries:
-    if os.path.abspath(entry["file"]).startswith(build_dir + os.sep):
-        continue  # generated in the build folder
+    if generated(entry["file"]):
+        continue
     command = syntax_only(entry)
     if command is not None and (entry["directory"], tuple(command)) not in seen:
         seen.add((entry["directory"], tuple(command)))  # one source in two targets with one set of flags
@@ -69,4 +81,5 @@ with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
             print(f"clang check: {name} failed", flush=True)
 if failed:
     sys.exit(f"clang check: {failed} of {len(units)} units failed")
-print(f"clang check: {len(units)} units without a diagnostic")
+unity = sum(1 for entry, _ in units if unity_unit.search(entry["file"]))
+print(f"clang check: {len(units)} units without a diagnostic ({unity} of them unity units)")

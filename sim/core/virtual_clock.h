@@ -64,15 +64,14 @@ class VirtualClock {
         }
     }
 
-    // Moves time forward to `t` when nothing is pending and no event falls due by then, which
-    // is all advance_to would do then; false (time unchanged) otherwise.
+    // Moves time forward to `t` when `t` is not before now, nothing is pending and no event falls
+    // due by then, which is all advance_to would do then; false (time unchanged) otherwise. (For a
+    // `t` before now, advance_to still latches the events due now.)
     bool advance_quietly(Nanos t) {
-        if (next_due() <= t || any_pending()) {
+        if (t < now_ || next_due() <= t || any_pending()) {
             return false;
         }
-        if (t > now_) {
-            now_ = t;
-        }
+        now_ = t;
         return true;
     }
 

@@ -4,6 +4,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace sim {
@@ -18,6 +21,14 @@ std::uint8_t* reserve_window() {
         return p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
     }();
     return base;
+}
+
+// A window left as it was would read where the bus faults, or fault where it reads: the run would
+// go on as no board does, so it stops here.
+[[noreturn]] void window_failed(const char* what) {
+    std::fprintf(stderr, "tlq-sim: the QSPI memory window could not be %s (%s); the simulation stops\n", what,
+                 std::strerror(errno));
+    std::abort();
 }
 
 } // namespace
@@ -45,24 +56,42 @@ void QspiController::apply_window_protection() {
     }
     if (!direct_) {
         if (window_zeros_mapped_) {
-            mmap(window_, QspiNor::kSize, PROT_READ, MAP_SHARED | MAP_FIXED, window_fd_, 0);
+            remap_window(PROT_READ, MAP_SHARED | MAP_FIXED, window_fd_,
+                         "mapped readable for ROM access mode");
             window_zeros_mapped_ = false;
         } else {
-            mprotect(window_, QspiNor::kSize, PROT_READ);
+            protect_window(PROT_READ, "made readable for ROM access mode");
         }
         return;
     }
     if (direct_window_ == DirectModeWindow::Zeros) {
-        mmap(window_, QspiNor::kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1,
-             0);
+        remap_window(PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1,
+                     "mapped to zeros for direct-communication mode");
         window_zeros_mapped_ = true;
     } else {
         // A fresh inaccessible mapping of the file rather than a protection change: it drops the
         // pages the firmware read through the window, so that the protection changes to come
         // (the firmware switches modes around every command) only touch the pages read in
         // between, not every page ever read.
-        mmap(window_, QspiNor::kSize, PROT_NONE, MAP_SHARED | MAP_FIXED, window_fd_, 0);
+        remap_window(PROT_NONE, MAP_SHARED | MAP_FIXED, window_fd_,
+                     "mapped inaccessible for direct-communication mode");
         window_zeros_mapped_ = false;
+    }
+}
+
+void* QspiController::mmap_window(void* at, std::size_t size, int protection, int flags, int fd) {
+    return mmap(at, size, protection, flags, fd, 0);
+}
+
+void QspiController::remap_window(int protection, int flags, int fd, const char* what) {
+    if (map_window_(window_, QspiNor::kSize, protection, flags, fd) == MAP_FAILED) {
+        window_failed(what);
+    }
+}
+
+void QspiController::protect_window(int protection, const char* what) {
+    if (mprotect(window_, QspiNor::kSize, protection) != 0) {
+        window_failed(what);
     }
 }
 

@@ -61,6 +61,11 @@ class QspiController {
 
     // Maps the chip's file into the window.
     bool attach_window(const std::string& path);
+    // The call that re-maps the window, mmap's arguments without the offset (0); mmap unless a
+    // test gives one that fails. A re-map or protection change that fails stops the simulator:
+    // the window would stay readable where the firmware's access must fault, or the reverse.
+    using WindowMap = void* (*)(void* at, std::size_t size, int protection, int flags, int fd);
+    void set_window_map(WindowMap map) { map_window_ = map; }
     // Power-on and warm reset: ROM access mode, registers at their reset values, module stopped.
     void power_on();
 
@@ -68,10 +73,14 @@ class QspiController {
     void end_command();
     void set_direct(bool direct);
     void apply_window_protection();
+    void remap_window(int protection, int flags, int fd, const char* what);
+    void protect_window(int protection, const char* what);
+    static void* mmap_window(void* at, std::size_t size, int protection, int flags, int fd);
 
     QspiNor& chip_;
     std::uint8_t* window_ = nullptr;
     int window_fd_ = -1;
+    WindowMap map_window_ = &QspiController::mmap_window;
     DirectModeWindow direct_window_ = DirectModeWindow::Fault;
     bool window_zeros_mapped_ = false;
     bool direct_ = false;

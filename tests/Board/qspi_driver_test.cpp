@@ -2,6 +2,9 @@
 // each chip, erase and program through direct commands, reads through the memory window, XIP.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -205,6 +208,39 @@ TEST_F(QspiDriverTest, WindowReadsFaultInCommandMode) {
     JrwQspiClose();
     JrwQspiOpen();
     EXPECT_EQ(0x00, *window(0x60480000u));
+    JrwQspiClose();
+    EXPECT_EQ(0xFF, *window(0x60480000u));
+}
+
+// A re-map of the window that fails would leave it readable where the firmware's read must fault:
+// the simulator stops and says why, at each mode switch that re-maps it.
+TEST_F(QspiDriverTest, AWindowThatCannotBeRemappedStopsTheSimulator) {
+    const auto refused = [](void*, std::size_t, int, int, int) -> void* {
+        errno = ENOMEM;
+        return MAP_FAILED;
+    };
+    JrwQspiInit();
+    EXPECT_DEATH(
+        {
+            sim::board().qspi().set_window_map(refused);
+            JrwQspiOpen();
+        },
+        "tlq-sim: the QSPI memory window could not be mapped inaccessible for direct-communication mode "
+        "\\(Cannot allocate memory\\); the simulation stops");
+    sim::board().qspi().set_direct_mode_window(sim::QspiController::DirectModeWindow::Zeros);
+    EXPECT_DEATH(
+        {
+            sim::board().qspi().set_window_map(refused);
+            JrwQspiOpen();
+        },
+        "could not be mapped to zeros for direct-communication mode");
+    JrwQspiOpen();
+    EXPECT_DEATH(
+        {
+            sim::board().qspi().set_window_map(refused);
+            JrwQspiClose();
+        },
+        "could not be mapped readable for ROM access mode");
     JrwQspiClose();
     EXPECT_EQ(0xFF, *window(0x60480000u));
 }

@@ -229,6 +229,54 @@ TEST(VirtualClock, AFullTableRefusesAnotherEvent) {
     EXPECT_EQ(77, add(*clock, kMillisecond, 0, 1, "e"));
 }
 
+// The kernel's quick step: advance_quietly when it can, advance_to otherwise. A quiet step must be
+// all that advance_to would have done; a target before now still latches an event due now.
+TEST(VirtualClock, AQuietStepIsTakenOnlyWhenItIsAllThatAdvanceToDoes) {
+    struct Case {
+        const char* what;
+        Nanos event;  // an interrupt due then (kNever: none)
+        bool pending; // the event latched before the step
+        Nanos target;
+        bool quiet;
+    };
+    const Nanos now = 10 * kMillisecond;
+    const Case cases[] = {
+        {"nothing due: forward", kNever, false, now + kMillisecond, true},
+        {"nothing due: to now", kNever, false, now, true},
+        {"nothing due: before now", kNever, false, now - kMillisecond, false},
+        {"due after the target", now + 2 * kMillisecond, false, now + kMillisecond, true},
+        {"due at the target", now + kMillisecond, false, now + kMillisecond, false},
+        {"due before the target", now + kMillisecond / 2, false, now + kMillisecond, false},
+        {"due now, target now", now, false, now, false},
+        {"due now, target before now", now, false, now - kMillisecond, false},
+        {"one pending", now, true, now + kMillisecond, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto quick = std::make_unique<VirtualClock>();
+        auto plain = std::make_unique<VirtualClock>();
+        for (VirtualClock* clock : {quick.get(), plain.get()}) {
+            clock->advance_to(now);
+            if (c.event != kNever) {
+                add(*clock, c.event, 0, 3, "event");
+            }
+            if (c.pending) {
+                clock->advance_to(now);
+            }
+        }
+        const bool quiet = quick->advance_quietly(c.target);
+        EXPECT_EQ(c.quiet, quiet);
+        if (!quiet) {
+            EXPECT_EQ(now, quick->now());
+            quick->advance_to(c.target);
+        }
+        plain->advance_to(c.target);
+        EXPECT_EQ(plain->now(), quick->now());
+        EXPECT_EQ(plain->any_pending(), quick->any_pending());
+        EXPECT_EQ(plain->next_due(), quick->next_due());
+    }
+}
+
 // Many events scheduled, cancelled, taken and fired at random, with many falling due together:
 // the queue takes each one exactly when and in the order the plain model does.
 TEST(VirtualClock, TakesEventsInTheSameOrderAsAPlainScanOfEverySlot) {
