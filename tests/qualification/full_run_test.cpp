@@ -37,6 +37,7 @@ class FullRunBoot : public SdServiceBoot {
     long long cut_at_the_recovery_step(const std::string& card, std::uint32_t flags);
     void run_to_the_verdict(std::uint32_t flags, sim::Nanos second_boot, std::uint32_t end_wait_ticks);
     sim::BootEnd refuse_checkpoint_after_its_first_copy(const std::string& card, bool sound_again);
+    void boot_again_interrupted_without_replay(const std::string& card, long long run);
 };
 
 long long FullRunBoot::cut_at_the_recovery_step(const std::string& card, std::uint32_t flags) {
@@ -231,6 +232,28 @@ TEST_F(FullRunBoot, PowerCutDuringTheEnduranceStepEndsTheRunInterrupted) {
     EXPECT_EQ(0, value("endurance.verified"));
 }
 
+// Boots again on `card` after a cut during step 6 that no checkpoint covered: run `run` comes back
+// blocked at the step, interrupted without a replay, and no power-cut recovery is issued.
+void FullRunBoot::boot_again_interrupted_without_replay(const std::string& card, long long run) {
+    FirmwareScenario second;
+    second.run_for = 20 * kS;
+    second.before_start = [card] { sim::board().sd_card().insert(card); };
+    second.extra_thread = [] {
+        wait_for_sd_service();
+        wait_until(qualification_ended, 1500);
+        report_qualification("restored.");
+        S_JrwPowerCutDiagnosticStatus p;
+        SdCardGetJrwPowerCutDiagnosticStatus(&p);
+        report_value("recovery", p.State);
+    };
+    ASSERT_EQ(sim::BootEnd::Deadline, boot(second).end);
+    EXPECT_EQ(run, value("restored.run"));
+    EXPECT_EQ(JRW_SDQ_WORKFLOW_BLOCKED, value("restored.workflow"));
+    EXPECT_EQ(JRW_SDQ_REASON_INTERRUPTED_NO_REPLAY, value("restored.reason"));
+    EXPECT_EQ(6, value("restored.step"));
+    EXPECT_EQ(JRW_POWER_CUT_DIAGNOSTIC_IDLE, value("recovery")); // no recovery was issued
+}
+
 // The data flash refuses the checkpoint of step 6 (its writes fail from the interrupted record's
 // write on): the diagnostic fails at the checkpoint's persistence instead of holding, and no
 // cut-ready checkpoint stays in the live record. A later save (an operator's setting, with the
@@ -313,24 +336,8 @@ TEST_F(FullRunBoot, RefusedCheckpointFailsTheStepAndLeavesNoControlledCut) {
             << copy;
     }
 
-    FirmwareScenario second;
-    second.run_for = 20 * kS;
-    second.before_start = [card] { sim::board().sd_card().insert(card); };
-    second.extra_thread = [] {
-        wait_for_sd_service();
-        wait_until(qualification_ended, 1500);
-        report_qualification("end.");
-        S_JrwPowerCutDiagnosticStatus p;
-        SdCardGetJrwPowerCutDiagnosticStatus(&p);
-        report_value("recovery", p.State);
-    };
-    ASSERT_EQ(sim::BootEnd::Deadline, boot(second).end);
-    EXPECT_EQ(run, value("end.run"));
-    EXPECT_EQ(JRW_SDQ_WORKFLOW_BLOCKED, value("end.workflow"));
-    EXPECT_EQ(JRW_SDQ_REASON_INTERRUPTED_NO_REPLAY, value("end.reason"));
-    EXPECT_EQ(6, value("end.step"));
-    EXPECT_EQ(JRW_SDQ_RESULT_NOT_RUN, value("end.result6"));
-    EXPECT_EQ(JRW_POWER_CUT_DIAGNOSTIC_IDLE, value("recovery")); // no recovery was issued
+    boot_again_interrupted_without_replay(card, run);
+    EXPECT_EQ(JRW_SDQ_RESULT_NOT_RUN, value("restored.result6"));
 }
 
 // The configuration copy a save writes second: the one holding the newest valid record.
@@ -411,12 +418,8 @@ sim::BootEnd FullRunBoot::refuse_checkpoint_after_its_first_copy(const std::stri
     return end;
 }
 
-// The data flash takes the first copy of step 6's checkpoint save, then fails every write into the
-// other copy: the save fails and the checkpoint is refused, yet one copy holds it cut ready (each
-// save after it writes the failing copy first and ends there). The cleared words are saved before
-// the step goes on: the run waits (pausing) and asks for a save again after each failed one. Sound
-// again in time, the flash takes them, and a cut afterwards brings the run back interrupted, not as
-// a controlled cut whose recovery would judge step 6.
+// Sound again in time, the flash takes the cleared words, and a cut afterwards brings the run back
+// interrupted, not as a controlled cut whose recovery would judge step 6.
 TEST_F(FullRunBoot, CheckpointRefusedAfterItsFirstCopyIsClearedBeforeTheStepGoesOn) {
     const std::string card = blank_card("card.img", 0x94);
     ASSERT_EQ(sim::BootEnd::PowerCut, refuse_checkpoint_after_its_first_copy(card, true));
@@ -425,25 +428,7 @@ TEST_F(FullRunBoot, CheckpointRefusedAfterItsFirstCopyIsClearedBeforeTheStepGoes
     EXPECT_EQ(6, value("failing.step"));
     EXPECT_EQ(JRW_SDQ_WORKFLOW_RUNNING, value("before_cut.workflow"));
     EXPECT_EQ(6, value("before_cut.step"));
-    const long long run = value("before_cut.run");
-
-    FirmwareScenario second;
-    second.run_for = 20 * kS;
-    second.before_start = [card] { sim::board().sd_card().insert(card); };
-    second.extra_thread = [] {
-        wait_for_sd_service();
-        wait_until(qualification_ended, 1500);
-        report_qualification("restored.");
-        S_JrwPowerCutDiagnosticStatus p;
-        SdCardGetJrwPowerCutDiagnosticStatus(&p);
-        report_value("recovery", p.State);
-    };
-    ASSERT_EQ(sim::BootEnd::Deadline, boot(second).end);
-    EXPECT_EQ(run, value("restored.run"));
-    EXPECT_EQ(JRW_SDQ_WORKFLOW_BLOCKED, value("restored.workflow"));
-    EXPECT_EQ(JRW_SDQ_REASON_INTERRUPTED_NO_REPLAY, value("restored.reason"));
-    EXPECT_EQ(6, value("restored.step"));
-    EXPECT_EQ(JRW_POWER_CUT_DIAGNOSTIC_IDLE, value("recovery")); // no recovery was issued
+    boot_again_interrupted_without_replay(card, value("before_cut.run"));
 }
 
 // The same with the flash failing for good: no save commits the cleared words, and the run ends
