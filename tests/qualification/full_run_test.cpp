@@ -27,6 +27,23 @@ bool qualification_ended() {
     return s.WorkflowState == JRW_SDQ_WORKFLOW_COMPLETE || s.WorkflowState == JRW_SDQ_WORKFLOW_BLOCKED;
 }
 
+// As a test host does: starts a full run without session flags, then waits until step 6's
+// power-cut diagnostic has failed or holds for the cut, or the run has ended; whether it did.
+bool start_and_wait_for_the_checkpoint() {
+    wait_for_sd_service();
+    tx_thread_sleep(100);
+    gJrwSdQualificationSessionFlagsCommand = 0;
+    gJrwSdQualificationSessionStartCommand = JRW_SDQ_SESSION_START_CONFIRMATION;
+    return wait_until(
+        [] {
+            S_JrwPowerCutDiagnosticStatus p;
+            SdCardGetJrwPowerCutDiagnosticStatus(&p);
+            return p.State == JRW_POWER_CUT_DIAGNOSTIC_FAILED ||
+                   p.State == JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER || qualification_ended();
+        },
+        25000);
+}
+
 std::uint32_t g_flags; // the session flags the host starts the run with
 std::uint32_t g_end_wait_ticks;
 
@@ -276,18 +293,7 @@ TEST_F(FullRunBoot, RefusedCheckpointFailsTheStepAndLeavesNoControlledCut) {
         };
     };
     first.extra_thread = [] {
-        wait_for_sd_service();
-        tx_thread_sleep(100);
-        gJrwSdQualificationSessionFlagsCommand = 0;
-        gJrwSdQualificationSessionStartCommand = JRW_SDQ_SESSION_START_CONFIRMATION;
-        const bool ended = wait_until(
-            [] {
-                S_JrwPowerCutDiagnosticStatus p;
-                SdCardGetJrwPowerCutDiagnosticStatus(&p);
-                return p.State == JRW_POWER_CUT_DIAGNOSTIC_FAILED ||
-                       p.State == JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER || qualification_ended();
-            },
-            25000);
+        const bool ended = start_and_wait_for_the_checkpoint();
         report_value("ended", ended ? 1 : 0);
         // The job step ends: the interrupted append returns and the diagnostic takes its devices off.
         wait_until([] { return !jrwPowerCutInstalled(); });
@@ -385,18 +391,7 @@ sim::BootEnd FullRunBoot::refuse_checkpoint_after_its_first_copy(const std::stri
         };
     };
     first.extra_thread = [] {
-        wait_for_sd_service();
-        tx_thread_sleep(100);
-        gJrwSdQualificationSessionFlagsCommand = 0;
-        gJrwSdQualificationSessionStartCommand = JRW_SDQ_SESSION_START_CONFIRMATION;
-        const bool refused = wait_until(
-            [] {
-                S_JrwPowerCutDiagnosticStatus p;
-                SdCardGetJrwPowerCutDiagnosticStatus(&p);
-                return p.State == JRW_POWER_CUT_DIAGNOSTIC_FAILED ||
-                       p.State == JRW_POWER_CUT_DIAGNOSTIC_HOLDING_CUT_POWER || qualification_ended();
-            },
-            25000);
+        const bool refused = start_and_wait_for_the_checkpoint();
         S_JrwPowerCutDiagnosticStatus p;
         SdCardGetJrwPowerCutDiagnosticStatus(&p);
         report_value("refused", refused && p.State == JRW_POWER_CUT_DIAGNOSTIC_FAILED ? 1 : 0);
