@@ -318,22 +318,25 @@ TEST_F(DiagnosticsBoot, ADriveMountedAsTheScrubStartsMakesTheStepWaitForItsRemov
     const std::string pristine = commissioned_card("pristine.img", 0x86);
     const std::string card = dir.file("card.img");
     int boots = 0;
-    const auto fresh_unit = [&] {
+    // A boot of a fresh unit (the pristine card, a new data folder) whose card reads slowly, so
+    // that the step starts at the pass's second look, with the scrub's start watched.
+    const auto fresh_unit_boot = [&](sim::Nanos run_for) {
         std::filesystem::copy_file(pristine, card, std::filesystem::copy_options::overwrite_existing);
         const std::string data = dir.file("data" + std::to_string(++boots));
         std::filesystem::create_directories(data);
         sim::board().config().data_dir = data;
+        FirmwareScenario s;
+        s.run_for = run_for;
+        s.extra_priority = 1;
+        s.before_start = [card] {
+            sim::board().sd_card().insert(card);
+            sim::board().sd_card().timing().read_per_block = 300 * sim::kMicrosecond;
+        };
+        s.extra_thread = watch_the_scrub_start;
+        return s;
     };
-    fresh_unit();
-    FirmwareScenario probe;
-    probe.run_for = 10 * kS;
-    probe.extra_priority = 1;
-    probe.before_start = [card] {
-        sim::board().sd_card().insert(card);
-        sim::board().sd_card().timing().read_per_block = 300 * sim::kMicrosecond;
-    };
+    FirmwareScenario probe = fresh_unit_boot(10 * kS);
     g_insert_at = 0;
-    probe.extra_thread = watch_the_scrub_start;
     ASSERT_EQ(sim::BootEnd::Deadline, boot(probe).end);
     ASSERT_EQ(0, value("request"));
     ASSERT_EQ(0, value("mounted_at_word"));
@@ -351,17 +354,9 @@ TEST_F(DiagnosticsBoot, ADriveMountedAsTheScrubStartsMakesTheStepWaitForItsRemov
     // earlier and earlier until its mount ends inside the window.
     bool hit = false;
     for (long long at = word_at; !hit && at > word_at - 2 * mount_ticks; --at) {
-        fresh_unit();
-        FirmwareScenario s;
-        s.run_for = 20 * kS;
-        s.extra_priority = 1;
-        s.before_start = [card] {
-            sim::board().sd_card().insert(card);
-            sim::board().sd_card().timing().read_per_block = 300 * sim::kMicrosecond;
-        };
+        FirmwareScenario s = fresh_unit_boot(20 * kS);
         g_insert_at = at * kTick;
         s.at.push_back({g_insert_at, [] { sim::board().usb().insert(g_drive); }});
-        s.extra_thread = watch_the_scrub_start;
         ASSERT_EQ(sim::BootEnd::Deadline, boot(s).end);
         sim::board().usb().remove();
         hit = value("word_at") == word_at && value("mounted_at_word") == 0 && value("mounted_at_take") == 1;
